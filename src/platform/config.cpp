@@ -1,0 +1,36 @@
+#include "platform/config.h"
+
+#include <QtGlobal>
+
+namespace platform::config {
+
+namespace {
+
+QString fromEnv(const char *name, const char *fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+}
+
+QString base()
+{
+    QString b = cloudBaseUrl();
+    while (b.endsWith(u'/'))
+        b.chop(1);
+    return b;
+}
+
+} // namespace
+
+QString cloudBaseUrl() { return fromEnv("SORVANTO_CLOUD", "https://cloud.sorvanto.example:443"); }
+QString defaultFtpHost() { return fromEnv("SORVANTO_FTP_HOST", "ftp.sorvanto.example"); }
+QString defaultFtpUser() { return fromEnv("SORVANTO_FTP_USER", "sorvantodocs"); }
+QString updateInfoUrl() { return fromEnv("SORVANTO_UPDATE", "https://update.sorvanto.example/sorvanto/update.ini"); }
+QString caFile() { return qEnvironmentVariable("SORVANTO_CA_FILE"); }
+
+QString remoteDbUrlB() { return base() + QStringLiteral("/sorvanto/remotedb/Version3b/"); }
+QString remoteDbUrlA() { return base() + QStringLiteral("/sorvanto/remotedb/Version3a/"); }
+QString sparkleUrlB() { return base() + QStringLiteral("/sorvanto/sparkle/Version3b/"); }
+QString sparkleUrlA() { return base() + QStringLiteral("/sorvanto/sparkle/Version3a/"); }
+
+} // namespace platform::config

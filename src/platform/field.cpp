@@ -1,0 +1,104 @@
+#include "platform/field.h"
+
+#include <cmath>
+
+namespace platform {
+
+QString Field::asString() const
+{
+    if (isNull())
+        return {};
+    if (m_value.typeId() == QMetaType::QDateTime)
+        return dateTimeToSqlText(m_value.toDateTime());
+    if (m_value.typeId() == QMetaType::Double) {
+        const double d = m_value.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    return m_value.toString();
+}
+
+int Field::asInteger() const
+{
+    return static_cast<int>(asLargeInt());
+}
+
+qint64 Field::asLargeInt() const
+{
+    if (isNull())
+        return 0;
+    switch (m_value.typeId()) {
+    case QMetaType::Double:
+        return static_cast<qint64>(m_value.toDouble());
+    case QMetaType::QString: {
+        const QString s = m_value.toString().trimmed();
+        bool ok = false;
+        const qint64 v = s.toLongLong(&ok);
+        if (ok)
+            return v;
+        const double d = s.toDouble(&ok);
+        return ok ? static_cast<qint64>(d) : 0;
+    }
+    case QMetaType::Bool:
+        return m_value.toBool() ? 1 : 0;
+    default:
+        return m_value.toLongLong();
+    }
+}
+
+double Field::asFloat() const
+{
+    if (isNull())
+        return 0.0;
+    if (m_value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = m_value.toString().trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return m_value.toDouble();
+}
+
+bool Field::asBoolean() const
+{
+    if (isNull())
+        return false;
+    if (m_value.typeId() == QMetaType::QString) {
+        const QString s = m_value.toString().trimmed().toLower();
+        if (s == QLatin1String("true"))
+            return true;
+        if (s == QLatin1String("false") || s.isEmpty())
+            return false;
+    }
+    return asLargeInt() != 0;
+}
+
+QDateTime Field::asDateTime() const
+{
+    if (isNull())
+        return {};
+    if (m_value.typeId() == QMetaType::QDateTime)
+        return m_value.toDateTime();
+    if (m_value.typeId() == QMetaType::Double || m_value.typeId() == QMetaType::LongLong
+        || m_value.typeId() == QMetaType::Int) {
+        // Julian day number, as SQLite's julianday() gives it.
+        const double jd = m_value.toDouble();
+        const qint64 msecs = static_cast<qint64>(std::llround((jd - 2440587.5) * 86400000.0));
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toLocalTime();
+    }
+    const QString s = m_value.toString().trimmed();
+    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
+                            "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime::fromString(s, Qt::ISODateWithMs);
+}
+
+QString dateTimeToSqlText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+} // namespace platform

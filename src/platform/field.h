@@ -1,0 +1,38 @@
+#pragma once
+// One value of a result row, read the way the callers of the original data
+// sets expect: as string, integer, float, date or Boolean, with NULL mapped
+// to the neutral value of each type.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+
+class Field {
+public:
+    Field() = default;
+    Field(QString name, QVariant value) : m_name(std::move(name)), m_value(std::move(value)) {}
+
+    const QString &name() const { return m_name; }
+    const QVariant &value() const { return m_value; }
+
+    bool isNull() const { return !m_value.isValid() || m_value.isNull(); }
+    QString asString() const;
+    int asInteger() const;
+    qint64 asLargeInt() const;
+    double asFloat() const;
+    bool asBoolean() const;
+    // Texts in the stores' forms ("yyyy-MM-dd hh:mm:ss.zzz", ISO 8601) and
+    // Julian-day numbers are read; anything else gives an invalid QDateTime.
+    QDateTime asDateTime() const;
+
+private:
+    QString m_name;
+    QVariant m_value;
+};
+
+// Text form in which date values are written to SQLite and sent to the server.
+QString dateTimeToSqlText(const QDateTime &dt);
+
+} // namespace platform

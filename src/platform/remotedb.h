@@ -1,0 +1,93 @@
+#pragma once
+// Client of the cloud host's remote-database service: SQL text with named
+// parameters sent over HTTP(S), rows read back by column name (without regard
+// to case) or position. The wire protocol is our own JSON and is served by
+// the cloud stand-in under cloud/.
+
+#include "platform/field.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+#include <vector>
+
+namespace platform::remotedb {
+
+class RemoteError : public std::runtime_error {
+public:
+    explicit RemoteError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database() = default;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void setServerUri(const QString &uri) { m_uri = uri; }
+    const QString &serverUri() const { return m_uri; }
+    void setUserName(const QString &u) { m_user = u; }
+    void setPassword(const QString &p) { m_password = p; }
+    const QString &userName() const { return m_user; }
+    const QString &password() const { return m_password; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+
+    // Asks the service to accept the account. Throws RemoteError when the
+    // host does not answer in time or refuses the account.
+    void connect();
+    void disconnect() { m_connected = false; }
+    bool connected() const { return m_connected; }
+
+private:
+    QString m_uri;
+    QString m_user;
+    QString m_password;
+    int m_timeoutMs = 5000;
+    bool m_connected = false;
+};
+
+class Query {
+public:
+    explicit Query(Database *db = nullptr) : m_db(db) {}
+
+    void setDatabase(Database *db) { m_db = db; }
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    void setParam(const QString &name, const QVariant &value);
+    void clearParams() { m_params.clear(); }
+
+    // Throw RemoteError on any failure (not connected, transport, SQL error).
+    void open();
+    void execSql();
+    void close();
+
+    bool active() const { return m_active; }
+    bool eof() const { return !m_active || m_row >= m_rows.size(); }
+    void next() { if (m_row < m_rows.size()) ++m_row; }
+    void first() { m_row = 0; }
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int rowsAffected() const { return m_rowsAffected; }
+    int fieldCount() const { return static_cast<int>(m_columns.size()); }
+    const QStringList &fieldNames() const { return m_columns; }
+    int fieldIndex(const QString &name) const;
+    Field fieldByName(const QString &name) const; // throws RemoteError when absent
+    Field fields(int index) const;
+
+private:
+    void run(bool wantRows);
+
+    Database *m_db = nullptr;
+    QString m_sql;
+    std::vector<std::pair<QString, QVariant>> m_params;
+    QStringList m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+    size_t m_row = 0;
+    int m_rowsAffected = 0;
+    bool m_active = false;
+};
+
+} // namespace platform::remotedb

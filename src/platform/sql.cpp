@@ -1,0 +1,348 @@
+#include "platform/sql.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace platform::sql {
+
+bool SqlError::isBusy() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection(QString database) : m_database(std::move(database)) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open()
+{
+    if (m_db)
+        return;
+    sqlite3 *db = nullptr;
+    const QByteArray path = m_database.toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        if (db)
+            sqlite3_close(db);
+        throw SqlError(QStringLiteral("cannot open database %1: %2").arg(m_database, msg), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, m_busyTimeoutMs);
+    m_db = db;
+    try {
+        // The encoding takes effect only on a file that has no table yet.
+        exec(QStringLiteral("PRAGMA encoding = 'UTF-16'; PRAGMA locking_mode = EXCLUSIVE;"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    // Every statement is finalised by the query that ran it, so the file and
+    // its locks are released here.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Connection::ensureOpen()
+{
+    if (!m_db)
+        open();
+}
+
+std::unique_ptr<Connection> Connection::clone() const
+{
+    auto c = std::make_unique<Connection>(m_database);
+    c->setBusyTimeoutMs(m_busyTimeoutMs);
+    return c;
+}
+
+void Connection::exec(const QString &sql)
+{
+    ensureOpen();
+    char *err = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : lastError();
+        sqlite3_free(err);
+        throw SqlError(msg, rc);
+    }
+}
+
+void Connection::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool Connection::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+QString Connection::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+// --------------------------------------------------------------------- Query
+
+namespace {
+
+QString normalisedName(QString name)
+{
+    if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$'))
+        name.remove(0, 1);
+    return name.toLower();
+}
+
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QString s = dateTimeToSqlText(v.toDateTime());
+        sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate: {
+        const QString s = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString s = v.toString();
+        sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const void *p = sqlite3_column_text16(stmt, i);
+        const int bytes = sqlite3_column_bytes16(stmt, i);
+        return QVariant(QString(reinterpret_cast<const QChar *>(p), bytes / 2));
+    }
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(stmt, i);
+        const int bytes = sqlite3_column_bytes(stmt, i);
+        return QVariant(QByteArray(static_cast<const char *>(p), bytes));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+Query::Query(Connection *connection) : m_connection(connection) {}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    const QString key = normalisedName(name);
+    for (auto &p : m_params) {
+        if (p.first == key) {
+            p.second = value;
+            return;
+        }
+    }
+    m_params.emplace_back(key, value);
+}
+
+QVariant Query::param(const QString &name) const
+{
+    const QString key = normalisedName(name);
+    for (const auto &p : m_params)
+        if (p.first == key)
+            return p.second;
+    return {};
+}
+
+void Query::open()
+{
+    beforeOpen();
+    run(true);
+}
+
+void Query::execSql()
+{
+    beforeExecute();
+    run(false);
+}
+
+void Query::close()
+{
+    m_active = false;
+    m_columns.clear();
+    m_rows.clear();
+    m_row = 0;
+}
+
+void Query::run(bool wantRows)
+{
+    if (!m_connection)
+        throw SqlError(QStringLiteral("query has no connection"));
+    close();
+    m_rowsAffected = 0;
+    m_connection->ensureOpen();
+    sqlite3 *db = m_connection->handle();
+
+    const QByteArray text = m_sql.toUtf8();
+    const char *tail = text.constData();
+    const char *end = tail + text.size();
+    bool gotRows = false;
+    while (tail && tail < end) {
+        Statement s;
+        const char *next = nullptr;
+        int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &s.stmt, &next);
+        if (rc != SQLITE_OK)
+            throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
+        tail = next;
+        if (!s.stmt)
+            continue; // white space or a comment
+
+        const int nParams = sqlite3_bind_parameter_count(s.stmt);
+        for (int i = 1; i <= nParams; ++i) {
+            const char *pn = sqlite3_bind_parameter_name(s.stmt, i);
+            bindValue(s.stmt, i, pn ? param(QString::fromUtf8(pn)) : QVariant());
+        }
+
+        const int nCols = sqlite3_column_count(s.stmt);
+        const bool collect = wantRows && nCols > 0;
+        if (collect) {
+            m_columns.clear();
+            m_rows.clear();
+            for (int c = 0; c < nCols; ++c)
+                m_columns << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+            gotRows = true;
+        }
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+            if (!collect)
+                continue;
+            std::vector<QVariant> row;
+            row.reserve(nCols);
+            for (int c = 0; c < nCols; ++c)
+                row.push_back(columnValue(s.stmt, c));
+            m_rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
+        m_rowsAffected = sqlite3_changes(db);
+    }
+    if (wantRows && !gotRows)
+        throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
+    m_active = wantRows;
+    m_row = 0;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QVariant &Query::cell(int index) const
+{
+    static const QVariant none;
+    if (eof())
+        return none;
+    return m_rows[m_row][static_cast<size_t>(index)];
+}
+
+Field Query::fieldByName(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw SqlError(QStringLiteral("field '%1' not found").arg(name));
+    return Field(m_columns[i], cell(i));
+}
+
+Field Query::fields(int index) const
+{
+    if (index < 0 || index >= m_columns.size())
+        throw SqlError(QStringLiteral("field index %1 out of range").arg(index));
+    return Field(m_columns[index], cell(index));
+}
+
+QString sqliteUpper(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(c.unicode() - 32);
+    return r;
+}
+
+QString sqliteLower(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + 32);
+    return r;
+}
+
+} // namespace platform::sql

@@ -1,0 +1,28 @@
+#pragma once
+// Message boxes of the program go through one object, so tests can answer
+// them: synchronous error and information boxes, and asynchronous Yes/No
+// questions (No the default) whose answer a callback handles.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace platform::ui {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows a message and returns when it was closed.
+    virtual void showMessage(QWidget *parent, const QString &text);
+    // Asks a Yes/No question; the answer (true = Yes) reaches onAnswer later,
+    // on the main thread. No is the default button.
+    virtual void askYesNo(QWidget *parent, const QString &text, std::function<void(bool)> onAnswer);
+};
+
+// The dialogs in use; a test may install its own (nullptr restores the default).
+Dialogs &dialogs();
+void setDialogs(Dialogs *d);
+
+} // namespace platform::ui

@@ -1,0 +1,64 @@
+#pragma once
+// The shared SQLite connection of the main thread and its query class. The
+// connection counts the live main-thread queries and closes the file 100 ms
+// after the last one is gone, so that a sync run (working on a clone in
+// exclusive locking mode) gets its turn on the file.
+
+#include "platform/sql.h"
+
+#include <QObject>
+
+#include <memory>
+
+class TMeineFDConnection : public platform::sql::Connection {
+public:
+    explicit TMeineFDConnection(const QString &database = {});
+    ~TMeineFDConnection() override;
+
+    // The singleton; nullptr before TDM_Sqlite exists and after it is gone.
+    static TMeineFDConnection *getInstance();
+
+    int CountConnections() const { return FCountConnections; }
+    void SetCountConnections(int value);
+
+    // Lifts the sync run's lock-out mark, then closes the file.
+    void close() override;
+
+private:
+    int FCountConnections = 0;
+};
+
+class TMeineFDQuery : public platform::sql::Query {
+public:
+    // A new, empty query on the singleton. The caller owns it; freeing it is
+    // what lets the connection close.
+    static std::unique_ptr<TMeineFDQuery> getInstance();
+
+    TMeineFDQuery();
+    ~TMeineFDQuery() override;
+
+protected:
+    void beforeOpen() override { WarteBisSQLiteFrei(); }
+    void beforeExecute() override { WarteBisSQLiteFrei(); }
+
+private:
+    static bool WarteBisSQLiteFrei();
+};
+
+// The SQLite module: creates the connection singleton, then creates or
+// upgrades the schema. Created after the data module, before the main window.
+class TDM_Sqlite : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM_Sqlite(QObject *parent = nullptr);
+    ~TDM_Sqlite() override;
+
+    void DataModuleCreate();
+    void DataModuleDestroy();
+
+    // Delay between the last query being freed and the connection closing.
+    static constexpr int kCloseDelayMs = 100;
+    void scheduleDelayedClose();
+};
+
+extern TDM_Sqlite *DM_Sqlite;

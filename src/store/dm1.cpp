@@ -1,0 +1,177 @@
+#include "store/dm1.h"
+
+#include "platform/config.h"
+#include "platform/os.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QTextLayout>
+
+Tdm *dm = nullptr;
+
+int LoginMandantID = 0;
+QString LoginFirmaPin, LoginFirmaPW, LoginFirmaName, LoginUserKurz, LoginUserPW, LoginUserName;
+int LoginPersonalID = 0;
+bool LoginIstAngemeldet = false;
+bool SyncIstRestart = false;
+int SyncRestartPos = 0, SyncRestartGesamt = 0;
+float UploadFortschrittPos = 0;
+bool IgnoreAppEvent = false;
+QDateTime IgnoreAppEventTimeStamp;
+bool AufrufAnstehend = false;
+QString AufrufAnstehendParameter;
+bool LoginVonAufruferApp = false;
+int AufrufStartListenID = 0, AufrufStartObjektID = 0;
+QString AufruferAppCode;
+TAuswahlTyp AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
+QRgb FarbeHintergrund = 0, FarbeSchriftTop = 0, FarbeBeschriftung = 0, FarbeGelb = 0, FarbeWarnung = 0;
+
+void ResetDm1UnitState()
+{
+    LoginMandantID = 0;
+    LoginFirmaPin.clear();
+    LoginFirmaPW.clear();
+    LoginFirmaName.clear();
+    LoginUserKurz.clear();
+    LoginUserPW.clear();
+    LoginUserName.clear();
+    LoginPersonalID = 0;
+    LoginIstAngemeldet = false;
+    SyncIstRestart = false;
+    SyncRestartPos = 0;
+    SyncRestartGesamt = 0;
+    UploadFortschrittPos = 0;
+    IgnoreAppEvent = false;
+    IgnoreAppEventTimeStamp = QDateTime();
+    AufrufAnstehend = false;
+    AufrufAnstehendParameter.clear();
+    LoginVonAufruferApp = false;
+    AufrufStartListenID = 0;
+    AufrufStartObjektID = 0;
+    AufruferAppCode.clear();
+    AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
+}
+
+Tdm::Tdm(QObject *parent) : QObject(parent)
+{
+    dm = this;
+    RemoteDBDatabase1.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
+    RemoteDBDatabase1.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
+}
+
+Tdm::~Tdm()
+{
+    if (dm == this)
+        dm = nullptr;
+}
+
+void Tdm::DataModuleCreate()
+{
+    // No edit window is open at start.
+    FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
+    FarbeHintergrund = 0xFFEAEAD1;
+    FarbeSchriftTop = 0xFF2F9FF2;
+    FarbeBeschriftung = 0xFF59635B;
+    FarbeGelb = 0xFFFED624;
+    FarbeWarnung = 0xFFE94130;
+    LoginVonAufruferApp = false;
+    AufrufStartListenID = 0;
+    AufrufStartObjektID = 0;
+    AufruferAppCode.clear();
+}
+
+std::unique_ptr<TMeineFDQuery> Tdm::GetQueryInstance()
+{
+    return TMeineFDQuery::getInstance();
+}
+
+std::unique_ptr<platform::remotedb::Query> Tdm::GetXQueryInstance()
+{
+    return std::make_unique<platform::remotedb::Query>(&RemoteDBDatabase1);
+}
+
+bool Tdm::RemoteDBverbinden(bool Connect)
+{
+    if (!Connect) {
+        RemoteDBDatabase1.disconnect();
+        return RemoteDBDatabase1.connected();
+    }
+    for (const QString &url : {platform::config::remoteDbUrlB(), platform::config::remoteDbUrlA()}) {
+        if (RemoteDBDatabase1.connected())
+            break;
+        try {
+            RemoteDBDatabase1.setTimeoutMs(5000);
+            RemoteDBDatabase1.setServerUri(url);
+            RemoteDBDatabase1.connect();
+        } catch (...) {
+        }
+    }
+    return RemoteDBDatabase1.connected();
+}
+
+bool Tdm::SQLiteVerbinden(bool Connect)
+{
+    auto *con = TMeineFDConnection::getInstance();
+    if (!con)
+        return false;
+    if (!con->connected() && Connect) {
+        try {
+            con->open();
+        } catch (...) {
+            return false;
+        }
+    } else if (con->connected() && !Connect) {
+        con->close();
+    }
+    return con->connected();
+}
+
+QString Tdm::GetDBFilePathAndName()
+{
+    const QString programDir = platform::os::programFolder();
+    if (QDir(programDir + QStringLiteral("/db")).exists())
+        return QDir::cleanPath(programDir + QStringLiteral("/db/") + DBFileName);
+
+    const QString appData = platform::os::appDataFolder();
+    const QString folder = appData + QStringLiteral("/Sorvanto");
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    const QString dbFolder = folder + QStringLiteral("/DB");
+    if (!QDir(dbFolder).exists())
+        QDir().mkpath(dbFolder);
+    return QDir::cleanPath(dbFolder + u'/' + DBFileName);
+}
+
+QString Tdm::DTDatetimeToString(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QDateTime Tdm::DTstringToDatetime(const QString &s, const QDateTime &StandartDT)
+{
+    if (s.size() != 23)
+        return StandartDT;
+    auto part = [&s](int pos1, int len, bool &ok) {
+        bool good = false;
+        const int v = s.mid(pos1 - 1, len).toInt(&good);
+        ok = ok && good;
+        return v;
+    };
+    bool ok = true;
+    const int y = part(1, 4, ok), mo = part(6, 2, ok), d = part(9, 2, ok);
+    const int h = part(12, 2, ok), mi = part(15, 2, ok), se = part(18, 2, ok), ms = part(21, 3, ok);
+    if (!ok)
+        return StandartDT;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se, ms);
+    if (!date.isValid() || !time.isValid())
+        return StandartDT;
+    return QDateTime(date, time);
+}
+
+int Tdm::GetTextHeight(const QFont &font, int flags, double Width, const QString &Text)
+{
+    const QFontMetrics fm(font);
+    const QRect r = fm.boundingRect(QRect(0, 0, static_cast<int>(Width), 65535), flags, Text);
+    return r.height();
+}

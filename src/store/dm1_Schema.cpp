@@ -1,0 +1,4 @@
+#include "store/dm1.h"
+
+// Placeholder until the schema ladder lands.
+void Tdm::SQLiteDB_Erstellen() {}
