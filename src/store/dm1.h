@@ -156,6 +156,28 @@ public:
 
     // --- key/value stores (dm1_Stores.cpp)
     // BEGIN stores section
+    // Device store INTERNAL: errors are not caught (SqlError reaches the caller).
+    int InternalLeseINT(const QString &keyname, int standard);
+    QString InternalLeseTXT(const QString &keyname, const QString &standard);
+    bool InternalLeseBool(const QString &keyname, bool standard);
+    void InternalSchreibeINT(const QString &keyname, int IntValue);
+    void InternalSchreibeTXT(const QString &keyname, const QString &TxtValue);
+    void InternalSchreibeBool(const QString &keyname, bool BoolValue);
+    bool InternalVorhanden(const QString &keyname);
+    // Company store QXU_Grundlagen: reads give the default on any error,
+    // writes swallow their errors. A write replaces the whole row.
+    int GrundlagenLeseINT(int MandantID, const QString &keyname, int standard);
+    QString GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard);
+    bool GrundlagenLeseBool(int MandantID, const QString &keyname, bool standard);
+    QDateTime GrundlagenLeseDT(int MandantID, const QString &keyname, const QDateTime &standard);
+    void GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue);
+    void GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue);
+    void GrundlagenSchreibeBool(int MandantID, const QString &keyname, bool BoolValue);
+    void GrundlagenSchreibeDT(int MandantID, const QString &keyname, const QDateTime &DTValue);
+    // Company settings: data rows with list id 99995, read only.
+    int Grundlagen99995INT(int MandantID, const QString &keyname, int standard);
+    QString Grundlagen99995TXT(int MandantID, const QString &keyname, const QString &standard);
+    bool Grundlagen99995Bool(int MandantID, const QString &keyname, bool standard);
     // END stores section
 
     // --- text cipher wrappers (dm1_Crypto.cpp)
