@@ -1,18 +1,45 @@
-#include <QApplication>
-#include <QMainWindow>
+// The program block: creates the data module, the SQLite module (which opens
+// the database and brings its schema up to date) and the main window, in this
+// order, runs the event loop and frees them in reverse order.
 
+#include "app/MainForm1.h"
+#include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    Tdm data;
-    data.DataModuleCreate();
-    TDM_Sqlite sqlite;
-    sqlite.DataModuleCreate();
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("TARN"));
-    w.show();
-    return app.exec();
+    // Fixes the folders QStandardPaths hands out.
+    QApplication::setApplicationName(QStringLiteral("Sorvanto"));
+    QApplication::setApplicationDisplayName(QStringLiteral("TARN"));
+    // The same look on every desktop; the window sets its own colours.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    int ergebnis = 0;
+    try {
+        dm = new Tdm;
+        dm->DataModuleCreate();
+        DM_Sqlite = new TDM_Sqlite;
+        DM_Sqlite->DataModuleCreate();
+        MainForm = new TMainForm;
+        MainForm->show();
+        ergebnis = app.exec();
+    } catch (const std::exception &e) {
+        // Without its database the program cannot work: say so and end.
+        const QString text = QStringLiteral("TARN kann nicht gestartet werden:\n") + QString::fromLocal8Bit(e.what());
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        platform::ui::dialogs().showMessage(nullptr, text);
+        ergebnis = 1;
+    }
+
+    delete MainForm;
+    delete DM_Sqlite;
+    delete dm;
+    return ergebnis;
 }

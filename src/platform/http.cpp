@@ -1,7 +1,146 @@
 #include "platform/http.h"
-// Placeholder until the curl client lands.
+
+#include "platform/config.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
 namespace platform::http {
-QByteArray Response::header(const QByteArray &) const { return {}; }
-bool Response::hasHeader(const QByteArray &) const { return false; }
-Response send(const Request &) { return {}; }
+
+QByteArray Response::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
 }
+
+bool Response::hasHeader(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Received {
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *r = static_cast<Received *>(user);
+    r->body.append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *r = static_cast<Received *>(user);
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new response (after a redirect or a 100 Continue): forget the
+        // headers of the previous one.
+        r->headers.clear();
+    } else {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            r->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+
+struct EasyHandle {
+    CURL *curl = curl_easy_init();
+    curl_slist *headers = nullptr;
+    ~EasyHandle()
+    {
+        curl_slist_free_all(headers);
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+} // namespace
+
+Response send(const Request &request)
+{
+    globalInit();
+    Response response;
+    EasyHandle h;
+    if (!h.curl) {
+        response.error = QStringLiteral("cannot create an HTTP client");
+        return response;
+    }
+
+    // Callers write the method as they please ("get", "Post"); HTTP wants it upper case.
+    const QByteArray method = request.method.trimmed().toUpper().toLatin1();
+    const QByteArray url = request.url.toUtf8();
+    Received received;
+
+    curl_easy_setopt(h.curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h.curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, static_cast<long>(qMax(1, request.timeoutMs)));
+    curl_easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, request.timeoutMs)));
+    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(h.curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h.curl, CURLOPT_HEADERDATA, &received);
+    curl_easy_setopt(h.curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = platform::config::caFile().toLocal8Bit();
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h.curl, CURLOPT_CAINFO, caFile.constData());
+
+    if (method == "GET") {
+        curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(h.curl, CURLOPT_NOBODY, 1L);
+    } else {
+        if (method == "POST") {
+            curl_easy_setopt(h.curl, CURLOPT_POST, 1L);
+        } else {
+            curl_easy_setopt(h.curl, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+        curl_easy_setopt(h.curl, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(h.curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+
+    bool haveContentType = false;
+    for (const auto &hd : request.headers) {
+        if (hd.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            haveContentType = true;
+        const QByteArray line = hd.first + ": " + hd.second;
+        h.headers = curl_slist_append(h.headers, line.constData());
+    }
+    if (!haveContentType && !request.body.isEmpty())
+        h.headers = curl_slist_append(h.headers, "Content-Type: application/octet-stream");
+    // No "Expect: 100-continue" round trip for larger bodies.
+    h.headers = curl_slist_append(h.headers, "Expect:");
+    curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, h.headers);
+
+    const CURLcode rc = curl_easy_perform(h.curl);
+    if (rc != CURLE_OK) {
+        response.error = QString::fromUtf8(curl_easy_strerror(rc));
+        return response;
+    }
+    long status = 0;
+    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+    response.transportOk = true;
+    response.status = static_cast<int>(status);
+    response.headers = std::move(received.headers);
+    response.body = std::move(received.body);
+    return response;
+}
+
+} // namespace platform::http

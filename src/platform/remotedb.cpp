@@ -1,14 +1,192 @@
 #include "platform/remotedb.h"
-// Placeholder until the protocol client lands.
+
+#include "platform/http.h"
+#include "platform/remotedb_wire.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
 namespace platform::remotedb {
-void Database::connect() { throw RemoteError(QStringLiteral("not implemented")); }
-void Query::setSql(const QString &sql) { m_sql = sql; }
-void Query::setParam(const QString &, const QVariant &) {}
-void Query::open() { throw RemoteError(QStringLiteral("not implemented")); }
-void Query::execSql() { throw RemoteError(QStringLiteral("not implemented")); }
-void Query::close() { m_active = false; }
-int Query::fieldIndex(const QString &) const { return -1; }
-Field Query::fieldByName(const QString &) const { return {}; }
-Field Query::fields(int) const { return {}; }
-void Query::run(bool) {}
+
+namespace {
+
+// A query may run longer than the connect time-out allows (a page of 2000
+// rows on a slow line), so statements get at least this long.
+constexpr int kMinQueryTimeoutMs = 30000;
+
+QString endpoint(const QString &uri, const char *name)
+{
+    QString u = uri;
+    if (!u.endsWith(u'/'))
+        u += u'/';
+    return u + QLatin1String(name);
 }
+
+QString errorText(const http::Response &r)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    if (doc.isObject()) {
+        const QString msg = doc.object().value(QStringLiteral("error")).toString();
+        if (!msg.isEmpty())
+            return msg;
+    }
+    const QString body = QString::fromUtf8(r.body.left(200)).trimmed();
+    return body.isEmpty() ? QStringLiteral("HTTP status %1").arg(r.status)
+                          : QStringLiteral("HTTP status %1: %2").arg(r.status).arg(body);
+}
+
+QJsonObject post(const QString &url, const QJsonObject &body, int timeoutMs)
+{
+    http::Request req;
+    req.method = QStringLiteral("POST");
+    req.url = url;
+    req.timeoutMs = timeoutMs;
+    req.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const http::Response r = http::send(req);
+    if (!r.transportOk)
+        throw RemoteError(QStringLiteral("no answer from %1: %2").arg(url, r.error));
+    if (r.status != 200)
+        throw RemoteError(errorText(r));
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject())
+        throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));
+    const QJsonObject o = doc.object();
+    if (o.contains(QStringLiteral("error")))
+        throw RemoteError(o.value(QStringLiteral("error")).toString());
+    return o;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ Database
+
+void Database::connect()
+{
+    m_connected = false;
+    if (m_uri.isEmpty())
+        throw RemoteError(QStringLiteral("no server address"));
+    const QJsonObject answer = post(endpoint(m_uri, "connect"),
+                                    QJsonObject{{QStringLiteral("user"), m_user},
+                                                {QStringLiteral("password"), m_password}},
+                                    m_timeoutMs);
+    if (!answer.value(QStringLiteral("ok")).toBool())
+        throw RemoteError(QStringLiteral("the server refused the account"));
+    m_connected = true;
+}
+
+// --------------------------------------------------------------------- Query
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    QString key = name;
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    for (auto &p : m_params) {
+        if (p.first.compare(key, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    }
+    m_params.emplace_back(key, value);
+}
+
+void Query::open()
+{
+    run(true);
+}
+
+void Query::execSql()
+{
+    run(false);
+}
+
+void Query::close()
+{
+    m_active = false;
+    m_columns.clear();
+    m_rows.clear();
+    m_row = 0;
+}
+
+void Query::run(bool wantRows)
+{
+    close();
+    m_rowsAffected = 0;
+    if (!m_db)
+        throw RemoteError(QStringLiteral("query has no database"));
+    if (!m_db->connected())
+        throw RemoteError(QStringLiteral("not connected to the remote database"));
+
+    QJsonArray params;
+    for (const auto &p : m_params)
+        params.append(wire::encodeParam(p.first, p.second));
+    const QJsonObject body{{QStringLiteral("user"), m_db->userName()},
+                           {QStringLiteral("password"), m_db->password()},
+                           {QStringLiteral("sql"), m_sql},
+                           {QStringLiteral("mode"), wantRows ? QStringLiteral("rows") : QStringLiteral("exec")},
+                           {QStringLiteral("params"), params}};
+    const QJsonObject answer = post(endpoint(m_db->serverUri(), "query"), body,
+                                    qMax(m_db->timeoutMs(), kMinQueryTimeoutMs));
+
+    m_rowsAffected = answer.value(QStringLiteral("rowsAffected")).toInt();
+    if (!wantRows)
+        return;
+    const QJsonArray cols = answer.value(QStringLiteral("columns")).toArray();
+    const QJsonArray kinds = answer.value(QStringLiteral("types")).toArray();
+    QStringList kindList;
+    for (const QJsonValue &c : cols)
+        m_columns << c.toString();
+    for (int i = 0; i < m_columns.size(); ++i)
+        kindList << (i < kinds.size() ? kinds[i].toString() : QString());
+    const QJsonArray rows = answer.value(QStringLiteral("rows")).toArray();
+    m_rows.reserve(static_cast<size_t>(rows.size()));
+    for (const QJsonValue &rv : rows) {
+        const QJsonArray r = rv.toArray();
+        std::vector<QVariant> row;
+        row.reserve(static_cast<size_t>(m_columns.size()));
+        for (int i = 0; i < m_columns.size(); ++i)
+            row.push_back(i < r.size() ? wire::decodeCell(r[i], kindList[i]) : QVariant());
+        m_rows.push_back(std::move(row));
+    }
+    m_active = true;
+    m_row = 0;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Query::fieldByName(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw RemoteError(QStringLiteral("field '%1' not found").arg(name));
+    if (eof())
+        return Field(m_columns[i], QVariant());
+    return Field(m_columns[i], m_rows[m_row][static_cast<size_t>(i)]);
+}
+
+Field Query::fields(int index) const
+{
+    if (index < 0 || index >= m_columns.size())
+        throw RemoteError(QStringLiteral("field index %1 out of range").arg(index));
+    if (eof())
+        return Field(m_columns[index], QVariant());
+    return Field(m_columns[index], m_rows[m_row][static_cast<size_t>(index)]);
+}
+
+} // namespace platform::remotedb

@@ -3,6 +3,22 @@
 // parameters sent over HTTP(S), rows read back by column name (without regard
 // to case) or position. The wire protocol is our own JSON and is served by
 // the cloud stand-in under cloud/.
+//
+// Protocol (JSON bodies, UTF-8, every request a POST to the server URI):
+//   <uri>connect  {"user", "password"}
+//       200 {"ok": true, "protocol": 1}; any other answer refuses the account.
+//   <uri>query    {"user", "password", "sql", "mode": "rows"|"exec",
+//                  "params": [{"name", "type", "value"}, ...]}
+//       type: "null", "int" (JSON integer, 64-bit exact), "float", "text",
+//             "datetime" ("yyyy-MM-dd hh:mm:ss.zzz", local time), "bool",
+//             "blob" (base64)
+//       200 {"columns": [...], "types": [...], "rows": [[...], ...],
+//            "rowsAffected": n}
+//           a cell is null, a JSON integer, a JSON number, a string, a Boolean
+//           or {"b64": "..."} (blob); "types" names each column's kind
+//           ("int", "float", "text", "blob", "null", "mixed"), so a float
+//           column's whole numbers are read back as floats.
+//       an error answers a non-200 status with {"error": "message"}.
 
 #include "platform/field.h"
 
@@ -74,6 +90,7 @@ public:
     int fieldCount() const { return static_cast<int>(m_columns.size()); }
     const QStringList &fieldNames() const { return m_columns; }
     int fieldIndex(const QString &name) const;
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     Field fieldByName(const QString &name) const; // throws RemoteError when absent
     Field fields(int index) const;
 

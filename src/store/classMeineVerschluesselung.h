@@ -4,6 +4,7 @@
 // passwords and the launch parameter; with a company's three numbers it
 // protects field values between device and server.
 
+#include <QByteArray>
 #include <QString>
 
 class TVerschluesseln {
@@ -13,6 +14,10 @@ public:
 
     QString Verschluesseln(const QString &S) const;
     QString Entschluesseln(const QString &S) const;
+
+    // The key stream on raw bytes (the scrambled form before hex writing).
+    QByteArray ScrambleBytes(const QByteArray &plain) const;
+    QByteArray UnscrambleBytes(const QByteArray &scrambled) const;
 
 private:
     int FKey1;

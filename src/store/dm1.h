@@ -152,6 +152,16 @@ public:
     // --- schema creation and upgrade (dm1_Schema.cpp)
     void SQLiteDB_Erstellen();
     // BEGIN schema section
+    // Brings the file only up to version bisVersion (at most DBVersionSoll);
+    // tests build files of older versions with it.
+    void SQLiteDB_Erstellen(int bisVersion);
+    // Version up to which SQLiteDB_Erstellen() brings the file: DBVersionSoll
+    // unless a test lowers it before the SQLite module is created.
+    int FSchemaBisVersion = DBVersionSoll;
+    // Test hook: called before every statement of the schema ladder with the
+    // step number (0 for the start and the end) and the statement's text; it
+    // may throw to make that statement fail.
+    void (*FSchemaVorAnweisung)(int Schritt, const QString &Anweisung) = nullptr;
     // END schema section
 
     // --- key/value stores (dm1_Stores.cpp)
@@ -182,26 +192,135 @@ public:
 
     // --- text cipher wrappers (dm1_Crypto.cpp)
     // BEGIN crypto section
+    // Text cipher with the built-in standard keys; static because they touch
+    // no state (callable from any thread).
+    static QString cryptoStandart(const QString &s, bool verschluesseln);
+    static QString CryptoVerschluessleStandart(const QString &s);
+    static QString CryptoEntschluessleStandart(const QString &s);
     // END crypto section
 
     // --- login check and stored logins (dm1_Login.cpp)
     // BEGIN login section
+    // Item data of the stored-login picker: the item text (Qt::DisplayRole,
+    // company name) is in black; the detail is the user short name, drawn in
+    // the caption colour; the tag is the company PIN.
+    static constexpr int AuswahlDetailRole = Qt::UserRole + 1;      // QString
+    static constexpr int AuswahlDetailColorRole = Qt::UserRole + 2; // QColor
+    static constexpr int AuswahlTagRole = Qt::UserRole + 3;         // int
+    static constexpr int AuswahlTagStringRole = Qt::UserRole + 4;   // QString
+
+    // Stored login first, then the server. A failing local statement of the
+    // stored-login lookup reaches the caller; server failures give False.
+    bool CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &MandantKennwort,
+                                                const QString &UserKurz, const QString &userKennwort,
+                                                QString &FirmaName, QString &UserName, int &LPEID,
+                                                int &Status, int &MandantID);
+    // userKennwort already scrambled; the short name matches in any (ASCII) case.
+    int GibLPE_IDvonUser(int MandantID, const QString &UserKurz, const QString &userKennwort);
+    // UserPW already scrambled. Failures are ignored.
+    void LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QString &UserKurz,
+                             const QString &UserPW, const QString &FirmaName, const QString &UserName,
+                             int MandantID);
+    QString LoginDatenGibFirmaPW(int FirmaPin, const QString &UserKurz);
+    // The stored user password, unscrambled.
+    QString LoginDatenGibUserPW(int FirmaPin, const QString &UserKurz);
+    int LoginDatenGibMandantID(int FirmaPin, const QString &UserKurz);
+    // Deletes one stored login; when it was the company's last one, the
+    // company's mirrored data goes too.
+    void LoginDatenLoeschen(int FirmaPin, const QString &UserKurz);
+    // Purges the mirrored data of one company (logins and files stay).
+    void LoginDatenAlleLoeschen(int MandantID);
+    // Stores the cipher numbers as entered; a change resets the company's sync state.
+    void LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto1, const QString &Crypto2,
+                             const QString &Crypto3);
+    // Fills the stored-login picker (awtLogIn only).
+    void ZeigeAuswahlRefreshDaten(QListWidget *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,
+                                  const QString &Filter, int Pro_ID);
+    static QString entferneZeilenumbruch(const QString &s);
     // END login section
 
     // --- permission lookups (dm1_Berechtigung.cpp)
     // BEGIN permission section
+    // The user's permission group; 0 when no user matches the short name
+    // (any case) and the plain password (exactly).
+    int BerechtigungGibBerID(int MandantID, const QString &LPE_kurz, const QString &USR_UserPW);
+    // A stored login (password already scrambled) still fits the mirrored
+    // user table; True as well when the user is not mirrored or the read fails.
+    bool CheckUserKennwortMitMandantIDundUserKurz(int MandantID, const QString &UserKurz, const QString &UserPW);
+    // Group flags: True when the group's column is not 0. A missing group
+    // grants nothing. Database errors reach the caller (SqlError).
+    bool BerechtigungGibAlleListenErlaubt(int MandantID, int BERID);
+    bool BerechtigungGibImmerKennwortAbfragen(int MandantID, int BERID);
+    bool BerechtigungGibInsert(int MandantID, int BERID);
+    bool BerechtigungGibEdit(int MandantID, int BERID);
+    bool BerechtigungGibDelete(int MandantID, int BERID);
+    bool BerechtigungGibScanAktivListe(int MandantID, int BERID);
+    bool BerechtigungGibScanAktivAuswahl(int MandantID, int BERID);
     // END permission section
 
     // --- company file folders and database reset (dm1_Dateien.cpp)
     // BEGIN files section
+    // <documents>/TARN_Files/Mandant_<LoginFirmaPin>, created when missing.
+    QString GetDateienPfad();
+    // Deletes the plain files of the company's "Unterschriften" and
+    // "Dokumente" folders on the thread pool; returns at once.
+    void DateienDeleteAllFiles();
+    void DateienDeleteQxuDateien();
+    void EditDeleteFromEditTempTables();
+    // Makes the next sync run of the PIN's company reload everything.
+    void DBzuruecksetzen(int FirmaPin);
     // END files section
 
     // --- document FTP account (dm1_FTP.cpp)
     // BEGIN ftp section
+    // The default document FTP account's password, port and root folder.
+    static inline const QString FTPStandardKennwort = QStringLiteral("Tq7Wm2Kx@vnde41PR");
+    static inline const QString FTPStandardPort = QStringLiteral("21");
+    static inline const QString FTPStandardOrdner = QStringLiteral("TARN");
+    // Fills the FTP_ properties for the company LoginMandantID from its
+    // settings rows: its own server, or the built-in default account.
+    void DokumenteSetFTPDaten();
     // END ftp section
 
     // --- launch lookups, version numbers, log list (dm1_Start.cpp)
     // BEGIN start section
+    // The fields of a program file's version resource.
+    struct TEXEVersionData {
+        QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
+            OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
+    };
+    // The record a sibling product asks for by object type and id, among the
+    // lists and rows of the company LoginMandantID. False (outs 0, PLDID
+    // possibly the list id) when not found.
+    bool GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &PARID);
+    // PAR_ID of the record (0 or more), -1 when it does not exist.
+    int GibStartExistiertDatensatz(int iMandantID, int iPLD_ID, int iOBJ_ID);
+    // "1.33.2" -> 10003300002: the first part, then every later part cut or
+    // zero-padded to five digits. Throws std::invalid_argument for an empty
+    // text, a part that is no number, or more digits than a qint64 holds.
+    // Thread-safe (the update check calls it on a pool thread).
+    static qint64 GibVersionsinfoAlsZahl(const QString &ver);
+    static QString ZahlLinksAuffuellen(const QString &text, int width, bool cut);
+    // The version resource of the running program (FileVersion four parts,
+    // "1.33.2.0"). Throws std::runtime_error for any other file: only the
+    // program itself carries a version here. Thread-safe.
+    static TEXEVersionData GetEXEVersionData(const QString &FileName);
+    // Adds a line at the top of the log list ("hh:mm:ss.zzz text"), only when
+    // bLogAktiv is True.
+    void LogInTempListView(const QString &sText, QListWidget *LV, bool bLogAktiv);
+    // The log list of the main window and the test whether its page is
+    // shown; LogZeile writes a line through both.
+    void SetLogListView(QListWidget *LV);
+    QListWidget *LogListView() const;
+    void SetLogAktivAbfrage(std::function<bool()> istAktiv);
+    bool LogAktiv() const;
+    void LogZeile(const QString &sText);
+
+private:
+    QListWidget *FLogListView = nullptr; // cleared when the widget is destroyed
+    std::function<bool()> FLogAktivAbfrage;
+
+public:
     // END start section
 
 private:

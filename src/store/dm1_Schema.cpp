@@ -1,4 +1,711 @@
+// Creation and upgrade of the local database: a ladder of numbered steps;
+// step N runs on a file whose stored version ("DBVERSION" in INTERNAL) is
+// below N, so a new file runs them all and an old one only those it lacks.
+//
+// Each step runs in one transaction together with the write of its number as
+// the stored version. A start that dies midway therefore leaves the file at
+// the last completed step, whole, and the next start goes on from there.
+// A guarded statement may fail where its work is already there (the column
+// exists, the table is gone); a failure that leaves the work undone rolls the
+// step back and ends the start, so no table is left half-built and no stored
+// login or data row is lost in a table rebuild.
+
 #include "store/dm1.h"
 
-// Placeholder until the schema ladder lands.
-void Tdm::SQLiteDB_Erstellen() {}
+#include <functional>
+
+namespace {
+
+using platform::sql::SqlError;
+
+struct Spalte {
+    QString name;
+    QString def; // declared type and constraints, as in CREATE TABLE
+};
+
+struct Tabelle {
+    QString name;
+    QList<Spalte> spalten;
+    QString schluessel; // columns of the table's key constraint; empty: none
+};
+
+Spalte sp(const char *name, const char *def)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(def)};
+}
+
+// Text1..Text20, Zahl1..Zahl10, Datum1..Datum3, Memo1, Memo2.
+QList<Spalte> wertSpalten()
+{
+    QList<Spalte> s;
+    for (int i = 1; i <= 20; ++i)
+        s << Spalte{QStringLiteral("Text%1").arg(i), QStringLiteral("text")};
+    for (int i = 1; i <= 10; ++i)
+        s << Spalte{QStringLiteral("Zahl%1").arg(i), QStringLiteral("float")};
+    for (int i = 1; i <= 3; ++i)
+        s << Spalte{QStringLiteral("Datum%1").arg(i), QStringLiteral("datetime")};
+    s << sp("Memo1", "text") << sp("Memo2", "text");
+    return s;
+}
+
+const char *const NN0 = "integer not null default 0";
+
+// The tables at the current version, columns in order.
+struct Schema {
+    Tabelle ListenDef, FelderDef, FilterDef, User, UserGruppen, UserListen, UserFilter, ParentDef, SyncTabelle,
+        SyncTabelleEDIT, Aenderungen, Dateien, Grundlagen, LogIn, ListenDetails;
+
+    Schema()
+    {
+        ListenDef = {QXU_ListenDef,
+                     {sp("MandantID", "integer default 0"), sp("PLD_ID", "integer default 0"),
+                      sp("PLD_Parent", "integer default 0"), sp("PLD_Bezeichnung", "nvarchar(100) default ''"),
+                      sp("PLD_Searchtext", "text not null default ''"), sp("PLD_OrderAscDesc", "int not null default 0"),
+                      sp("PLD_KeldObjektTyp", "int not null default 0"),
+                      sp("PLD_KeldIDSpalte", "nvarchar(25) not null default ''"), sp("PLD_SQLInsert", "text default ''"),
+                      sp("PLD_SQLUpdate", "text default ''"), sp("PLD_SQLDelete", "text default ''"),
+                      sp("PLD_ZusatzFeld", "nvarchar(20)"), sp("PLD_FarbeFeld", "nvarchar(20)"),
+                      sp("PLD_BelegTyp", "nvarchar(20) not null default ''"), sp("PLD_Unterschrift", NN0),
+                      sp("PLD_Dokumente", NN0), sp("PLD_SQLSign", "text default ''"),
+                      sp("PLD_ErlaubeEditNachSign", NN0), sp("PLD_OrderBy", NN0),
+                      sp("PLD_DokumentePfad", "nvarchar(20)"), sp("PLD_DokNurAnzeige", "int not null default 0")},
+                     QStringLiteral("MandantID, PLD_ID")};
+        FelderDef = {QXU_FelderDef,
+                     {sp("MandantID", NN0), sp("PFD_KEY", NN0), sp("PFD_PLD_ID", NN0),
+                      sp("PFD_Bezeichnung", "nvarchar(100) default ''"), sp("PFD_FeldName", "nvarchar(100) default ''"),
+                      sp("PFD_Reihenfolge", "int not null default 0"), sp("PFD_FeldTyp", "int not null default 0"),
+                      sp("PFD_Textfarbe", "nvarchar(5) default 'S'"), sp("PFD_AnzDezStellen", "int not null default 0"),
+                      sp("PFD_DropDownKey", NN0), sp("PFD_DDerlaubeEdit", NN0),
+                      sp("PFD_NurFuerEdit", "int not null default 0")},
+                     QStringLiteral("MandantID, PFD_KEY")};
+        FilterDef = {QXU_FilterDef,
+                     {sp("MandantID", NN0), sp("PFI_ID", NN0), sp("PFI_PLD_ID", NN0),
+                      sp("PFI_Name", "nvarchar(100) default ''"), sp("PFI_SQL", "nvarchar(500) default ''"),
+                      sp("PFI_Standard", "bit not null default 0")},
+                     QStringLiteral("MandantID, PFI_ID")};
+        User = {QXU_User,
+                {sp("MandantID", NN0), sp("USR_UserID", NN0), sp("USR_UserName", "nvarchar(100) not null default ''"),
+                 sp("USR_Kurz", "nvarchar(100) not null default ''"),
+                 sp("USR_UserPW", "nvarchar(254) not null default ''"), sp("USR_BER_ID", NN0), sp("USR_UserBO", NN0)},
+                QStringLiteral("MandantID, USR_UserID")};
+        UserGruppen = {QXU_UserGruppen,
+                       {sp("MandantID", NN0), sp("BER_ID", NN0), sp("BER_Bezeichnung", "nvarchar(50) not null default ''"),
+                        sp("BER_AlleListen", NN0), sp("BER_ImmerAnmelden", NN0), sp("BER_DataNEU", NN0),
+                        sp("BER_DataEDIT", NN0), sp("BER_DataDelete", NN0), sp("BER_ScanAktivListe", NN0),
+                        sp("BER_ScanAktivAuswahl", NN0)},
+                       QStringLiteral("MandantID, BER_ID")};
+        UserListen = {QXU_UserListen,
+                      {sp("MandantID", NN0), sp("BLI_ID", NN0), sp("BLI_BER_ID", NN0), sp("BLI_PLD_ID", NN0)},
+                      QStringLiteral("MandantID, BLI_ID")};
+        UserFilter = {QXU_UserFilter,
+                      {sp("MandantID", NN0), sp("UFI_ID", NN0), sp("UFI_BER_ID", NN0), sp("UFI_PLD_ID", NN0),
+                       sp("UFI_PFI_ID", NN0)},
+                      QStringLiteral("MandantID, UFI_ID")};
+        ParentDef = {QXU_ParentDef,
+                     {sp("MandantID", NN0), sp("PAR_ID", NN0), sp("PAR_PLD_ID", "integer default 0"),
+                      sp("PAR_PLD_ID_PAR", "integer default 0"), sp("PAR_FeldBez", "nvarchar(20)"),
+                      sp("PAR_FeldBezChild", "nvarchar(20)")},
+                     QStringLiteral("MandantID, PAR_ID")};
+
+        SyncTabelle = {QXU_SyncTabelle,
+                       {sp("MandantID", NN0), sp("PLD_ID", NN0), sp("OBJ_ID", NN0), sp("PAR_ID", NN0),
+                        sp("Sortierung", "text default ''"), sp("Header", "text")},
+                       QStringLiteral("MandantID, PLD_ID, OBJ_ID, SUB_ID")};
+        SyncTabelle.spalten << wertSpalten() << sp("FlagGeloescht", "bit default 0")
+                            << sp("SUB_ID", "int not null default 0");
+
+        SyncTabelleEDIT = {QXU_SyncTabelleEDIT,
+                           {sp("MandantID", NN0), sp("PLD_ID", NN0), sp("OBJ_ID", NN0), sp("PAR_ID", NN0),
+                            sp("Sortierung", "text default ''"), sp("Header", "text default ''")},
+                           {}};
+        SyncTabelleEDIT.spalten << wertSpalten() << sp("FlagGeloescht", "bit default 0")
+                                << sp("EDITGUID", "guid primary key not null") << sp("EDITistNeu", "integer")
+                                << sp("EDITstatus", "integer") << sp("LPE_ID", NN0) << sp("MUTTimeStamp", "datetime")
+                                << sp("TYPSQL", NN0) << sp("SUB_ID", "int not null default 0");
+
+        Aenderungen = {QXU_Aenderungen,
+                       {sp("MandantID", NN0), sp("PAT_GUID", "guid"), sp("PLD_ID", NN0), sp("OBJ_ID", NN0),
+                        sp("PAR_ID", NN0)},
+                       QStringLiteral("MandantID, PAT_GUID")};
+        Aenderungen.spalten << wertSpalten() << sp("LPE_ID", NN0) << sp("EditStatus", NN0)
+                            << sp("MUTTimeStamp", "datetime") << sp("TYPSQL", NN0)
+                            << sp("SUB_ID", "int not null default 0");
+
+        Dateien = {QXU_Dateien,
+                   {sp("ID", "integer primary key autoincrement"), sp("MandantID", NN0), sp("DAT_GUID", "guid"),
+                    sp("DAT_PLD_ID", NN0), sp("DAT_OBJ_ID", NN0), sp("DAT_IstUnterschrift", NN0),
+                    sp("DAT_Typ", "nvarchar(20) not null default ''"),
+                    sp("DAT_FileName", "nvarchar(250) not null default ''"),
+                    sp("DAT_Pfad", "nvarchar(2500) not null default ''"), sp("DAT_FTPuploaded", NN0),
+                    sp("DAT_TimeStamp", "datetime"), sp("DAT_LPE_ID", NN0),
+                    sp("DAT_FileNameInCloud", "varchar(250) not null default ''")},
+                   {}};
+        Grundlagen = {QXU_Grundlagen,
+                      {sp("MandantID", NN0), sp("KEYVALUE", "nvarchar(100) not null"),
+                       sp("INTVALUE", "integer default 0"), sp("TXTVALUE", "nvarchar(1000) default ''")},
+                      QStringLiteral("MandantID, KEYVALUE")};
+        LogIn = {QStringLiteral("MandantenLogIn"),
+                 {sp("FirmaPin", NN0), sp("FirmaPW", "nvarchar(50) default ''"),
+                  sp("UserKurz", "nvarchar(50) not null default ''"), sp("UserPW", "nvarchar(50) default ''"),
+                  sp("FirmaName", "nvarchar(50) default ''"), sp("UserName", "nvarchar(50) default ''"),
+                  sp("MandantID", NN0)},
+                 QStringLiteral("FirmaPin, UserKurz")};
+        ListenDetails = {QStringLiteral("QXU_ListenDetails"),
+                         {sp("MandantID", "integer default 0"), sp("PLD_ID", "integer default 0"),
+                          sp("PLD_Searchtext", "text not null default ''"),
+                          sp("PLD_OrderAscDesc", "int not null default 0")},
+                         QStringLiteral("MandantID, PLD_ID")};
+    }
+};
+
+const Schema &schema()
+{
+    static const Schema s;
+    return s;
+}
+
+Spalte spalteVon(const Tabelle &t, const QString &name)
+{
+    for (const Spalte &s : t.spalten)
+        if (s.name == name)
+            return s;
+    throw SqlError(QStringLiteral("no column %1 in %2").arg(name, t.name));
+}
+
+// CREATE TABLE with the first n columns; key given: that key instead of the table's own.
+QString createSql(const Tabelle &t, int n = -1, const QString &key = {})
+{
+    QStringList teile;
+    const int anzahl = n < 0 ? static_cast<int>(t.spalten.size()) : n;
+    for (int i = 0; i < anzahl; ++i)
+        teile << t.spalten[i].name + u' ' + t.spalten[i].def;
+    const QString k = key.isEmpty() ? t.schluessel : key;
+    if (!k.isEmpty())
+        teile << QStringLiteral("PRIMARY KEY (") + k + u')';
+    return QStringLiteral("CREATE TABLE ") + t.name + QStringLiteral(" (") + teile.join(QStringLiteral(", "))
+           + u')';
+}
+
+const QString IndexSortierung = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
+const QString KeySyncVersion = QStringLiteral("SyncVersion");
+
+// One run of the ladder on one query of the shared connection.
+class Leiter {
+public:
+    Leiter(Tdm &d) : m_d(d), m_q(d.GetQueryInstance()) {}
+
+    int schritt = 0;
+
+    void vor(const QString &anweisung)
+    {
+        if (m_d.FSchemaVorAnweisung)
+            m_d.FSchemaVorAnweisung(schritt, anweisung);
+    }
+
+    // Runs one statement; errors reach the caller.
+    void ausfuehren(const QString &sql, const QList<QPair<QString, QVariant>> &params = {})
+    {
+        vor(sql);
+        m_q->setSql(sql);
+        m_q->clearParams();
+        for (const auto &p : params)
+            m_q->setParam(p.first, p.second);
+        m_q->execSql();
+    }
+
+    // Runs one statement and ignores its failure when `erledigt` says the
+    // work is there anyway (or when no check is given). A failure that took
+    // the step's transaction with it always counts.
+    void versuche(const QString &sql, const std::function<bool()> &erledigt = {},
+                  const QList<QPair<QString, QVariant>> &params = {})
+    {
+        try {
+            ausfuehren(sql, params);
+        } catch (const std::exception &) {
+            if (!m_q->connection()->inTransaction())
+                throw;
+            if (erledigt && !erledigt())
+                throw;
+        }
+    }
+
+    // A per-row or per-loop guard: the failure is ignored unless it ended
+    // the step's transaction.
+    void nachFehler()
+    {
+        if (!m_q->connection()->inTransaction())
+            throw SqlError(QStringLiteral("the schema step lost its transaction"));
+    }
+
+    // One step in one transaction; the stored version becomes `version`
+    // with the step's last statement (0: left as it is).
+    void schrittAusfuehren(int nr, int version, const std::function<void()> &inhalt)
+    {
+        schritt = nr;
+        ausfuehren(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            inhalt();
+            if (version > 0) {
+                vor(QStringLiteral("INTERNAL DBVERSION := %1").arg(version));
+                m_d.InternalSchreibeINT(QStringLiteral("DBVERSION"), version);
+            }
+            ausfuehren(QStringLiteral("COMMIT"));
+        } catch (...) {
+            m_q->connection()->rollback();
+            throw;
+        }
+    }
+
+    // ---- what the file holds
+
+    bool objektDa(const QString &typ, const QString &name)
+    {
+        auto q = m_d.GetQueryInstance();
+        q->setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = :T AND lower(name) = lower(:N)"));
+        q->setParam(QStringLiteral("T"), typ);
+        q->setParam(QStringLiteral("N"), name);
+        q->open();
+        return !q->eof();
+    }
+    bool tabelleDa(const QString &name) { return objektDa(QStringLiteral("table"), name); }
+
+    struct SpaltenInfo {
+        QString name;
+        bool notNull = false;
+        QString standard; // SQL text of the default; empty: none
+    };
+    QList<SpaltenInfo> spalten(const QString &tabelle)
+    {
+        auto q = m_d.GetQueryInstance();
+        q->setSql(QStringLiteral("PRAGMA table_info(\"") + tabelle + QStringLiteral("\")"));
+        q->open();
+        QList<SpaltenInfo> r;
+        for (; !q->eof(); q->next())
+            r << SpaltenInfo{q->fieldByName(QStringLiteral("name")).asString(),
+                             q->fieldByName(QStringLiteral("notnull")).asInteger() != 0,
+                             q->fieldByName(QStringLiteral("dflt_value")).asString()};
+        return r;
+    }
+    bool spalteDa(const QString &tabelle, const QString &spalte)
+    {
+        for (const auto &s : spalten(tabelle))
+            if (s.name.compare(spalte, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    // ---- guarded building blocks
+
+    void erstelle(const Tabelle &t, int n = -1, const QString &key = {})
+    {
+        versuche(createSql(t, n, key), [&] { return tabelleDa(t.name); });
+    }
+
+    void fuegeHinzu(const QString &tabelle, const Spalte &s)
+    {
+        // A table that is missing altogether has nothing to lose; the column
+        // counts as missing only where the table is there.
+        versuche(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD COLUMN ") + s.name + u' ' + s.def,
+                 [&] { return !tabelleDa(tabelle) || spalteDa(tabelle, s.name); });
+    }
+    void fuegeHinzu(const Tabelle &t, const QString &spalte) { fuegeHinzu(t.name, spalteVon(t, spalte)); }
+
+    void loescheWennDa(const QString &tabelle)
+    {
+        versuche(QStringLiteral("DROP TABLE IF EXISTS ") + tabelle, [&] { return !tabelleDa(tabelle); });
+    }
+
+    // Copies the rows of `von` into `nach`, column by column where both have
+    // the column; a NULL meets a not-null column's default.
+    void kopiere(const QString &von, const QString &nach, bool ohneDoppelte)
+    {
+        const QList<SpaltenInfo> quelle = spalten(von);
+        QStringList ziel, werte;
+        for (const SpaltenInfo &z : spalten(nach)) {
+            bool da = false;
+            for (const SpaltenInfo &s : quelle)
+                da = da || s.name.compare(z.name, Qt::CaseInsensitive) == 0;
+            if (!da)
+                continue;
+            ziel << z.name;
+            werte << (z.notNull && !z.standard.isEmpty()
+                          ? QStringLiteral("ifnull(%1, %2)").arg(z.name, z.standard)
+                          : z.name);
+        }
+        ausfuehren((ohneDoppelte ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) + nach
+                   + QStringLiteral(" (") + ziel.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+                   + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von);
+    }
+
+    // Rebuilds a table to the layout of `createSql` keeping its rows: rename
+    // to `temp`, create, copy, and only then drop `temp`. Runs inside the
+    // step's transaction and lets every error through, so it happens whole
+    // or not at all.
+    void baueUm(const QString &tabelle, const QString &temp, const QString &neuSql)
+    {
+        if (tabelleDa(temp)) {
+            // Left over by an interrupted rebuild of an older program: its
+            // rows are kept too.
+            if (!tabelleDa(tabelle)) {
+                ausfuehren(QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO ") + tabelle);
+            } else {
+                kopiere(temp, tabelle, true);
+                ausfuehren(QStringLiteral("DROP TABLE ") + temp);
+            }
+        }
+        if (!tabelleDa(tabelle)) {
+            ausfuehren(neuSql);
+            return;
+        }
+        ausfuehren(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" RENAME TO ") + temp);
+        ausfuehren(neuSql);
+        kopiere(temp, tabelle, false);
+        ausfuehren(QStringLiteral("DROP TABLE ") + temp);
+    }
+
+    void setzeSyncVersionenZurueck()
+    {
+        // Data only: a failure is ignored, as the statement was always meant to be.
+        try {
+            ausfuehren(QStringLiteral("UPDATE ") + QXU_Grundlagen
+                           + QStringLiteral(" SET INTVALUE = 0 WHERE KEYVALUE = :KEYVALUE"),
+                       {{QStringLiteral("KEYVALUE"), KeySyncVersion}});
+        } catch (const std::exception &) {
+            nachFehler();
+        }
+    }
+
+    void grundlagenSchreiben(int mandant, const QString &key, const QString &spalte, const QVariant &wert)
+    {
+        ausfuehren(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
+                       + spalte + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :WERT)"),
+                   {{QStringLiteral("MandantID"), mandant}, {QStringLiteral("KEYVALUE"), key},
+                    {QStringLiteral("WERT"), wert}});
+    }
+
+    Tdm &m_d;
+    std::unique_ptr<TMeineFDQuery> m_q;
+};
+
+// ------------------------------------------------------------ the data moves
+
+// Step 11: every stored login is checked once more, which stores it again
+// with its company key when the server accepts it. The check is handed the
+// stored (scrambled) password, as the logins of those versions were checked;
+// what the check writes over besides the company key (the stored password,
+// the cipher numbers of the row) is put back afterwards, so the row keeps
+// the values it had.
+void firmenSchluesselFuellen(Leiter &L)
+{
+    auto q = L.m_d.GetQueryInstance();
+    q->setSql(QStringLiteral(" select * from MandantenLogIn"));
+    L.vor(q->sql());
+    q->open();
+    const QStringList vomCheck = {QStringLiteral("FirmaPin"), QStringLiteral("FirmaPW"), QStringLiteral("UserKurz"),
+                                  QStringLiteral("FirmaName"), QStringLiteral("UserName"), QStringLiteral("MandantID")};
+    for (; !q->eof(); q->next()) {
+        int pin = 0;
+        QString userKurz;
+        QList<QPair<QString, QVariant>> zurueck;
+        try {
+            pin = q->fieldByName(QStringLiteral("FirmaPin")).asInteger();
+            userKurz = q->fieldByName(QStringLiteral("UserKurz")).asString();
+            for (const QString &f : q->fieldNames()) {
+                bool vomCheckGeschrieben = false;
+                for (const QString &c : vomCheck)
+                    vomCheckGeschrieben = vomCheckGeschrieben || c.compare(f, Qt::CaseInsensitive) == 0;
+                if (!vomCheckGeschrieben)
+                    zurueck << qMakePair(f, q->fieldByName(f).value());
+            }
+            QString firmaName, userName;
+            int lpeId = 0, status = 0, mandantId = 0;
+            L.vor(QStringLiteral("CheckUserdatenMitBerechtigungUndStatus"));
+            L.m_d.CheckUserdatenMitBerechtigungUndStatus(pin, q->fieldByName(QStringLiteral("FirmaPW")).asString(),
+                                                         userKurz, q->fieldByName(QStringLiteral("UserPW")).asString(),
+                                                         firmaName, userName, lpeId, status, mandantId);
+        } catch (...) {
+            L.nachFehler();
+            continue;
+        }
+        if (zurueck.isEmpty())
+            continue;
+        QStringList set;
+        for (const auto &z : zurueck)
+            set << z.first + QStringLiteral(" = :") + z.first;
+        zurueck << qMakePair(QStringLiteral("KEY_FirmaPin"), QVariant(pin))
+                << qMakePair(QStringLiteral("KEY_UserKurz"), QVariant(userKurz));
+        L.ausfuehren(QStringLiteral("UPDATE MandantenLogIn SET ") + set.join(QStringLiteral(", "))
+                         + QStringLiteral(" WHERE FirmaPin = :KEY_FirmaPin AND UserKurz = :KEY_UserKurz"),
+                     zurueck);
+    }
+}
+
+// Step 18: the per-login values move into the company store before the
+// rebuild drops their columns. A write that fails ends the step (and so the
+// rebuild with it): the values are never dropped unmoved.
+void loginWerteVerschieben(Leiter &L)
+{
+    auto q = L.m_d.GetQueryInstance();
+    q->setSql(QStringLiteral(" select * from MandantenLogIn"));
+    L.vor(q->sql());
+    q->open();
+    const QStringList intKeys = {QStringLiteral("Crypto1"), QStringLiteral("Crypto2"), QStringLiteral("Crypto3"),
+                                 KeySyncVersion};
+    const QStringList txtKeys = {QStringLiteral("SyncTimeStamp"), QStringLiteral("LastSyncDate")};
+    for (; !q->eof(); q->next()) {
+        int mandant = 0;
+        try {
+            mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
+        } catch (...) {
+            continue;
+        }
+        for (const QString &k : intKeys + txtKeys) {
+            QVariant wert;
+            try {
+                const platform::Field f = q->fieldByName(k);
+                wert = intKeys.contains(k) ? QVariant(f.asInteger()) : QVariant(f.asString());
+            } catch (...) {
+                break; // the rest of this row stays where it is
+            }
+            L.grundlagenSchreiben(mandant, k, intKeys.contains(k) ? QStringLiteral("INTVALUE")
+                                                                  : QStringLiteral("TXTVALUE"),
+                                  wert);
+        }
+    }
+}
+
+// Step 22: the sync values of every stored company start again.
+void syncWerteZuruecksetzen(Leiter &L)
+{
+    try {
+        auto q = L.m_d.GetQueryInstance();
+        q->setSql(QStringLiteral(" select MandantID from MandantenLogIn"));
+        L.vor(q->sql());
+        q->open();
+        for (; !q->eof(); q->next()) {
+            const int mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
+            L.vor(QStringLiteral("QXU_Grundlagen SyncVersion/SyncTimeStamp/LastSyncDate/LastSyncVersion"));
+            L.m_d.GrundlagenSchreibeINT(mandant, KeySyncVersion, 0);
+            L.m_d.GrundlagenSchreibeTXT(mandant, QStringLiteral("SyncTimeStamp"), QString());
+            L.m_d.GrundlagenSchreibeTXT(mandant, QStringLiteral("LastSyncDate"), QString());
+            L.m_d.GrundlagenSchreibeINT(mandant, QStringLiteral("LastSyncVersion"), 0);
+        }
+    } catch (...) {
+        L.nachFehler();
+    }
+}
+
+// ------------------------------------------------------------- the steps
+
+struct Schritt {
+    int nr;
+    std::function<void(Leiter &)> inhalt;
+};
+
+QList<Schritt> leiter()
+{
+    const Schema &S = schema();
+    const QString LogIn = S.LogIn.name;
+    return {
+        {1,
+         [&S](Leiter &L) {
+             L.erstelle(S.ListenDef, 4);
+             L.erstelle(S.FelderDef, 8);
+             L.erstelle(S.FilterDef);
+         }},
+        {4, [&S](Leiter &L) { L.erstelle(S.LogIn, 6); }},
+        {5,
+         [LogIn](Leiter &L) {
+             for (const char *c : {"Crypto1", "Crypto2", "Crypto3"})
+                 L.fuegeHinzu(LogIn, sp(c, NN0));
+         }},
+        {10,
+         [&S](Leiter &L) {
+             L.loescheWennDa(QXU_UserGruppen);
+             L.loescheWennDa(QXU_User);
+             L.erstelle(S.UserGruppen, 4);
+             L.erstelle(S.User);
+             L.erstelle(S.UserListen);
+         }},
+        {11,
+         [LogIn](Leiter &L) {
+             L.fuegeHinzu(LogIn, sp("MandantID", NN0));
+             L.fuegeHinzu(LogIn, sp("SyncVersion", NN0));
+             firmenSchluesselFuellen(L);
+         }},
+        {14, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Searchtext")); }},
+        {15,
+         [&S](Leiter &L) {
+             L.loescheWennDa(QXU_SyncTabelle);
+             L.erstelle(S.SyncTabelle, 42, QStringLiteral("MandantID, PLD_ID, OBJ_ID"));
+             L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
+                            + QStringLiteral(" (Sortierung)"),
+                        [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); });
+         }},
+        {16,
+         [LogIn](Leiter &L) {
+             L.fuegeHinzu(LogIn, sp("SyncTimeStamp", "varchar(25) not null default ''"));
+             L.fuegeHinzu(LogIn, sp("LastSyncDate", "varchar(25) not null default ''"));
+             L.vor(QStringLiteral("INTERNAL LastMandantID := 0"));
+             L.m_d.InternalSchreibeINT(QStringLiteral("LastMandantID"), 0);
+             const QString vorDreiMonaten = Tdm::DTDatetimeToString(QDateTime::currentDateTime().addMonths(-3));
+             L.ausfuehren(QStringLiteral("UPDATE MandantenLogIn SET SyncVersion = 0, SyncTimeStamp = :DT, "
+                                         "LastSyncDate = :DT"),
+                          {{QStringLiteral("DT"), vorDreiMonaten}});
+         }},
+        {17, [&S](Leiter &L) { L.erstelle(S.UserFilter); }},
+        {18,
+         [&S](Leiter &L) {
+             L.erstelle(S.Grundlagen);
+             loginWerteVerschieben(L);
+             L.baueUm(S.LogIn.name, QStringLiteral("MandantenLogInTEMP"), createSql(S.LogIn));
+         }},
+        {19, [&S](Leiter &L) { L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ImmerAnmelden")); }},
+        {20, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderAscDesc")); }},
+        {21,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_AnzDezStellen"));
+             L.versuche(QStringLiteral("UPDATE ") + QXU_FelderDef + QStringLiteral(" SET PFD_AnzDezStellen = 2"));
+         }},
+        {22, [](Leiter &L) { syncWerteZuruecksetzen(L); }},
+        {23,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_KeldObjektTyp"));
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_KeldIDSpalte"));
+         }},
+        {24,
+         [&S](Leiter &L) {
+             L.erstelle(S.Aenderungen, 40);
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLInsert"));
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLUpdate"));
+         }},
+        {25,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataNEU"));
+             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataEDIT"));
+         }},
+        {26, [&S](Leiter &L) { L.erstelle(S.SyncTabelleEDIT, 45); }},
+        {27,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.Aenderungen, QStringLiteral("LPE_ID"));
+             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("LPE_ID"));
+         }},
+        {28, [&S](Leiter &L) { L.fuegeHinzu(S.Aenderungen, QStringLiteral("EditStatus")); }},
+        {30,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("MUTTimeStamp"));
+             L.fuegeHinzu(S.Aenderungen, QStringLiteral("MUTTimeStamp"));
+         }},
+        {31, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DropDownKey")); }},
+        {32,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataDelete"));
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLDelete"));
+         }},
+        {33,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("TYPSQL"));
+             L.fuegeHinzu(S.Aenderungen, QStringLiteral("TYPSQL"));
+         }},
+        {34, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DDerlaubeEdit")); }},
+        {35, [&S](Leiter &L) { L.erstelle(S.ParentDef, 5); }},
+        {36,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ZusatzFeld"));
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_FarbeFeld"));
+             L.setzeSyncVersionenZurueck();
+         }},
+        {38,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ScanAktivListe"));
+             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ScanAktivAuswahl"));
+         }},
+        {39,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_BelegTyp"));
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Unterschrift"));
+             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Dokumente"));
+         }},
+        {44,
+         [&S](Leiter &L) {
+             // A file table of an older program is rebuilt with its rows:
+             // they name photos and signatures not uploaded yet.
+             L.baueUm(QXU_Dateien, QStringLiteral("QXU_Dateien01"), createSql(S.Dateien, 12));
+         }},
+        {45, [&S](Leiter &L) { L.fuegeHinzu(S.Dateien, QStringLiteral("DAT_FileNameInCloud")); }},
+        {46, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLSign")); }},
+        {47, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ErlaubeEditNachSign")); }},
+        {48, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderBy")); }},
+        {49, [&S](Leiter &L) { L.fuegeHinzu(S.ParentDef, QStringLiteral("PAR_FeldBezChild")); }},
+        {50,
+         [&S](Leiter &L) {
+             L.fuegeHinzu(S.SyncTabelle, QStringLiteral("SUB_ID"));
+             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("SUB_ID"));
+             L.fuegeHinzu(S.Aenderungen, QStringLiteral("SUB_ID"));
+             const auto indexDa = [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); };
+             L.versuche(QStringLiteral("DROP INDEX ") + IndexSortierung, [&] { return !indexDa(); });
+             L.baueUm(QXU_SyncTabelle, QStringLiteral("QXU_SyncTabelle01"), createSql(S.SyncTabelle));
+             L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
+                            + QStringLiteral(" (Sortierung)"),
+                        indexDa);
+         }},
+        {51,
+         [](Leiter &L) {
+             L.versuche(QStringLiteral("CREATE VIEW ") + QXU_ParentView
+                            + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
+                                             "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
+                                             "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
+                                             "FROM ")
+                            + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = 99996)"),
+                        [&L] { return L.objektDa(QStringLiteral("view"), QXU_ParentView); });
+         }},
+        {53, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_NurFuerEdit")); }},
+        {54, [&S](Leiter &L) { L.erstelle(S.ListenDetails); }},
+        {55, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokumentePfad")); }},
+        {56, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokNurAnzeige")); }},
+    };
+}
+
+// Files that stopped at version 28 carry an edit journal and change table
+// that are rebuilt to the layout of that version. Their rows are pending
+// edits of the user that are not uploaded yet, so they are copied across.
+void journalUmbauen(Leiter &L)
+{
+    const Schema &S = schema();
+    L.baueUm(QXU_Aenderungen, QStringLiteral("QXU_Aenderungen01"), createSql(S.Aenderungen, 42));
+    L.baueUm(QXU_SyncTabelleEDIT, QStringLiteral("QXU_SyncTabelleEDIT01"), createSql(S.SyncTabelleEDIT, 46));
+}
+
+} // namespace
+
+void Tdm::SQLiteDB_Erstellen()
+{
+    SQLiteDB_Erstellen(FSchemaBisVersion);
+}
+
+void Tdm::SQLiteDB_Erstellen(int bisVersion)
+{
+    const int bis = qMin(bisVersion, DBVersionSoll);
+    Leiter L(*this);
+
+    // Start: not guarded.
+    L.ausfuehren(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TabINTERNAL
+                 + QStringLiteral(" (KEYVALUE varchar(50) primary key not null, INTVALUE integer default 0, "
+                                  "TXTVALUE varchar(255) default '')"));
+    const int v = InternalLeseINT(QStringLiteral("DBVERSION"), 0);
+    if (v >= bis)
+        return;
+
+    for (const Schritt &s : leiter()) {
+        if (s.nr > bis)
+            break;
+        if (v < s.nr)
+            L.schrittAusfuehren(s.nr, s.nr < bis ? s.nr : 0, [&] { s.inhalt(L); });
+        if (s.nr == 28 && v == 28 && bis > 28)
+            L.schrittAusfuehren(29, 0, [&] { journalUmbauen(L); });
+    }
+
+    // End: every stored company's next run starts from sync version 0, and
+    // the file is at its version, both or neither.
+    L.schrittAusfuehren(0, bis, [&] { L.setzeSyncVersionenZurueck(); });
+}

@@ -1,0 +1,322 @@
+#include "CloudServer.h"
+
+#include "platform/config.h"
+#include "platform/remotedb_wire.h"
+
+#include <httplib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <chrono>
+
+namespace cloud {
+
+namespace {
+
+const char *const kJson = "application/json; charset=utf-8";
+
+void answerJson(httplib::Response &res, int status, const QJsonObject &o)
+{
+    res.status = status;
+    const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    res.set_content(body.constData(), static_cast<size_t>(body.size()), kJson);
+}
+
+void answerError(httplib::Response &res, int status, const QString &message)
+{
+    answerJson(res, status, QJsonObject{{QStringLiteral("error"), message}});
+}
+
+bool accountOk(const QJsonObject &o)
+{
+    return o.value(QStringLiteral("user")).toString() == QLatin1String(platform::config::kRemoteDbUser)
+           && o.value(QStringLiteral("password")).toString() == QLatin1String(platform::config::kRemoteDbPassword);
+}
+
+} // namespace
+
+CloudServer::CloudServer(const QString &databasePath) : m_store(std::make_unique<CloudStore>(databasePath)) {}
+
+CloudServer::~CloudServer()
+{
+    stop();
+}
+
+QString CloudServer::baseUrl() const
+{
+    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port);
+}
+
+bool CloudServer::start(int port, const QString &host)
+{
+    if (m_running)
+        return true;
+    m_stopping = false;
+    m_http = std::make_unique<httplib::Server>();
+    auto remote = [this](const httplib::Request &req, httplib::Response &res) { handleRemoteDb(req, res); };
+    auto sparkle = [this](const httplib::Request &req, httplib::Response &res) { handleSparkle(req, res); };
+    const std::string remotePath = R"(/sorvanto/remotedb/(Version3[ab])/([A-Za-z]+)/?)";
+    const std::string sparklePath = R"(/sorvanto/sparkle/(Version3[ab])/([A-Za-z]+)/?)";
+    m_http->Post(remotePath, remote);
+    m_http->Post(sparklePath, sparkle);
+    m_http->Get(sparklePath, sparkle);
+    m_http->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
+        QString msg = QStringLiteral("internal error");
+        try {
+            std::rethrow_exception(ep);
+        } catch (const std::exception &e) {
+            msg = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        answerError(res, 500, msg);
+    });
+
+    const std::string h = host.toStdString();
+    if (port == 0) {
+        const int p = m_http->bind_to_any_port(h);
+        if (p <= 0) {
+            m_http.reset();
+            return false;
+        }
+        m_port = p;
+    } else {
+        if (!m_http->bind_to_port(h, port)) {
+            m_http.reset();
+            return false;
+        }
+        m_port = port;
+    }
+    m_host = host;
+    m_running = true;
+    m_thread = std::thread([this] { m_http->listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    for (int i = 0; i < 500 && !m_http->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+}
+
+void CloudServer::stop()
+{
+    if (!m_http)
+        return;
+    m_stopping = true;
+    m_http->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_http.reset();
+    m_running = false;
+}
+
+// ------------------------------------------------------------------ switches
+
+void CloudServer::setBasePathDown(const QString &version, bool down)
+{
+    std::lock_guard g(m_switchLock);
+    if (version.compare(QLatin1String("Version3a"), Qt::CaseInsensitive) == 0)
+        m_down3a = down;
+    else if (version.compare(QLatin1String("Version3b"), Qt::CaseInsensitive) == 0)
+        m_down3b = down;
+}
+
+void CloudServer::setPingAnswer(const QByteArray &body)
+{
+    std::lock_guard g(m_switchLock);
+    m_pingAnswer = body;
+}
+
+void CloudServer::setVersionEndpointFails(bool fails)
+{
+    std::lock_guard g(m_switchLock);
+    m_versionFails = fails;
+}
+
+void CloudServer::failStatementAt(int n)
+{
+    std::lock_guard g(m_switchLock);
+    m_failAt = n > 0 ? m_statements + n : 0;
+}
+
+void CloudServer::dropNextResponseAfterCommit(DropMode mode)
+{
+    std::lock_guard g(m_switchLock);
+    m_drop = true;
+    m_dropMode = mode;
+}
+
+void CloudServer::setResponseDelayMs(int ms)
+{
+    m_delayMs = ms;
+}
+
+void CloudServer::resetSwitches()
+{
+    std::lock_guard g(m_switchLock);
+    m_down3a = m_down3b = false;
+    m_pingAnswer = "OK";
+    m_versionFails = false;
+    m_failAt = 0;
+    m_drop = false;
+    m_delayMs = 0;
+}
+
+bool CloudServer::pathDown(const std::string &version) const
+{
+    std::lock_guard g(m_switchLock);
+    return version == "Version3a" ? m_down3a : m_down3b;
+}
+
+void CloudServer::delay()
+{
+    // In slices, so stopping the server is not held up.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_delayMs.load());
+    while (!m_stopping && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// ---------------------------------------------------------- remote database
+
+void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string version = req.matches[1];
+    const std::string action = req.matches[2];
+    if (pathDown(version)) {
+        res.status = 503;
+        res.set_content("service unavailable", "text/plain");
+        return;
+    }
+    delay();
+
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+        answerError(res, 400, QStringLiteral("the request is not a JSON object"));
+        return;
+    }
+    const QJsonObject in = doc.object();
+    if (!accountOk(in)) {
+        answerError(res, 401, QStringLiteral("unknown user or wrong password"));
+        return;
+    }
+
+    if (action == "connect") {
+        answerJson(res, 200,
+                   QJsonObject{{QStringLiteral("ok"), true},
+                               {QStringLiteral("protocol"), platform::remotedb::wire::kProtocolVersion},
+                               {QStringLiteral("server"), QStringLiteral("sorvanto cloud stand-in")}});
+        return;
+    }
+    if (action != "query") {
+        answerError(res, 404, QStringLiteral("unknown request %1").arg(QString::fromStdString(action)));
+        return;
+    }
+
+    const int number = ++m_statements;
+    bool fail = false;
+    bool drop = false;
+    DropMode dropMode = DropMode::ErrorStatus;
+    {
+        std::lock_guard g(m_switchLock);
+        if (m_failAt > 0 && number == m_failAt) {
+            fail = true;
+            m_failAt = 0;
+        } else if (m_drop) {
+            drop = true;
+            dropMode = m_dropMode;
+            m_drop = false;
+        }
+    }
+    if (fail) {
+        answerError(res, 500, QStringLiteral("simulated failure of statement %1").arg(number));
+        return;
+    }
+
+    const QString sql = in.value(QStringLiteral("sql")).toString();
+    const QString mode = in.value(QStringLiteral("mode")).toString();
+    if (sql.trimmed().isEmpty()) {
+        answerError(res, 400, QStringLiteral("no SQL text"));
+        return;
+    }
+    QVariantMap params;
+    for (const QJsonValue &p : in.value(QStringLiteral("params")).toArray()) {
+        const QJsonObject po = p.toObject();
+        params.insert(po.value(QStringLiteral("name")).toString(), platform::remotedb::wire::decodeParam(po));
+    }
+
+    StatementResult result;
+    try {
+        result = m_store->execute(sql, params, mode != QLatin1String("exec"));
+    } catch (const std::exception &e) {
+        answerError(res, 500, QString::fromUtf8(e.what()));
+        return;
+    }
+
+    if (drop) {
+        if (dropMode == DropMode::ErrorStatus) {
+            answerError(res, 500, QStringLiteral("the answer was lost"));
+        } else {
+            // Promise a body and close the connection before it comes.
+            res.status = 200;
+            res.set_content_provider(
+                1024, kJson, [](size_t, size_t, httplib::DataSink &) { return false; });
+        }
+        return;
+    }
+    answerJson(res, 200, platform::remotedb::wire::encodeResult(result.columns, result.rows, result.rowsAffected));
+}
+
+// -------------------------------------------------------------- HTTP service
+
+void CloudServer::handleSparkle(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string version = req.matches[1];
+    const std::string action = req.matches[2];
+    if (pathDown(version)) {
+        res.status = 503;
+        res.set_content("service unavailable", "text/plain");
+        return;
+    }
+    if (action == "ping") {
+        QByteArray answer;
+        {
+            std::lock_guard g(m_switchLock);
+            answer = m_pingAnswer;
+        }
+        res.status = 200;
+        res.set_content(answer.constData(), static_cast<size_t>(answer.size()), "text/plain; charset=utf-8");
+        return;
+    }
+    if (action == "GetSyncVersionOnServer") {
+        {
+            std::lock_guard g(m_switchLock);
+            if (m_versionFails) {
+                res.status = 500;
+                res.set_content("simulated failure", "text/plain");
+                return;
+            }
+        }
+        if (req.get_header_value("KEY") != platform::config::kSyncVersionKey) {
+            res.status = 403;
+            res.set_content("wrong key", "text/plain");
+            return;
+        }
+        bool ok = false;
+        const int mandantID = QString::fromStdString(req.get_header_value("MandantID")).trimmed().toInt(&ok);
+        const int v = ok ? m_store->syncVersion(mandantID) : -1;
+        if (v < 0) {
+            res.status = 404;
+            res.set_content("unknown company", "text/plain");
+            return;
+        }
+        res.status = 200;
+        res.set_header("iResult", std::to_string(v));
+        res.set_content(std::to_string(v), "text/plain");
+        return;
+    }
+    res.status = 404;
+    res.set_content("not found", "text/plain");
+}
+
+} // namespace cloud

@@ -1,0 +1,100 @@
+#pragma once
+// The local stand-in of the cloud host: an HTTP server on loopback that
+// serves, under both base paths "Version3b" and "Version3a",
+//   /sorvanto/remotedb/<version>/connect, .../query   the remote-database
+//       protocol of platform/remotedb.h, with the built-in account only;
+//   /sorvanto/sparkle/<version>/ping/                 POST "ping" -> 200 "OK";
+//   /sorvanto/sparkle/<version>/GetSyncVersionOnServer/
+//       headers "MandantID" and "KEY" -> 200 with header "iResult" = the
+//       company's definition version (403 on a wrong key, 404 for an unknown
+//       company);
+// from the server tables of a CloudStore. The test switches below make it
+// misbehave on purpose.
+
+#include "CloudStore.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace cloud {
+
+class CloudServer {
+public:
+    // How a response is lost after the server has committed a statement.
+    enum class DropMode {
+        ErrorStatus,     // the statement is committed, the client gets HTTP 500
+        CloseConnection, // the statement is committed, the connection closes without an answer
+    };
+
+    explicit CloudServer(const QString &databasePath);
+    ~CloudServer();
+    CloudServer(const CloudServer &) = delete;
+    CloudServer &operator=(const CloudServer &) = delete;
+
+    // Listens on host:port; port 0 picks a free port. False when it cannot bind.
+    bool start(int port = 0, const QString &host = QStringLiteral("127.0.0.1"));
+    void stop();
+    bool running() const { return m_running; }
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>", the value for SORVANTO_CLOUD.
+    QString baseUrl() const;
+
+    CloudStore &store() { return *m_store; }
+
+    // ---- test switches (all may be changed while the server runs)
+    // A base path ("Version3b" or "Version3a") that answers 503 to everything.
+    void setBasePathDown(const QString &version, bool down);
+    // The body of the ping answer ("OK" by default).
+    void setPingAnswer(const QByteArray &body);
+    // The version endpoint answers 500.
+    void setVersionEndpointFails(bool fails);
+    // The n-th statement from now (1 = the next one) fails once with an
+    // error, without running; 0 switches it off.
+    void failStatementAt(int n);
+    // The next statement runs and is committed, then its answer is lost.
+    void dropNextResponseAfterCommit(DropMode mode = DropMode::ErrorStatus);
+    // Every answer of the remote-database service waits this long first.
+    void setResponseDelayMs(int ms);
+    // Statements received by the remote-database service (failed ones too).
+    int statementCount() const { return m_statements; }
+    void resetStatementCount() { m_statements = 0; }
+    // Resets every switch to normal behaviour.
+    void resetSwitches();
+
+private:
+    bool pathDown(const std::string &version) const;
+    void handleRemoteDb(const httplib::Request &req, httplib::Response &res);
+    void handleSparkle(const httplib::Request &req, httplib::Response &res);
+    void delay();
+
+    std::unique_ptr<CloudStore> m_store;
+    std::unique_ptr<httplib::Server> m_http;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopping{false};
+    int m_port = 0;
+    QString m_host;
+
+    mutable std::mutex m_switchLock;
+    bool m_down3a = false;
+    bool m_down3b = false;
+    QByteArray m_pingAnswer = "OK";
+    bool m_versionFails = false;
+    int m_failAt = 0;
+    bool m_drop = false;
+    DropMode m_dropMode = DropMode::ErrorStatus;
+    std::atomic<int> m_delayMs{0};
+    std::atomic<int> m_statements{0};
+};
+
+} // namespace cloud

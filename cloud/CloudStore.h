@@ -1,0 +1,172 @@
+#pragma once
+// The server side of the cloud stand-in: a SQLite file with the tables that
+// the client's server SQL names, the runner of that SQL, the server's half of
+// the change protocol and the helpers that seed and inspect the data.
+//
+// Server tables (beyond what the client reads, marked *):
+//   Mandant               Mandant_ID, Mandant_PIN, Mandant_Kennwort, Mandant_inaktiv,
+//                         Mandant_ServerVersion, LastServerDT, Mandant_Firma, Mandant_Status,
+//                         *Mandant_Crypto1..3 (the company's cipher numbers),
+//                         *Mandant_SyncVersion (the company's definition version)
+//   QXU_ListenDef, QXU_FelderDef, QXU_FilterDef, QXU_User, QXU_UserGruppen,
+//   QXU_UserListen, QXU_UserFilter, QXU_ParentDef
+//                         the client's columns + SyncVersion; a trigger raises the
+//                         company's definition version on every insert, update and
+//                         delete and stamps the changed row with it
+//   QXU_SyncTabelle       the client's 43 columns + MUTZahl (int64); a trigger gives
+//                         every inserted or changed row the next MUTZahl
+//   QXU_Aenderungen       ID, MandantID, GUIDDevice, GUIDEintrag, PLD_ID, OBJ_ID, PAR_ID,
+//                         Text1..20, Zahl1..10, Datum1..3, Memo1, Memo2, EditStatus,
+//                         UserLPE_ID, TYPSQL, MUTTimeStamp, SUB_ID, *Verarbeitet,
+//                         *Fehler (why a change could not be applied), *ErgebnisOBJ_ID
+//   QXU_Dateien           ID, MandantID, DAT_PLD_ID, DAT_OBJ_ID, DAT_IstUnterschrift, DAT_Typ,
+//                         DAT_FileName, DAT_Status, DAT_TimeStamp, DAT_LPE_ID,
+//                         DAT_FileNameInCloud, *DAT_Registriert
+//   ServerZaehler*        Name, Wert: the last MUTZahl handed out
+// Texts of data rows (Sortierung, Header, Text1..20, Memo1, Memo2) are held
+// scrambled with the company's cipher numbers, as the real host holds them.
+//
+// Every public operation is serialised by one lock, so the HTTP threads and a
+// test thread may call in at the same time.
+
+#include "platform/sql.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class TVerschluesseln;
+
+namespace cloud {
+
+struct StatementResult {
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+    int rowsAffected = 0;
+};
+
+struct MandantInfo {
+    int id = 0;
+    int pin = 0;
+    QString kennwort;
+    QString firma;
+    int serverVersion = 20;
+    int status = 0;
+    bool inaktiv = false;
+    int crypto1 = 0;
+    int crypto2 = 0;
+    int crypto3 = 0;
+};
+
+// Where the demo company's documents go (company settings rows 99995).
+struct DemoOptions {
+    QString ftpHost = QStringLiteral("127.0.0.1");
+    int ftpPort = 21;
+    QString ftpUser;
+    QString ftpPassword;
+    QString ftpDirectory = QStringLiteral("Sorvanto");
+    bool ftpAes = false;
+    QString ftpAesKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    bool ftpPassive = true;
+};
+
+class CloudStore {
+public:
+    // The sample account of the login page.
+    static constexpr int kDemoMandantID = 1;
+    static constexpr int kDemoPin = 4772;
+
+    // Opens (creating when missing) the server file and brings its tables up.
+    explicit CloudStore(const QString &path);
+    ~CloudStore();
+    CloudStore(const CloudStore &) = delete;
+    CloudStore &operator=(const CloudStore &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // Runs one statement of the client as it comes (after the dialect
+    // rewrite), then applies pending changes and file rows. Throws
+    // platform::sql::SqlError with SQLite's message.
+    StatementResult execute(const QString &sql, const QVariantMap &params, bool wantRows);
+    // Plain SQL on the server tables, without rewrite (tests look with it).
+    QList<QVariantMap> select(const QString &sql, const QVariantMap &params = {});
+    int exec(const QString &sql, const QVariantMap &params = {});
+
+    // ---- the change protocol
+    // Applies every change row with EditStatus 3 and sets it to 4, and gives
+    // every new file row its register row. Returns the number of changes applied.
+    int processPending();
+
+    // ---- companies and users
+    void addMandant(const MandantInfo &m);
+    std::optional<MandantInfo> mandant(int mandantID);
+    void setServerVersion(int mandantID, int version);
+    void setMandantInaktiv(int mandantID, bool inaktiv);
+    // The company's definition version (the answer of GetSyncVersionOnServer).
+    int syncVersion(int mandantID);
+    // The password is given plain and stored scrambled with the standard keys.
+    void addUser(int mandantID, int userID, const QString &kurz, const QString &passwordPlain,
+                 const QString &userName, int berID, int userBO);
+
+    // ---- definitions (QXU_ListenDef ... QXU_ParentDef), values by column
+    // name; the key column must be among them. Insert or change; raises the
+    // company's definition version.
+    void putDefinition(const QString &table, int mandantID, const QVariantMap &values);
+    void removeDefinition(const QString &table, int mandantID, int key);
+    static QString definitionKey(const QString &table); // "PLD_ID" for QXU_ListenDef, ...
+    static QStringList definitionTables();
+
+    // ---- data rows of QXU_SyncTabelle, values by column name with texts
+    // plain (they are scrambled with the company's numbers here). Sortierung
+    // and Header, when not given for a new row, come from the list's first
+    // text field. Insert or change; returns the row's new MUTZahl.
+    qint64 putDataRow(int mandantID, int pldID, int objID, const QVariantMap &values, int subID = 0);
+    // Marks a row deleted (a change: it travels with a new MUTZahl).
+    qint64 flagDataRowDeleted(int mandantID, int pldID, int objID, int subID = 0);
+    // Removes a row without trace (no client learns of it).
+    void removeDataRow(int mandantID, int pldID, int objID, int subID = 0);
+    // Inserts count rows into list pldID with OBJ_ID firstObjID.. (texts
+    // "Datensatz <n>" and friends), each with its own MUTZahl, in one transaction.
+    void bulkInsertDataRows(int mandantID, int pldID, int count, int firstObjID = 1);
+    // A row with its texts unscrambled (plus MUTZahl); nullopt when absent.
+    std::optional<QVariantMap> dataRow(int mandantID, int pldID, int objID, int subID = 0);
+    QList<QVariantMap> dataRows(int mandantID, int pldID);
+    qint64 maxMUTZahl();
+    // A company setting (list id 99995): key in Text1, number in Zahl1, text in Memo1.
+    void putSetting(int mandantID, int objID, const QString &key, int number, const QString &text);
+
+    // Texts as the company's cipher numbers scramble them.
+    QString scramble(int mandantID, const QString &plain);
+    QString unscramble(int mandantID, const QString &scrambled);
+
+    // The demo company: the sample account of the login page with lists,
+    // fields of every type, users, permission groups, records and company
+    // settings that point at the given FTP server. Seeding again only
+    // refreshes the FTP settings.
+    void seedDemo(const DemoOptions &options);
+
+private:
+    void createSchema();
+    TVerschluesseln cipher(int mandantID);
+    QString headerFieldOf(int mandantID, int pldID);
+    void applyChange(const QVariantMap &change);
+    void registerFile(const QVariantMap &file);
+    QList<QVariantMap> selectLocked(const QString &sql, const QVariantMap &params);
+    int execLocked(const QString &sql, const QVariantMap &params);
+    qint64 putDataRowLocked(int mandantID, int pldID, int objID, const QVariantMap &values, int subID);
+    int processPendingLocked();
+
+    QString m_path;
+    std::recursive_mutex m_lock;
+    std::unique_ptr<platform::sql::Connection> m_con;
+};
+
+} // namespace cloud

@@ -1,0 +1,251 @@
+#pragma once
+// The main window: a top bar, a page control whose pages are switched in
+// code (records, settings, login selection, log, news, privacy) and a set of
+// bottom bars. Every widget carries its component name as objectName.
+
+#include "app/GlobalTypes.h"
+#include "app/TabControl.h"
+
+#include <QMainWindow>
+#include <QRectF>
+#include <QRgb>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTextBrowser;
+class QToolButton;
+class QVBoxLayout;
+class TClickLabel;
+class TToggleSwitch;
+
+// Application events that a platform may deliver (mobile platforms only).
+enum class TApplicationEvent { BecameActive, EnteredBackground, Other };
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window and runs FormCreate. The data module and the SQLite
+    // module must exist (the program block creates them first).
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // ---------------------------------------------------------- handlers
+    void FormCreate(QObject *Sender);
+    void FormShow(QObject *Sender);
+    void FormResize(QObject *Sender);
+    void FormClose(QObject *Sender);
+    void FormSaveState(QObject *Sender);
+    // Result: the event was handled (always False).
+    bool AppEventBehandeln(TApplicationEvent AAppEvent);
+
+    // Virtual keyboard (Bounds in screen coordinates).
+    void FormVirtualKeyboardShown(QObject *Sender, bool KeyboardVisible, const QRect &Bounds);
+    void FormVirtualKeyboardHidden(QObject *Sender, bool KeyboardVisible, const QRect &Bounds);
+    void FokusUeberTastatur();
+    void ViewportZuruecksetzen();
+    QRectF KBBounds() const { return FKBBounds; }
+    bool NeedOffset() const { return FNeedOffset; }
+
+    // --------------------------------------------------------- start view
+    void StarteAnsichtausAppStart();
+    void HandleAufrufParameter(const QString &Parameter);
+    // The first command-line argument, as FormShow sees it. Taken from the
+    // program's arguments unless a caller (a test) sets it.
+    QString AufrufArgument() const;
+    void SetAufrufArgument(const QString &Argument);
+
+    // -------------------------------------------------- background work
+    void ThreadDatenAusCloudTerminieren();
+    void ThreadMeinTimerTerminieren();
+    void MQTT_Destroy();
+    void PruefeAufLiveUpdate();
+
+    // ----------------------------------------------------- misc. state
+    bool QXUSyncGesperrt() const { return FQXUSyncGesperrt; }
+    void SetQXUSyncGesperrt(bool Value) { FQXUSyncGesperrt = Value; }
+    bool iamPhone() const { return FiamPhone; }
+    // Touch tracking of the scroll box around the pages.
+    void QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivieren);
+    bool VertScrollBoxTouchTracking() const { return FVSBTouchTracking; }
+    void AusrichtungEinstellen();
+    void FarbenSetzen();
+
+    // Count of launch parameters handed to HandleAufrufParameter (tests).
+    int AufrufParameterAnzahl() const { return FAufrufParameterAnzahl; }
+
+    // ------------------------------------------------------------ widgets
+    // Top bar.
+    QFrame *ToolBar1 = nullptr;
+    QFrame *ColorBox_Toolbar = nullptr;
+    TClickLabel *Label_Sorvanto = nullptr;
+    QToolButton *Image_Synch = nullptr;
+    QToolButton *Image_SettingsButton = nullptr;
+    QLabel *LabelSyncFortschritt = nullptr;
+    QPushButton *Button_UpdateVerfuegbar = nullptr;
+    QToolButton *Button_RetourOben = nullptr;
+    QToolButton *Image_AufruferAppIcon = nullptr;
+
+    // Pages.
+    QScrollArea *VertScrollBox_App = nullptr;
+    TTabControl *TabControl1 = nullptr;
+    QWidget *TabItem_QXU = nullptr;
+    QWidget *ContainerLayout = nullptr;
+    QWidget *TabItem_Settings = nullptr;
+    QWidget *TabItem_Auswahl = nullptr;
+    QWidget *TabItem_log = nullptr;
+    QWidget *TabItem_News = nullptr;
+    QWidget *TabItem_DSGVO = nullptr;
+
+    // Settings page.
+    QFrame *ColorBox_Settings = nullptr;
+    QScrollArea *VertScrollBox_Settings = nullptr;
+    QLabel *Label_AppVersion = nullptr;
+    QLabel *Label_ServerVersionInfo = nullptr;
+    QLabel *label_Firmaname = nullptr;
+    QLabel *Label_UserName = nullptr;
+    QLabel *Label_FirmaPin = nullptr;
+    QLabel *Label_FirmaKennwort = nullptr;
+    QLabel *Label_UserKurz = nullptr;
+    QLabel *Label_UserKennwort = nullptr;
+    QLineEdit *Edit_FirmaPin = nullptr;
+    QLineEdit *Edit_FirmaKennwort = nullptr;
+    QLineEdit *Edit_userKurz = nullptr;
+    QLineEdit *Edit_userKennwort = nullptr;
+    QLabel *Label_TextVerschluesselung = nullptr;
+    QLabel *Label_Crypto1 = nullptr;
+    QLabel *Label_Crypto2 = nullptr;
+    QLabel *Label_Crypto3 = nullptr;
+    QLineEdit *Edit_Crypto1 = nullptr;
+    QLineEdit *Edit_Crypto2 = nullptr;
+    QLineEdit *Edit_Crypto3 = nullptr;
+    QWidget *Layout_SettingSplitt = nullptr;
+    QLabel *Label_Switch1 = nullptr;
+    TToggleSwitch *Switch1 = nullptr;
+    QWidget *Layout_SettingsGoogleMaps = nullptr;
+    QLabel *Label_Switch2 = nullptr;
+    TToggleSwitch *Switch2 = nullptr;
+    QWidget *Layout_Setting30Sekunden = nullptr;
+    QLabel *Label_30Sekunden = nullptr;
+    TToggleSwitch *Switch_30Sekunden = nullptr;
+    QWidget *Layout_SettingBilderPixel = nullptr;
+    QLabel *Label_BilderPixel = nullptr;
+    QComboBox *ComboBox_BilderPixel = nullptr;
+    QWidget *Layout_SettingBilderSpeichern = nullptr;
+    QLabel *Label_BilderSpeichern = nullptr;
+    TToggleSwitch *Switch_BilderSpeichern = nullptr;
+    QWidget *Layout_SettingDateienLoeschen = nullptr;
+    QLabel *Label_DateienLoeschen = nullptr;
+    TToggleSwitch *Switch_DateienLoeschen = nullptr;
+    QWidget *Layout_SettingAusrichtung = nullptr;
+    QLabel *Label_Ausrichtung = nullptr;
+    TToggleSwitch *Switch_Ausrichtung = nullptr;
+    QLabel *Label_TextDTLocalFullSync = nullptr;
+    QLabel *Label_DTLocalFullSync = nullptr;
+    QLabel *Label_TextDTServer = nullptr;
+    QLabel *Label_DTServer = nullptr;
+    QLabel *Label_InfoDatenschutz = nullptr;
+    QToolButton *Button1 = nullptr;
+
+    // Selection page.
+    QFrame *ColorBox_Auswahl = nullptr;
+    QFrame *ColorBox_AuswahlOben = nullptr;
+    QToolButton *Button_auswahlAbbruch = nullptr;
+    QLabel *Label_AuswahlOben = nullptr;
+    QToolButton *Button_AuswahlEditieren = nullptr;
+    QToolButton *Button_showSearch = nullptr;
+    QWidget *Layout_Search = nullptr;
+    QFrame *ColorBox_AuswahlSearch = nullptr;
+    QLabel *Label_AuswahlSuche = nullptr;
+    QLineEdit *Edit_AuswahlSearch = nullptr;
+    QToolButton *btnEdit_AuswahlClear = nullptr;
+    QListWidget *ListView_Auswahl = nullptr;
+
+    // Log page.
+    QListWidget *ListView_LOG = nullptr;
+    QPushButton *Button_LogClear = nullptr;
+
+    // News page.
+    QFrame *ColorBox_TabNews = nullptr;
+    QLabel *Image2 = nullptr;
+    QTextBrowser *Memo_News = nullptr;
+    TClickLabel *Label1 = nullptr;
+
+    // Privacy page.
+    QFrame *ColorBox_DSGVO_Tab = nullptr;
+    QFrame *ColorBox_dsgvo = nullptr;
+    QLabel *Image_DSGVOLogo = nullptr;
+    QTextBrowser *Memo_DSGVO = nullptr;
+    TClickLabel *Label_DSGVOWebseite = nullptr;
+
+    // Bottom bars.
+    QFrame *ToolBar_Settings = nullptr;
+    QFrame *ColorBox_ToolbarSettings = nullptr;
+    QPushButton *Button_LoginAuswahl = nullptr;
+    QPushButton *Button_NeuLaden = nullptr;
+    QPushButton *btn_Einloggen = nullptr;
+    QFrame *ToolBar_News_Startseite = nullptr;
+    QFrame *ColorBox_News = nullptr;
+    QPushButton *Button_News = nullptr;
+    QFrame *ToolBar_DSGVO = nullptr;
+    QFrame *ColorBox_dsgvo_toolbar = nullptr;
+    QPushButton *Button_DSGVO_OK = nullptr;
+    QFrame *ToolBar_News = nullptr;
+    QFrame *ColorBox_News_Toolbar = nullptr;
+    QPushButton *Button_News_OK = nullptr;
+    QFrame *Layout_ProgressBarMain = nullptr;
+    QProgressBar *TMSFMXProgressBar1 = nullptr;
+    QLabel *Label_AnzahlDateienUpload = nullptr;
+    QFrame *ColorBox_XBotom = nullptr;
+
+    // The web site named on the news and privacy pages.
+    static const QString WebSeite;
+
+public slots:
+    void TabControl1Change();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void SetupUi();
+    QWidget *BaueTopBar();
+    QWidget *BaueSettingsSeite();
+    QWidget *BaueAuswahlSeite();
+    QWidget *BaueLogSeite();
+    QWidget *BaueNewsSeite();
+    QWidget *BaueDSGVOSeite();
+    void BaueBottomBars(QVBoxLayout *outer);
+
+    // Fields of the window.
+    QWidget *FAuswahlAktiverTab = nullptr;
+    QRectF FKBBounds;
+    bool FNeedOffset = false;
+    bool FiamPhone = false;
+    bool FQXUSyncGesperrt = false;
+    QObject *FMQTT = nullptr; // the MQTT client wrapper; never created
+    QString fAndroidTelNr;
+    QWidget *FFrameTemp = nullptr;
+
+    QWidget *FScrollInhalt = nullptr; // content of VertScrollBox_App
+    bool FVSBTouchTracking = false;
+    bool FGezeigt = false;
+    bool FStateSaved = false;
+    bool FAufrufArgumentGesetzt = false;
+    QString FAufrufArgument;
+    int FAufrufParameterAnzahl = 0;
+};
+
+extern TMainForm *MainForm;
+
+// Applies one style-sheet property to a single widget (by its objectName),
+// keeping the other properties set this way.
+void SetzeWidgetStil(QWidget *w, const QString &property, const QString &value);
+QString FarbeAlsText(QRgb c);

@@ -1,0 +1,591 @@
+#include "platform/ftp.h"
+
+#include <QByteArrayList>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace platform::ftp {
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString hostOnly(QString host)
+{
+    host = host.trimmed();
+    const int scheme = host.indexOf(QStringLiteral("://"));
+    if (scheme >= 0)
+        host = host.mid(scheme + 3);
+    while (host.endsWith(u'/'))
+        host.chop(1);
+    return host;
+}
+
+// Data handed to the curl callbacks of one request.
+struct Transfer {
+    std::atomic<bool> *abortFlag = nullptr;
+    const Progress *progress = nullptr;
+    qint64 knownTotal = -1;
+    bool upload = false;
+    qint64 lastReported = -1;
+    bool stoppedByCaller = false;
+    // Download sink: a file or a buffer.
+    QSaveFile *outFile = nullptr;
+    QByteArray *outBuffer = nullptr;
+    bool localError = false;
+    qint64 received = 0;
+    // Upload source.
+    QFile *inFile = nullptr;
+};
+
+size_t writeCb(char *ptr, size_t size, size_t nmemb, void *userdata)
+{
+    auto *t = static_cast<Transfer *>(userdata);
+    const size_t n = size * nmemb;
+    if (t->abortFlag->load())
+        return 0;
+    if (t->outFile) {
+        if (t->outFile->write(ptr, qint64(n)) != qint64(n)) {
+            t->localError = true;
+            return 0;
+        }
+    } else if (t->outBuffer) {
+        t->outBuffer->append(ptr, qsizetype(n));
+    }
+    t->received += qint64(n);
+    return n;
+}
+
+size_t readCb(char *buffer, size_t size, size_t nitems, void *userdata)
+{
+    auto *t = static_cast<Transfer *>(userdata);
+    if (t->abortFlag->load())
+        return CURL_READFUNC_ABORT;
+    const qint64 n = t->inFile->read(buffer, qint64(size * nitems));
+    if (n < 0) {
+        t->localError = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(n);
+}
+
+int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *t = static_cast<Transfer *>(clientp);
+    if (t->abortFlag->load())
+        return 1;
+    if (!t->progress || !*t->progress)
+        return 0;
+    const qint64 now = t->upload ? ulnow : dlnow;
+    qint64 total = t->upload ? ultotal : dltotal;
+    if (t->knownTotal >= 0)
+        total = t->knownTotal;
+    else if (total <= 0)
+        total = -1;
+    if (now == t->lastReported)
+        return 0;
+    t->lastReported = now;
+    if (!(*t->progress)(now, total)) {
+        t->stoppedByCaller = true;
+        return 1;
+    }
+    return 0;
+}
+
+QString randomSuffix()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+} // namespace
+
+// One curl request: the URL plus what differs between the operations.
+struct Client::Request {
+    QByteArray url;
+    bool noBody = false;
+    bool dirListOnly = false;
+    QList<QByteArray> postQuote;
+    Transfer transfer;
+    bool withCallbacks = false;
+    bool ignoreAbort = false; // clean-up requests after an abort
+    long responseCode = 0;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+Client::Client()
+{
+    globalInit();
+    m_curl = curl_easy_init();
+}
+
+Client::Client(const Account &account) : Client()
+{
+    m_account = account;
+}
+
+Client::~Client()
+{
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+}
+
+void Client::setAccount(const Account &account)
+{
+    std::lock_guard lock(m_mutex);
+    m_account = account;
+}
+
+Account Client::account() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_account;
+}
+
+bool Client::parsePort(const QString &text, int *port)
+{
+    bool ok = false;
+    const int p = text.trimmed().toInt(&ok);
+    if (!ok || p < 1 || p > 65535)
+        return false;
+    *port = p;
+    return true;
+}
+
+bool Client::fail(Error e, const QString &text)
+{
+    m_error = e;
+    m_errorString = text;
+    return false;
+}
+
+bool Client::checkName(const QString &name)
+{
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
+        return fail(Error::InvalidArgument, QStringLiteral("Ungültiger Name: \"%1\"").arg(name));
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return fail(Error::InvalidArgument, QStringLiteral("Ungültiger Name: \"%1\"").arg(name));
+    }
+    return true;
+}
+
+bool Client::requireConnected()
+{
+    if (!m_curl)
+        return fail(Error::Transfer, QStringLiteral("FTP-Client nicht verfügbar"));
+    if (!m_connected)
+        return fail(Error::NotConnected, QStringLiteral("Keine FTP-Verbindung"));
+    return true;
+}
+
+QByteArray Client::dirUrl(const QStringList &dir) const
+{
+    QByteArray url = "ftp://" + hostOnly(m_account.host).toUtf8() + ':' + QByteArray::number(m_account.port) + '/';
+    for (const QString &seg : dir)
+        url += QUrl::toPercentEncoding(seg) + '/';
+    return url;
+}
+
+QByteArray Client::fileUrl(const QString &name) const
+{
+    return dirUrl(m_dir) + QUrl::toPercentEncoding(name);
+}
+
+bool Client::perform(Request &r)
+{
+    if (!r.ignoreAbort && m_abort.load())
+        return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
+
+    CURL *c = m_curl;
+    curl_easy_reset(c); // keeps the live connection
+    const QByteArray user = m_account.user.toUtf8();
+    const QByteArray password = m_account.password.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, r.url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, r.errorBuffer);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_account.connectTimeoutMs));
+    const long readSecs = std::max(1L, long(m_account.readTimeoutMs / 1000));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, readSecs);
+    // No data for the read time-out: the transfer has stalled.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, readSecs);
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L); // binary
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
+    if (!m_account.passive)
+        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    if (r.noBody)
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    if (r.dirListOnly)
+        curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+
+    curl_slist *quote = nullptr;
+    for (const QByteArray &cmd : r.postQuote)
+        quote = curl_slist_append(quote, cmd.constData());
+    if (quote)
+        curl_easy_setopt(c, CURLOPT_POSTQUOTE, quote);
+
+    if (r.withCallbacks) {
+        r.transfer.abortFlag = &m_abort;
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeCb);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.transfer);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCb);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &r.transfer);
+        if (r.transfer.inFile) {
+            curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(c, CURLOPT_READFUNCTION, readCb);
+            curl_easy_setopt(c, CURLOPT_READDATA, &r.transfer);
+            curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(r.transfer.inFile->size()));
+        }
+    } else {
+        // Swallow any body (e.g. a listing we did not ask for).
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char *, size_t s, size_t n, void *) { return s * n; });
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(quote);
+
+    if (rc == CURLE_OK) {
+        m_error = Error::None;
+        m_errorString.clear();
+        return true;
+    }
+    const QString detail = QString::fromUtf8(r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(rc)).trimmed();
+    if (r.transfer.localError)
+        return fail(Error::LocalFile, QStringLiteral("Lokale Datei: %1").arg(detail));
+    if (m_abort.load() || r.transfer.stoppedByCaller || rc == CURLE_ABORTED_BY_CALLBACK)
+        return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_URL_MALFORMAT:
+        return fail(Error::ConnectFailed, QStringLiteral("FTP-Verbindung fehlgeschlagen: %1").arg(detail));
+    case CURLE_LOGIN_DENIED:
+        return fail(Error::LoginDenied, QStringLiteral("FTP-Anmeldung abgelehnt: %1").arg(detail));
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return fail(Error::NotFound, QStringLiteral("Datei auf dem FTP-Server nicht gefunden: %1").arg(detail));
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return fail(Error::Remote, QStringLiteral("FTP-Server lehnt ab: %1").arg(detail));
+    case CURLE_OPERATION_TIMEDOUT:
+        if (!m_connected)
+            return fail(Error::ConnectFailed, QStringLiteral("FTP-Verbindung fehlgeschlagen: %1").arg(detail));
+        return fail(Error::Transfer, QStringLiteral("FTP-Zeitüberschreitung: %1").arg(detail));
+    default:
+        return fail(Error::Transfer, QStringLiteral("FTP-Fehler: %1").arg(detail));
+    }
+}
+
+bool Client::connect()
+{
+    std::lock_guard lock(m_mutex);
+    disconnect();
+    if (!m_curl)
+        return fail(Error::Transfer, QStringLiteral("FTP-Client nicht verfügbar"));
+    if (hostOnly(m_account.host).isEmpty() || m_account.port < 1 || m_account.port > 65535)
+        return fail(Error::InvalidArgument, QStringLiteral("FTP-Server oder Port fehlt"));
+    Request r;
+    r.url = dirUrl({});
+    r.noBody = true;
+    if (!perform(r))
+        return false;
+    m_connected = true;
+    m_dir.clear();
+    return true;
+}
+
+void Client::disconnect()
+{
+    std::lock_guard lock(m_mutex);
+    // Cleaning the handle sends QUIT and closes the connection.
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+    m_curl = curl_easy_init();
+    m_connected = false;
+    m_dir.clear();
+}
+
+bool Client::isConnected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connected;
+}
+
+QString Client::currentDir() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dir.join(u'/');
+}
+
+bool Client::probeDir(const QStringList &dir)
+{
+    Request r;
+    r.url = dirUrl(dir);
+    r.noBody = true;
+    if (perform(r))
+        return true;
+    if (m_error == Error::NotFound)
+        m_error = Error::Remote;
+    return false;
+}
+
+bool Client::changeDir(const QString &path)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireConnected())
+        return false;
+    QStringList dir = path.startsWith(u'/') ? QStringList() : m_dir;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty() && !path.startsWith(u'/'))
+        return fail(Error::InvalidArgument, QStringLiteral("Leerer Ordnername"));
+    for (const QString &p : parts) {
+        if (p == u".")
+            continue;
+        if (p == u"..") {
+            if (!dir.isEmpty())
+                dir.removeLast();
+            continue;
+        }
+        if (!checkName(p))
+            return false;
+        dir.append(p);
+    }
+    if (!probeDir(dir))
+        return false;
+    m_dir = dir;
+    return true;
+}
+
+bool Client::quoteInCurrentDir(const QList<QByteArray> &commands)
+{
+    // Post-transfer commands run after curl has changed into the URL's folder.
+    Request r;
+    r.url = dirUrl(m_dir);
+    r.noBody = true;
+    r.postQuote = commands;
+    r.ignoreAbort = true;
+    return perform(r);
+}
+
+bool Client::makeDir(const QString &name)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireConnected() || !checkName(name))
+        return false;
+    if (m_abort.load())
+        return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
+    return quoteInCurrentDir({"MKD " + name.toUtf8()});
+}
+
+bool Client::changeOrCreateDir(const QString &path)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireConnected())
+        return false;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return fail(Error::InvalidArgument, QStringLiteral("Leerer Ordnername"));
+    for (const QString &p : parts) {
+        if (!checkName(p))
+            return false;
+        if (changeDir(p))
+            continue;
+        if (m_error == Error::Aborted || m_error == Error::ConnectFailed || m_error == Error::LoginDenied)
+            return false;
+        if (!makeDir(p) || !changeDir(p))
+            return false;
+    }
+    return true;
+}
+
+bool Client::listUnlocked(QStringList *names)
+{
+    if (!requireConnected())
+        return false;
+    QByteArray body;
+    Request r;
+    r.url = dirUrl(m_dir);
+    r.dirListOnly = true;
+    r.withCallbacks = true;
+    r.transfer.outBuffer = &body;
+    if (!perform(r))
+        return false;
+    QStringList out;
+    for (const QByteArray &line : body.split('\n')) {
+        QString name = QString::fromUtf8(line).remove(u'\r');
+        // Some servers answer NLST with paths.
+        const int slash = name.lastIndexOf(u'/');
+        if (slash >= 0)
+            name = name.mid(slash + 1);
+        if (!name.isEmpty() && name != u"." && name != u"..")
+            out.append(name);
+    }
+    *names = out;
+    return true;
+}
+
+bool Client::list(QStringList *names)
+{
+    std::lock_guard lock(m_mutex);
+    return listUnlocked(names);
+}
+
+bool Client::fileExists(const QString &name, bool *exists)
+{
+    std::lock_guard lock(m_mutex);
+    if (!checkName(name))
+        return false;
+    QStringList names;
+    if (!listUnlocked(&names))
+        return false;
+    *exists = names.contains(name, Qt::CaseSensitive);
+    return true;
+}
+
+bool Client::sizeUnlocked(const QString &name, qint64 *size)
+{
+    if (!requireConnected() || !checkName(name))
+        return false;
+    Request r;
+    r.url = fileUrl(name);
+    r.noBody = true;
+    if (!perform(r))
+        return false;
+    curl_off_t len = -1;
+    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
+    if (len < 0)
+        return fail(Error::NotFound, QStringLiteral("Datei auf dem FTP-Server nicht gefunden: %1").arg(name));
+    *size = qint64(len);
+    return true;
+}
+
+bool Client::fileSize(const QString &name, qint64 *size)
+{
+    std::lock_guard lock(m_mutex);
+    return sizeUnlocked(name, size);
+}
+
+bool Client::storeFile(const QString &localPath, const QString &remoteName, const Progress &progress)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireConnected() || !checkName(remoteName))
+        return false;
+    QFile in(localPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(Error::LocalFile, QStringLiteral("%1 kann nicht geöffnet werden: %2").arg(localPath, in.errorString()));
+
+    const QString uploadName =
+        m_account.atomicStore ? QStringLiteral(".%1.%2.part").arg(remoteName, randomSuffix()) : remoteName;
+    Request r;
+    r.url = fileUrl(uploadName);
+    r.withCallbacks = true;
+    r.transfer.inFile = &in;
+    r.transfer.upload = true;
+    r.transfer.knownTotal = in.size();
+    r.transfer.progress = &progress;
+    if (m_account.atomicStore) {
+        // "*": a missing old file is no error.
+        r.postQuote = {"*DELE " + remoteName.toUtf8(), "RNFR " + uploadName.toUtf8(), "RNTO " + remoteName.toUtf8()};
+    }
+    if (perform(r))
+        return true;
+    if (m_account.atomicStore) {
+        // Best effort: no stray partial upload on the server.
+        const Error e = m_error;
+        const QString text = m_errorString;
+        quoteInCurrentDir({"*DELE " + uploadName.toUtf8()});
+        fail(e, text);
+    }
+    return false;
+}
+
+bool Client::retrieveFile(const QString &remoteName, const QString &localPath, const Progress &progress)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireConnected() || !checkName(remoteName))
+        return false;
+    qint64 total = -1;
+    if (!sizeUnlocked(remoteName, &total)) {
+        if (m_error != Error::Transfer && m_error != Error::Remote)
+            return false; // missing, aborted, offline
+        total = -1;       // the server cannot tell the size; fetch anyway
+    }
+    QSaveFile out(localPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(Error::LocalFile, QStringLiteral("%1 kann nicht angelegt werden: %2").arg(localPath, out.errorString()));
+    Request r;
+    r.url = fileUrl(remoteName);
+    r.withCallbacks = true;
+    r.transfer.outFile = &out;
+    r.transfer.knownTotal = total;
+    r.transfer.progress = &progress;
+    if (!perform(r))
+        return false; // QSaveFile drops its temporary file
+    if (total >= 0 && r.transfer.received != total)
+        return fail(Error::Transfer, QStringLiteral("Datei unvollständig übertragen: %1 von %2 Bytes")
+                                         .arg(r.transfer.received)
+                                         .arg(total));
+    if (!out.commit())
+        return fail(Error::LocalFile, QStringLiteral("%1 kann nicht gespeichert werden: %2").arg(localPath, out.errorString()));
+    return true;
+}
+
+bool Client::deleteFile(const QString &remoteName)
+{
+    std::lock_guard lock(m_mutex);
+    if (!requireConnected() || !checkName(remoteName))
+        return false;
+    if (m_abort.load())
+        return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
+    if (quoteInCurrentDir({"DELE " + remoteName.toUtf8()}))
+        return true;
+    return false;
+}
+
+void Client::abort()
+{
+    m_abort.store(true);
+}
+
+void Client::clearAbort()
+{
+    m_abort.store(false);
+}
+
+bool Client::isAborted() const
+{
+    return m_abort.load();
+}
+
+Error Client::lastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+QString Client::errorString() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_errorString;
+}
+
+} // namespace platform::ftp

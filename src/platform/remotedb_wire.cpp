@@ -1,0 +1,220 @@
+#include "platform/remotedb_wire.h"
+
+#include "platform/field.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace platform::remotedb::wire {
+
+namespace {
+
+const QString kName = QStringLiteral("name");
+const QString kType = QStringLiteral("type");
+const QString kValue = QStringLiteral("value");
+const QString kB64 = QStringLiteral("b64");
+
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+} // namespace
+
+QJsonObject encodeParam(const QString &name, const QVariant &value)
+{
+    QJsonObject o;
+    o.insert(kName, name);
+    if (isNullVariant(value)) {
+        o.insert(kType, QStringLiteral("null"));
+        return o;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        o.insert(kType, QStringLiteral("bool"));
+        o.insert(kValue, value.toBool());
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        o.insert(kType, QStringLiteral("int"));
+        o.insert(kValue, QJsonValue(static_cast<qint64>(value.toLongLong())));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        o.insert(kType, QStringLiteral("float"));
+        o.insert(kValue, value.toDouble());
+        break;
+    case QMetaType::QDateTime:
+        o.insert(kType, QStringLiteral("datetime"));
+        o.insert(kValue, dateTimeToSqlText(value.toDateTime().toLocalTime()));
+        break;
+    case QMetaType::QDate:
+        o.insert(kType, QStringLiteral("datetime"));
+        o.insert(kValue, dateTimeToSqlText(value.toDate().startOfDay()));
+        break;
+    case QMetaType::QByteArray:
+        o.insert(kType, QStringLiteral("blob"));
+        o.insert(kValue, QString::fromLatin1(value.toByteArray().toBase64()));
+        break;
+    case QMetaType::QUuid:
+        // GUIDs travel as braced upper-case text.
+        o.insert(kType, QStringLiteral("text"));
+        o.insert(kValue, value.toUuid().toString(QUuid::WithBraces).toUpper());
+        break;
+    default:
+        o.insert(kType, QStringLiteral("text"));
+        o.insert(kValue, value.toString());
+        break;
+    }
+    return o;
+}
+
+QVariant decodeParam(const QJsonObject &param)
+{
+    const QString type = param.value(kType).toString();
+    const QJsonValue v = param.value(kValue);
+    if (type == QLatin1String("null") || v.isNull() || v.isUndefined())
+        return {};
+    if (type == QLatin1String("int")) {
+        if (v.isString())
+            return QVariant(v.toString().toLongLong());
+        return QVariant(static_cast<qlonglong>(v.toInteger()));
+    }
+    if (type == QLatin1String("float"))
+        return QVariant(v.toDouble());
+    if (type == QLatin1String("bool"))
+        return QVariant(v.toBool());
+    if (type == QLatin1String("datetime")) {
+        const QDateTime dt = Field(QString(), v.toString()).asDateTime();
+        return dt.isValid() ? QVariant(dt) : QVariant(v.toString());
+    }
+    if (type == QLatin1String("blob"))
+        return QVariant(QByteArray::fromBase64(v.toString().toLatin1()));
+    return QVariant(v.toString());
+}
+
+QJsonValue encodeCell(const QVariant &value)
+{
+    if (isNullVariant(value))
+        return QJsonValue(QJsonValue::Null);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return QJsonValue(static_cast<qint64>(value.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QByteArray:
+        return QJsonObject{{kB64, QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QDateTime:
+        return dateTimeToSqlText(value.toDateTime());
+    default:
+        return value.toString();
+    }
+}
+
+QString columnKind(const std::vector<std::vector<QVariant>> &rows, int column)
+{
+    QString kind = QStringLiteral("null");
+    for (const auto &row : rows) {
+        const QVariant &v = row[static_cast<size_t>(column)];
+        if (isNullVariant(v))
+            continue;
+        QString k;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            k = QStringLiteral("float");
+            break;
+        case QMetaType::QByteArray:
+            k = QStringLiteral("blob");
+            break;
+        case QMetaType::QString:
+        case QMetaType::QDateTime:
+            k = QStringLiteral("text");
+            break;
+        default:
+            k = QStringLiteral("int");
+            break;
+        }
+        if (kind == QLatin1String("null"))
+            kind = k;
+        else if (kind != k) {
+            // Integers beside floats are still numbers of a float column.
+            if ((kind == QLatin1String("int") && k == QLatin1String("float"))
+                || (kind == QLatin1String("float") && k == QLatin1String("int")))
+                kind = QStringLiteral("float");
+            else
+                return QStringLiteral("mixed");
+        }
+    }
+    return kind;
+}
+
+QVariant decodeCell(const QJsonValue &cell, const QString &kind)
+{
+    switch (cell.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::Bool:
+        return cell.toBool();
+    case QJsonValue::Double: {
+        if (kind == QLatin1String("float"))
+            return cell.toDouble();
+        const QVariant v = cell.toVariant(); // qlonglong for whole numbers, exactly
+        return v;
+    }
+    case QJsonValue::String:
+        return cell.toString();
+    case QJsonValue::Object: {
+        const QJsonObject o = cell.toObject();
+        if (o.contains(kB64))
+            return QByteArray::fromBase64(o.value(kB64).toString().toLatin1());
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
+                         int rowsAffected)
+{
+    QJsonArray cols;
+    QJsonArray kinds;
+    for (int c = 0; c < columns.size(); ++c) {
+        cols.append(columns[c]);
+        kinds.append(columnKind(rows, c));
+    }
+    QJsonArray out;
+    for (const auto &row : rows) {
+        QJsonArray r;
+        for (const QVariant &v : row)
+            r.append(encodeCell(v));
+        out.append(r);
+    }
+    return QJsonObject{{QStringLiteral("columns"), cols},
+                       {QStringLiteral("types"), kinds},
+                       {QStringLiteral("rows"), out},
+                       {QStringLiteral("rowsAffected"), rowsAffected}};
+}
+
+} // namespace platform::remotedb::wire

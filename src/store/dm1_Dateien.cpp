@@ -1,0 +1,92 @@
+// The company file folder, wiping a company's files and file rows, dropping
+// the pending edits, and resetting a company's sync state.
+
+#include "platform/os.h"
+#include "store/dm1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
+
+namespace {
+
+const QString KeyLastFullSyncDate = QStringLiteral("LastFullSyncDate");
+const QString KeyThreadIstRestart = QStringLiteral("threadIstRestart");
+const QString KeyIstFirstLoad = QStringLiteral("IstFirstLoad");
+
+QString ordnerAnlegen(const QString &pfad)
+{
+    if (!QDir(pfad).exists())
+        QDir().mkpath(pfad);
+    return pfad;
+}
+
+void execIgnoriert(Tdm &d, const QString &sql)
+{
+    try {
+        auto q = d.GetQueryInstance();
+        q->setSql(sql);
+        q->execSql();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString Tdm::GetDateienPfad()
+{
+    const QString basis = ordnerAnlegen(QDir(platform::os::documentsFolder()).filePath(QStringLiteral("TARN_Files")));
+    return ordnerAnlegen(QDir(basis).filePath(QStringLiteral("Mandant_") + LoginFirmaPin));
+}
+
+void Tdm::DateienDeleteAllFiles()
+{
+    const QString pfad = GetDateienPfad();
+    const QStringList ordner = {QDir(pfad).filePath(QStringLiteral("Unterschriften")),
+                                QDir(pfad).filePath(QStringLiteral("Dokumente"))};
+    QThreadPool::globalInstance()->start([ordner] {
+        for (const QString &o : ordner) {
+            // Plain files only: hidden and system files and subfolders stay.
+            const QDir dir(o);
+            const QStringList dateien = dir.entryList(QDir::Files | QDir::NoDotAndDotDot);
+            for (const QString &name : dateien) {
+                // A file that cannot go (locked, protected) does not stop the
+                // wipe: the user asked for all of them.
+                QFile::remove(dir.filePath(name));
+            }
+        }
+    });
+}
+
+void Tdm::DateienDeleteQxuDateien()
+{
+    execIgnoriert(*this, QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ")
+                             + QString::number(LoginMandantID));
+}
+
+void Tdm::EditDeleteFromEditTempTables()
+{
+    execIgnoriert(*this, QStringLiteral(" delete from  QXU_Aenderungen "));
+    execIgnoriert(*this, QStringLiteral(" delete from  QXU_SyncTabelleEdit "));
+}
+
+void Tdm::DBzuruecksetzen(int FirmaPin)
+{
+    int mid = 0;
+    {
+        auto q = GetQueryInstance();
+        q->setSql(QStringLiteral(" select MandantID from MandantenLogIn  where  FirmaPin = :FirmaPin "));
+        q->setParam(QStringLiteral("FirmaPin"), FirmaPin);
+        q->open();
+        if (!q->eof())
+            mid = q->fields(0).asInteger();
+    }
+    if (mid > 0) {
+        // 100 days back: the next run that is no restart reloads everything.
+        GrundlagenSchreibeDT(mid, KeyLastFullSyncDate, QDateTime::currentDateTime().addSecs(-2400LL * 3600));
+        SyncIstRestart = false;
+        // The same company as the date above: the one of the PIN given.
+        GrundlagenSchreibeBool(mid, KeyThreadIstRestart, false);
+    }
+    InternalSchreibeBool(KeyIstFirstLoad, true);
+}

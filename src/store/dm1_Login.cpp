@@ -1,0 +1,329 @@
+// The login check against the stored logins and the cloud server, the
+// stored logins themselves (table MandantenLogIn), the company's cipher
+// numbers and the stored-login picker.
+
+#include "store/dm1.h"
+
+#include <QColor>
+#include <QListWidget>
+#include <QListWidgetItem>
+
+namespace {
+
+const QString KeyCrypto1 = QStringLiteral("Crypto1");
+const QString KeyCrypto2 = QStringLiteral("Crypto2");
+const QString KeyCrypto3 = QStringLiteral("Crypto3");
+const QString KeyMandantID = QStringLiteral("Mandant_ID");
+
+// A cipher number as entered: not an integer compares as -1.
+int cryptoZahlOderMinusEins(const QString &s)
+{
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    return ok ? v : -1;
+}
+
+// A cipher number as stored: not an integer is stored as 0.
+int cryptoZahlOderNull(const QString &s)
+{
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// First column of the first row of a stored-login lookup, or an invalid
+// variant. A failing statement reaches the caller.
+QVariant loginSpalte(Tdm &d, const QString &column, int FirmaPin, const QString &UserKurz)
+{
+    auto q = d.GetQueryInstance();
+    q->setSql(QStringLiteral(" select ") + column
+              + QStringLiteral(" from MandantenLogIn  where  FirmaPin = :FirmaPin and  UserKurz = :UserKurz "));
+    q->setParam(QStringLiteral("FirmaPin"), FirmaPin);
+    q->setParam(QStringLiteral("UserKurz"), UserKurz);
+    q->open();
+    if (q->eof())
+        return {};
+    return q->fields(0).value();
+}
+
+} // namespace
+
+bool Tdm::CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &MandantKennwort,
+                                                 const QString &UserKurz, const QString &userKennwort,
+                                                 QString &FirmaName, QString &UserName, int &LPEID,
+                                                 int &Status, int &MandantID)
+{
+    FirmaName.clear();
+    UserName.clear();
+    const QString userPWscrambled = CryptoVerschluessleStandart(userKennwort);
+
+    // 1. A stored login: all four values must match exactly.
+    {
+        auto q = GetQueryInstance();
+        q->setSql(QStringLiteral(" select * from MandantenLogIn  where Firmapin = :Firmapin and FirmaPW = :FirmaPW  "
+                                 "  AND UserKurz = :UserKurz and UserPW = :UserPW "));
+        q->setParam(QStringLiteral("Firmapin"), MandantPIN);
+        q->setParam(QStringLiteral("FirmaPW"), MandantKennwort);
+        q->setParam(QStringLiteral("UserKurz"), UserKurz);
+        q->setParam(QStringLiteral("UserPW"), userPWscrambled);
+        q->open();
+        if (!q->eof()) {
+            const int mid = q->fieldByName(QStringLiteral("MandantID")).asInteger();
+            LoginMandantID = mid;
+            MandantID = mid;
+            FirmaName = q->fieldByName(QStringLiteral("FirmaName")).asString();
+            UserName = q->fieldByName(QStringLiteral("UserName")).asString();
+            Status = mid == 4 ? 2 : 0;
+            q.reset();
+            LPEID = GibLPE_IDvonUser(mid, UserKurz, userPWscrambled);
+            return true;
+        }
+    }
+
+    // 2. The server.
+    if (!RemoteDBverbinden(true))
+        return false;
+
+    int firmaID = 0;
+    int serverVersion = 0;
+    try {
+        MandantID = 0;
+        auto x = GetXQueryInstance();
+        x->setSql(QStringLiteral("SELECT   Mandant_ID, Mandant_ServerVersion  FROM    Mandant  WHERE  (Mandant_PIN = "
+                                 ":Mandant_PIN ) AND (Mandant_Kennwort = :Mandant_Kennwort) and (Mandant_inaktiv = 0)"));
+        x->setParam(QStringLiteral("Mandant_PIN"), MandantPIN);
+        x->setParam(QStringLiteral("Mandant_Kennwort"), MandantKennwort);
+        x->open();
+        if (!x->eof()) {
+            firmaID = x->fieldByName(QStringLiteral("Mandant_ID")).asInteger();
+            serverVersion = x->fieldByName(QStringLiteral("Mandant_ServerVersion")).asInteger();
+        }
+        x->close();
+        if (firmaID <= 0) {
+            InternalSchreibeINT(KeyMandantID, firmaID);
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+
+    bool result = false;
+    try {
+        MandantID = firmaID;
+        auto x = GetXQueryInstance();
+        x->setSql(QStringLiteral(" select Mandant_Firma m, Mandant_Status s from mandant  where mandant_ID = :ID"));
+        x->setParam(QStringLiteral("ID"), firmaID);
+        x->open();
+        if (!x->eof()) {
+            FirmaName = x->fieldByName(QStringLiteral("m")).asString();
+            Status = x->fieldByName(QStringLiteral("s")).asInteger();
+            // Server version 1 knows no users: the company login is enough.
+            if (serverVersion == 1)
+                result = true;
+        }
+        x->close();
+
+        if (serverVersion > 1) {
+            x->setSql(QStringLiteral(" SELECT        USR_UserName AS S, USR_UserBO AS I     FROM            QXU_User  "
+                                     "WHERE        (MandantID = :MandantID) AND (USR_Kurz = :LPE_Kuerzel) AND "
+                                     "(USR_UserPW = :LPE_Kennwort)"));
+            x->clearParams();
+            x->setParam(QStringLiteral("MandantID"), firmaID);
+            x->setParam(QStringLiteral("LPE_Kuerzel"), UserKurz);
+            x->setParam(QStringLiteral("LPE_Kennwort"), userPWscrambled);
+            x->open();
+            if (!x->eof()) {
+                UserName = x->fieldByName(QStringLiteral("S")).asString();
+                LPEID = x->fieldByName(QStringLiteral("I")).asInteger();
+                result = true;
+            }
+            x->close();
+        }
+
+        if (result)
+            LoginDatenSpeichern(MandantPIN, MandantKennwort, UserKurz, userPWscrambled, FirmaName, UserName,
+                                firmaID);
+    } catch (...) {
+        result = false;
+    }
+    return result;
+}
+
+int Tdm::GibLPE_IDvonUser(int MandantID, const QString &UserKurz, const QString &userKennwort)
+{
+    auto q = GetQueryInstance();
+    q->setSql(QStringLiteral(" SELECT     USR_UserBO   FROM  QXU_User  WHERE        (MandantID = :MandantID) AND "
+                             "(UPPER(USR_Kurz) = :LPE_Kuerzel) AND (USR_UserPW = :LPE_Kennwort)"));
+    q->setParam(QStringLiteral("MandantID"), MandantID);
+    // SQLite's upper() folds ASCII letters only; fold the parameter the same way.
+    q->setParam(QStringLiteral("LPE_Kuerzel"), platform::sql::sqliteUpper(UserKurz));
+    q->setParam(QStringLiteral("LPE_Kennwort"), userKennwort);
+    q->open();
+    if (q->eof())
+        return 0;
+    return q->fields(0).asInteger();
+}
+
+void Tdm::LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QString &UserKurz, const QString &UserPW,
+                              const QString &FirmaName, const QString &UserName, int MandantID)
+{
+    try {
+        auto q = GetQueryInstance();
+        q->setSql(QStringLiteral(" INSERT OR REPLACE INTO MandantenLogIn  (FirmaPin, FirmaPW, UserKurz, UserPW, "
+                                 "FirmaName, UserName,  MandantID)  VALUES  (:FirmaPin, :FirmaPW, :UserKurz, :UserPW, "
+                                 ":FirmaName, :UserName, :MandantID) "));
+        q->setParam(QStringLiteral("FirmaPin"), FirmaPin);
+        q->setParam(QStringLiteral("FirmaPW"), FirmaPW);
+        q->setParam(QStringLiteral("UserKurz"), UserKurz);
+        q->setParam(QStringLiteral("UserPW"), UserPW);
+        q->setParam(QStringLiteral("FirmaName"), FirmaName);
+        q->setParam(QStringLiteral("UserName"), UserName);
+        q->setParam(QStringLiteral("MandantID"), MandantID);
+        q->execSql();
+    } catch (...) {
+    }
+}
+
+QString Tdm::LoginDatenGibFirmaPW(int FirmaPin, const QString &UserKurz)
+{
+    const QVariant v = loginSpalte(*this, QStringLiteral("FirmaPW"), FirmaPin, UserKurz);
+    return v.isValid() ? platform::Field({}, v).asString() : QString();
+}
+
+QString Tdm::LoginDatenGibUserPW(int FirmaPin, const QString &UserKurz)
+{
+    const QVariant v = loginSpalte(*this, QStringLiteral("UserPW"), FirmaPin, UserKurz);
+    const QString stored = v.isValid() ? platform::Field({}, v).asString() : QString();
+    if (stored.trimmed().isEmpty())
+        return stored;
+    return CryptoEntschluessleStandart(stored);
+}
+
+int Tdm::LoginDatenGibMandantID(int FirmaPin, const QString &UserKurz)
+{
+    const QVariant v = loginSpalte(*this, QStringLiteral("MandantID"), FirmaPin, UserKurz);
+    return v.isValid() ? platform::Field({}, v).asInteger() : 0;
+}
+
+void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
+{
+    // A login that is not stored has no company whose data could go with it.
+    bool gespeichert = false;
+    int mid = 0;
+    try {
+        const QVariant v = loginSpalte(*this, QStringLiteral("MandantID"), FirmaPin, UserKurz);
+        gespeichert = v.isValid();
+        mid = v.isValid() ? platform::Field({}, v).asInteger() : 0;
+    } catch (...) {
+        return;
+    }
+
+    try {
+        auto q = GetQueryInstance();
+        q->setSql(QStringLiteral(" delete from MandantenLogIn  where  FirmaPin = :FirmaPin and  UserKurz = :UserKurz "));
+        q->setParam(QStringLiteral("FirmaPin"), FirmaPin);
+        q->setParam(QStringLiteral("UserKurz"), UserKurz);
+        q->execSql();
+    } catch (...) {
+    }
+
+    if (!gespeichert || mid <= 0)
+        return;
+
+    int anzahl = -1;
+    try {
+        auto q = GetQueryInstance();
+        q->setSql(QStringLiteral(" select count(*) a from MandantenLogIn  where MandantID = :ID"));
+        q->setParam(QStringLiteral("ID"), mid);
+        q->open();
+        anzahl = q->eof() ? -1 : q->fields(0).asInteger();
+    } catch (...) {
+        return;
+    }
+    if (anzahl == 0)
+        LoginDatenAlleLoeschen(mid);
+}
+
+void Tdm::LoginDatenAlleLoeschen(int MandantID)
+{
+    const QString tabellen[] = {QXU_FelderDef,   QXU_FilterDef,  QXU_ListenDef,  QXU_Grundlagen,
+                                QXU_User,        QXU_UserGruppen, QXU_UserListen, QXU_UserFilter,
+                                QXU_Aenderungen, QXU_SyncTabelleEDIT, QXU_SyncTabelle};
+    for (const QString &t : tabellen) {
+        try {
+            auto q = GetQueryInstance();
+            q->setSql(QStringLiteral(" delete from ") + t + QStringLiteral(" where MandantID = :ID"));
+            q->setParam(QStringLiteral("ID"), MandantID);
+            q->execSql();
+        } catch (...) {
+        }
+    }
+}
+
+void Tdm::LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto1, const QString &Crypto2,
+                              const QString &Crypto3)
+{
+    Fcrypto1 = GrundlagenLeseINT(MandantID, KeyCrypto1, 0);
+    Fcrypto2 = GrundlagenLeseINT(MandantID, KeyCrypto2, 0);
+    Fcrypto3 = GrundlagenLeseINT(MandantID, KeyCrypto3, 0);
+
+    if (cryptoZahlOderMinusEins(Crypto1) == Fcrypto1 && cryptoZahlOderMinusEins(Crypto2) == Fcrypto2
+        && cryptoZahlOderMinusEins(Crypto3) == Fcrypto3)
+        return;
+
+    // Other keys: what is mirrored was unscrambled with the old ones, so the
+    // next run must load everything again.
+    DBzuruecksetzen(FirmaPin);
+    GrundlagenSchreibeINT(MandantID, KeyCrypto1, cryptoZahlOderNull(Crypto1));
+    GrundlagenSchreibeINT(MandantID, KeyCrypto2, cryptoZahlOderNull(Crypto2));
+    GrundlagenSchreibeINT(MandantID, KeyCrypto3, cryptoZahlOderNull(Crypto3));
+}
+
+void Tdm::ZeigeAuswahlRefreshDaten(QListWidget *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,
+                                   const QString &Filter, int Pro_ID)
+{
+    Q_UNUSED(AllowDelete);
+    Q_UNUSED(Pro_ID);
+    if (AuswahlTyp != TAuswahlTyp::awtLogIn || !LVAuswahl)
+        return;
+
+    const QString limit = QStringLiteral(" LIMIT ") + QString::number(Top != 0 ? Top : AuswahlMaxAnzahl)
+                          + QStringLiteral(" ");
+
+    // The filter is a bound value: "%" and "_" in it stay wildcards, a quote
+    // is just a character.
+    QString bedingung;
+    if (!Filter.isEmpty())
+        bedingung = QStringLiteral(" Where FirmaName like :Filter or UserKurz like :Filter ");
+
+    LVAuswahl->setUpdatesEnabled(false);
+    LVAuswahl->clear();
+    struct UpdateEnde {
+        QListWidget *lv;
+        ~UpdateEnde() { lv->setUpdatesEnabled(true); }
+    } ende{LVAuswahl};
+
+    auto q = GetQueryInstance();
+    q->setSql(QStringLiteral(" select * from MandantenLogIn ") + bedingung
+              + QStringLiteral(" order by FirmaPin, UserKurz ") + limit);
+    if (!Filter.isEmpty())
+        q->setParam(QStringLiteral("Filter"), QStringLiteral("%") + Filter + QStringLiteral("%"));
+    q->open();
+    for (; !q->eof(); q->next()) {
+        auto *item = new QListWidgetItem(entferneZeilenumbruch(q->fieldByName(QStringLiteral("FirmaName")).asString()));
+        item->setForeground(QColor(Qt::black));
+        item->setData(AuswahlDetailRole, q->fieldByName(QStringLiteral("UserKurz")).asString());
+        item->setData(AuswahlDetailColorRole, QColor::fromRgba(FarbeBeschriftung));
+        item->setData(AuswahlTagRole, q->fieldByName(QStringLiteral("FirmaPin")).asInteger());
+        item->setData(AuswahlTagStringRole, QString());
+        LVAuswahl->addItem(item);
+    }
+}
+
+QString Tdm::entferneZeilenumbruch(const QString &s)
+{
+    QString r = s;
+    r.replace(u'\r', u' ');
+    r.replace(u'\n', u' ');
+    return r;
+}

@@ -1,0 +1,1262 @@
+#include "sync/Thread.DatenAusCloud.h"
+
+#include "platform/config.h"
+#include "platform/http.h"
+#include "store/classMeineVerschluesselung.h"
+#include "store/dm1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <chrono>
+
+using platform::sql::SqlError;
+
+namespace {
+
+// Keys of the stores that a run reads and writes.
+const QString KeyMandant_ID = QStringLiteral("Mandant_ID");
+const QString KeyLastMandantID = QStringLiteral("LastMandantID");
+const QString KeyLastFullSyncDate = QStringLiteral("LastFullSyncDate");
+const QString KeySyncVersion = QStringLiteral("SyncVersion");
+const QString KeyLastSyncVersion = QStringLiteral("LastSyncVersion");
+const QString KeySyncTimeStamp = QStringLiteral("SyncTimeStamp");
+const QString KeyLastSyncDate = QStringLiteral("LastSyncDate");
+const QString KeyLastSyncTimeStamp = QStringLiteral("LastSyncTimeStamp");
+const QString KeyFlagGeloeschtNichtLaden = QStringLiteral("threadFlagGeloeschtNichtLaden");
+const QString KeyIstRestart = QStringLiteral("threadIstRestart");
+const QString KeyRestartPos = QStringLiteral("threadRestartPos");
+const QString KeyRestartGesamt = QStringLiteral("threadRestartGesamt");
+const QString KeyServerVersion = QStringLiteral("ServerVersion");
+const QString KeyDTLastServerSync = QStringLiteral("DTLastServerSync");
+const QString KeyDTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
+const QString KeyGrundlagenChanged = QStringLiteral("GrundlagenChanged");
+const QString KeyCrypto1 = QStringLiteral("Crypto1");
+const QString KeyCrypto2 = QStringLiteral("Crypto2");
+const QString KeyCrypto3 = QStringLiteral("Crypto3");
+
+// A full resynchronisation is due this long after the last one.
+constexpr qint64 kStundenBisVollsync = 2160;
+// The file upload pass is repeated while files were pending, at most this often
+// per run; a file that cannot be sent waits for the next run.
+constexpr int kMaxUploadDurchlaeufe = 3;
+// A page whose writes found the file locked is tried again this often.
+constexpr int kSeitenVersuche = 3;
+
+bool istBusy(const SqlError &e) { return e.isBusy(); }
+
+QVariant textOderNull(const platform::Field &f, const TVerschluesseln &c)
+{
+    if (f.isNull())
+        return QVariant();
+    return c.Entschluesseln(f.asString());
+}
+
+QVariant floatOderNull(const platform::Field &f)
+{
+    return f.isNull() ? QVariant() : QVariant(f.asFloat());
+}
+
+QVariant datumOderNull(const platform::Field &f)
+{
+    if (f.isNull())
+        return QVariant();
+    const QDateTime dt = f.asDateTime();
+    return dt.isValid() ? QVariant(dt) : QVariant();
+}
+
+} // namespace
+
+// A transaction on the run's connection. It holds a query of the run for its
+// lifetime so that the connection cannot close under it; a transaction that
+// is not committed is rolled back when it goes out of scope.
+class TTransaktion {
+public:
+    explicit TTransaktion(TDatenAusCloudThread *run) : FRun(run), FHalter(run->GibQuery())
+    {
+        FRun->RufeStatementHook(QStringLiteral("BEGIN IMMEDIATE"), false);
+        FRun->Fcon_sqlite->startTransaction();
+        FOffen = true;
+    }
+    ~TTransaktion()
+    {
+        if (FOffen) {
+            try {
+                FRun->Fcon_sqlite->rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void Commit()
+    {
+        FRun->RufeStatementHook(QStringLiteral("COMMIT"), false);
+        FRun->Fcon_sqlite->commit();
+        FOffen = false;
+    }
+
+private:
+    TDatenAusCloudThread *FRun;
+    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter;
+    bool FOffen = false;
+};
+
+// ------------------------------------------------------------------ queries
+
+TDatenAusCloudThread::TMeineFDQuery::TMeineFDQuery(TDatenAusCloudThread *run)
+    : platform::sql::Query(run->Fcon_sqlite.get()), FRun(run)
+{
+    ++FRun->FAnzahlQueries;
+}
+
+TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
+{
+    close();
+    if (--FRun->FAnzahlQueries <= 0) {
+        FRun->FAnzahlQueries = 0;
+        try {
+            if (FRun->Fcon_sqlite && FRun->Fcon_sqlite->connected())
+                FRun->Fcon_sqlite->close();
+        } catch (...) {
+        }
+    }
+}
+
+void TDatenAusCloudThread::TMeineFDQuery::beforeOpen()
+{
+    FRun->RufeStatementHook(sql(), false);
+}
+
+void TDatenAusCloudThread::TMeineFDQuery::beforeExecute()
+{
+    FRun->RufeStatementHook(sql(), false);
+}
+
+TDatenAusCloudThread::TRemoteDataset::TRemoteDataset(TDatenAusCloudThread *run)
+    : platform::remotedb::Query(&run->FRemoteDBDatabase1), FRun(run)
+{
+}
+
+void TDatenAusCloudThread::TRemoteDataset::open()
+{
+    FRun->RufeStatementHook(sql(), true);
+    platform::remotedb::Query::open();
+}
+
+void TDatenAusCloudThread::TRemoteDataset::execSql()
+{
+    FRun->RufeStatementHook(sql(), true);
+    platform::remotedb::Query::execSql();
+}
+
+void TDatenAusCloudThread::RufeStatementHook(const QString &sql, bool bRemote)
+{
+    if (FStatementHook)
+        FStatementHook(sql, bRemote);
+}
+
+std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQuery()
+{
+    try {
+        Fcon_sqlite->ensureOpen();
+    } catch (...) {
+        // surfaces at the first statement
+    }
+    return std::make_unique<TMeineFDQuery>(this);
+}
+
+std::unique_ptr<TDatenAusCloudThread::TRemoteDataset> TDatenAusCloudThread::GibRemoteDataset()
+{
+    return std::make_unique<TRemoteDataset>(this);
+}
+
+// ------------------------------------------------------------- construction
+
+TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone,
+                                           const QString &RemoteDBURLa, const QString &RemoteDBURLb,
+                                           const QString &RemoteSparkleURLa, const QString &RemoteSparkleURLb,
+                                           int MandantPin, const QString &MandantKennwort, int LPE_ID,
+                                           TNotifySync NotifyStatus, TNotifyFortschritt NotifyFortschritt,
+                                           bool bIstRestart, int iRestartPos, int iRestartGesamt,
+                                           QObject *ReportReceiver)
+    : QThread(nullptr)
+{
+    Fcon_sqlite = std::move(FDConnClone);
+    FRemoteDBURLa = RemoteDBURLa;
+    FRemoteDBURLb = RemoteDBURLb;
+    FRemoteSparkleURLa = RemoteSparkleURLa;
+    FRemoteSparkleURLb = RemoteSparkleURLb;
+    FMandantPIN = MandantPin;
+    FMandantKennwort = MandantKennwort;
+    FLPE_ID = LPE_ID;
+    FNotifyStatus = std::move(NotifyStatus);
+    FNotifyFortschritt = std::move(NotifyFortschritt);
+    FIstRestart = bIstRestart;
+    FRestartPos = iRestartPos;
+    FRestartGesamt = iRestartGesamt;
+    FAnzahlQueries = 0;
+    FRemoteDBDatabase1.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
+    FRemoteDBDatabase1.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
+    setbSQLiteGesperrt(false);
+    setbSQLiteInVerwendung(false);
+    setObjectName(QStringLiteral("TDatenAusCloudThread"));
+
+    FReportReceiver = ReportReceiver;
+    FHatReceiver = ReportReceiver != nullptr;
+    FReceiverWeg = std::make_shared<std::atomic<bool>>(false);
+    if (ReportReceiver) {
+        auto weg = FReceiverWeg;
+        QObject::connect(ReportReceiver, &QObject::destroyed, [weg] { weg->store(true); });
+    }
+    // A program that is quitting gives up every run, so no report waits on a
+    // main thread that no longer handles events.
+    if (auto *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { Terminate(); }, Qt::DirectConnection);
+}
+
+std::unique_ptr<TDatenAusCloudThread> TDatenAusCloudThread::CreateWithSync(
+    std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
+    const QString &RemoteDBURLb, const QString &RemoteSparkleURLa, const QString &RemoteSparkleURLb, int MandantPin,
+    const QString &MandantKennwort, int LPE_ID, TNotifySync NotifyStatus, TNotifyFortschritt NotifyFortschritt,
+    bool bIstRestart, int iRestartPos, int iRestartGesamt, QObject *ReportReceiver)
+{
+    return std::make_unique<TDatenAusCloudThread>(std::move(FDConnClone), RemoteDBURLa, RemoteDBURLb,
+                                                  RemoteSparkleURLa, RemoteSparkleURLb, MandantPin, MandantKennwort,
+                                                  LPE_ID, std::move(NotifyStatus), std::move(NotifyFortschritt),
+                                                  bIstRestart, iRestartPos, iRestartGesamt, ReportReceiver);
+}
+
+TDatenAusCloudThread::~TDatenAusCloudThread()
+{
+    Terminate();
+    wait();
+    try {
+        if (Fcon_sqlite)
+            Fcon_sqlite->close();
+        Fcon_sqlite.reset();
+    } catch (...) {
+    }
+    try {
+        FRemoteDBDatabase1.disconnect();
+    } catch (...) {
+    }
+}
+
+void TDatenAusCloudThread::Terminate()
+{
+    FTerminated.store(true);
+    requestInterruption();
+    {
+        std::lock_guard<std::mutex> lock(FWarteMutex);
+    }
+    FWarteCond.notify_all();
+}
+
+void TDatenAusCloudThread::SetDateienPfad(const QString &v)
+{
+    FDateienPfad = v;
+    FDateienPfadUnterschriften = QDir(v).filePath(QStringLiteral("Unterschriften"));
+    FDateienPfadDokumente = QDir(v).filePath(QStringLiteral("Dokumente"));
+    if (v.isEmpty())
+        return;
+    QDir().mkpath(FDateienPfadUnterschriften);
+    QDir().mkpath(FDateienPfadDokumente);
+}
+
+bool TDatenAusCloudThread::IstSichererDateiname(const QString &Name)
+{
+    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String(".."))
+        return false;
+    for (const QChar ch : Name) {
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch.unicode() < 0x20
+            || ch.unicode() == 0x7f)
+            return false;
+    }
+    return !Name.contains(QLatin1String(".."));
+}
+
+// --------------------------------------------------------------- date texts
+
+QString TDatenAusCloudThread::DatumAlsText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QDateTime TDatenAusCloudThread::TextAlsDatum(const QString &s, const QDateTime &standard)
+{
+    if (s.size() != 23)
+        return standard;
+    auto zahl = [&s](int von, int len, bool &ok) {
+        bool z = false;
+        const int v = s.mid(von, len).toInt(&z);
+        ok = ok && z;
+        return v;
+    };
+    bool ok = true;
+    const int y = zahl(0, 4, ok), mo = zahl(5, 2, ok), d = zahl(8, 2, ok);
+    const int h = zahl(11, 2, ok), mi = zahl(14, 2, ok), se = zahl(17, 2, ok), ms = zahl(20, 3, ok);
+    if (!ok)
+        return standard;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se, ms);
+    if (!date.isValid() || !time.isValid())
+        return standard;
+    return QDateTime(date, time);
+}
+
+// ------------------------------------------------------------------ reports
+
+void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
+{
+    if (Terminated())
+        return;
+    if (!FHatReceiver) {
+        fn();
+        return;
+    }
+    if (FReceiverWeg->load() || QCoreApplication::closingDown())
+        return;
+    QObject *receiver = FReportReceiver.data();
+    if (!receiver)
+        return;
+    if (receiver->thread() == QThread::currentThread()) {
+        fn();
+        return;
+    }
+
+    // Shared with the posted call: the run may give up and go on (or be
+    // freed) while the call is still queued; then the call does nothing.
+    struct Warte {
+        std::mutex m;
+        bool fertig = false;
+        bool aufgegeben = false;
+    };
+    auto w = std::make_shared<Warte>();
+    std::mutex *runMutex = &FWarteMutex;
+    std::condition_variable *runCond = &FWarteCond;
+    // The run's condition variable outlives every wait below (the run waits
+    // here until it is done or gives up, and gives up before it is freed);
+    // the call only touches it while the run has not given up.
+    const bool gepostet = QMetaObject::invokeMethod(
+        receiver,
+        [w, fn = std::move(fn), runMutex, runCond] {
+            {
+                std::lock_guard<std::mutex> lock(w->m);
+                if (w->aufgegeben)
+                    return;
+            }
+            fn();
+            std::lock_guard<std::mutex> lock(w->m);
+            if (w->aufgegeben)
+                return;
+            w->fertig = true;
+            std::lock_guard<std::mutex> lock2(*runMutex);
+            runCond->notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!gepostet)
+        return;
+
+    std::unique_lock<std::mutex> lock(FWarteMutex);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> l(w->m);
+            if (w->fertig)
+                return;
+            if (Terminated() || FReceiverWeg->load() || QCoreApplication::closingDown()) {
+                w->aufgegeben = true;
+                return;
+            }
+        }
+        FWarteCond.wait_for(lock, std::chrono::milliseconds(50));
+    }
+}
+
+void TDatenAusCloudThread::SendeStatus()
+{
+    if (!FNotifyStatus)
+        return;
+    auto cb = FNotifyStatus;
+    const TSyncStatus s = FAktuellerSyncStatus;
+    const bool r = FIstRestart;
+    const int p = FRestartPos, g = FRestartGesamt;
+    QObject *sender = this;
+    RufeImEmpfaengerAuf([cb, sender, s, r, p, g] { cb(sender, s, r, p, g); });
+}
+
+void TDatenAusCloudThread::SendeFortschritt()
+{
+    if (!FNotifyFortschritt)
+        return;
+    auto cb = FNotifyFortschritt;
+    const QString text = FNotifyFortschrittText;
+    QObject *sender = this;
+    RufeImEmpfaengerAuf([cb, sender, text] { cb(sender, text); });
+}
+
+void TDatenAusCloudThread::DateienFTPSendSynchronice()
+{
+    if (!FNotifyFileUpload)
+        return;
+    // Values of this moment; the queued call never touches the run.
+    auto cb = FNotifyFileUpload;
+    const int s = FTPSendStatus;
+    const qint64 c = FTPSendCounter;
+    if (!FHatReceiver) {
+        cb(s, c);
+        return;
+    }
+    QObject *receiver = FReportReceiver.data();
+    if (receiver && !FReceiverWeg->load())
+        QMetaObject::invokeMethod(receiver, [cb, s, c] { cb(s, c); }, Qt::QueuedConnection);
+}
+
+void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
+{
+    if (!FNotifyFileUplaodAnzDateien)
+        return;
+    auto cb = FNotifyFileUplaodAnzDateien;
+    const int n = FTPAnzahlDateien;
+    if (!FHatReceiver) {
+        cb(n);
+        return;
+    }
+    QObject *receiver = FReportReceiver.data();
+    if (receiver && !FReceiverWeg->load())
+        QMetaObject::invokeMethod(receiver, [cb, n] { cb(n); }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------- store accessors
+
+int TDatenAusCloudThread::GrundlagenLeseINTStrikt(int MandantID, const QString &keyname, int standard)
+{
+    auto q = GibQuery();
+    q->setSql(QStringLiteral(" SELECT INTVALUE FROM ") + QXU_Grundlagen
+              + QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE"));
+    q->setParam(QStringLiteral("MandantID"), MandantID);
+    q->setParam(QStringLiteral("KEYVALUE"), keyname);
+    q->open();
+    if (!q->eof() && !q->fields(0).isNull())
+        return q->fields(0).asInteger();
+    return standard;
+}
+
+int TDatenAusCloudThread::GrundlagenLeseINT(int MandantID, const QString &keyname, int standard)
+{
+    try {
+        return GrundlagenLeseINTStrikt(MandantID, keyname, standard);
+    } catch (...) {
+        return standard;
+    }
+}
+
+QString TDatenAusCloudThread::GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard)
+{
+    try {
+        auto q = GibQuery();
+        q->setSql(QStringLiteral(" SELECT TXTVALUE from ") + QXU_Grundlagen
+                  + QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE"));
+        q->setParam(QStringLiteral("MandantID"), MandantID);
+        q->setParam(QStringLiteral("KEYVALUE"), keyname);
+        q->open();
+        if (!q->eof() && !q->fields(0).isNull())
+            return q->fields(0).asString();
+    } catch (...) {
+    }
+    return standard;
+}
+
+bool TDatenAusCloudThread::GrundlagenLeseBool(int MandantID, const QString &keyname, bool standard)
+{
+    return GrundlagenLeseINT(MandantID, keyname, standard ? 1 : 0) != 0;
+}
+
+QDateTime TDatenAusCloudThread::GrundlagenLeseDT(int MandantID, const QString &keyname, const QDateTime &standard)
+{
+    return TextAlsDatum(GrundlagenLeseTXT(MandantID, keyname, DatumAlsText(standard)), standard);
+}
+
+void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue)
+{
+    try {
+        auto q = GibQuery();
+        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
+                  + QStringLiteral(" (MandantID, KEYVALUE, INTVALUE) ") + QStringLiteral(" VALUES ")
+                  + QStringLiteral(" (:MandantID, :KEYVALUE, :INTVALUE)"));
+        q->setParam(QStringLiteral("MandantID"), MandantID);
+        q->setParam(QStringLiteral("KEYVALUE"), keyname);
+        q->setParam(QStringLiteral("INTVALUE"), IntValue);
+        q->execSql();
+    } catch (...) {
+    }
+}
+
+void TDatenAusCloudThread::GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue)
+{
+    try {
+        auto q = GibQuery();
+        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
+                  + QStringLiteral(" (MandantID, KEYVALUE, TXTVALUE) ") + QStringLiteral(" VALUES ")
+                  + QStringLiteral(" (:MandantID, :KEYVALUE, :TXTVALUE)"));
+        q->setParam(QStringLiteral("MandantID"), MandantID);
+        q->setParam(QStringLiteral("KEYVALUE"), keyname);
+        q->setParam(QStringLiteral("TXTVALUE"), TxtValue);
+        q->execSql();
+    } catch (...) {
+    }
+}
+
+void TDatenAusCloudThread::GrundlagenSchreibeBool(int MandantID, const QString &keyname, bool BoolValue)
+{
+    GrundlagenSchreibeINT(MandantID, keyname, BoolValue ? 1 : 0);
+}
+
+void TDatenAusCloudThread::GrundlagenSchreibeDT(int MandantID, const QString &keyname, const QDateTime &DTValue)
+{
+    GrundlagenSchreibeTXT(MandantID, keyname, DatumAlsText(DTValue));
+}
+
+int TDatenAusCloudThread::InternalLeseINTStrikt(const QString &keyname, int standard)
+{
+    auto q = GibQuery();
+    q->setSql(QStringLiteral(" SELECT INTVALUE FROM ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
+    q->setParam(QStringLiteral("KEYVALUE"), keyname);
+    q->open();
+    if (!q->eof() && !q->fields(0).isNull())
+        return q->fields(0).asInteger();
+    return standard;
+}
+
+int TDatenAusCloudThread::InternalLeseINT(const QString &keyname, int standard)
+{
+    try {
+        return InternalLeseINTStrikt(keyname, standard);
+    } catch (...) {
+        return standard;
+    }
+}
+
+QString TDatenAusCloudThread::InternalLeseTXT(const QString &keyname, const QString &standard)
+{
+    try {
+        auto q = GibQuery();
+        q->setSql(QStringLiteral("select TXTVALUE from ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
+        q->setParam(QStringLiteral("KEYVALUE"), keyname);
+        q->open();
+        if (!q->eof() && !q->fields(0).isNull())
+            return q->fields(0).asString();
+    } catch (...) {
+    }
+    return standard;
+}
+
+void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntValue)
+{
+    try {
+        auto q = GibQuery();
+        q->setSql(QStringLiteral(" SELECT * FROM ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
+        q->setParam(QStringLiteral("KEYVALUE"), keyname);
+        q->open();
+        const bool vorhanden = !q->eof();
+        q->close();
+        // Only INTVALUE changes; the key's text stays.
+        if (vorhanden)
+            q->setSql(QStringLiteral(" UPDATE ") + TabINTERNAL
+                      + QStringLiteral(" SET INTVALUE = :INTVALUE WHERE KEYVALUE = :KEYVALUE"));
+        else
+            q->setSql(QStringLiteral(" INSERT INTO ") + TabINTERNAL
+                      + QStringLiteral(" (KEYVALUE, INTVALUE) VALUES (:KEYVALUE, :INTVALUE)"));
+        q->setParam(QStringLiteral("KEYVALUE"), keyname);
+        q->setParam(QStringLiteral("INTVALUE"), IntValue);
+        q->execSql();
+    } catch (...) {
+    }
+}
+
+// --------------------------------------------------------- server connection
+
+bool TDatenAusCloudThread::RemoteDBVerbinden()
+{
+    if (Terminated())
+        return false;
+    try {
+        if (!FRemoteDBDatabase1.connected()) {
+            FRemoteDBDatabase1.setServerUri(FRemoteDBURLb);
+            try {
+                FRemoteDBDatabase1.connect();
+            } catch (...) {
+            }
+        }
+        if (!FRemoteDBDatabase1.connected() && !Terminated()) {
+            FRemoteDBDatabase1.setServerUri(FRemoteDBURLa);
+            try {
+                FRemoteDBDatabase1.connect();
+            } catch (...) {
+            }
+        }
+        return FRemoteDBDatabase1.connected();
+    } catch (...) {
+        return false;
+    }
+}
+
+void TDatenAusCloudThread::WarteAufRemoteDB()
+{
+    while (!Terminated() && !RemoteDBVerbinden()) {
+        std::unique_lock<std::mutex> lock(FWarteMutex);
+        // 51 slices of 100 ms; Terminate() wakes the wait at once.
+        FWarteCond.wait_for(lock, std::chrono::milliseconds(51 * 100), [this] { return Terminated(); });
+    }
+}
+
+QString TDatenAusCloudThread::GibSparkleURL()
+{
+    platform::http::Request r;
+    r.method = QStringLiteral("POST");
+    r.url = FRemoteSparkleURLb + QStringLiteral("ping/");
+    r.body = QByteArrayLiteral("ping");
+    r.timeoutMs = 5000;
+    const platform::http::Response a = platform::http::send(r);
+    QString text;
+    if (a.transportOk && a.status == 200)
+        text = QString::fromUtf8(a.body);
+    // A "b" service that does not answer at all falls back to "a" as well.
+    return text == QLatin1String("OK") ? FRemoteSparkleURLb : FRemoteSparkleURLa;
+}
+
+int TDatenAusCloudThread::GetSyncVersionOnServer()
+{
+    try {
+        platform::http::Request r;
+        r.method = QStringLiteral("GET");
+        r.url = GibSparkleURL() + QStringLiteral("GetSyncVersionOnServer/");
+        r.timeoutMs = 5000;
+        r.headers.clear();
+        r.headers.append({QByteArrayLiteral("MandantID"), QByteArray::number(FmandantID)});
+        r.headers.append({QByteArrayLiteral("KEY"), QByteArray(platform::config::kSyncVersionKey)});
+        const platform::http::Response a = platform::http::send(r);
+        if (!a.transportOk || a.status != 200)
+            return 0;
+        // A missing or damaged "iResult" counts as 0: the next run fetches
+        // every definition again, which loses nothing.
+        bool ok = false;
+        const int v = QString::fromLatin1(a.header(QByteArrayLiteral("iResult"))).trimmed().toInt(&ok);
+        return ok ? v : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TDatenAusCloudThread::ServerVersionLaden()
+{
+    FServerVersionCloud = 0;
+    if (Terminated() || !RemoteDBVerbinden())
+        return;
+    try {
+        auto q = GibRemoteDataset();
+        q->setSql(QStringLiteral(" SELECT   Mandant_ServerVersion, LastServerDT   FROM  Mandant  WHERE Mandant_ID = :Mandant_ID"));
+        q->setParam(QStringLiteral("Mandant_ID"), FmandantID);
+        q->open();
+        if (!q->eof()) {
+            FServerVersionCloud = q->fields(0).asInteger();
+            GrundlagenSchreibeINT(FmandantID, KeyServerVersion, FServerVersionCloud);
+            GrundlagenSchreibeTXT(FmandantID, KeyDTLastServerSync, DatumAlsText(q->fields(1).asDateTime()));
+        }
+    } catch (...) {
+    }
+}
+
+// -------------------------------------------------------------------- run
+
+void TDatenAusCloudThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // An error that escapes a step ends the run quietly.
+    }
+    try {
+        if (FAnzahlQueries == 0 && Fcon_sqlite)
+            Fcon_sqlite->close();
+    } catch (...) {
+    }
+}
+
+void TDatenAusCloudThread::Execute()
+{
+    // 1. Company and full resynchronisation.
+    if (!Terminated()) {
+        FmandantID = InternalLeseINTStrikt(KeyMandant_ID, 0);
+        const QDateTime jetzt = QDateTime::currentDateTime();
+        const QDateTime letzteVolle = GrundlagenLeseDT(FmandantID, KeyLastFullSyncDate, jetzt.addDays(-100));
+        if (letzteVolle <= jetzt.addSecs(-kStundenBisVollsync * 3600) && !FIstRestart) {
+            // Flagging every row and resetting the watermark belong together:
+            // flagged rows that are not fetched again are deleted at the end
+            // of the download, so a reset that did not stick would lose them.
+            TTransaktion t(this);
+            auto q = GibQuery();
+            q->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" SET FlagGeloescht = 1 ")
+                      + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID));
+            q->execSql();
+            auto setze = [&](const QString &key, const QString &spalte, const QVariant &v) {
+                q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
+                          + QStringLiteral(" (MandantID, KEYVALUE, %1) VALUES (:MandantID, :KEYVALUE, :WERT)")
+                                .arg(spalte));
+                q->setParam(QStringLiteral("MandantID"), FmandantID);
+                q->setParam(QStringLiteral("KEYVALUE"), key);
+                q->setParam(QStringLiteral("WERT"), v);
+                q->execSql();
+            };
+            const QString I = QStringLiteral("INTVALUE"), T = QStringLiteral("TXTVALUE");
+            setze(KeySyncVersion, I, 0);
+            setze(KeySyncTimeStamp, T, QString());
+            setze(KeyLastSyncDate, T, QString());
+            setze(KeyLastSyncVersion, I, 0);
+            setze(KeyLastSyncTimeStamp, T, QString());
+            setze(KeyFlagGeloeschtNichtLaden, I, 1);
+            setze(KeyLastFullSyncDate, T, DatumAlsText(jetzt));
+            t.Commit();
+            FFlagGeloeschtNichtLaden = true;
+        } else {
+            FFlagGeloeschtNichtLaden = GrundlagenLeseBool(FmandantID, KeyFlagGeloeschtNichtLaden, false);
+        }
+    }
+
+    // 2.-4. Server, edits, files.
+    WarteAufRemoteDB();
+    if (!Terminated())
+        EditDatenHochladen();
+    for (int durchlauf = 0; !Terminated() && durchlauf < kMaxUploadDurchlaeufe; ++durchlauf) {
+        if (!DateienHochladen())
+            break;
+    }
+
+    // 5.-6. Server version.
+    ServerVersionLaden();
+    if (Terminated() || FServerVersionCloud <= 2)
+        return;
+
+    // 7.-9. Download phase.
+    if (!FbAniIndikatorAusblenden) {
+        FAktuellerSyncStatus = SyncStatusStart;
+        SendeStatus();
+    }
+    const int V = GetSyncVersionOnServer();
+    FStartFromSyncVersion = GrundlagenLeseINT(FmandantID, KeySyncVersion, 0);
+    FStartFromSyncTimeStamp = GibLastSyncTimeStamp();
+    FZaehler = 0;
+    FDefinitionenVollstaendig = true;
+
+    // 10.-11. Definitions.
+    for (auto laden : {&TDatenAusCloudThread::ListenDefLaden, &TDatenAusCloudThread::FelderDefLaden,
+                       &TDatenAusCloudThread::FilterDefLaden, &TDatenAusCloudThread::UserLaden,
+                       &TDatenAusCloudThread::UserGruppenLaden, &TDatenAusCloudThread::UserListenLaden,
+                       &TDatenAusCloudThread::UserFilterLaden, &TDatenAusCloudThread::ParentDefLaden}) {
+        if (!Terminated())
+            (this->*laden)();
+    }
+    if (FZaehler > 0 && !Terminated()) {
+        FAktuellerSyncStatus = SyncStatusListen;
+        SendeStatus();
+    }
+
+    // 12. Data rows and clean-ups.
+    if (!Terminated())
+        SyncTabelleLaden();
+    if (!Terminated())
+        DateienAufraeumen();
+    if (!Terminated())
+        DateienUploadsBereinigen();
+
+    // 13. End state.
+    if (Terminated())
+        return;
+    // A definition download that was skipped (no connection) would be lost
+    // for good if the version moved on.
+    if (FDefinitionenVollstaendig)
+        GrundlagenSchreibeINT(FmandantID, KeySyncVersion, V);
+    if (Terminated())
+        return;
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    InternalSchreibeINT(KeyLastMandantID, 0);
+    GrundlagenSchreibeTXT(FmandantID, KeySyncTimeStamp, QString());
+    GrundlagenSchreibeBool(FmandantID, KeyFlagGeloeschtNichtLaden, false);
+    GrundlagenSchreibeBool(FmandantID, KeyIstRestart, false);
+    GrundlagenSchreibeINT(FmandantID, KeyRestartPos, 0);
+    GrundlagenSchreibeINT(FmandantID, KeyRestartGesamt, 0);
+    GrundlagenSchreibeDT(FmandantID, KeyDTLastLocalFullSync, jetzt);
+    GrundlagenSchreibeDT(FmandantID, KeyLastSyncDate, jetzt);
+    FAktuellerSyncStatus = SyncStatusStop;
+    FAbgeschlossen.store(true);
+    SendeStatus();
+}
+
+// ------------------------------------------------------ definition download
+
+struct TDatenAusCloudThread::TDefTabelle {
+    QString Tabelle;
+    QString Schluessel;
+    // column name and type: 'I' integer, 'T' text, 'B' Boolean
+    std::vector<std::pair<QString, char>> Spalten;
+    bool Gezaehlt;
+    bool Meldet;
+    bool Erste;
+};
+
+void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
+{
+    if (Terminated())
+        return;
+    if (!RemoteDBVerbinden()) {
+        FDefinitionenVollstaendig = false;
+        return;
+    }
+    auto r = GibRemoteDataset();
+    r->setSql(QStringLiteral(" select * from  ") + t.Tabelle
+              + QStringLiteral(" where MandantID = :MandantID and SyncVersion > :SyncVersion "));
+    r->setParam(QStringLiteral("MandantID"), FmandantID);
+    r->setParam(QStringLiteral("SyncVersion"), FStartFromSyncVersion);
+    r->open();
+
+    if (!r->eof() && (t.Erste || !Terminated())) {
+        if (t.Gezaehlt)
+            FZaehler += r->recordCount();
+        {
+            TTransaktion tr(this);
+            auto q = GibQuery();
+            QString spalten = QStringLiteral("MandantID");
+            QString params = QStringLiteral(":MandantID");
+            for (const auto &s : t.Spalten) {
+                spalten += QStringLiteral(", ") + s.first;
+                params += QStringLiteral(", :") + s.first;
+            }
+            q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + t.Tabelle + QStringLiteral("   (") + spalten
+                      + QStringLiteral(")") + QStringLiteral("  VALUES (") + params + QStringLiteral(")"));
+            for (; !r->eof() && !Terminated(); r->next()) {
+                q->setParam(QStringLiteral("MandantID"), r->fieldByName(QStringLiteral("MandantID")).asInteger());
+                for (const auto &s : t.Spalten) {
+                    const platform::Field f = r->fieldByName(s.first);
+                    switch (s.second) {
+                    case 'I':
+                        q->setParam(s.first, f.isNull() ? QVariant() : QVariant(f.asInteger()));
+                        break;
+                    case 'B':
+                        q->setParam(s.first, f.isNull() ? QVariant() : QVariant(f.asBoolean()));
+                        break;
+                    default:
+                        q->setParam(s.first, f.isNull() ? QVariant() : QVariant(f.asString()));
+                        break;
+                    }
+                }
+                try {
+                    q->execSql();
+                } catch (const SqlError &e) {
+                    // A locked file is no reason to lose a row: the run ends
+                    // and the version stays, so the next run fetches it again.
+                    if (istBusy(e))
+                        throw;
+                }
+            }
+            tr.Commit();
+        }
+        if (t.Meldet) {
+            FAktuellerSyncStatus = SyncStatusListen;
+            SendeStatus();
+        }
+    }
+    r->close();
+
+    if (Terminated())
+        return;
+    QString K = QStringLiteral("0");
+    auto rk = GibRemoteDataset();
+    rk->setSql(QStringLiteral(" select ") + t.Schluessel + QStringLiteral(" from ") + t.Tabelle
+               + QStringLiteral(" where MandantID = :MandantID "));
+    rk->setParam(QStringLiteral("MandantID"), FmandantID);
+    rk->open();
+    for (; !rk->eof(); rk->next())
+        K += QStringLiteral(",") + QString::number(rk->fields(0).asLargeInt());
+    rk->close();
+
+    if (Terminated())
+        return;
+    auto q = GibQuery();
+    q->setSql(QStringLiteral(" delete from ") + t.Tabelle + QStringLiteral(" where MandantID = ")
+              + QString::number(FmandantID) + QStringLiteral(" AND ") + t.Schluessel + QStringLiteral(" not in(") + K
+              + QStringLiteral(")"));
+    q->execSql();
+}
+
+void TDatenAusCloudThread::ListenDefLaden()
+{
+    DefinitionLaden({QXU_ListenDef,
+                     QStringLiteral("PLD_ID"),
+                     {{QStringLiteral("PLD_ID"), 'I'},
+                      {QStringLiteral("PLD_Parent"), 'I'},
+                      {QStringLiteral("PLD_Bezeichnung"), 'T'},
+                      {QStringLiteral("PLD_KeldObjektTyp"), 'I'},
+                      {QStringLiteral("PLD_KeldIDSpalte"), 'T'},
+                      {QStringLiteral("PLD_SQLInsert"), 'T'},
+                      {QStringLiteral("PLD_SQLUpdate"), 'T'},
+                      {QStringLiteral("PLD_SQLDelete"), 'T'},
+                      {QStringLiteral("PLD_ZusatzFeld"), 'T'},
+                      {QStringLiteral("PLD_FarbeFeld"), 'T'},
+                      {QStringLiteral("PLD_BelegTyp"), 'T'},
+                      {QStringLiteral("PLD_Unterschrift"), 'I'},
+                      {QStringLiteral("PLD_Dokumente"), 'I'},
+                      {QStringLiteral("PLD_SQLSign"), 'T'},
+                      {QStringLiteral("PLD_ErlaubeEditNachSign"), 'I'},
+                      {QStringLiteral("PLD_OrderBy"), 'I'},
+                      {QStringLiteral("PLD_DokumentePfad"), 'T'},
+                      {QStringLiteral("PLD_DokNurAnzeige"), 'I'}},
+                     true,
+                     true,
+                     true});
+}
+
+void TDatenAusCloudThread::FelderDefLaden()
+{
+    DefinitionLaden({QXU_FelderDef,
+                     QStringLiteral("PFD_KEY"),
+                     {{QStringLiteral("PFD_KEY"), 'I'},
+                      {QStringLiteral("PFD_PLD_ID"), 'I'},
+                      {QStringLiteral("PFD_Bezeichnung"), 'T'},
+                      {QStringLiteral("PFD_FeldName"), 'T'},
+                      {QStringLiteral("PFD_Reihenfolge"), 'I'},
+                      {QStringLiteral("PFD_FeldTyp"), 'I'},
+                      {QStringLiteral("PFD_TextFarbe"), 'T'},
+                      {QStringLiteral("PFD_AnzDezStellen"), 'I'},
+                      {QStringLiteral("PFD_DropDownKey"), 'I'},
+                      {QStringLiteral("PFD_DDerlaubeEdit"), 'I'},
+                      {QStringLiteral("PFD_NurFuerEdit"), 'I'}},
+                     true,
+                     false,
+                     false});
+}
+
+void TDatenAusCloudThread::FilterDefLaden()
+{
+    DefinitionLaden({QXU_FilterDef,
+                     QStringLiteral("PFI_ID"),
+                     {{QStringLiteral("PFI_ID"), 'I'},
+                      {QStringLiteral("PFI_PLD_ID"), 'I'},
+                      {QStringLiteral("PFI_Name"), 'T'},
+                      {QStringLiteral("PFI_SQL"), 'T'},
+                      {QStringLiteral("PFI_Standard"), 'B'}},
+                     false,
+                     false,
+                     false});
+}
+
+void TDatenAusCloudThread::UserLaden()
+{
+    DefinitionLaden({QXU_User,
+                     QStringLiteral("USR_UserID"),
+                     {{QStringLiteral("USR_UserID"), 'I'},
+                      {QStringLiteral("USR_UserName"), 'T'},
+                      {QStringLiteral("USR_Kurz"), 'T'},
+                      {QStringLiteral("USR_UserPW"), 'T'},
+                      {QStringLiteral("USR_BER_ID"), 'I'},
+                      {QStringLiteral("USR_UserBO"), 'I'}},
+                     true,
+                     true,
+                     false});
+}
+
+void TDatenAusCloudThread::UserGruppenLaden()
+{
+    DefinitionLaden({QXU_UserGruppen,
+                     QStringLiteral("BER_ID"),
+                     {{QStringLiteral("BER_ID"), 'I'},
+                      {QStringLiteral("BER_Bezeichnung"), 'T'},
+                      {QStringLiteral("BER_AlleListen"), 'I'},
+                      {QStringLiteral("BER_ImmerAnmelden"), 'I'},
+                      {QStringLiteral("BER_DataNEU"), 'I'},
+                      {QStringLiteral("BER_DataEDIT"), 'I'},
+                      {QStringLiteral("BER_DataDelete"), 'I'},
+                      {QStringLiteral("BER_ScanAktivListe"), 'I'},
+                      {QStringLiteral("BER_ScanAktivAuswahl"), 'I'}},
+                     true,
+                     true,
+                     false});
+}
+
+void TDatenAusCloudThread::UserListenLaden()
+{
+    DefinitionLaden({QXU_UserListen,
+                     QStringLiteral("BLI_ID"),
+                     {{QStringLiteral("BLI_ID"), 'I'}, {QStringLiteral("BLI_BER_ID"), 'I'}, {QStringLiteral("BLI_PLD_ID"), 'I'}},
+                     true,
+                     true,
+                     false});
+}
+
+void TDatenAusCloudThread::UserFilterLaden()
+{
+    DefinitionLaden({QXU_UserFilter,
+                     QStringLiteral("UFI_ID"),
+                     {{QStringLiteral("UFI_ID"), 'I'},
+                      {QStringLiteral("UFI_BER_ID"), 'I'},
+                      {QStringLiteral("UFI_PLD_ID"), 'I'},
+                      {QStringLiteral("UFI_PFI_ID"), 'I'}},
+                     true,
+                     true,
+                     false});
+}
+
+void TDatenAusCloudThread::ParentDefLaden()
+{
+    DefinitionLaden({QXU_ParentDef,
+                     QStringLiteral("PAR_ID"),
+                     {{QStringLiteral("PAR_ID"), 'I'},
+                      {QStringLiteral("PAR_PLD_ID"), 'I'},
+                      {QStringLiteral("PAR_PLD_ID_PAR"), 'I'},
+                      {QStringLiteral("PAR_FeldBez"), 'T'},
+                      {QStringLiteral("PAR_FeldBezChild"), 'T'}},
+                     false,
+                     false,
+                     false});
+}
+
+// ------------------------------------------------------------ data download
+
+qint64 TDatenAusCloudThread::GibLastSyncTimeStamp()
+{
+    const QString T = GrundlagenLeseTXT(FmandantID, KeyLastSyncTimeStamp, QStringLiteral("-1"));
+    // An empty watermark (written by a full resynchronisation) means "from
+    // the start", like a missing one, so rows with change counter 0 come too.
+    if (T.trimmed().isEmpty())
+        return -1;
+    bool ok = false;
+    qint64 W = T.trimmed().toLongLong(&ok);
+    if (!ok)
+        W = 0;
+    if (W == 0) {
+        // An older form: the watermark as a date text.
+        const QString alt = GrundlagenLeseTXT(FmandantID, KeyLastSyncTimeStamp, QString());
+        if (alt.trimmed().isEmpty())
+            return -1;
+        bool jok = false;
+        const int jahr = alt.left(4).toInt(&jok);
+        if (!jok || jahr <= 2000)
+            return 0;
+        QString ziffern = alt;
+        ziffern.remove(QLatin1Char('.')).remove(QLatin1Char(':')).remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+        bool zok = false;
+        const qint64 v = ziffern.toLongLong(&zok);
+        return zok ? v : 0;
+    }
+    return W;
+}
+
+void TDatenAusCloudThread::LastSyncTimeStampSpeichern(qint64 V)
+{
+    if (V > GibLastSyncTimeStamp())
+        GrundlagenSchreibeTXT(FmandantID, KeyLastSyncTimeStamp, QString::number(V));
+}
+
+void TDatenAusCloudThread::SyncTabelleLaden()
+{
+    if (!RemoteDBVerbinden())
+        return;
+    // Unscrambling with default numbers would store garbage past the
+    // watermark, so a failed read ends the run.
+    const int c1 = GrundlagenLeseINTStrikt(FmandantID, KeyCrypto1, 0);
+    const int c2 = GrundlagenLeseINTStrikt(FmandantID, KeyCrypto2, 0);
+    const int c3 = GrundlagenLeseINTStrikt(FmandantID, KeyCrypto3, 0);
+    qint64 W = FStartFromSyncTimeStamp;
+    qint64 H = W;
+    InternalSchreibeINT(KeyLastMandantID, FmandantID);
+
+    const QString F = FFlagGeloeschtNichtLaden ? QStringLiteral(" AND FlagGeloescht = 0 ") : QStringLiteral(" ");
+
+    int P = 0;
+    int G = 0;
+    if (FIstRestart) {
+        G = FRestartGesamt;
+        P = FRestartPos;
+    } else {
+        auto q = GibRemoteDataset();
+        q->setSql(QStringLiteral(" select count(*) Anzahl from  ") + QXU_SyncTabelle
+                  + QStringLiteral(" where MandantID = :MandantID and MUTZahl > :MUTZahl ") + F);
+        q->setParam(QStringLiteral("MandantID"), FmandantID);
+        q->setParam(QStringLiteral("MUTZahl"), W);
+        q->open();
+        G = q->eof() ? 0 : q->fields(0).asInteger();
+    }
+
+    auto fortschrittText = [&P, &G] {
+        return QStringLiteral("  ") + QString::number(P) + QStringLiteral(" / ") + QString::number(G);
+    };
+    if (G > 0) {
+        FNotifyFortschrittText = fortschrittText();
+        SendeFortschritt();
+    }
+    int N = 0;
+    QElapsedTimer letzteMeldung;
+    letzteMeldung.start();
+
+    const QString Q = FFlagGeloeschtNichtLaden
+                          ? QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)")
+                          : QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
+
+    static const QStringList spalten = [] {
+        QStringList s{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
+                      QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
+        for (int i = 1; i <= 20; ++i)
+            s << QStringLiteral("Text%1").arg(i);
+        for (int i = 1; i <= 10; ++i)
+            s << QStringLiteral("Zahl%1").arg(i);
+        for (int i = 1; i <= 3; ++i)
+            s << QStringLiteral("Datum%1").arg(i);
+        s << QStringLiteral("Memo1") << QStringLiteral("Memo2") << QStringLiteral("FlagGeloescht")
+          << QStringLiteral("SUB_ID");
+        return s;
+    }();
+    static const QString einfuegen = [] {
+        QString params;
+        for (const QString &c : spalten)
+            params += (params.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + c;
+        return QStringLiteral(" INSERT OR REPLACE into ") + QXU_SyncTabelle + QStringLiteral(" ( ")
+               + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ") + params + QStringLiteral(")");
+    }();
+
+    bool hatteZeilen = false;
+    do {
+        // 5.1 restart state of this moment.
+        GrundlagenSchreibeBool(FmandantID, KeyFlagGeloeschtNichtLaden, FFlagGeloeschtNichtLaden);
+        GrundlagenSchreibeBool(FmandantID, KeyIstRestart, FIstRestart || P < G);
+        GrundlagenSchreibeINT(FmandantID, KeyRestartPos, P);
+        GrundlagenSchreibeINT(FmandantID, KeyRestartGesamt, G);
+
+        // 5.2 hand over to a fresh run.
+        if (N >= kRestartNachZeilen) {
+            FRestartPos = P;
+            FRestartGesamt = G;
+            FIstRestart = true;
+            FAktuellerSyncStatus = SyncRestart;
+            SendeStatus();
+        }
+        if (Terminated())
+            break;
+
+        const TVerschluesseln cipher(c1, c2, c3, false);
+        auto r = GibRemoteDataset();
+        r->setSql(QStringLiteral(" select *  from ") + Q);
+        r->setParam(QStringLiteral("Top"), kSeitenGroesse);
+        r->setParam(QStringLiteral("MandantID"), FmandantID);
+        r->setParam(QStringLiteral("MutZahl"), W);
+        if (!Terminated())
+            r->open();
+        hatteZeilen = r->active() && !r->eof();
+
+        if (hatteZeilen && !Terminated()) {
+            if (!FIstRestart && FAktuellerSyncStatus != SyncStatusStart) {
+                FAktuellerSyncStatus = SyncStatusStart;
+                SendeStatus();
+            }
+            const int idxSub = r->fieldIndex(QStringLiteral("SUB_ID"));
+            const int idxMut = r->fieldIndex(QStringLiteral("MUTZahl"));
+            if (idxMut < 0)
+                throw platform::remotedb::RemoteError(QStringLiteral("page without MUTZahl"));
+
+            // The rows of the page and the watermark that covers them are
+            // committed together. A locked file rolls the page back and it
+            // is tried again; the watermark never passes a row not written.
+            const int P0 = P, N0 = N;
+            bool letzteZeileGanz = false;
+            QString aufgeschoben;
+            for (int versuch = 1;; ++versuch) {
+                P = P0;
+                N = N0;
+                aufgeschoben.clear();
+                r->first();
+                try {
+                    TTransaktion tr(this);
+                    auto q = GibQuery();
+                    q->setSql(einfuegen);
+                    qint64 letzteMut = 0;
+                    bool geschrieben = false;
+                    for (; !r->eof(); r->next()) {
+                        if (Terminated())
+                            break;
+                        for (int i = 0; i < 4; ++i)
+                            q->setParam(spalten[i], r->fields(i).asInteger());
+                        for (int i = 4; i < 26; ++i)
+                            q->setParam(spalten[i], textOderNull(r->fields(i), cipher));
+                        for (int i = 26; i < 36; ++i)
+                            q->setParam(spalten[i], floatOderNull(r->fields(i)));
+                        for (int i = 36; i < 39; ++i)
+                            q->setParam(spalten[i], datumOderNull(r->fields(i)));
+                        for (int i = 39; i < 41; ++i)
+                            q->setParam(spalten[i], textOderNull(r->fields(i), cipher));
+                        q->setParam(spalten[41], r->fields(41).asBoolean());
+                        q->setParam(spalten[42], idxSub >= 0 ? r->fields(idxSub).asInteger() : 0);
+                        const qint64 mut = r->fields(idxMut).asLargeInt();
+                        try {
+                            q->execSql();
+                        } catch (const SqlError &e) {
+                            if (istBusy(e))
+                                throw;
+                            // any other error skips the row
+                        }
+                        ++P;
+                        ++N;
+                        letzteMut = mut;
+                        geschrieben = true;
+                        if (letzteMeldung.elapsed() >= 1000) {
+                            aufgeschoben = fortschrittText();
+                            GrundlagenSchreibeINT(FmandantID, KeyRestartPos, P);
+                            LastSyncTimeStampSpeichern(mut);
+                            letzteMeldung.restart();
+                        }
+                        if (r->fields(1).asInteger() == 99995)
+                            GrundlagenSchreibeBool(FmandantID, KeyGrundlagenChanged, true);
+                    }
+                    letzteZeileGanz = r->eof();
+                    if (geschrieben)
+                        LastSyncTimeStampSpeichern(letzteMut);
+                    tr.Commit();
+                    break;
+                } catch (const SqlError &e) {
+                    if (!istBusy(e) || versuch >= kSeitenVersuche || Terminated())
+                        throw;
+                }
+                std::unique_lock<std::mutex> lock(FWarteMutex);
+                FWarteCond.wait_for(lock, std::chrono::seconds(1), [this] { return Terminated(); });
+            }
+            // Reports only now, with the file given back.
+            if (!aufgeschoben.isEmpty()) {
+                FNotifyFortschrittText = aufgeschoben;
+                SendeFortschritt();
+            }
+
+            // 5.6 next page from the last row of this one.
+            if (!Terminated() && letzteZeileGanz) {
+                r->first();
+                for (int i = 1; i < r->recordCount(); ++i)
+                    r->next();
+                W = r->fields(idxMut).asLargeInt();
+                if (W > H) {
+                    H = W;
+                    LastSyncTimeStampSpeichern(W);
+                }
+            }
+        }
+        r.reset();
+
+        if (G > 0) {
+            FNotifyFortschrittText = fortschrittText();
+            SendeFortschritt();
+        }
+    } while (hatteZeilen && !Terminated());
+
+    if (!Terminated())
+        LastSyncTimeStampSpeichern(W);
+    if (!Terminated()) {
+        auto q = GibQuery();
+        q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
+                  + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
+        q->execSql();
+    }
+}

@@ -1,0 +1,310 @@
+#pragma once
+// One sync run: wait for the remote-database service, upload the local edits
+// and the pending files, read the server version, download the eight
+// definition tables and the data rows, clean up local files and record the
+// end state. The run works on its own clone of the SQLite connection and its
+// own remote-database client; it reads and writes no state of the main window
+// or of the data module and reaches the main thread only through its four
+// reports.
+//
+// Reports. Status and progress are handed to the thread of the report
+// receiver and the run waits until the handler has returned; a run that is
+// terminated while it waits (or whose receiver is destroyed, or whose program
+// is shutting down) stops waiting at once and drops the report, so closing the
+// program never hangs on a run. File upload reports are queued with the values
+// of the moment they were queued and never touch the run object afterwards.
+// Without a receiver every report is called on the run's own thread.
+//
+// Reports are only sent while the run holds no query open, so its connection
+// is closed and a handler on the main thread can use the database.
+
+#include "platform/remotedb.h"
+#include "platform/sql.h"
+#include "store/SQLiteTurnMarks.h"
+#include "store/SyncTypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TVerschluesseln;
+
+// Report callback types of a run. Sender is the run itself.
+using TNotifySync =
+    std::function<void(QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition, int iWertGesamt)>;
+using TNotifyFortschritt = std::function<void(QObject *Sender, const QString &Status)>;
+using TNotifyFileUpload = std::function<void(int Status, qint64 Counter)>;
+using TNotifyFileUplaodAnzDateien = std::function<void(int iAnzahl)>;
+
+class TDatenAusCloudThread : public QThread, public SQLiteTurnMarks {
+    Q_OBJECT
+public:
+    // Page size and restart threshold of the data download.
+    static constexpr int kSeitenGroesse = 2000;
+    static constexpr int kRestartNachZeilen = 10000;
+
+    // ------------------------------------------------------------ queries
+    // The run's own query class: every instance counts itself on the run;
+    // when the last one is freed the run closes its connection at once, so
+    // the main thread gets its turn on the exclusively locked file. It never
+    // waits on bSQLiteGesperrt. (Nested, so that it keeps its name beside the
+    // main thread's ::TMeineFDQuery.)
+    class TMeineFDQuery : public platform::sql::Query {
+    public:
+        explicit TMeineFDQuery(TDatenAusCloudThread *run);
+        ~TMeineFDQuery() override;
+
+    protected:
+        void beforeOpen() override;
+        void beforeExecute() override;
+
+    private:
+        TDatenAusCloudThread *FRun;
+    };
+
+    // A dataset on the run's remote-database client.
+    class TRemoteDataset : public platform::remotedb::Query {
+    public:
+        explicit TRemoteDataset(TDatenAusCloudThread *run);
+        // Hide the base operations so that the run's statement hook sees them.
+        void open();
+        void execSql();
+
+    private:
+        TDatenAusCloudThread *FRun;
+    };
+
+    // ------------------------------------------------------- construction
+    // Arguments in the order of the main window's call. FDConnClone is a
+    // closed clone of the shared connection; the run owns it. ReportReceiver
+    // is the object (in the main thread) in whose thread the reports run;
+    // nullptr runs them on the run's thread. Created stopped: set the
+    // properties, then start(). Stopped only by Terminate().
+    TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
+                         const QString &RemoteDBURLb, const QString &RemoteSparkleURLa,
+                         const QString &RemoteSparkleURLb, int MandantPin, const QString &MandantKennwort,
+                         int LPE_ID, TNotifySync NotifyStatus, TNotifyFortschritt NotifyFortschritt,
+                         bool bIstRestart, int iRestartPos, int iRestartGesamt, QObject *ReportReceiver = nullptr);
+    static std::unique_ptr<TDatenAusCloudThread>
+    CreateWithSync(std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
+                   const QString &RemoteDBURLb, const QString &RemoteSparkleURLa, const QString &RemoteSparkleURLb,
+                   int MandantPin, const QString &MandantKennwort, int LPE_ID, TNotifySync NotifyStatus,
+                   TNotifyFortschritt NotifyFortschritt, bool bIstRestart, int iRestartPos, int iRestartGesamt,
+                   QObject *ReportReceiver = nullptr);
+    // Terminates the run and waits for its thread (at most one statement or
+    // one network time-out). Free a run only from the thread that created it.
+    ~TDatenAusCloudThread() override;
+
+    // ---------------------------------------------------------- termination
+    // Thread-safe. Every later step returns at once; a report the run is
+    // waiting on is given up.
+    void Terminate();
+    bool Terminated() const { return FTerminated.load(); }
+
+    // ----------------------------------------------------------- properties
+    // Set before start(); bSQLiteGesperrt / bSQLiteInVerwendung come from
+    // SQLiteTurnMarks (written by the main-thread connection).
+    bool bAniIndikatorAusblenden() const { return FbAniIndikatorAusblenden; }
+    void SetbAniIndikatorAusblenden(bool v) { FbAniIndikatorAusblenden = v; }
+    const QString &DateienPfad() const { return FDateienPfad; }
+    // Also sets the "Unterschriften" and "Dokumente" sub-folders and creates
+    // them when missing.
+    void SetDateienPfad(const QString &v);
+    const QString &DateienPfadUnterschriften() const { return FDateienPfadUnterschriften; }
+    const QString &DateienPfadDokumente() const { return FDateienPfadDokumente; }
+    void SetNotifyFileUpload(TNotifyFileUpload v) { FNotifyFileUpload = std::move(v); }
+    void SetNotifyFileUplaodAnzDateien(TNotifyFileUplaodAnzDateien v) { FNotifyFileUplaodAnzDateien = std::move(v); }
+
+    bool FTP_EigenerFTP() const { return FFTP_EigenerFTP; }
+    void SetFTP_EigenerFTP(bool v) { FFTP_EigenerFTP = v; }
+    const QString &FTP_Server() const { return FFTP_Server; }
+    void SetFTP_Server(const QString &v) { FFTP_Server = v; }
+    const QString &FTP_User() const { return FFTP_User; }
+    void SetFTP_User(const QString &v) { FFTP_User = v; }
+    const QString &FTP_Kennwort() const { return FFTP_Kennwort; }
+    void SetFTP_Kennwort(const QString &v) { FFTP_Kennwort = v; }
+    const QString &FTP_Port() const { return FFTP_Port; } // decimal text
+    void SetFTP_Port(const QString &v) { FFTP_Port = v; }
+    const QString &FTP_Ordner() const { return FFTP_Ordner; }
+    void SetFTP_Ordner(const QString &v) { FFTP_Ordner = v; }
+    bool FTP_AESVerwenden() const { return FFTP_AESVerwenden; }
+    void SetFTP_AESVerwenden(bool v) { FFTP_AESVerwenden = v; }
+    const QString &FTP_AESKey() const { return FFTP_AESKey; }
+    void SetFTP_AESKey(const QString &v) { FFTP_AESKey = v; }
+    bool FTP_Passive() const { return FFTP_Passive; }
+    void SetFTP_Passive(bool v) { FFTP_Passive = v; }
+    bool FTP_UseSSH() const { return FFTP_UseSSH; }
+    void SetFTP_UseSSH(bool v) { FFTP_UseSSH = v; }
+
+    // Restart state as it stands (after a SyncRestart report: the values the
+    // next run continues with).
+    bool IstRestart() const { return FIstRestart; }
+    int RestartPos() const { return FRestartPos; }
+    int RestartGesamt() const { return FRestartGesamt; }
+    // True once the run has sent SyncStatusStop.
+    bool Abgeschlossen() const { return FAbgeschlossen.load(); }
+
+    // Test hook: called before every local and remote statement of the run
+    // (on the run's thread) with the SQL text; it may throw
+    // platform::sql::SqlError or platform::remotedb::RemoteError.
+    using TStatementHook = std::function<void(const QString &Sql, bool bRemote)>;
+    void SetStatementHook(TStatementHook h) { FStatementHook = std::move(h); }
+
+    // A file name that may be combined with a folder: not empty, no path
+    // separator or drive colon, not "." or "..", no control character.
+    static bool IstSichererDateiname(const QString &Name);
+
+    // ------------------------------------------------------- date texts
+    static QString DatumAlsText(const QDateTime &dt);
+    static QDateTime TextAlsDatum(const QString &s, const QDateTime &standard);
+
+protected:
+    void run() override; // Execute
+
+public:
+    // The operations below run on the run's own thread only. They are public
+    // so that tests can drive single steps on a run that was not started.
+
+    // ---------------------------------------------------- server connection
+    bool RemoteDBVerbinden();
+    void WarteAufRemoteDB();
+    QString GibSparkleURL();
+    int GetSyncVersionOnServer();
+    void ServerVersionLaden();
+    void Execute();
+
+    // ------------------------------------------------------------- reports
+    void SendeStatus();
+    void SendeFortschritt();
+    void DateienFTPSendSynchronice();
+    void DateienFTPSendAnzahlSynchronice();
+
+    // ------------------------------------------------------- store access
+    std::unique_ptr<TMeineFDQuery> GibQuery();
+    std::unique_ptr<TRemoteDataset> GibRemoteDataset();
+    int AnzahlQueries() const { return FAnzahlQueries; }
+    platform::sql::Connection *Verbindung() const { return Fcon_sqlite.get(); }
+
+    int GrundlagenLeseINT(int MandantID, const QString &keyname, int standard);
+    QString GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard);
+    bool GrundlagenLeseBool(int MandantID, const QString &keyname, bool standard);
+    QDateTime GrundlagenLeseDT(int MandantID, const QString &keyname, const QDateTime &standard);
+    void GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue);
+    void GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue);
+    void GrundlagenSchreibeBool(int MandantID, const QString &keyname, bool BoolValue);
+    void GrundlagenSchreibeDT(int MandantID, const QString &keyname, const QDateTime &DTValue);
+    int InternalLeseINT(const QString &keyname, int standard);
+    QString InternalLeseTXT(const QString &keyname, const QString &standard);
+    void InternalSchreibeINT(const QString &keyname, int IntValue);
+
+    // ------------------------------------------------ definition download
+    void ListenDefLaden();
+    void FelderDefLaden();
+    void FilterDefLaden();
+    void UserLaden();
+    void UserGruppenLaden();
+    void UserListenLaden();
+    void UserFilterLaden();
+    void ParentDefLaden();
+
+    // ---------------------------------------------------- data download
+    void SyncTabelleLaden();
+    qint64 GibLastSyncTimeStamp();
+    void LastSyncTimeStampSpeichern(qint64 V);
+
+    // BEGIN upload section
+    // Edit upload (Thread.DatenAusCloud_Upload.cpp): the run's own company's
+    // finished journal rows go up once each; a change whose insert failed
+    // stays pending and is looked up by its GUID before it is sent again.
+    void EditDatenHochladen();
+    // One file upload pass; answers whether it got at least one file out
+    // (sent and registered), so a repeat stops once a pass sends nothing.
+    bool DateienHochladen();
+    bool DateiFTPSenden(const QString &LokalerPfad, const QString &DateinameCloud, bool &DateiExistiert);
+    // Progress handler of a store; answers False to abort it (run terminated).
+    bool FTPWork(qint64 AWorkCount);
+    // Clean-ups after the data download. DateienAufraeumen keeps every file
+    // that the register or a row of the file table names.
+    void DateienAufraeumen();
+    void DateienUploadsBereinigen();
+    // END upload section
+
+public:
+    // --------------------------------------------------------------- fields
+    std::unique_ptr<platform::sql::Connection> Fcon_sqlite;
+    int FMandantPIN = 0;
+    QString FMandantKennwort;
+    int FmandantID = 0;
+    int FLPE_ID = 0;
+    int FServerVersionCloud = 0;
+    TNotifyFortschritt FNotifyFortschritt;
+    QString FNotifyFortschrittText;
+    int FZaehler = 0;
+    TNotifySync FNotifyStatus;
+    TSyncStatus FAktuellerSyncStatus = SyncStatusNone;
+    int FStartFromSyncVersion = 0;
+    qint64 FStartFromSyncTimeStamp = 0;
+    bool FIstRestart = false;
+    int FRestartPos = 0;
+    int FRestartGesamt = 0;
+    bool FFlagGeloeschtNichtLaden = false;
+    platform::remotedb::Database FRemoteDBDatabase1;
+    QString FRemoteDBURLa, FRemoteSparkleURLa, FRemoteDBURLb, FRemoteSparkleURLb;
+    bool FbAniIndikatorAusblenden = false;
+    QString FDateienPfad, FDateienPfadUnterschriften, FDateienPfadDokumente;
+    TNotifyFileUpload FNotifyFileUpload;
+    int FTPSendStatus = 0;
+    qint64 FTPSendCounter = 0;
+    qint64 FTPZaehler = 0;
+    int FTPAnzahlDateien = 0;
+    TNotifyFileUplaodAnzDateien FNotifyFileUplaodAnzDateien;
+    QString FFTP_Ordner, FFTP_Port;
+    bool FFTP_EigenerFTP = false;
+    QString FFTP_User, FFTP_Server, FFTP_Kennwort, FFTP_AESKey;
+    bool FFTP_AESVerwenden = false;
+    bool FFTP_UseSSH = false;
+    bool FFTP_Passive = true;
+
+    // Set False when a definition download was skipped for want of a
+    // connection or failed; the definition version is stored only when all
+    // eight ran.
+    bool FDefinitionenVollstaendig = true;
+
+private:
+    friend class TMeineFDQuery;
+    friend class TRemoteDataset;
+
+    // Runs fn in the receiver's thread and waits for it, giving up when the
+    // run is terminated, the receiver is gone or the program shuts down.
+    void RufeImEmpfaengerAuf(std::function<void()> fn);
+    void RufeStatementHook(const QString &sql, bool bRemote);
+    // Reads whose wrong default would do harm (the company, the cipher
+    // numbers): an error ends the run instead of answering the default.
+    int GrundlagenLeseINTStrikt(int MandantID, const QString &keyname, int standard);
+    int InternalLeseINTStrikt(const QString &keyname, int standard);
+    // One definition table (see DefinitionLaden in the .cpp).
+    struct TDefTabelle;
+    void DefinitionLaden(const TDefTabelle &t);
+    // A transaction on the run's connection; see the .cpp.
+    friend class TTransaktion;
+
+    int FAnzahlQueries = 0;
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FAbgeschlossen{false};
+    QPointer<QObject> FReportReceiver;
+    std::shared_ptr<std::atomic<bool>> FReceiverWeg;
+    bool FHatReceiver = false;
+    TStatementHook FStatementHook;
+
+    // Wakes a report wait on Terminate().
+    std::mutex FWarteMutex;
+    std::condition_variable FWarteCond;
+};

@@ -1,0 +1,52 @@
+#include "sync/Thread.MeinTimer.h"
+
+#include <QCoreApplication>
+
+TMeinTimer *TMeinTimer::CreateTimer(int DauerMilliseconds, bool Endlos, std::function<void()> ACallBack,
+                                    QObject *context)
+{
+    auto *t = new TMeinTimer();
+    t->SetlDauerMsec(DauerMilliseconds);
+    t->SetbEndlos(Endlos);
+    t->SetACallBack(std::move(ACallBack));
+    t->FContext = context ? context : QCoreApplication::instance();
+    return t;
+}
+
+void TMeinTimer::schlafe(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void TMeinTimer::run()
+{
+    setObjectName(QStringLiteral("TMeinTimer"));
+    do {
+        int t = lDauerMsec();
+        if (t >= 1000) {
+            while (t >= 1000 && !Terminated()) {
+                schlafe(1000);
+                t -= 1000;
+            }
+            if (t > 0 && !Terminated())
+                schlafe(t);
+            if (!Terminated()) {
+                SendCallback();
+                schlafe(2);
+            }
+        } else {
+            if (!Terminated())
+                schlafe(t);
+            if (!Terminated())
+                SendCallback();
+        }
+    } while (bEndlos() && !Terminated());
+}
+
+void TMeinTimer::SendCallback()
+{
+    if (!FACallBack || !FContext)
+        return;
+    QMetaObject::invokeMethod(FContext.data(), FACallBack, Qt::QueuedConnection);
+}

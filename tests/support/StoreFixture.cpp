@@ -1,0 +1,149 @@
+#include "StoreFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+StoreFixture::StoreFixture()
+{
+    m_tmp.emplace();
+    m_folder = m_tmp->path();
+    setEnv();
+}
+
+StoreFixture::StoreFixture(const QString &folder) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    setEnv();
+}
+
+void StoreFixture::setEnv()
+{
+    m_hadAppData = qEnvironmentVariableIsSet("APPDATA");
+    m_hadHome = qEnvironmentVariableIsSet("HOME");
+    m_oldAppData = qgetenv("APPDATA");
+    m_oldHome = qgetenv("HOME");
+    qputenv("APPDATA", m_folder.toLocal8Bit());
+    qputenv("HOME", m_folder.toLocal8Bit());
+}
+
+StoreFixture::~StoreFixture()
+{
+    stop();
+    if (m_hadAppData)
+        qputenv("APPDATA", m_oldAppData);
+    else
+        qunsetenv("APPDATA");
+    if (m_hadHome)
+        qputenv("HOME", m_oldHome);
+    else
+        qunsetenv("HOME");
+}
+
+void StoreFixture::start(int bisVersion)
+{
+    stop();
+    ResetDm1UnitState();
+    m_tdm = std::make_unique<Tdm>();
+    m_tdm->DataModuleCreate();
+    m_tdm->FSchemaBisVersion = bisVersion;
+    m_sqlite = std::make_unique<TDM_Sqlite>();
+    m_sqlite->DataModuleCreate();
+}
+
+void StoreFixture::stop()
+{
+    m_sqlite.reset();
+    m_tdm.reset();
+}
+
+QString StoreFixture::dbPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Sorvanto/DB/") + DBFileName);
+}
+
+namespace {
+std::unique_ptr<TMeineFDQuery> prepared(Tdm &d, const QString &sql, const QVariantMap &params)
+{
+    auto q = d.GetQueryInstance();
+    q->setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q->setParam(it.key(), it.value());
+    return q;
+}
+} // namespace
+
+void StoreFixture::exec(const QString &sql, const QVariantMap &params)
+{
+    prepared(*m_tdm, sql, params)->execSql();
+}
+
+QList<QVariantList> StoreFixture::rows(const QString &sql, const QVariantMap &params)
+{
+    auto q = prepared(*m_tdm, sql, params);
+    q->open();
+    QList<QVariantList> r;
+    for (; !q->eof(); q->next()) {
+        QVariantList row;
+        for (int i = 0; i < q->fieldCount(); ++i)
+            row << q->fields(i).value();
+        r << row;
+    }
+    return r;
+}
+
+QVariant StoreFixture::value(const QString &sql, const QVariantMap &params)
+{
+    const auto r = rows(sql, params);
+    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
+}
+
+QString StoreFixture::schemaDump(bool withSql)
+{
+    QString out;
+    const auto objects = rows(QStringLiteral("SELECT type, name, tbl_name, ifnull(sql, '') FROM sqlite_master "
+                                             "ORDER BY type, name"));
+    for (const auto &o : objects) {
+        out += QStringLiteral("%1 %2 ON %3").arg(o[0].toString(), o[1].toString(), o[2].toString());
+        out += withSql ? QStringLiteral(": ") + o[3].toString() + u'\n' : QStringLiteral("\n");
+        if (o[0].toString() == QLatin1String("table") || o[0].toString() == QLatin1String("view")) {
+            for (const auto &c : rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(o[1].toString()))) {
+                QStringList cells;
+                for (const QVariant &v : c)
+                    cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                out += QStringLiteral("  ") + cells.join(u'|') + u'\n';
+            }
+        }
+    }
+    return out;
+}
+
+QString StoreFixture::dataDump()
+{
+    QString out;
+    const auto tables = rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    for (const auto &t : tables) {
+        const QString name = t[0].toString();
+        out += QStringLiteral("[%1]\n").arg(name);
+        QStringList lines; // sorted, so the order of storage does not count
+        for (const auto &r : rows(QStringLiteral("SELECT * FROM \"%1\"").arg(name))) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            lines << cells.join(u'|');
+        }
+        lines.sort();
+        for (const QString &l : lines)
+            out += l + u'\n';
+    }
+    return out;
+}
+
+void StoreFixture::ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "sorvanto-test";
+    static char *argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A private APPDATA and HOME (a temporary folder) with the data module and
+// the SQLite module on it, as the program creates them at start: Tdm first,
+// then TDM_Sqlite, which opens the database file and creates or upgrades its
+// schema. Tests that need the local store start here.
+//
+// The data module and the connection are process-wide singletons (dm,
+// DM_Sqlite, the connection), so only one fixture may be started at a time.
+// The QCoreApplication/QApplication comes from QTEST_GUILESS_MAIN or
+// QTEST_MAIN; ensureApplication() makes one for code outside a QtTest main.
+
+#include "store/dm1.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class StoreFixture {
+public:
+    // A new temporary folder; APPDATA and HOME point at it until the
+    // fixture is gone. The modules are not started yet.
+    StoreFixture();
+    // An existing folder (handed to a child process, say); it is not removed.
+    explicit StoreFixture(const QString &folder);
+    ~StoreFixture();
+    StoreFixture(const StoreFixture &) = delete;
+    StoreFixture &operator=(const StoreFixture &) = delete;
+
+    // Creates Tdm and TDM_Sqlite; the schema is brought up to bisVersion.
+    // Whatever the schema creation throws reaches the caller (the modules
+    // then stay created, so the test can look at the file).
+    void start(int bisVersion = DBVersionSoll);
+    // Frees TDM_Sqlite (closing the file) and Tdm.
+    void stop();
+    void restart(int bisVersion = DBVersionSoll)
+    {
+        stop();
+        start(bisVersion);
+    }
+    bool running() const { return m_tdm != nullptr; }
+
+    Tdm &tdm() { return *m_tdm; }
+    QString folder() const { return m_folder; }
+    // The database file (the modules need not be running).
+    QString dbPath() const;
+
+    // Statements and reads on the shared connection (through GetQueryInstance);
+    // params by name. Errors reach the caller as platform::sql::SqlError.
+    void exec(const QString &sql, const QVariantMap &params = {});
+    QList<QVariantList> rows(const QString &sql, const QVariantMap &params = {});
+    QVariant value(const QString &sql, const QVariantMap &params = {});
+
+    // Text dumps for comparing whole files: every table, index and view with
+    // its SQL (unless withSql is false) and its columns (PRAGMA table_info),
+    // and every row of every table (rows sorted as text).
+    QString schemaDump(bool withSql = true);
+    QString dataDump();
+
+    static void ensureApplication();
+
+private:
+    void setEnv();
+
+    std::optional<QTemporaryDir> m_tmp;
+    QString m_folder;
+    QByteArray m_oldAppData, m_oldHome;
+    bool m_hadAppData = false, m_hadHome = false;
+    std::unique_ptr<Tdm> m_tdm;
+    std::unique_ptr<TDM_Sqlite> m_sqlite;
+};

@@ -1,0 +1,205 @@
+// The road of one edit through whole sync runs against the cloud stand-in:
+// journal row, scrambled change row, server change table, acknowledgement,
+// and the changed record coming back down. Faults on every step must lose
+// nothing and send nothing twice.
+
+#include "support/UploadRunFixture.h"
+
+#include "platform/remotedb.h"
+#include "platform/sql.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+QString guidText(const QUuid &g)
+{
+    return g.toString(QUuid::WithBraces).toUpper();
+}
+
+bool beginntMit(const QString &sql, const char *anfang)
+{
+    return sql.trimmed().startsWith(QLatin1String(anfang), Qt::CaseInsensitive);
+}
+
+// Server change rows of one edit.
+QList<QVariantMap> serverAenderungen(UploadRunFixture &f, const QUuid &g)
+{
+    return f.cloud().select(QStringLiteral("SELECT * FROM QXU_Aenderungen WHERE GUIDEintrag = :g"),
+                            {{QStringLiteral("g"), guidText(g)}});
+}
+
+} // namespace
+
+class tst_editupload : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<UploadRunFixture>();
+        f->laufen(); // the first run mirrors the demo company
+        QCOMPARE(f->lokalWert("select Text1 from QXU_SyncTabelle where MandantID = 1 and PLD_ID = 1 and OBJ_ID = 1")
+                     .toString(),
+                 QStringLiteral("Bäckerei Sommer"));
+        f->meldungenLeeren();
+    }
+    void cleanup() { f.reset(); }
+
+    // One change: up scrambled, applied, acknowledged by the next run, both
+    // local rows gone, and the record comes back down.
+    void wegEinerAenderung()
+    {
+        const QString neu = QStringLiteral("+49 761 999 – Zentrale");
+        const QUuid g = f->journalAendern(1, 1, 1, QStringLiteral("Text3"), neu);
+
+        // Run 2 cannot read the acknowledgements: the change waits at 3 locally.
+        f->laufen([](TDatenAusCloudThread &l) {
+            l.SetStatementHook([](const QString &sql, bool remote) {
+                if (remote && beginntMit(sql, "select GUIDEintrag"))
+                    throw platform::remotedb::RemoteError(QStringLiteral("weg"));
+            });
+        });
+        const auto st = f->status();
+        QVERIFY(std::find(st.begin(), st.end(), SyncEditDatenUpLoaded) != st.end());
+        QCOMPARE(f->lokalWert("select EDITstatus from QXU_SyncTabelleEDIT").toInt(), 3);
+        const auto lokal = f->lokal("select EditStatus, PAT_GUID, Text3, Memo2, LPE_ID, TYPSQL from QXU_Aenderungen");
+        QCOMPARE(lokal.size(), 1);
+        QCOMPARE(lokal[0][0].toInt(), 3);
+        QCOMPARE(lokal[0][1].toString(), guidText(g));
+        QCOMPARE(lokal[0][2].toString(), f->cloud().scramble(1, neu));
+        QVERIFY(lokal[0][3].isNull()); // NULL stays NULL
+        QCOMPARE(lokal[0][4].toInt(), UploadRunFixture::kLPE);
+        QCOMPARE(lokal[0][5].toInt(), 2);
+
+        auto server = serverAenderungen(*f, g);
+        QCOMPARE(server.size(), 1);
+        QCOMPARE(server[0].value("EditStatus").toInt(), 4);
+        QCOMPARE(server[0].value("GUIDDevice").toString(), f->deviceGuid());
+        QCOMPARE(server[0].value("Text3").toString(), f->cloud().scramble(1, neu));
+        QVERIFY(server[0].value("Text3").toString() != neu);
+        QCOMPARE(f->cloud().dataRow(1, 1, 1)->value("Text3").toString(), neu);
+
+        // Run 3 acknowledges and removes both local rows.
+        f->laufen();
+        server = serverAenderungen(*f, g);
+        QCOMPARE(server.size(), 1);
+        QCOMPARE(server[0].value("EditStatus").toInt(), 5);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelleEDIT").toInt(), 0);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
+        QCOMPARE(f->lokalWert("select Text3 from QXU_SyncTabelle where MandantID = 1 and PLD_ID = 1 and OBJ_ID = 1")
+                     .toString(),
+                 neu);
+    }
+
+    // A new record arrives as a new server row; another company's finished
+    // edit waits for its own company's run (and cipher numbers); an open
+    // edit is not touched.
+    void neuerDatensatzUndFremdeFirma()
+    {
+        const QUuid neu = f->journalNeu(1, 3, {{QStringLiteral("Text1"), QStringLiteral("Therme Vaillant")},
+                                               {QStringLiteral("Text4"), QStringLiteral("K-1002")}});
+        const QUuid fremd = f->journalNeu(2, 3, {{QStringLiteral("Text1"), QStringLiteral("Fremd")}});
+        f->store().exec("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, EDITGUID, EDITistNeu, EDITstatus, "
+                        "TYPSQL) values (1, 3, -1, :g, 1, 1, 1)",
+                        {{QStringLiteral("g"), QUuid::createUuid()}});
+        f->laufen();
+
+        QCOMPARE(serverAenderungen(*f, neu).value(0).value("EditStatus").toInt(), 5);
+        bool gefunden = false;
+        for (const QVariantMap &r : f->cloud().dataRows(1, 3))
+            gefunden = gefunden || r.value("Text1").toString() == QStringLiteral("Therme Vaillant");
+        QVERIFY(gefunden);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelle where MandantID = 1 and PLD_ID = 3 and "
+                              "Text1 = 'Therme Vaillant'")
+                     .toInt(),
+                 1);
+
+        QVERIFY(serverAenderungen(*f, fremd).isEmpty());
+        QCOMPARE(f->lokalWert("select EDITstatus from QXU_SyncTabelleEDIT where MandantID = 2").toInt(), 2);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen where MandantID = 2").toInt(), 0);
+        QCOMPARE(f->lokalWert("select EDITstatus from QXU_SyncTabelleEDIT where MandantID = 1").toInt(), 1);
+    }
+
+    // Each fault leaves the changes pending or marked; the next run brings
+    // every change to the server exactly once.
+    void fehlerVerlierenNichts_data()
+    {
+        QTest::addColumn<QString>("fehler");
+        QTest::newRow("Einfuegen scheitert einmal") << "einfuegen";
+        QTest::newRow("Antwort verloren (Status 500)") << "antwort500";
+        QTest::newRow("Antwort verloren (Verbindung zu)") << "antwortZu";
+        QTest::newRow("lokaler Status bleibt stehen") << "lokal";
+        QTest::newRow("Lauf beendet nach erstem Einfuegen") << "beendet";
+        QTest::newRow("Kopie ins Aenderungsjournal scheitert") << "kopie";
+    }
+    void fehlerVerlierenNichts()
+    {
+        QFETCH(QString, fehler);
+        QList<QUuid> guids;
+        guids << f->journalAendern(1, 1, 1, QStringLiteral("Text3"), QStringLiteral("eins"));
+        guids << f->journalAendern(1, 1, 2, QStringLiteral("Text3"), QStringLiteral("zwei"));
+        guids << f->journalAendern(1, 2, 1, QStringLiteral("Memo1"), QStringLiteral("drei"));
+
+        cloud::CloudServer &server = f->server();
+        std::atomic<int> einfuegungen{0};
+        f->laufen([&](TDatenAusCloudThread &l) {
+            TDatenAusCloudThread *lauf = &l;
+            l.SetStatementHook([&, lauf](const QString &sql, bool remote) {
+                if (remote && beginntMit(sql, "INSERT into QXU_Aenderungen")) {
+                    const int n = ++einfuegungen;
+                    if (n == 1 && fehler == QLatin1String("einfuegen"))
+                        server.failStatementAt(1);
+                    if (n == 1 && fehler == QLatin1String("antwort500"))
+                        server.dropNextResponseAfterCommit(cloud::CloudServer::DropMode::ErrorStatus);
+                    if (n == 2 && fehler == QLatin1String("antwortZu"))
+                        server.dropNextResponseAfterCommit(cloud::CloudServer::DropMode::CloseConnection);
+                    if (n == 1 && fehler == QLatin1String("beendet"))
+                        lauf->Terminate();
+                }
+                if (!remote && fehler == QLatin1String("lokal") && beginntMit(sql, "Update QXU_Aenderungen"))
+                    throw platform::sql::SqlError(QStringLiteral("Datei gesperrt"));
+                if (!remote && fehler == QLatin1String("kopie") && beginntMit(sql, "Update QXU_SyncTabelleEDIT"))
+                    throw platform::sql::SqlError(QStringLiteral("Datei gesperrt"));
+                // Keep the changes local in this run, so the next run has to
+                // find out on its own what reached the server.
+                if (remote && beginntMit(sql, "select GUIDEintrag"))
+                    throw platform::remotedb::RemoteError(QStringLiteral("weg"));
+            });
+        });
+        server.resetSwitches();
+
+        if (fehler == QLatin1String("kopie")) {
+            // Copy and status change went back together: nothing half-done.
+            QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
+            QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 2").toInt(), 3);
+        } else if (fehler == QLatin1String("einfuegen")) {
+            QVERIFY(serverAenderungen(*f, guids[0]).isEmpty());
+            QCOMPARE(f->lokalWert("select EditStatus from QXU_Aenderungen where PAT_GUID = :g",
+                                  {{QStringLiteral("g"), guidText(guids[0])}})
+                         .toInt(),
+                     2);
+        }
+
+        f->laufen();
+        f->laufen(); // the stand-in applies on receipt; this run acknowledges what is left
+        for (const QUuid &g : guids) {
+            const auto rows = serverAenderungen(*f, g);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows[0].value("EditStatus").toInt(), 5);
+        }
+        QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 3);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelleEDIT").toInt(), 0);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
+        QCOMPARE(f->cloud().dataRow(1, 1, 2)->value("Text3").toString(), QStringLiteral("zwei"));
+        QCOMPARE(f->cloud().dataRow(1, 2, 1)->value("Memo1").toString(), QStringLiteral("drei"));
+    }
+
+private:
+    std::unique_ptr<UploadRunFixture> f;
+};
+
+QTEST_GUILESS_MAIN(tst_editupload)
+#include "tst_editupload.moc"
