@@ -63,6 +63,12 @@ bool CloudServer::start(int port, const QString &host)
     m_http->Post(remotePath, remote);
     m_http->Post(sparklePath, sparkle);
     m_http->Get(sparklePath, sparkle);
+    // Address reuse for a quick restart, but no port sharing: a second
+    // server on a taken port must fail instead of splitting the requests.
+    m_http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void *>(&yes), sizeof(yes));
+    });
     m_http->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
         QString msg = QStringLiteral("internal error");
         try {

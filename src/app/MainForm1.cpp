@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "app/AuswahlItemDelegate.h"
 #include "app/ClickLabel.h"
+#include "app/LiveUpdate.h"
 #include "app/ToggleSwitch.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
@@ -207,6 +208,23 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("TARN"));
     SetupUi();
+    VerbindeLoginSeiten();
+    VerbindeSettingsSeiten();
+
+    FLiveUpdate = new LiveUpdate(this);
+    FLiveUpdate->setButton(Button_UpdateVerfuegbar);
+    FLiveUpdate->setDialogParent(this);
+    // The updater replaces the program file: stop the background work and let
+    // go of the database before the program ends.
+    FLiveUpdate->setQuitHook([this] {
+        if (!FStateSaved) {
+            FStateSaved = true;
+            FormSaveState(this);
+        }
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    connect(Button_UpdateVerfuegbar, &QPushButton::clicked, FLiveUpdate, &LiveUpdate::Button_UpdateVerfuegbarClick);
+
     FormCreate(this);
 }
 
@@ -938,17 +956,17 @@ void TMainForm::ViewportZuruecksetzen()
 
 // ------------------------------------------------------------- start view
 
-void TMainForm::StarteAnsichtausAppStart()
-{
-    // Until the login flow is in place every start shows the login fields.
-    TabControl1->SetActiveTab(TabItem_Settings);
-    FQXUSyncGesperrt = false;
-    ToolBar_Settings->setVisible(TabControl1->ActiveTab() == TabItem_Settings);
-}
-
 void TMainForm::HandleAufrufParameter(const QString &Parameter)
 {
+    // Launch parameters of the sibling apps are not handled yet.
     Q_UNUSED(Parameter);
+}
+
+bool TMainForm::AufruferAppAktiv()
+{
+    // No way leads back to a calling app on this platform.
+    Image_AufruferAppIcon->hide();
+    return false;
 }
 
 QString TMainForm::AufrufArgument() const
@@ -966,13 +984,13 @@ void TMainForm::SetAufrufArgument(const QString &Argument)
 
 // -------------------------------------------------------- background work
 
-void TMainForm::ThreadDatenAusCloudTerminieren() {}
-
-void TMainForm::ThreadMeinTimerTerminieren() {}
-
 void TMainForm::MQTT_Destroy() {}
 
-void TMainForm::PruefeAufLiveUpdate() {}
+void TMainForm::PruefeAufLiveUpdate()
+{
+    if (FLiveUpdate)
+        FLiveUpdate->PruefeAufLiveUpdate();
+}
 
 // ------------------------------------------------------------ misc. state
 
@@ -1032,8 +1050,6 @@ void TMainForm::FarbenSetzen()
         sw->SetOnColor(top);
     SetzeWidgetStil(ColorBox_XBotom, QStringLiteral("background-color"), beschriftung);
 }
-
-void TMainForm::TabControl1Change() {}
 
 // ------------------------------------------------------------- Qt events
 

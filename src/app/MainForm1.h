@@ -15,6 +15,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class LiveUpdate;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -61,8 +63,37 @@ public:
     void SetAufrufArgument(const QString &Argument);
 
     // -------------------------------------------------- background work
+    // BEGIN sync section
+    // Sync run control and report handlers (MainForm1_Sync.cpp). Runs and
+    // the timer are registered in dm->FThreadDatenAusCloud / dm->FMeinTimer;
+    // reports of a run that is no longer registered are ignored.
+    void ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden);
     void ThreadDatenAusCloudTerminieren();
+    void ThreadMeinTimerStarten();
     void ThreadMeinTimerTerminieren();
+    void MeinTimerCallback();
+    void GetThreadFortschritt(QObject *Sender, const QString &sFortschritt);
+    void GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition,
+                         int iWertGesamt);
+    void ZeigeFileUploadFortschritt(int Status, qint64 Counter);
+    void ZeigeAnzahlDateienUpload(int iAnzahl);
+    void SyncAnzeigeSichtbar(bool bAnzeigen);
+    // The window creates no MQTT client, so nothing is sent.
+    void MQTTSenden(const QString &sNachricht);
+
+private:
+    // Keeps forgotten runs and timers until their threads have ended.
+    class TSyncBegleiter;
+    TSyncBegleiter *SyncBegleiter();
+    void ThreadDatenAusCloudBeendet(QObject *Lauf);
+    // List form parts of the run reports; the list form is hosted later.
+    void ListenformNachSyncStop();
+    void ListenformNachListenLaden();
+    void ListenformFTPDatenUebernehmen();
+    TSyncBegleiter *FSyncBegleiter = nullptr;
+
+public:
+    // END sync section
     void MQTT_Destroy();
     void PruefeAufLiveUpdate();
 
@@ -78,6 +109,65 @@ public:
 
     // Count of launch parameters handed to HandleAufrufParameter (tests).
     int AufrufParameterAnzahl() const { return FAufrufParameterAnzahl; }
+
+    // ------------------------------------------ login (MainForm1_Login.cpp)
+    // Reads the last user's stored login into the login variables, the name
+    // labels and the login fields; True when it is still valid.
+    bool LoginDatenLesen();
+    void NachLoginDatenLesen();
+    void btn_EinloggenClick(QObject *Sender);
+    // True while a login click is being handled (a second click is ignored).
+    bool LoginLaeuft() const { return FLoginLaeuft; }
+    // The message for a company PIN that is not a number.
+    static const QString MeldungPinKeineZahl;
+
+    // Stored-login picker.
+    void Button_LoginAuswahlClick(QObject *Sender);
+    void ZeigeAuswahl(TAuswahlTyp Typ);
+    void AuswahlAktualisieren(TAuswahlTyp Typ, bool AllowDelete, int Limit, const QString &Filter);
+    void AuswahlSucheAnzeigen(bool Anzeigen);
+    void Edit_AuswahlSearchChangeTracking(QObject *Sender);
+    void btnEdit_AuswahlClearClick(QObject *Sender);
+    void Button_showSearchClick(QObject *Sender);
+    void Button_AuswahlEditierenClick(QObject *Sender);
+    bool AuswahlEditModus() const { return FAuswahlEditModus; }
+    void ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item);
+    // Asks before a stored login goes; the list itself never deletes (CanDelete := False).
+    void ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, bool &CanDelete);
+    void Button_auswahlAbbruchClick(QObject *Sender);
+    // Where the delete button of a picker row lies in edit mode (viewport coordinates).
+    QRect AuswahlLoeschButtonRect(int Zeile) const;
+
+    // ----------------------- settings, news, privacy, log (MainForm1_Settings.cpp)
+    void EinstellungenAnzeigen(int MandantID, bool bAusAppStart);
+    // Company and user name of the stored login of a tenant and the user field.
+    void ZeigeLoginNamen(int MandantID);
+    void Image_SettingsButtonClick(QObject *Sender);
+    void Switch1Click(QObject *Sender);
+    void Switch2Click(QObject *Sender);
+    void Switch_30SekundenClick(QObject *Sender);
+    void Switch_AusrichtungClick(QObject *Sender);
+    void Switch_BilderSpeichernClick(QObject *Sender);
+    void ComboBox_BilderPixelChange(QObject *Sender);
+    void Button_NeuLadenClick(QObject *Sender);
+    void Button1Click(QObject *Sender);
+    void Button_DSGVO_OKClick(QObject *Sender);
+    void Button_NewsClick(QObject *Sender);
+    void Button_News_OKClick(QObject *Sender);
+    void Button_RetourObenClick(QObject *Sender);
+    void Label_SorvantoClick(QObject *Sender);
+    void Button_LogClearClick(QObject *Sender);
+    void ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item);
+    void Image2Click(QObject *Sender);
+    void Label1Click(QObject *Sender);
+    static const QString FrageDBzuruecksetzen;
+
+    // A calling app to return to (never on this platform).
+    bool AufruferAppAktiv();
+
+    // ------------------------------------ list form host (MainForm1_ListHost.cpp)
+    void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);
+    void QXUToolbarNewsAnzeige(QObject *Sender, bool bAnzeigen);
 
     // ------------------------------------------------------------ widgets
     // Top bar.
@@ -223,6 +313,8 @@ private:
     QWidget *BaueNewsSeite();
     QWidget *BaueDSGVOSeite();
     void BaueBottomBars(QVBoxLayout *outer);
+    void VerbindeLoginSeiten();    // signal wiring of the login and picker widgets
+    void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
 
     // Fields of the window.
     QWidget *FAuswahlAktiverTab = nullptr;
@@ -241,6 +333,9 @@ private:
     bool FAufrufArgumentGesetzt = false;
     QString FAufrufArgument;
     int FAufrufParameterAnzahl = 0;
+    bool FLoginLaeuft = false;
+    bool FAuswahlEditModus = false;
+    LiveUpdate *FLiveUpdate = nullptr;
 };
 
 extern TMainForm *MainForm;

@@ -325,21 +325,18 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
     }
 
     // Shared with the posted call: the run may give up and go on (or be
-    // freed) while the call is still queued; then the call does nothing.
+    // freed) while the call is still queued; then the call does nothing. The
+    // call touches nothing but this state and the values it captured.
     struct Warte {
         std::mutex m;
+        std::condition_variable cv;
         bool fertig = false;
         bool aufgegeben = false;
     };
     auto w = std::make_shared<Warte>();
-    std::mutex *runMutex = &FWarteMutex;
-    std::condition_variable *runCond = &FWarteCond;
-    // The run's condition variable outlives every wait below (the run waits
-    // here until it is done or gives up, and gives up before it is freed);
-    // the call only touches it while the run has not given up.
     const bool gepostet = QMetaObject::invokeMethod(
         receiver,
-        [w, fn = std::move(fn), runMutex, runCond] {
+        [w, fn = std::move(fn)] {
             {
                 std::lock_guard<std::mutex> lock(w->m);
                 if (w->aufgegeben)
@@ -347,28 +344,22 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
             }
             fn();
             std::lock_guard<std::mutex> lock(w->m);
-            if (w->aufgegeben)
-                return;
             w->fertig = true;
-            std::lock_guard<std::mutex> lock2(*runMutex);
-            runCond->notify_all();
+            w->cv.notify_all();
         },
         Qt::QueuedConnection);
     if (!gepostet)
         return;
 
-    std::unique_lock<std::mutex> lock(FWarteMutex);
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> l(w->m);
-            if (w->fertig)
-                return;
-            if (Terminated() || FReceiverWeg->load() || QCoreApplication::closingDown()) {
-                w->aufgegeben = true;
-                return;
-            }
+    // Waits in short slices so that a termination, a receiver that is gone
+    // or a program that is shutting down is seen at once.
+    std::unique_lock<std::mutex> lock(w->m);
+    while (!w->fertig) {
+        if (Terminated() || FReceiverWeg->load() || QCoreApplication::closingDown()) {
+            w->aufgegeben = true;
+            return;
         }
-        FWarteCond.wait_for(lock, std::chrono::milliseconds(50));
+        w->cv.wait_for(lock, std::chrono::milliseconds(20));
     }
 }
 

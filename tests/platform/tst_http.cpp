@@ -41,7 +41,10 @@ void TestHttp::lowercaseGetSendsHeaders()
 {
     CloudFixture cloud;
     QVERIFY(cloud.started());
-    cloud.store().addMandant({.id = 7, .pin = 1234, .kennwort = QStringLiteral("x")});
+    cloud::MandantInfo m;
+    m.id = 7;
+    m.pin = 1234;
+    cloud.store().addMandant(m);
     cloud.store().putDefinition(QStringLiteral("QXU_ListenDef"), 7, {{QStringLiteral("PLD_ID"), 1}});
     cloud.store().putDefinition(QStringLiteral("QXU_ListenDef"), 7, {{QStringLiteral("PLD_ID"), 2}});
 

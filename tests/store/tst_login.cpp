@@ -1,6 +1,7 @@
 // The login check (stored logins and the cloud stand-in over loopback HTTP),
 // the stored logins, the company's cipher numbers and the stored-login picker.
 
+#include "support/CloudFixture.h"
 #include "support/StoreFixture.h"
 
 #include "store/DM_Sqlite1.h"
@@ -364,6 +365,222 @@ private slots:
         QCOMPARE(d.GibLPE_IDvonUser(12, QStringLiteral("jörg"), QStringLiteral("PW")), 77);
         // upper() leaves "ö" alone on both sides, so "JÖRG" is another name.
         QCOMPARE(d.GibLPE_IDvonUser(12, QStringLiteral("JÖRG"), QStringLiteral("PW")), 0);
+    }
+
+    // ---- against the cloud stand-in
+
+    void serverLoginIsStoredAndWorksOffline()
+    {
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
+        CloudFixture wolke;
+        QVERIFY(wolke.started());
+        wolke.store().seedDemo({});
+        wolke.store().exec(QStringLiteral("UPDATE Mandant SET Mandant_Status = 3 WHERE Mandant_ID = 1"));
+
+        QString firma, name;
+        int lpe = 0, status = 0, mandant = 0;
+        QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("Palk"),
+                                                         QStringLiteral("palk"), firma, name, lpe, status, mandant));
+        QCOMPARE(mandant, 1);
+        QCOMPARE(firma, QStringLiteral("Palk Haustechnik GmbH"));
+        QCOMPARE(name, QStringLiteral("Peter Palk"));
+        QCOMPARE(lpe, 101);
+        QCOMPARE(status, 3);
+
+        // Stored, with the user password scrambled.
+        const auto row = env.rows(QStringLiteral("select FirmaPin, FirmaPW, UserKurz, UserPW, FirmaName, UserName, "
+                                                 "MandantID from MandantenLogIn"));
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row[0][0].toInt(), 4772);
+        QCOMPARE(row[0][1].toString(), QStringLiteral("palk"));
+        QCOMPARE(row[0][2].toString(), QStringLiteral("Palk"));
+        QVERIFY(row[0][3].toString() != QStringLiteral("palk"));
+        QCOMPARE(row[0][3].toString(), Tdm::CryptoVerschluessleStandart(QStringLiteral("palk")));
+        QCOMPARE(row[0][4].toString(), QStringLiteral("Palk Haustechnik GmbH"));
+        QCOMPARE(row[0][5].toString(), QStringLiteral("Peter Palk"));
+        QCOMPARE(row[0][6].toInt(), 1);
+        QCOMPARE(d.LoginDatenGibUserPW(4772, QStringLiteral("Palk")), QStringLiteral("palk"));
+
+        // Offline: the stored row answers, the server is not needed.
+        wolke.stop();
+        d.RemoteDBverbinden(false);
+        firma.clear();
+        name.clear();
+        status = -1;
+        mandant = 0;
+        LoginMandantID = 0;
+        QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("Palk"),
+                                                         QStringLiteral("palk"), firma, name, lpe, status, mandant));
+        QCOMPARE(mandant, 1);
+        QCOMPARE(LoginMandantID, 1);
+        QCOMPARE(firma, QStringLiteral("Palk Haustechnik GmbH"));
+        QCOMPARE(status, 0);
+        // Another case of the short name is not the stored login and needs the server.
+        QVERIFY(!d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("palk"),
+                                                          QStringLiteral("palk"), firma, name, lpe, status, mandant));
+    }
+
+    void serverRefuses_data()
+    {
+        QTest::addColumn<int>("pin");
+        QTest::addColumn<QString>("firmaPW");
+        QTest::addColumn<QString>("kurz");
+        QTest::addColumn<QString>("userPW");
+        QTest::addColumn<bool>("inaktiv");
+        QTest::addColumn<int>("mandantOut");     // out MandantID afterwards
+        QTest::addColumn<bool>("mandantWritten"); // "Mandant_ID" = 0 in INTERNAL
+        QTest::newRow("wrong user password") << 4772 << "palk" << "Palk" << "Palk" << false << 1 << false;
+        QTest::newRow("unknown user") << 4772 << "palk" << "Nobody" << "palk" << false << 1 << false;
+        QTest::newRow("short name case") << 4772 << "palk" << "PALK" << "palk" << false << 1 << false;
+        QTest::newRow("wrong company password") << 4772 << "PALK" << "Palk" << "palk" << false << 0 << true;
+        QTest::newRow("unknown PIN") << 4773 << "palk" << "Palk" << "palk" << false << 0 << true;
+        QTest::newRow("inactive company") << 4772 << "palk" << "Palk" << "palk" << true << 0 << true;
+        QTest::newRow("quote in password") << 4772 << "' or '1'='1" << "Palk" << "palk" << false << 0 << true;
+    }
+
+    void serverRefuses()
+    {
+        QFETCH(int, pin);
+        QFETCH(QString, firmaPW);
+        QFETCH(QString, kurz);
+        QFETCH(QString, userPW);
+        QFETCH(bool, inaktiv);
+        QFETCH(int, mandantOut);
+        QFETCH(bool, mandantWritten);
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
+        CloudFixture wolke;
+        QVERIFY(wolke.started());
+        wolke.store().seedDemo({});
+        wolke.store().setMandantInaktiv(1, inaktiv);
+        d.InternalSchreibeINT(QStringLiteral("Mandant_ID"), 77);
+
+        QString firma, name;
+        int lpe = -1, status = -1, mandant = -1;
+        QVERIFY(!d.CheckUserdatenMitBerechtigungUndStatus(pin, firmaPW, kurz, userPW, firma, name, lpe, status,
+                                                          mandant));
+        QCOMPARE(mandant, mandantOut);
+        QCOMPARE(lpe, -1);
+        QCOMPARE(d.InternalLeseINT(QStringLiteral("Mandant_ID"), -1), mandantWritten ? 0 : 77);
+        QCOMPARE(count(env, QStringLiteral("select count(*) from MandantenLogIn")), 0);
+    }
+
+    void serverVersionOneKnowsNoUsers()
+    {
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
+        CloudFixture wolke;
+        QVERIFY(wolke.started());
+        wolke.store().seedDemo({});
+        wolke.store().setServerVersion(1, 1);
+
+        QString firma, name = QStringLiteral("x");
+        int lpe = 42, status = -1, mandant = 0;
+        QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("wer auch immer"),
+                                                         QStringLiteral("egal"), firma, name, lpe, status, mandant));
+        QCOMPARE(mandant, 1);
+        QCOMPARE(firma, QStringLiteral("Palk Haustechnik GmbH"));
+        QCOMPARE(name, QString());
+        QCOMPARE(lpe, 42);
+        QCOMPARE(env.value(QStringLiteral("select UserName from MandantenLogIn where UserKurz = 'wer auch immer'"))
+                     .toString(),
+                 QString());
+        QCOMPARE(d.LoginDatenGibMandantID(4772, QStringLiteral("wer auch immer")), 1);
+    }
+
+    void serverErrorAfterCompanyLookupFails()
+    {
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
+        CloudFixture wolke;
+        QVERIFY(wolke.started());
+        wolke.store().seedDemo({});
+        d.InternalSchreibeINT(QStringLiteral("Mandant_ID"), 77);
+        QVERIFY(d.RemoteDBverbinden(true));
+        wolke.server().failStatementAt(2); // the company name and status
+
+        QString firma, name;
+        int lpe = 0, status = 0, mandant = 0;
+        QVERIFY(!d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("Palk"),
+                                                          QStringLiteral("palk"), firma, name, lpe, status, mandant));
+        QCOMPARE(mandant, 1);
+        QCOMPARE(count(env, QStringLiteral("select count(*) from MandantenLogIn")), 0);
+        QCOMPARE(d.InternalLeseINT(QStringLiteral("Mandant_ID"), -1), 77);
+    }
+
+    void deletedLastLoginOfServerCompany()
+    {
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
+        CloudFixture wolke;
+        QVERIFY(wolke.started());
+        wolke.store().seedDemo({});
+
+        QString firma, name;
+        int lpe = 0, status = 0, mandant = 0;
+        for (const auto &[kurz, pw] : {std::pair{QStringLiteral("Palk"), QStringLiteral("palk")},
+                                       std::pair{QStringLiteral("Mia"), QStringLiteral("mia")}})
+            QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), kurz, pw, firma, name, lpe,
+                                                             status, mandant));
+        fillCompany(env, 1);
+        fillCompany(env, 2);
+
+        d.LoginDatenLoeschen(4772, QStringLiteral("Mia"));
+        QCOMPARE(rowsOf(env, QStringLiteral("QXU_SyncTabelle"), 1), 1);
+        d.LoginDatenLoeschen(4772, QStringLiteral("Palk"));
+        for (const QString &t : kCompanyTables) {
+            QVERIFY2(rowsOf(env, t, 1) == 0, qPrintable(t));
+            QVERIFY2(rowsOf(env, t, 2) == 1, qPrintable(t));
+        }
+    }
+
+    void pickerWithServerLogins()
+    {
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
+        CloudFixture wolke;
+        QVERIFY(wolke.started());
+        wolke.store().seedDemo({});
+        cloud::MandantInfo zweite;
+        zweite.id = 2;
+        zweite.pin = 1001;
+        zweite.kennwort = QStringLiteral("k");
+        zweite.firma = QStringLiteral("Zweite\nFirma");
+        wolke.store().addMandant(zweite);
+        wolke.store().addUser(2, 1, QStringLiteral("Ute"), QStringLiteral("u"), QStringLiteral("Ute U"), 1, 5);
+
+        QString firma, name;
+        int lpe = 0, status = 0, mandant = 0;
+        QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("Palk"),
+                                                         QStringLiteral("palk"), firma, name, lpe, status, mandant));
+        QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("Mia"),
+                                                         QStringLiteral("mia"), firma, name, lpe, status, mandant));
+        QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(1001, QStringLiteral("k"), QStringLiteral("Ute"),
+                                                         QStringLiteral("u"), firma, name, lpe, status, mandant));
+
+        QListWidget lv;
+        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, true, 0, QString(), 0);
+        QCOMPARE(texts(lv), (QStringList{"Zweite Firma/Ute", "Palk Haustechnik GmbH/Mia",
+                                         "Palk Haustechnik GmbH/Palk"}));
+        QCOMPARE(lv.item(0)->data(Tdm::AuswahlTagRole).toInt(), 1001);
+        QCOMPARE(lv.item(2)->data(Tdm::AuswahlTagRole).toInt(), 4772);
+
+        // A tapped entry is read back by PIN and short name.
+        const int pin = lv.item(1)->data(Tdm::AuswahlTagRole).toInt();
+        const QString kurz = lv.item(1)->data(Tdm::AuswahlDetailRole).toString();
+        QCOMPARE(d.LoginDatenGibMandantID(pin, kurz), 1);
+        QCOMPARE(d.LoginDatenGibFirmaPW(pin, kurz), QStringLiteral("palk"));
+        QCOMPARE(d.LoginDatenGibUserPW(pin, kurz), QStringLiteral("mia"));
+
+        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, true, 0, QStringLiteral("haus"), 0);
+        QCOMPARE(lv.count(), 2);
     }
 };
 

@@ -153,8 +153,8 @@ QString g_letzte;
 void zaehleUndBrichAb(int, const QString &anweisung)
 {
     ++g_anweisungen;
-    g_letzte = anweisung;
     if (g_anweisungen == g_abbruchBei) {
+        g_letzte = anweisung;
         if (g_toeten)
             _exit(42); // no unwinding, no rollback, no close: as if the power went
         throw platform::sql::SqlError(QStringLiteral("injected failure"));
@@ -310,6 +310,7 @@ void TestUpgrade::abbruchVerliertNichts()
         sollDaten = bleibendeDaten(f);
     }
     QVERIFY(anzahl > 20);
+    qInfo("%d statements from version %d", anzahl, version);
     QVERIFY(sollDaten.contains(QStringLiteral("Ümit 2")));
 
     int abgebrochen = 0;
@@ -334,6 +335,7 @@ void TestUpgrade::abbruchVerliertNichts()
             g_anweisungen = 0;
             g_abbruchBei = n;
             g_toeten = false;
+            g_letzte.clear();
             f.tdm().FSchemaVorAnweisung = zaehleUndBrichAb;
             try {
                 f.tdm().SQLiteDB_Erstellen(DBVersionSoll);
@@ -344,7 +346,11 @@ void TestUpgrade::abbruchVerliertNichts()
             g_abbruchBei = -1;
         }
         StoreFixture f(d.path());
-        f.start();
+        try {
+            f.start();
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(QStringLiteral("start after a cut at %1 (%2) failed: %3").arg(n).arg(bei, e.what())));
+        }
         QVERIFY2(f.schemaDump(false) == sollSchema, qPrintable(QStringLiteral("cut at %1: %2").arg(n).arg(bei)));
         const QString daten = bleibendeDaten(f);
         QVERIFY2(daten == sollDaten, qPrintable(QStringLiteral("cut at %1: %2\n%3").arg(n).arg(bei, daten)));

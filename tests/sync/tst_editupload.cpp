@@ -176,11 +176,11 @@ private slots:
             QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
             QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 2").toInt(), 3);
         } else if (fehler == QLatin1String("einfuegen")) {
-            QVERIFY(serverAenderungen(*f, guids[0]).isEmpty());
-            QCOMPARE(f->lokalWert("select EditStatus from QXU_Aenderungen where PAT_GUID = :g",
-                                  {{QStringLiteral("g"), guidText(guids[0])}})
-                         .toInt(),
-                     2);
+            // The failed one (whichever went first) waits at 2, the others got through.
+            const auto wartend = f->lokal("select PAT_GUID from QXU_Aenderungen where EditStatus = 2");
+            QCOMPARE(wartend.size(), 1);
+            QVERIFY(serverAenderungen(*f, QUuid::fromString(wartend[0][0].toString())).isEmpty());
+            QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 2);
         }
 
         f->laufen();

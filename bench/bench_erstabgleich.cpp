@@ -1,0 +1,957 @@
+// First-sync benchmark: a company with (by default) 100,000 data rows on the
+// in-process cloud stand-in is mirrored over loopback HTTP into a fresh local
+// database through the whole restart chain, driven as the main window drives
+// it. In the same process it measures the bare insert of the same rows into
+// the same schema (one transaction, one prepared statement: the physical
+// limit of this machine), the peak memory, the waits of main-thread queries
+// that run every ~20 ms during the sync, and where the time of one page goes.
+//
+//   sorvanto_bench_erstabgleich [--rows N] [--probe-ms MS] [--no-probe]
+//                               [--no-phases] [--keep DIR]
+//
+// Not a test: it asserts nothing about timing, it prints.
+
+#include "cloud/CloudServer.h"
+#include "cloud/CloudStore.h"
+#include "platform/config.h"
+#include "platform/field.h"
+#include "platform/remotedb.h"
+#include "platform/remotedb_wire.h"
+#include "platform/sql.h"
+#include "store/DM_Sqlite1.h"
+#include "store/classMeineVerschluesselung.h"
+#include "store/dm1.h"
+#include "support/StoreFixture.h"
+#include "sync/Thread.DatenAusCloud.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMandant = 42;
+constexpr int kPin = 4242;
+const QString kKennwort = QStringLiteral("bench");
+constexpr int kCrypto1 = 8061, kCrypto2 = 7190, kCrypto3 = 6029;
+constexpr int kListen = 5;
+
+double sekunden(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void zeile(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void zeile(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::vprintf(fmt, ap);
+    va_end(ap);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// ------------------------------------------------------------ memory
+
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray k = QByteArray(key) + ':';
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(k))
+            return l.mid(k.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Resets VmHWM to the current RSS, so the peak of the sync alone is seen.
+bool hwmZuruecksetzen()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write("5") == 1;
+}
+
+// ------------------------------------------------------------ the rows
+
+// Column order of a data row (the client's insert order) and their kinds.
+const QStringList &datenSpalten()
+{
+    static const QStringList s = [] {
+        QStringList l{"MandantID", "PLD_ID", "OBJ_ID", "PAR_ID", "Sortierung", "Header"};
+        for (int i = 1; i <= 20; ++i)
+            l << QStringLiteral("Text%1").arg(i);
+        for (int i = 1; i <= 10; ++i)
+            l << QStringLiteral("Zahl%1").arg(i);
+        for (int i = 1; i <= 3; ++i)
+            l << QStringLiteral("Datum%1").arg(i);
+        l << "Memo1" << "Memo2" << "FlagGeloescht" << "SUB_ID";
+        return l;
+    }();
+    return s;
+}
+
+// One data row in plain text. texte: Sortierung, Header, Text1..Text20,
+// Memo1, Memo2 (24 values); a null QString is NULL.
+struct Zeile {
+    int pld = 0;
+    int obj = 0;
+    std::array<QString, 24> texte;
+    std::array<double, 10> zahlen{};
+    std::array<bool, 10> zahlNull{};
+    std::array<QString, 3> daten; // "yyyy-MM-dd hh:mm:ss.zzz" or null
+};
+
+// Rows are made from their number alone, so the server seed, the bare insert
+// and the check after the sync see the same values without keeping them.
+class Generator {
+public:
+    Generator()
+    {
+        static const char *const woerter[] = {
+            "Wartung", "Prüfung", "Bäckerei", "Straße", "Anlage", "Kunde", "Auftrag", "Rechnung", "Lieferung",
+            "Heizung", "Gerät", "Zähler", "Übergabe", "Termin", "Notiz", "Baustelle", "Material", "Stunden",
+            "Nord", "Süd", "Halle", "Büro", "Lager", "Filter", "Pumpe", "Ventil", "Kontrolle", "Ersatzteil"};
+        std::mt19937 rng(4711);
+        while (m_pool.size() < 20000) {
+            m_pool += QString::fromUtf8(woerter[rng() % std::size(woerter)]);
+            m_pool += (rng() % 7 == 0) ? QStringLiteral(", ") : QStringLiteral(" ");
+            if (rng() % 5 == 0)
+                m_pool += QString::number(rng() % 10000) + u' ';
+        }
+    }
+
+    Zeile zeile(int i) const
+    {
+        std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u + 17u);
+        Zeile z;
+        z.pld = i % kListen + 1;
+        z.obj = i / kListen + 1;
+        auto stueck = [&](int von, int bis) {
+            const int len = von + static_cast<int>(rng() % static_cast<unsigned>(bis - von + 1));
+            const int start = static_cast<int>(rng() % static_cast<unsigned>(m_pool.size() - len));
+            return m_pool.mid(start, len);
+        };
+        const QString text1 = QStringLiteral("%1 ").arg(z.obj, 6, 10, QLatin1Char('0')) + stueck(3, 33);
+        z.texte[0] = text1; // Sortierung
+        z.texte[1] = text1; // Header
+        z.texte[2] = text1; // Text1, the header field, never NULL
+        for (int t = 3; t < 22; ++t)
+            if (rng() % 3 != 0)
+                z.texte[t] = stueck(10, 40);
+        for (int m = 22; m < 24; ++m)
+            if (rng() % 3 != 0)
+                z.texte[m] = stueck(0, 2000);
+        for (int k = 0; k < 10; ++k) {
+            z.zahlNull[k] = rng() % 3 == 0;
+            z.zahlen[k] = static_cast<double>(rng() % 10000000) / 100.0;
+        }
+        const QDateTime basis(QDate(2021, 1, 1), QTime(0, 0));
+        for (int d = 0; d < 3; ++d)
+            if (rng() % 3 != 0)
+                z.daten[d] = basis.addSecs(rng() % (5 * 365 * 86400)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        return z;
+    }
+
+private:
+    QString m_pool;
+};
+
+// ------------------------------------------------------ raw SQLite (limits)
+
+// The seed and the bare insert use one prepared statement directly: they
+// measure what the machine can do, not what our layers do.
+class Roh {
+public:
+    Roh(sqlite3 *db, const QString &sql) : m_db(db)
+    {
+        const QByteArray s = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, s.constData(), -1, &m_st, nullptr) != SQLITE_OK)
+            throw platform::sql::SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Roh() { sqlite3_finalize(m_st); }
+    void text(int i, const QString &s)
+    {
+        if (s.isNull())
+            sqlite3_bind_null(m_st, i);
+        else
+            sqlite3_bind_text16(m_st, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    void zahl(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
+    void dbl(int i, double v, bool isNull)
+    {
+        if (isNull)
+            sqlite3_bind_null(m_st, i);
+        else
+            sqlite3_bind_double(m_st, i, v);
+    }
+    void schritt()
+    {
+        if (sqlite3_step(m_st) != SQLITE_DONE)
+            throw platform::sql::SqlError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_reset(m_st);
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st = nullptr;
+};
+
+QString einfuegeSql(bool mitMut)
+{
+    QStringList spalten = datenSpalten();
+    if (mitMut)
+        spalten << QStringLiteral("MUTZahl");
+    QStringList fragen;
+    for (int i = 0; i < spalten.size(); ++i)
+        fragen << QStringLiteral("?");
+    return QStringLiteral("INSERT OR REPLACE INTO QXU_SyncTabelle (%1) VALUES (%2)")
+        .arg(spalten.join(QStringLiteral(", ")), fragen.join(QStringLiteral(", ")));
+}
+
+// Binds one row in the client's column order; texts through wandle (the
+// server scrambles, the bare insert keeps them plain).
+template <typename Wandle>
+void binde(Roh &st, const Zeile &z, Wandle wandle)
+{
+    int p = 1;
+    st.zahl(p++, kMandant);
+    st.zahl(p++, z.pld);
+    st.zahl(p++, z.obj);
+    st.zahl(p++, 0);
+    for (int t = 0; t < 22; ++t)
+        st.text(p++, z.texte[t].isNull() ? QString() : wandle(z.texte[t]));
+    for (int k = 0; k < 10; ++k)
+        st.dbl(p++, z.zahlen[k], z.zahlNull[k]);
+    for (int d = 0; d < 3; ++d)
+        st.text(p++, z.daten[d]);
+    for (int m = 22; m < 24; ++m)
+        st.text(p++, z.texte[m].isNull() ? QString() : wandle(z.texte[m]));
+    st.zahl(p++, 0); // FlagGeloescht
+    st.zahl(p++, 0); // SUB_ID
+}
+
+// ------------------------------------------------------------ server seed
+
+void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
+{
+    {
+        // The store creates the server tables; the company and its lists
+        // go in through its own operations.
+        cloud::CloudStore store(pfad);
+        cloud::MandantInfo mi;
+        mi.id = kMandant;
+        mi.pin = kPin;
+        mi.kennwort = kKennwort;
+        mi.firma = QStringLiteral("Bench GmbH");
+        mi.crypto1 = kCrypto1;
+        mi.crypto2 = kCrypto2;
+        mi.crypto3 = kCrypto3;
+        store.addMandant(mi);
+        int feldKey = 1;
+        for (int l = 1; l <= kListen; ++l) {
+            store.putDefinition(QStringLiteral("QXU_ListenDef"), kMandant,
+                                {{"PLD_ID", l}, {"PLD_Bezeichnung", QStringLiteral("Liste %1").arg(l)}});
+            for (int f = 1; f <= 6; ++f)
+                store.putDefinition(QStringLiteral("QXU_FelderDef"), kMandant,
+                                    {{"PFD_KEY", feldKey++},
+                                     {"PFD_PLD_ID", l},
+                                     {"PFD_Bezeichnung", QStringLiteral("Feld %1").arg(f)},
+                                     {"PFD_FeldName", f == 6 ? QStringLiteral("Memo1") : QStringLiteral("Text%1").arg(f)},
+                                     {"PFD_Reihenfolge", f},
+                                     {"PFD_FeldTyp", f == 6 ? 2 : 1}});
+        }
+    }
+    // The rows, scrambled as the host holds them, each with its own MUTZahl.
+    platform::sql::Connection con(pfad);
+    con.open();
+    const TVerschluesseln c(kCrypto1, kCrypto2, kCrypto3, false);
+    con.startTransaction();
+    {
+        Roh st(con.handle(), einfuegeSql(true));
+        for (int i = 0; i < anzahl; ++i) {
+            const Zeile z = gen.zeile(i);
+            binde(st, z, [&c](const QString &s) { return c.Verschluesseln(s); });
+            st.zahl(44, i + 1);
+            st.schritt();
+        }
+    }
+    con.exec(QStringLiteral("UPDATE ServerZaehler SET Wert = %1 WHERE Name = 'MUTZahl'").arg(anzahl));
+    con.commit();
+}
+
+// ------------------------------------------------------------ bare insert
+
+QStringList schemaDerDatentabelle()
+{
+    QStringList ddl;
+    auto q = TMeineFDQuery::getInstance();
+    q->setSql(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = 'QXU_SyncTabelle' AND sql IS NOT NULL "
+                             "AND type IN ('table', 'index') ORDER BY type DESC"));
+    q->open();
+    for (; !q->eof(); q->next())
+        ddl << q->fields(0).asString();
+    return ddl;
+}
+
+platform::sql::Connection *neueDatei(const QString &pfad, const QStringList &ddl)
+{
+    QFile::remove(pfad);
+    auto *con = new platform::sql::Connection(pfad);
+    con->open();
+    for (const QString &s : ddl)
+        con->exec(s);
+    return con;
+}
+
+struct Blank {
+    double sekundenEinfuegen = 0; // insert and commit only
+    double sekundenErzeugen = 0;  // making the rows (not part of the rate)
+};
+
+Blank blankEinfuegen(const QString &pfad, const QStringList &ddl, int anzahl, const Generator &gen)
+{
+    std::unique_ptr<platform::sql::Connection> con(neueDatei(pfad, ddl));
+    Blank b;
+    constexpr int kBlock = 2000;
+    std::vector<Zeile> block;
+    Clock::duration einf{};
+    Clock::duration erz{};
+    auto t = Clock::now();
+    con->startTransaction();
+    einf += Clock::now() - t;
+    {
+        Roh st(con->handle(), einfuegeSql(false));
+        for (int i = 0; i < anzahl;) {
+            t = Clock::now();
+            block.clear();
+            for (int k = 0; k < kBlock && i < anzahl; ++k, ++i)
+                block.push_back(gen.zeile(i));
+            erz += Clock::now() - t;
+            t = Clock::now();
+            for (const Zeile &z : block) {
+                binde(st, z, [](const QString &s) { return s; });
+                st.schritt();
+            }
+            einf += Clock::now() - t;
+        }
+    }
+    t = Clock::now();
+    con->commit();
+    einf += Clock::now() - t;
+    b.sekundenEinfuegen = sekunden(einf);
+    b.sekundenErzeugen = sekunden(erz);
+    return b;
+}
+
+// ------------------------------------------------------------ the sync chain
+
+struct Ereignis {
+    Clock::time_point t;
+    int lauf;
+    char art; // P page query, C count, R other remote, B begin, E commit, L other local
+};
+
+struct LaufInfo {
+    Clock::time_point start;
+    Clock::time_point ende{};
+    Clock::time_point restartBericht{};
+    bool fertig = false;
+    bool stop = false;
+    bool restart = false;
+    std::atomic<int> einfuegungen{0};
+};
+
+struct Probe {
+    std::vector<double> wartenMs;
+    int fehler = 0;
+    int geoeffnet = 0; // probes that had to open the file again
+};
+
+struct KettenErgebnis {
+    bool ok = false;
+    double sekunden = 0;
+    int laeufe = 0;
+    int abgebrochen = 0;
+    std::vector<Ereignis> ereignisse;
+    std::vector<std::unique_ptr<LaufInfo>> infos;
+    Clock::time_point t0;
+    Probe probe;
+};
+
+class Kette : public QObject {
+public:
+    Kette(const QString &basis, const QString &dateienPfad, int probeMs)
+        : m_basis(basis), m_dateienPfad(dateienPfad), m_probeMs(probeMs)
+    {
+    }
+
+    KettenErgebnis &laufen(int zeitlimitSek)
+    {
+        e.t0 = Clock::now();
+        starte(false, 0, 0);
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        if (m_probeMs > 0) {
+            QObject::connect(&probe, &QTimer::timeout, this, [this] { pruefeAbfrage(); });
+            probe.start(m_probeMs);
+        }
+        QTimer warter;
+        QObject::connect(&warter, &QTimer::timeout, this, [this] { schaueNachLaeufen(); });
+        warter.start(5);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &m_schleife, [this] {
+            zeile("!! time limit reached");
+            m_schleife.quit();
+        });
+        limit.start(zeitlimitSek * 1000);
+        m_schleife.exec();
+        probe.stop();
+        e.sekunden = sekunden(m_ende - e.t0);
+        e.laeufe = static_cast<int>(m_laeufe.size());
+        if (dm)
+            dm->FThreadDatenAusCloud = nullptr;
+        m_laeufe.clear(); // waits for each (all have ended)
+        std::lock_guard g(m_evLock);
+        e.ereignisse = m_ereignisse;
+        return e;
+    }
+
+    KettenErgebnis e;
+
+private:
+    // As the main window starts a run (and its successor after SyncRestart).
+    void starte(bool restart, int pos, int gesamt)
+    {
+        const int nr = static_cast<int>(m_laeufe.size());
+        auto url = [this](const char *dienst, const char *version) {
+            return m_basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
+        };
+        auto info = std::make_unique<LaufInfo>();
+        LaufInfo *li = info.get();
+        e.infos.push_back(std::move(info));
+        auto lauf = TDatenAusCloudThread::CreateWithSync(
+            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", "Version3b"),
+            url("sparkle", "Version3a"), url("sparkle", "Version3b"), kPin, kKennwort, 101,
+            [this, li](QObject *sender, TSyncStatus s, bool r, int p, int g) {
+                if (s == SyncRestart) {
+                    li->restart = true;
+                    li->restartBericht = Clock::now();
+                    static_cast<TDatenAusCloudThread *>(sender)->Terminate();
+                    starte(r, p, g);
+                } else if (s == SyncStatusStop) {
+                    li->stop = true;
+                    m_ende = Clock::now();
+                    m_fertig = true;
+                }
+            },
+            [](QObject *, const QString &) {}, restart, pos, gesamt, this);
+        lauf->SetDateienPfad(m_dateienPfad);
+        lauf->SetStatementHook([this, nr, li](const QString &sql, bool remote) {
+            char art;
+            if (remote) {
+                art = sql.contains(QLatin1String("SF_TARN")) ? 'P'
+                      : sql.contains(QLatin1String("count(*)")) ? 'C'
+                                                               : 'R';
+            } else if (sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle"))) {
+                li->einfuegungen.fetch_add(1, std::memory_order_relaxed);
+                return;
+            } else if (sql == QLatin1String("BEGIN IMMEDIATE")) {
+                art = 'B';
+            } else if (sql == QLatin1String("COMMIT")) {
+                art = 'E';
+            } else {
+                art = 'L';
+            }
+            std::lock_guard g(m_evLock);
+            m_ereignisse.push_back({Clock::now(), nr, art});
+        });
+        li->start = Clock::now();
+        if (dm)
+            dm->FThreadDatenAusCloud = lauf.get();
+        lauf->start();
+        m_laeufe.push_back(std::move(lauf));
+    }
+
+    void schaueNachLaeufen()
+    {
+        for (size_t i = 0; i < m_laeufe.size(); ++i) {
+            LaufInfo *li = e.infos[i].get();
+            if (li->fertig || !m_laeufe[i]->isFinished())
+                continue;
+            li->fertig = true;
+            li->ende = Clock::now();
+            // A run that ended without handing over or stopping (a busy file
+            // past every retry, an error) would leave the window without a
+            // sync; here the chain goes on from the stored position so the
+            // measurement completes, and the break is reported.
+            if (!li->stop && !li->restart && !m_fertig) {
+                ++e.abgebrochen;
+                zeile("!! run %zu ended without SyncRestart or SyncStatusStop", i + 1);
+                if (e.abgebrochen > 5) {
+                    m_schleife.quit();
+                    return;
+                }
+                const bool r = dm->GrundlagenLeseBool(kMandant, QStringLiteral("threadIstRestart"), false);
+                const int p = dm->GrundlagenLeseINT(kMandant, QStringLiteral("threadRestartPos"), 0);
+                const int g = dm->GrundlagenLeseINT(kMandant, QStringLiteral("threadRestartGesamt"), 0);
+                starte(r, p, g);
+            }
+        }
+        if (m_fertig) {
+            bool alle = true;
+            for (auto &l : m_laeufe)
+                alle = alle && l->isFinished();
+            if (alle) {
+                e.ok = true;
+                m_schleife.quit();
+            }
+        }
+    }
+
+    // A main-thread query as the list form makes them: a new query on the
+    // shared connection, opened, read, freed.
+    void pruefeAbfrage()
+    {
+        if (m_fertig)
+            return;
+        auto *con = TMeineFDConnection::getInstance();
+        if (!con->connected())
+            ++e.probe.geoeffnet;
+        const auto t = Clock::now();
+        try {
+            auto q = TMeineFDQuery::getInstance();
+            q->setSql(QStringLiteral("SELECT OBJ_ID, Header FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = :p "
+                                     "AND OBJ_ID = :o"));
+            q->setParam(QStringLiteral("m"), kMandant);
+            q->setParam(QStringLiteral("p"), 1 + (m_probeNr % kListen));
+            q->setParam(QStringLiteral("o"), 1 + (m_probeNr * 37) % 1000);
+            q->open();
+            ++m_probeNr;
+        } catch (const std::exception &ex) {
+            ++e.probe.fehler;
+        }
+        e.probe.wartenMs.push_back(ms(Clock::now() - t));
+    }
+
+    QString m_basis;
+    QString m_dateienPfad;
+    int m_probeMs;
+    int m_probeNr = 0;
+    QEventLoop m_schleife;
+    std::vector<std::unique_ptr<TDatenAusCloudThread>> m_laeufe;
+    std::mutex m_evLock;
+    std::vector<Ereignis> m_ereignisse;
+    bool m_fertig = false;
+    Clock::time_point m_ende{};
+};
+
+// Where the chain's wall-clock time went, from the statement timeline.
+struct Aufteilung {
+    double vorlauf = 0;   // run start to its first page query (connect, uploads, versions, definitions, count)
+    double seiten = 0;    // page query to the first local statement after it (server SQL, JSON, HTTP, parse)
+    double schreiben = 0; // BEGIN to COMMIT (lock wait, unscrambling, binding, inserts)
+    double zwischen = 0;  // COMMIT to the next page query (commit, reports, restart keys)
+    double nachlauf = 0;  // last event of a run to its end (end keys, clean-ups, reports)
+    int seitenAnzahl = 0;
+    double maxSchreiben = 0;
+};
+
+Aufteilung teileAuf(const KettenErgebnis &k)
+{
+    Aufteilung a;
+    for (size_t nr = 0; nr < k.infos.size(); ++nr) {
+        std::vector<Ereignis> ev;
+        for (const Ereignis &x : k.ereignisse)
+            if (x.lauf == static_cast<int>(nr))
+                ev.push_back(x);
+        const LaufInfo &li = *k.infos[nr];
+        const auto ersteP = std::find_if(ev.begin(), ev.end(), [](const Ereignis &x) { return x.art == 'P'; });
+        if (ersteP == ev.end()) {
+            a.vorlauf += sekunden(li.ende - li.start);
+            continue;
+        }
+        a.vorlauf += sekunden(ersteP->t - li.start);
+        const auto letzteP = std::find_if(ev.rbegin(), ev.rend(), [](const Ereignis &x) { return x.art == 'P'; }).base() - 1;
+        bool inTx = false;
+        Clock::time_point txStart{};
+        for (auto it = ersteP; it != ev.end(); ++it) {
+            const auto naechst = it + 1;
+            const Clock::time_point bis = naechst != ev.end() ? naechst->t : li.ende;
+            const double d = sekunden(bis - it->t);
+            if (it->art == 'B') {
+                inTx = true;
+                txStart = it->t;
+            } else if (it->art == 'E') {
+                inTx = false;
+                a.maxSchreiben = std::max(a.maxSchreiben, ms(it->t - txStart));
+            }
+            if (it->art == 'P') {
+                a.seiten += d;
+                ++a.seitenAnzahl;
+            } else if (inTx) {
+                a.schreiben += d;
+            } else if (it < letzteP) {
+                a.zwischen += d;
+            } else {
+                a.nachlauf += d;
+            }
+        }
+    }
+    return a;
+}
+
+// ------------------------------------------------------------ phase probes
+
+struct Phasen {
+    double serverSql = 0, serverJson = 0, rundreise = 0, clientParse = 0, clientDecode = 0;
+    double entschluesseln = 0, schreibenSchicht = 0, schreibenRoh = 0;
+    qint64 bytesJePage = 0;
+    int seiten = 0, zeilen = 0;
+};
+
+// Takes some pages apart step by step: the server's SQL, its JSON, the whole
+// round trip through the client, the client's JSON parse and cell decoding,
+// the unscrambling, and the local insert through our SQL layer (as the run
+// does it) against a prepared statement.
+Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QString &ordner, int anzahl)
+{
+    Phasen ph;
+    const QString pageSql = QStringLiteral(" select *  from  dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
+    platform::remotedb::Database db;
+    db.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
+    db.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
+    db.setServerUri(server.baseUrl() + QStringLiteral("/sorvanto/remotedb/Version3b/"));
+    db.connect();
+    const TVerschluesseln cipher(kCrypto1, kCrypto2, kCrypto3, false);
+    std::unique_ptr<platform::sql::Connection> schicht(neueDatei(ordner + "/phase_schicht.sqlite", ddl));
+    std::unique_ptr<platform::sql::Connection> roh(neueDatei(ordner + "/phase_roh.sqlite", ddl));
+    const QStringList &spalten = datenSpalten();
+    QString einfuegen;
+    {
+        QStringList p;
+        for (const QString &c : spalten)
+            p << ":" + c;
+        einfuegen = QStringLiteral(" INSERT OR REPLACE into QXU_SyncTabelle ( %1 )VALUES( %2)")
+                        .arg(spalten.join(", "), p.join(", "));
+    }
+    const int seiten = std::max(1, std::min(5, anzahl / 2000));
+    for (int s = 0; s < seiten; ++s) {
+        const qint64 mut = static_cast<qint64>(s) * (anzahl / seiten);
+        const QVariantMap params{{"Top", 2000}, {"MandantID", kMandant}, {"MutZahl", mut}};
+        auto t = Clock::now();
+        const cloud::StatementResult res = server.store().execute(pageSql, params, true);
+        ph.serverSql += sekunden(Clock::now() - t);
+        t = Clock::now();
+        const QByteArray body =
+            QJsonDocument(platform::remotedb::wire::encodeResult(res.columns, res.rows, 0)).toJson(QJsonDocument::Compact);
+        ph.serverJson += sekunden(Clock::now() - t);
+        ph.bytesJePage += body.size();
+
+        platform::remotedb::Query rq(&db);
+        rq.setSql(pageSql);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            rq.setParam(it.key(), it.value());
+        t = Clock::now();
+        rq.open();
+        ph.rundreise += sekunden(Clock::now() - t);
+
+        t = Clock::now();
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        const QJsonObject o = doc.object();
+        ph.clientParse += sekunden(Clock::now() - t);
+        t = Clock::now();
+        const QJsonArray kinds = o.value("types").toArray();
+        const QJsonArray rows = o.value("rows").toArray();
+        std::vector<std::vector<QVariant>> zellen;
+        for (const QJsonValue &rv : rows) {
+            const QJsonArray r = rv.toArray();
+            std::vector<QVariant> z;
+            for (int i = 0; i < r.size(); ++i)
+                z.push_back(platform::remotedb::wire::decodeCell(r[i], kinds[i].toString()));
+            zellen.push_back(std::move(z));
+        }
+        ph.clientDecode += sekunden(Clock::now() - t);
+
+        // Unscrambling the 24 text columns (positions 4..25, 39, 40).
+        t = Clock::now();
+        std::vector<std::vector<QVariant>> klar = zellen;
+        for (auto &z : klar)
+            for (int i = 4; i < 41; ++i)
+                if ((i < 26 || i >= 39) && !platform::Field(QString(), z[i]).isNull())
+                    z[i] = cipher.Entschluesseln(z[i].toString());
+        ph.entschluesseln += sekunden(Clock::now() - t);
+
+        // The run's write path: named parameters on our query, one execute per row.
+        const int idxSub = static_cast<int>(res.columns.indexOf(QStringLiteral("SUB_ID")));
+        t = Clock::now();
+        schicht->startTransaction();
+        {
+            platform::sql::Query q(schicht.get());
+            q.setSql(einfuegen);
+            for (const auto &z : klar) {
+                for (int i = 0; i < 4; ++i)
+                    q.setParam(spalten[i], platform::Field(QString(), z[i]).asInteger());
+                for (int i = 4; i < 26; ++i)
+                    q.setParam(spalten[i], z[i]);
+                for (int i = 26; i < 36; ++i)
+                    q.setParam(spalten[i], z[i].isNull() ? QVariant() : QVariant(z[i].toDouble()));
+                for (int i = 36; i < 39; ++i)
+                    q.setParam(spalten[i], z[i].isNull() ? QVariant()
+                                                         : QVariant(platform::Field(QString(), z[i]).asDateTime()));
+                for (int i = 39; i < 41; ++i)
+                    q.setParam(spalten[i], z[i]);
+                q.setParam(spalten[41], platform::Field(QString(), z[41]).asBoolean());
+                q.setParam(spalten[42], idxSub >= 0 ? platform::Field(QString(), z[idxSub]).asInteger() : 0);
+                q.execSql();
+            }
+        }
+        schicht->commit();
+        ph.schreibenSchicht += sekunden(Clock::now() - t);
+
+        // The same rows through one prepared statement.
+        t = Clock::now();
+        roh->startTransaction();
+        {
+            Roh st(roh->handle(), einfuegeSql(false));
+            for (const auto &z : klar) {
+                int p = 1;
+                for (int i = 0; i < 4; ++i)
+                    st.zahl(p++, z[i].toLongLong());
+                for (int i = 4; i < 26; ++i)
+                    st.text(p++, z[i].isNull() ? QString() : z[i].toString());
+                for (int i = 26; i < 36; ++i)
+                    st.dbl(p++, z[i].toDouble(), z[i].isNull());
+                for (int i = 36; i < 39; ++i)
+                    st.text(p++, z[i].isNull() ? QString() : z[i].toString());
+                for (int i = 39; i < 41; ++i)
+                    st.text(p++, z[i].isNull() ? QString() : z[i].toString());
+                st.zahl(p++, z[41].toBool() ? 1 : 0);
+                st.zahl(p++, idxSub >= 0 ? z[idxSub].toLongLong() : 0);
+                st.schritt();
+            }
+        }
+        roh->commit();
+        ph.schreibenRoh += sekunden(Clock::now() - t);
+        ph.zeilen += static_cast<int>(res.rows.size());
+        ++ph.seiten;
+    }
+    return ph;
+}
+
+// ------------------------------------------------------------ checks
+
+int pruefeStichproben(const Generator &gen, int anzahl)
+{
+    int fehler = 0;
+    for (int i : {0, 1, anzahl / 3, anzahl / 2, anzahl - 1}) {
+        const Zeile z = gen.zeile(i);
+        auto q = TMeineFDQuery::getInstance();
+        q->setSql(QStringLiteral("SELECT Header, Text1, Text7, Text20, Memo1, Memo2 FROM QXU_SyncTabelle "
+                                 "WHERE MandantID = :m AND PLD_ID = :p AND OBJ_ID = :o"));
+        q->setParam("m", kMandant);
+        q->setParam("p", z.pld);
+        q->setParam("o", z.obj);
+        q->open();
+        const int idx[] = {1, 2, 8, 21, 22, 23};
+        if (q->eof()) {
+            ++fehler;
+            continue;
+        }
+        for (int k = 0; k < 6; ++k) {
+            const platform::Field f = q->fields(k);
+            const QString &soll = z.texte[idx[k]];
+            if (soll.isNull() != f.isNull() || (!soll.isNull() && soll != f.asString()))
+                ++fehler;
+        }
+    }
+    return fehler;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int anzahl = 100000;
+    int probeMs = 20;
+    bool phasen = true;
+    QString behalten;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == "--rows" && i + 1 < args.size())
+            anzahl = args[++i].toInt();
+        else if (a == "--probe-ms" && i + 1 < args.size())
+            probeMs = args[++i].toInt();
+        else if (a == "--no-probe")
+            probeMs = 0;
+        else if (a == "--no-phases")
+            phasen = false;
+        else if (a == "--keep" && i + 1 < args.size())
+            behalten = args[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--keep DIR]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    anzahl = std::max(anzahl, kListen);
+
+    QTemporaryDir tmp;
+    const QString ordner = behalten.isEmpty() ? tmp.path() : behalten;
+    QDir().mkpath(ordner);
+    zeile("== first-sync benchmark: %d rows in %d lists, work folder %s", anzahl, kListen, qPrintable(ordner));
+
+    const Generator gen;
+
+    // Server.
+    const QString serverPfad = ordner + "/cloud.sqlite";
+    QFile::remove(serverPfad);
+    auto t = Clock::now();
+    seedeServer(serverPfad, anzahl, gen);
+    zeile("seed: %d scrambled rows on the server in %.1f s (%.0f MB file)", anzahl, sekunden(Clock::now() - t),
+          QFileInfo(serverPfad).size() / 1e6);
+    cloud::CloudServer server(serverPfad);
+    if (!server.start()) {
+        zeile("!! the cloud stand-in did not start");
+        return 1;
+    }
+
+    // A fresh local database, logged in to the company.
+    StoreFixture store(ordner + "/home");
+    store.start();
+    store.exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", kMandant}});
+    store.exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, TXTVALUE) VALUES ('DeviceGuid', "
+               "'{6F9619FF-8B86-D011-B42D-00C04FC964FF}')");
+    for (auto [k, v] : {std::pair{"Crypto1", kCrypto1}, std::pair{"Crypto2", kCrypto2}, std::pair{"Crypto3", kCrypto3}})
+        store.exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (:m, :k, :v)",
+                   {{"m", kMandant}, {"k", QString::fromLatin1(k)}, {"v", v}});
+    const QStringList ddl = schemaDerDatentabelle();
+
+    // Bare insert: the same rows, the same table, one transaction.
+    const Blank blank = blankEinfuegen(ordner + "/blank.sqlite", ddl, anzahl, gen);
+    const double blankRate = anzahl / blank.sekundenEinfuegen;
+    zeile("bare insert: %.2f s for %d rows = %.0f rows/s (making the rows took %.2f s more, not counted)",
+          blank.sekundenEinfuegen, anzahl, blankRate, blank.sekundenErzeugen);
+    QFile::remove(ordner + "/blank.sqlite");
+
+    // Let the shared connection close so the run finds the file free.
+    QElapsedTimer w;
+    w.start();
+    while (TMeineFDConnection::getInstance()->connected() && w.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    const qint64 rssVor = statusKb("VmRSS");
+    const qint64 hwmVor = statusKb("VmHWM");
+    const bool hwmReset = hwmZuruecksetzen();
+
+    // The sync chain.
+    Kette kette(server.baseUrl(), store.folder() + "/TARN_Files/Mandant_4242", probeMs);
+    KettenErgebnis &k = kette.laufen(3600);
+    const qint64 hwmSync = statusKb("VmHWM");
+    const int lokal = store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", kMandant}}).toInt();
+    int eingefuegt = 0;
+    for (auto &li : k.infos)
+        eingefuegt += li->einfuegungen.load();
+    const double rate = anzahl / k.sekunden;
+
+    std::printf("\n");
+    zeile("sync: %s in %.2f s over %d runs (%d broken), %d rows local, %d inserts", k.ok ? "completed" : "NOT COMPLETED",
+          k.sekunden, k.laeufe, k.abgebrochen, lokal, eingefuegt);
+    const int stich = pruefeStichproben(gen, anzahl);
+    zeile("sample check: %s", stich == 0 ? "rows match the plain source" : "MISMATCH");
+
+    // Main-thread waits.
+    std::vector<double> w2 = k.probe.wartenMs;
+    std::sort(w2.begin(), w2.end());
+    auto perz = [&w2](double p) { return w2.empty() ? 0.0 : w2[std::min(w2.size() - 1, size_t(p * w2.size()))]; };
+    const double maxWarten = w2.empty() ? 0.0 : w2.back();
+    const long ueber100 = std::count_if(w2.begin(), w2.end(), [](double x) { return x >= 100.0; });
+
+    // Breakdown.
+    const Aufteilung a = teileAuf(k);
+    std::printf("\n");
+    zeile("== timeline of the chain (wall clock, summed over %d runs)", k.laeufe);
+    zeile("  run set-up (connect, uploads, versions, definitions, count) %7.2f s", a.vorlauf);
+    zeile("  page queries (server SQL+JSON, HTTP, client parse), %3d x %7.2f s", a.seitenAnzahl, a.seiten);
+    zeile("  page writes (lock, unscramble, bind, insert)            %7.2f s   longest page transaction %.0f ms",
+          a.schreiben, a.maxSchreiben);
+    zeile("  between pages (commit, reports, restart keys)           %7.2f s", a.zwischen);
+    zeile("  run wind-down (end keys, clean-ups)                     %7.2f s", a.nachlauf);
+    zeile("  sum %.2f s of %.2f s end to end (runs overlap briefly at a hand-over)",
+          a.vorlauf + a.seiten + a.schreiben + a.zwischen + a.nachlauf, k.sekunden);
+    for (size_t i = 0; i < k.infos.size(); ++i) {
+        const LaufInfo &li = *k.infos[i];
+        zeile("  run %zu: start +%.2f s, %s +%.2f s, %d rows", i + 1, sekunden(li.start - k.t0),
+              li.stop ? "stop" : li.restart ? "restart report" : "ended",
+              sekunden((li.restart ? li.restartBericht : li.ende) - k.t0), li.einfuegungen.load());
+    }
+
+    if (phasen && k.ok) {
+        const Phasen ph = messePhasen(server, ddl, ordner, anzahl);
+        const double f = double(anzahl) / std::max(1, ph.zeilen); // scale to all rows
+        const double transfer = ph.rundreise - ph.serverSql - ph.serverJson - ph.clientParse - ph.clientDecode;
+        std::printf("\n");
+        zeile("== one page taken apart (%d pages of %d rows, %.1f MB JSON each; seconds scaled to %d rows)",
+              ph.seiten, ph.zeilen / std::max(1, ph.seiten), ph.bytesJePage / 1e6 / std::max(1, ph.seiten), anzahl);
+        zeile("  server SQL (paged select)        %7.2f s", ph.serverSql * f);
+        zeile("  server JSON encode               %7.2f s", ph.serverJson * f);
+        zeile("  HTTP transfer + copies (rest)    %7.2f s", transfer * f);
+        zeile("  client JSON parse                %7.2f s", ph.clientParse * f);
+        zeile("  client cell decode (QVariant)    %7.2f s", ph.clientDecode * f);
+        zeile("   = page round trip as measured   %7.2f s", ph.rundreise * f);
+        zeile("  unscrambling (24 text columns)   %7.2f s", ph.entschluesseln * f);
+        zeile("  local writes, our SQL layer      %7.2f s  (re-prepared, named params, per row)", ph.schreibenSchicht * f);
+        zeile("  local writes, prepared statement %7.2f s", ph.schreibenRoh * f);
+    }
+
+    std::printf("\n");
+    zeile("== result");
+    zeile("  end to end      %9.0f rows/s  (%d rows in %.2f s)", rate, anzahl, k.sekunden);
+    zeile("  bare insert     %9.0f rows/s  (%.2f s)", blankRate, blank.sekundenEinfuegen);
+    zeile("  ratio           %9.3f        (target >= 0.333)", rate / blankRate);
+    zeile("  peak memory     %9.1f MB VmHWM during the sync%s (process before: RSS %.1f MB, HWM %.1f MB)",
+          hwmSync / 1024.0, hwmReset ? "" : " (HWM not reset: whole process)", rssVor / 1024.0, hwmVor / 1024.0);
+    if (probeMs > 0)
+        zeile("  main-thread wait max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld of %zu probes >= 100 ms, %d failed "
+              "(target max < 100 ms)",
+              maxWarten, perz(0.5), perz(0.99), ueber100, w2.size(), k.probe.fehler);
+    else
+        zeile("  main-thread probe off");
+    zeile("RESULT rows=%d seconds=%.2f rate=%.0f bare_rate=%.0f ratio=%.3f vmhwm_mb=%.1f wait_max_ms=%.1f "
+          "wait_p99_ms=%.1f runs=%d broken=%d ok=%d",
+          anzahl, k.sekunden, rate, blankRate, rate / blankRate, hwmSync / 1024.0, maxWarten, perz(0.99), k.laeufe,
+          k.abgebrochen, (k.ok && lokal == anzahl && stich == 0) ? 1 : 0);
+    server.stop();
+    return (k.ok && lokal == anzahl && stich == 0) ? 0 : 1;
+}

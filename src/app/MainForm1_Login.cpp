@@ -1,0 +1,534 @@
+// The start view, the login on the settings page and the stored-login picker
+// of the main window.
+
+#include "app/AuswahlItemDelegate.h"
+#include "app/MainForm1.h"
+#include "app/ToggleSwitch.h"
+#include "platform/ui/Dialogs.h"
+#include "store/SQLiteTurnMarks.h"
+#include "store/dm1.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include <exception>
+#include <functional>
+
+const QString TMainForm::MeldungPinKeineZahl = QStringLiteral("Die Firma-Pin darf nur aus Ziffern bestehen!");
+
+namespace {
+
+const QString kMandantID = QStringLiteral("Mandant_ID");
+const QString kUserKurz = QStringLiteral("User_Kurz");
+const QString kPersonalID = QStringLiteral("PersonalID");
+const QString kUserAnmeldungOK = QStringLiteral("User_Anmeldung_OK");
+const QString kMandantStatus = QStringLiteral("MandantStatus");
+const QString kSyncVersion = QStringLiteral("SyncVersion");
+const QString kIstFirstLoad = QStringLiteral("IstFirstLoad");
+
+const QString MeldungFelderLeer = QStringLiteral("Bitte alle Felder ausfüllen");
+const QString MeldungDatenFalsch = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
+const QString FrageLoginLoeschen = QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
+
+// The built-in sample account.
+const QString kBeispielPin = QStringLiteral("4772");
+const QString kBeispielFirmaPW = QStringLiteral("palk");
+const QString kBeispielUser = QStringLiteral("Palk");
+const QString kBeispielUserPW = QStringLiteral("palk");
+
+// From this many stored logins on, the picker opens with its search row.
+constexpr int kSuchSchwelle = 20;
+
+// A company PIN as typed: digits of a 32-bit number, blanks around allowed.
+bool pinAlsZahl(const QString &text, int &pin)
+{
+    bool ok = false;
+    pin = text.trimmed().toInt(&ok, 10);
+    return ok;
+}
+
+// The picker rows in edit mode carry a "löschen" button at the right.
+class TAuswahlEditDelegate : public TAuswahlItemDelegate {
+public:
+    TAuswahlEditDelegate(QObject *parent, std::function<bool()> editModus)
+        : TAuswahlItemDelegate(parent), FEditModus(std::move(editModus))
+    {
+    }
+
+    static QRect LoeschRect(const QRect &zeile)
+    {
+        const int b = 84, h = 30;
+        return {zeile.right() - 12 - b, zeile.top() + (zeile.height() - h) / 2, b, h};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        TAuswahlItemDelegate::paint(painter, option, index);
+        if (!FEditModus || !FEditModus())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect r = LoeschRect(option.rect);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xE0, 0x3B, 0x2F));
+        painter->drawRoundedRect(r, 8, 8);
+        QFont f = option.font;
+        f.setPixelSize(14);
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(Qt::white);
+        painter->drawText(r, Qt::AlignCenter, QStringLiteral("löschen"));
+        painter->restore();
+    }
+
+private:
+    std::function<bool()> FEditModus;
+};
+
+// Mouse releases on the picker's viewport: a release on a row's delete
+// button in edit mode asks to delete that row.
+class TAuswahlKlickFilter : public QObject {
+public:
+    TAuswahlKlickFilter(QObject *parent, std::function<bool(const QPoint &)> onRelease)
+        : QObject(parent), FOnRelease(std::move(onRelease))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() == Qt::LeftButton && FOnRelease(me->position().toPoint()))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(const QPoint &)> FOnRelease;
+};
+
+} // namespace
+
+void TMainForm::VerbindeLoginSeiten()
+{
+    connect(btn_Einloggen, &QPushButton::clicked, this, [this] { btn_EinloggenClick(btn_Einloggen); });
+    connect(Button_LoginAuswahl, &QPushButton::clicked, this, [this] { Button_LoginAuswahlClick(Button_LoginAuswahl); });
+
+    ListView_Auswahl->setItemDelegate(new TAuswahlEditDelegate(ListView_Auswahl, [this] { return FAuswahlEditModus; }));
+    ListView_Auswahl->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView_Auswahl->viewport()->installEventFilter(new TAuswahlKlickFilter(this, [this](const QPoint &pos) {
+        if (!FAuswahlEditModus)
+            return false;
+        QListWidgetItem *item = ListView_Auswahl->itemAt(pos);
+        if (!item)
+            return false;
+        const int zeile = ListView_Auswahl->row(item);
+        if (!AuswahlLoeschButtonRect(zeile).contains(pos))
+            return false;
+        bool darfLoeschen = true;
+        ListView_AuswahlDeletingItem(ListView_Auswahl, zeile, darfLoeschen);
+        return true;
+    }));
+    connect(ListView_Auswahl, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { ListView_AuswahlItemClick(ListView_Auswahl, item); });
+    connect(ListView_Auswahl, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        // Enter on a row takes it like a click (the mouse reports itemClicked).
+        if (ListView_Auswahl->hasFocus() && !ListView_Auswahl->underMouse())
+            ListView_AuswahlItemClick(ListView_Auswahl, item);
+    });
+
+    connect(Edit_AuswahlSearch, &QLineEdit::textChanged, this,
+            [this] { Edit_AuswahlSearchChangeTracking(Edit_AuswahlSearch); });
+    connect(btnEdit_AuswahlClear, &QToolButton::clicked, this, [this] { btnEdit_AuswahlClearClick(btnEdit_AuswahlClear); });
+    connect(Button_showSearch, &QToolButton::clicked, this, [this] { Button_showSearchClick(Button_showSearch); });
+    connect(Button_AuswahlEditieren, &QToolButton::clicked, this,
+            [this] { Button_AuswahlEditierenClick(Button_AuswahlEditieren); });
+    connect(Button_auswahlAbbruch, &QToolButton::clicked, this,
+            [this] { Button_auswahlAbbruchClick(Button_auswahlAbbruch); });
+}
+
+// ------------------------------------------------------------- start view
+
+bool TMainForm::LoginDatenLesen()
+{
+    LoginMandantID = dm->InternalLeseINT(kMandantID, 0);
+    LoginUserKurz = dm->InternalLeseTXT(kUserKurz, QString());
+
+    {
+        auto q = dm->GetQueryInstance();
+        q->setSql(QStringLiteral(" select * from MandantenLogIn  where MandantID = :MandantID   AND UserKurz = :UserKurz  limit 1"));
+        q->setParam(QStringLiteral("MandantID"), LoginMandantID);
+        q->setParam(QStringLiteral("UserKurz"), LoginUserKurz);
+        q->open();
+        if (!q->eof()) {
+            LoginFirmaPin = q->fieldByName(QStringLiteral("FirmaPin")).asString();
+            LoginFirmaPW = q->fieldByName(QStringLiteral("FirmaPW")).asString();
+            LoginUserPW = Tdm::cryptoStandart(q->fieldByName(QStringLiteral("UserPW")).asString(), false);
+            LoginFirmaName = q->fieldByName(QStringLiteral("FirmaName")).asString();
+            LoginUserName = q->fieldByName(QStringLiteral("UserName")).asString();
+        }
+    }
+
+    LoginPersonalID = dm->GrundlagenLeseINT(LoginMandantID, kPersonalID, 0);
+
+    if (!LoginFirmaName.isEmpty())
+        label_Firmaname->setText(LoginFirmaName);
+    Label_UserName->setText(LoginUserName);
+
+    Edit_FirmaPin->setText(LoginFirmaPin);
+    Edit_FirmaKennwort->setText(LoginFirmaPW);
+    Edit_userKurz->setText(LoginUserKurz);
+    Edit_userKennwort->setText(LoginUserPW);
+
+    LoginIstAngemeldet = dm->CheckUserKennwortMitMandantIDundUserKurz(LoginMandantID, LoginUserKurz,
+                                                                      Tdm::cryptoStandart(LoginUserPW, true))
+                         && !LoginFirmaPin.isEmpty() && !LoginFirmaPW.isEmpty() && !LoginUserKurz.isEmpty();
+
+    if (!LoginIstAngemeldet)
+        dm->GrundlagenSchreibeBool(LoginMandantID, kUserAnmeldungOK, false);
+    return LoginIstAngemeldet;
+}
+
+void TMainForm::NachLoginDatenLesen() {}
+
+void TMainForm::StarteAnsichtausAppStart()
+{
+    SyncIstRestart = false;
+    SyncRestartPos = 0;
+    SyncRestartGesamt = 0;
+
+    if (LoginDatenLesen()) {
+        NachLoginDatenLesen();
+        ToolBar_Settings->setVisible(TabControl1->ActiveTab() == TabItem_Settings);
+
+        bool kennwortVerlangt = false;
+        const qint64 minuten = IgnoreAppEventTimeStamp.secsTo(QDateTime::currentDateTime()) / 60;
+        if (minuten >= MinutenNeuStart) {
+            // The list form shows its documents anew once it is hosted here.
+            const int berID = dm->BerechtigungGibBerID(LoginMandantID, LoginUserKurz, LoginUserPW);
+            if (dm->BerechtigungGibImmerKennwortAbfragen(LoginMandantID, berID)) {
+                kennwortVerlangt = true;
+                Edit_userKennwort->clear();
+                LoginIstAngemeldet = false;
+                EinstellungenAnzeigen(LoginMandantID, true);
+                Edit_userKennwort->setFocus();
+            } else {
+                TabControl1->SetActiveTab(TabItem_QXU);
+                dm->LogZeile(QStringLiteral("StarteAnsichtausAppStart"));
+                QXUstarteAnsicht(0, 0, 0, true);
+            }
+        }
+        if (!kennwortVerlangt) {
+            ThreadDatenAusCloudTerminieren();
+            ThreadDatenAusCloudStarten(false);
+        }
+    } else {
+        EinstellungenAnzeigen(LoginMandantID, true);
+        Edit_FirmaPin->setText(kBeispielPin);
+        Edit_FirmaKennwort->setText(kBeispielFirmaPW);
+        Edit_userKurz->setText(kBeispielUser);
+        Edit_userKennwort->setText(kBeispielUserPW);
+    }
+
+    FQXUSyncGesperrt = false;
+    ToolBar_Settings->setVisible(TabControl1->ActiveTab() == TabItem_Settings);
+}
+
+// ------------------------------------------------------------------ login
+
+void TMainForm::btn_EinloggenClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    // A click that arrives while a login is under way (from a message box's
+    // own event loop, say) must not start a second one.
+    if (FLoginLaeuft)
+        return;
+    FLoginLaeuft = true;
+    struct Ende {
+        TMainForm *f;
+        ~Ende()
+        {
+            f->FLoginLaeuft = false;
+            f->btn_Einloggen->setEnabled(true);
+        }
+    } ende{this};
+    btn_Einloggen->setEnabled(false);
+
+    FQXUSyncGesperrt = false;
+    SyncAnzeigeSichtbar(false);
+
+    auto abschluss = [this] {
+        if (!LoginIstAngemeldet)
+            SyncAnzeigeSichtbar(false);
+        dm->RemoteDBverbinden(false);
+    };
+
+    // The sample account by its PIN or its name.
+    const QString pinFeld = Edit_FirmaPin->text();
+    if (pinFeld == kBeispielPin || pinFeld.toUpper() == QLatin1String("PALK")) {
+        Edit_FirmaPin->setText(kBeispielPin);
+        Edit_FirmaKennwort->setText(kBeispielFirmaPW);
+        Edit_userKurz->setText(kBeispielUser);
+        Edit_userKennwort->setText(kBeispielUserPW);
+        Edit_Crypto1->setText(QStringLiteral("8061"));
+        Edit_Crypto2->setText(QStringLiteral("7190"));
+        Edit_Crypto3->setText(QStringLiteral("6029"));
+    }
+
+    if (Edit_FirmaPin->text().isEmpty() || Edit_FirmaKennwort->text().isEmpty() || Edit_userKurz->text().isEmpty()) {
+        platform::ui::dialogs().showMessage(this, MeldungFelderLeer);
+        abschluss();
+        return;
+    }
+
+    int pin = 0;
+    if (!pinAlsZahl(Edit_FirmaPin->text(), pin)) {
+        // Nothing is checked or stored for a PIN that is no number.
+        platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
+        abschluss();
+        return;
+    }
+
+    SyncAnzeigeSichtbar(true);
+    LoginFirmaName.clear();
+    LoginUserName.clear();
+
+    int mandant = 0;
+    int status = 0;
+    bool ok = false;
+    try {
+        ok = dm->CheckUserdatenMitBerechtigungUndStatus(pin, Edit_FirmaKennwort->text(), Edit_userKurz->text(),
+                                                        Edit_userKennwort->text(), LoginFirmaName, LoginUserName,
+                                                        LoginPersonalID, status, mandant);
+    } catch (const std::exception &e) {
+        dm->LogZeile(QStringLiteral("Login: ") + QString::fromUtf8(e.what()));
+        ok = false;
+    }
+    LoginIstAngemeldet = ok;
+
+    if (!ok) {
+        SyncAnzeigeSichtbar(false);
+        platform::ui::dialogs().showMessage(this, MeldungDatenFalsch);
+        abschluss();
+        return;
+    }
+
+    if (!LoginFirmaName.isEmpty()) {
+        label_Firmaname->setText(LoginFirmaName);
+        dm->GrundlagenSchreibeINT(mandant, kMandantStatus, status);
+    }
+    Label_UserName->setText(LoginUserName);
+
+    dm->InternalSchreibeTXT(kUserKurz, Edit_userKurz->text());
+    dm->GrundlagenSchreibeINT(mandant, kPersonalID, LoginPersonalID);
+    dm->GrundlagenSchreibeINT(mandant, kSyncVersion, 0);
+
+    try {
+        dm->LoginDatenSetCrypto(pin, mandant, Edit_Crypto1->text(), Edit_Crypto2->text(), Edit_Crypto3->text());
+    } catch (const std::exception &e) {
+        dm->LogZeile(QStringLiteral("LoginDatenSetCrypto: ") + QString::fromUtf8(e.what()));
+    }
+
+    dm->GrundlagenSchreibeBool(mandant, kUserAnmeldungOK, true);
+    dm->InternalSchreibeINT(kMandantID, mandant);
+    LoginMandantID = mandant;
+
+    LoginDatenLesen();
+    NachLoginDatenLesen();
+
+    SyncAnzeigeSichtbar(false);
+    ThreadDatenAusCloudTerminieren();
+
+    // Per-company mark: the user has no permission group mirrored yet.
+    dm->GrundlagenSchreibeBool(mandant, kIstFirstLoad,
+                               dm->BerechtigungGibBerID(mandant, LoginUserKurz, LoginUserPW) == 0);
+
+    QXUEditVertScrollBoxAktivieren(this, false);
+
+    if (LoginVonAufruferApp) {
+        if (TabControl1->ActiveTab() != TabItem_QXU)
+            TabControl1->SetActiveTabWithTransition(TabItem_QXU, TTabTransition::Slide,
+                                                    TTabTransitionDirection::Reversed);
+    } else {
+        TabControl1->SetActiveTabWithTransition(TabItem_QXU, TTabTransition::Slide, TTabTransitionDirection::Reversed);
+    }
+    ToolBar_Settings->hide();
+
+    const bool vonAufrufer = LoginVonAufruferApp;
+    LoginVonAufruferApp = false;
+
+    // The clean-up empties the edit journal and the file rows: it has to be
+    // done before the new run starts reading them.
+    if (!vonAufrufer && Switch_DateienLoeschen->isChecked()) {
+        dm->EditDeleteFromEditTempTables();
+        dm->DateienDeleteAllFiles();
+        dm->DateienDeleteQxuDateien();
+        Switch_DateienLoeschen->setChecked(false);
+    }
+
+    // The run takes the document FTP account as it stands: that of this company.
+    dm->DokumenteSetFTPDaten();
+    ThreadDatenAusCloudStarten(false);
+
+    if (dm->Fqxu) {
+        delete dm->Fqxu;
+        dm->Fqxu = nullptr;
+    }
+    QXUstarteAnsicht(0, 0, 0, true);
+
+    abschluss();
+}
+
+// --------------------------------------------------------- login picker
+
+void TMainForm::Button_LoginAuswahlClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    ToolBar_Settings->hide();
+    ZeigeAuswahl(TAuswahlTyp::awtLogIn);
+    QXUEditVertScrollBoxAktivieren(this, false);
+}
+
+void TMainForm::ZeigeAuswahl(TAuswahlTyp Typ)
+{
+    FAuswahlAktiverTab = TabControl1->ActiveTab();
+    AuswahlSucheAnzeigen(false);
+    if (Typ != TAuswahlTyp::awtLogIn)
+        return;
+    FAuswahlEditModus = false;
+    Button_AuswahlEditieren->setChecked(false);
+    AktuellerAuswahlTyp = TAuswahlTyp::awtLogIn;
+    Label_AuswahlOben->setText(QStringLiteral("Login-Daten"));
+    Button_showSearch->show();
+    AuswahlAktualisieren(TAuswahlTyp::awtLogIn, true, 0, QString());
+    TabControl1->SetActiveTabWithTransition(TabItem_Auswahl, TTabTransition::Slide, TTabTransitionDirection::Normal);
+}
+
+void TMainForm::AuswahlAktualisieren(TAuswahlTyp Typ, bool AllowDelete, int Limit, const QString &Filter)
+{
+    try {
+        dm->ZeigeAuswahlRefreshDaten(ListView_Auswahl, Typ, AllowDelete, Limit, Filter, 0);
+    } catch (const std::exception &e) {
+        // The list stays as the failed fill left it (empty).
+        dm->LogZeile(QStringLiteral("AuswahlAktualisieren: ") + QString::fromUtf8(e.what()));
+    }
+    if (ListView_Auswahl->count() >= kSuchSchwelle && Filter.isEmpty()) {
+        {
+            // The search text is already what the list shows: no second fill.
+            const QSignalBlocker still(Edit_AuswahlSearch);
+            Edit_AuswahlSearch->clear();
+        }
+        Layout_Search->show();
+        Edit_AuswahlSearch->setFocus();
+    }
+}
+
+void TMainForm::AuswahlSucheAnzeigen(bool Anzeigen)
+{
+    if (Anzeigen) {
+        Layout_Search->show();
+        Edit_AuswahlSearch->setFocus();
+    } else {
+        if (!Edit_AuswahlSearch->text().isEmpty())
+            Edit_AuswahlSearch->clear();
+        Layout_Search->hide();
+    }
+}
+
+void TMainForm::Edit_AuswahlSearchChangeTracking(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    const QString text = Edit_AuswahlSearch->text();
+    if (!text.trimmed().isEmpty())
+        AuswahlAktualisieren(AktuellerAuswahlTyp, true, AuswahlMaxAnzahl, text);
+    else
+        AuswahlAktualisieren(AktuellerAuswahlTyp, true, 0, QString());
+}
+
+void TMainForm::btnEdit_AuswahlClearClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    Edit_AuswahlSearch->clear();
+}
+
+void TMainForm::Button_showSearchClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    AuswahlSucheAnzeigen(!Layout_Search->isVisibleTo(TabItem_Auswahl));
+}
+
+void TMainForm::Button_AuswahlEditierenClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    FAuswahlEditModus = !FAuswahlEditModus;
+    Button_AuswahlEditieren->setChecked(FAuswahlEditModus);
+    ListView_Auswahl->viewport()->update();
+}
+
+QRect TMainForm::AuswahlLoeschButtonRect(int Zeile) const
+{
+    QListWidgetItem *item = ListView_Auswahl->item(Zeile);
+    if (!item)
+        return {};
+    return TAuswahlEditDelegate::LoeschRect(ListView_Auswahl->visualItemRect(item));
+}
+
+void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item)
+{
+    Q_UNUSED(Sender);
+    if (!Item || FAuswahlEditModus || AktuellerAuswahlTyp != TAuswahlTyp::awtLogIn)
+        return;
+    const int pin = Item->data(Tdm::AuswahlTagRole).toInt();
+    const QString user = Item->data(Tdm::AuswahlDetailRole).toString();
+    int mandant = 0;
+    try {
+        mandant = dm->LoginDatenGibMandantID(pin, user);
+        Edit_FirmaPin->setText(QString::number(pin));
+        Edit_FirmaKennwort->setText(dm->LoginDatenGibFirmaPW(pin, user));
+        Edit_userKurz->setText(user);
+        Edit_userKennwort->setText(dm->LoginDatenGibUserPW(pin, user));
+    } catch (const std::exception &e) {
+        dm->LogZeile(QStringLiteral("ListView_AuswahlItemClick: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    EinstellungenAnzeigen(mandant, false);
+}
+
+void TMainForm::ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, bool &CanDelete)
+{
+    Q_UNUSED(Sender);
+    CanDelete = false;
+    QListWidgetItem *item = ListView_Auswahl->item(ItemIndex);
+    if (!item)
+        return;
+    const int pin = item->data(Tdm::AuswahlTagRole).toInt();
+    const QString user = item->data(Tdm::AuswahlDetailRole).toString();
+    QPointer<TMainForm> self(this);
+    platform::ui::dialogs().askYesNo(this, FrageLoginLoeschen, [self, pin, user](bool ja) {
+        if (!ja || !self || !dm)
+            return;
+        dm->LoginDatenLoeschen(pin, user);
+        self->AuswahlAktualisieren(TAuswahlTyp::awtLogIn, true, 0, QString());
+    });
+}
+
+void TMainForm::Button_auswahlAbbruchClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    QWidget *ziel = FAuswahlAktiverTab ? FAuswahlAktiverTab : TabItem_Settings;
+    TabControl1->SetActiveTabWithTransition(ziel, TTabTransition::Slide, TTabTransitionDirection::Reversed);
+    AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
+    AuswahlSucheAnzeigen(false);
+    QXUEditVertScrollBoxAktivieren(this, true);
+    ToolBar_Settings->show();
+}

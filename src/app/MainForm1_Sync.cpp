@@ -1,0 +1,489 @@
+// The main window's chaining of sync runs: starting and terminating a run and
+// the 30-second timer, and the handlers of the run's reports.
+//
+// Ownership: the window registers the current run in dm->FThreadDatenAusCloud
+// and the timer in dm->FMeinTimer and forgets them when it terminates them.
+// Every run and timer releases itself (deleteLater) once its thread has ended,
+// so nothing is freed while its thread runs or while one of its reports may
+// still be delivered. TSyncBegleiter keeps track of the threads that are still
+// running so that closing the window can wait for them a bounded time.
+
+#include "app/MainForm1.h"
+
+#include "platform/config.h"
+#include "store/DM_Sqlite1.h"
+#include "store/dm1.h"
+#include "sync/Thread.DatenAusCloud.h"
+#include "sync/Thread.MeinTimer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <climits>
+#include <exception>
+#include <functional>
+
+namespace {
+
+constexpr int kTimerPeriodeMs = 30000;
+// How long closing the window waits for the run and the timer together. A
+// terminated run leaves its waits at once; the timer sees the termination
+// within one sleep slice (1 s). A run stuck in a network call may take longer;
+// closing goes on without it.
+constexpr int kWarteBeimSchliessenMs = 3000;
+// Upload progress is shown in units of 10240 bytes.
+constexpr qint64 kUploadEinheit = 10240;
+
+const QString KeyLastSyncDate = QStringLiteral("LastSyncDate");
+const QString KeyThreadIstRestart = QStringLiteral("threadIstRestart");
+const QString KeyThreadRestartPos = QStringLiteral("threadRestartPos");
+const QString KeyThreadRestartGesamt = QStringLiteral("threadRestartGesamt");
+const QString KeyGrundlagenChanged = QStringLiteral("GrundlagenChanged");
+const QString KeyAktualisiereAlle30Sekunden = QStringLiteral("AktualisiereAlle30Sekunden");
+
+TDatenAusCloudThread *registrierterLauf()
+{
+    return dm ? dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud) : nullptr;
+}
+
+bool istRegistriert(const QObject *lauf)
+{
+    const auto *run = qobject_cast<const TDatenAusCloudThread *>(lauf);
+    return run && dm && dm->FThreadDatenAusCloud == static_cast<const SQLiteTurnMarks *>(run);
+}
+
+bool editFensterOffen()
+{
+    return dm && dm->FTimeStampEditAbholen > QDateTime::currentDateTime();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ TSyncBegleiter
+
+class TMainForm::TSyncBegleiter : public QObject {
+public:
+    explicit TSyncBegleiter(TMainForm *fenster) : QObject(fenster)
+    {
+        // Closing the window saves the state (FormSaveState), which
+        // terminates the run and the timer; from then on they are awaited.
+        fenster->installEventFilter(this);
+        if (auto *app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, this, [this] { AlleBeenden(kWarteBeimSchliessenMs); });
+    }
+
+    ~TSyncBegleiter() override
+    {
+        AlleBeenden(kWarteBeimSchliessenMs);
+        // Threads that have ended are freed now (their pending release goes
+        // with them); one that is still running is left alone rather than
+        // freed under its own feet.
+        for (const Eintrag &e : FThreads) {
+            QThread *t = e.thread.data();
+            if (!t || !t->wait(0))
+                continue;
+            if (dm && dm->FMeinTimer == t)
+                dm->FMeinTimer = nullptr;
+            if (dm && dm->FThreadDatenAusCloud && dm->FThreadDatenAusCloud == dynamic_cast<SQLiteTurnMarks *>(t))
+                dm->FThreadDatenAusCloud = nullptr;
+            delete t;
+        }
+    }
+
+    void Aufnehmen(QThread *thread, std::function<void()> beenden)
+    {
+        Aufraeumen();
+        FThreads.append({QPointer<QThread>(thread), std::move(beenden)});
+    }
+
+    // Terminates every thread that still runs and waits for all of them
+    // together at most ms milliseconds.
+    void AlleBeenden(int ms)
+    {
+        Aufraeumen();
+        for (const Eintrag &e : FThreads)
+            if (e.thread && e.beenden)
+                e.beenden();
+        const QDeadlineTimer frist(ms);
+        for (const Eintrag &e : FThreads)
+            if (e.thread)
+                e.thread->wait(frist);
+        Aufraeumen();
+    }
+
+    bool FensterSchliesst = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Close)
+            FensterSchliesst = true;
+        return false;
+    }
+
+private:
+    struct Eintrag {
+        QPointer<QThread> thread;
+        std::function<void()> beenden;
+    };
+
+    void Aufraeumen()
+    {
+        FThreads.removeIf([](const Eintrag &e) { return !e.thread || e.thread->isFinished(); });
+    }
+
+    QList<Eintrag> FThreads;
+};
+
+TMainForm::TSyncBegleiter *TMainForm::SyncBegleiter()
+{
+    if (!FSyncBegleiter)
+        FSyncBegleiter = new TSyncBegleiter(this);
+    return FSyncBegleiter;
+}
+
+// ------------------------------------------------------------------ the run
+
+void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
+{
+    if (!dm)
+        return;
+    try {
+        // Never two runs side by side: one still registered is let go first.
+        if (dm->FThreadDatenAusCloud)
+            ThreadDatenAusCloudTerminieren();
+
+        if (!SyncIstRestart) {
+            const QDateTime jetzt = QDateTime::currentDateTime();
+            const QDateTime letzterLauf = dm->GrundlagenLeseDT(LoginMandantID, KeyLastSyncDate, jetzt.addDays(-90));
+            if (letzterLauf < jetzt.addSecs(-1440LL * 3600)) {
+                SyncIstRestart = dm->GrundlagenLeseBool(LoginMandantID, KeyThreadIstRestart, false);
+                SyncRestartPos = dm->GrundlagenLeseINT(LoginMandantID, KeyThreadRestartPos, 0);
+                SyncRestartGesamt = dm->GrundlagenLeseINT(LoginMandantID, KeyThreadRestartGesamt, 0);
+                SyncAnzeigeSichtbar(SyncIstRestart);
+            }
+        }
+
+        auto *verbindung = TMeineFDConnection::getInstance();
+        if (!verbindung)
+            return;
+
+        auto lauf = TDatenAusCloudThread::CreateWithSync(
+            verbindung->clone(), platform::config::remoteDbUrlA(), platform::config::remoteDbUrlB(),
+            platform::config::sparkleUrlA(), platform::config::sparkleUrlB(), LoginFirmaPin.toInt(), LoginFirmaPW,
+            LoginPersonalID,
+            [this](QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition, int iWertGesamt) {
+                GetThreadStatus(Sender, Status, bIstRestart, iWertPosition, iWertGesamt);
+            },
+            [this](QObject *Sender, const QString &Status) { GetThreadFortschritt(Sender, Status); },
+            SyncIstRestart, SyncRestartPos, SyncRestartGesamt, this);
+
+        // File reports are queued; one that arrives after its run has been
+        // forgotten is dropped (the pointer is empty once the run is freed).
+        const QPointer<QThread> wer(lauf.get());
+        lauf->SetbAniIndikatorAusblenden(bAniIndikatorAusblenden);
+        lauf->SetDateienPfad(dm->GetDateienPfad());
+        lauf->SetNotifyFileUpload([this, wer](int Status, qint64 Counter) {
+            if (wer && istRegistriert(wer.data()))
+                ZeigeFileUploadFortschritt(Status, Counter);
+        });
+        lauf->SetNotifyFileUplaodAnzDateien([this, wer](int iAnzahl) {
+            if (wer && istRegistriert(wer.data()))
+                ZeigeAnzahlDateienUpload(iAnzahl);
+        });
+        lauf->SetFTP_EigenerFTP(dm->FTP_EigenerFTP());
+        lauf->SetFTP_Server(dm->FTP_Server());
+        lauf->SetFTP_User(dm->FTP_User());
+        lauf->SetFTP_Kennwort(dm->FTP_Kennwort());
+        lauf->SetFTP_Port(dm->FTP_Port());
+        lauf->SetFTP_Ordner(dm->FTP_Ordner());
+        lauf->SetFTP_AESVerwenden(dm->FTP_AESVerwenden());
+        lauf->SetFTP_AESKey(dm->FTP_AESKey());
+        lauf->SetFTP_Passive(dm->FTP_Passive());
+        lauf->SetFTP_UseSSH(dm->FTP_UseSSH());
+
+        // Every run tells the window that it has ended and is then released;
+        // both happen on the main thread after its last report.
+        TDatenAusCloudThread *run = lauf.release();
+        const QPointer<TMainForm> fenster(this);
+        connect(
+            run, &QThread::finished, run,
+            [fenster, run] {
+                if (fenster)
+                    fenster->ThreadDatenAusCloudBeendet(run);
+                else if (istRegistriert(run))
+                    dm->FThreadDatenAusCloud = nullptr;
+                run->deleteLater();
+            },
+            Qt::QueuedConnection);
+        SyncBegleiter()->Aufnehmen(run, [run] { run->Terminate(); });
+
+        dm->FThreadDatenAusCloud = run;
+        run->start();
+        dm->LogZeile(QStringLiteral("ThreadDatenAusCloud gestartet "));
+    } catch (const std::exception &e) {
+        dm->LogZeile(QStringLiteral("ThreadDatenAusCloudStarten: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        dm->LogZeile(QStringLiteral("ThreadDatenAusCloudStarten: unbekannter Fehler"));
+    }
+}
+
+void TMainForm::ThreadDatenAusCloudTerminieren()
+{
+    if (!dm)
+        return;
+    try {
+        dm->LogZeile(QStringLiteral("ThreadDatenAusCloud Terminieren ? "));
+        if (dm->FThreadDatenAusCloud) {
+            if (TDatenAusCloudThread *lauf = registrierterLauf())
+                lauf->Terminate();
+            dm->FThreadDatenAusCloud = nullptr;
+            // Its upload reports are ignored from now on, the closing one too.
+            if (Layout_ProgressBarMain)
+                Layout_ProgressBarMain->hide();
+            dm->LogZeile(QStringLiteral("ThreadDatenAusCloud terminiert ! "));
+        }
+        if (FSyncBegleiter && FSyncBegleiter->FensterSchliesst)
+            FSyncBegleiter->AlleBeenden(kWarteBeimSchliessenMs);
+    } catch (...) {
+    }
+}
+
+void TMainForm::ThreadDatenAusCloudBeendet(QObject *Lauf)
+{
+    // Still registered: the run ended without its stop report (server
+    // version too old, or an error). It is forgotten, and the next run comes
+    // from the timer: never at once, so a server that always ends runs early
+    // is not asked again and again.
+    if (!istRegistriert(Lauf))
+        return;
+    auto *lauf = static_cast<TDatenAusCloudThread *>(Lauf);
+    dm->FThreadDatenAusCloud = nullptr;
+    dm->LogZeile(QStringLiteral("ThreadDatenAusCloud ohne Abschluss beendet"));
+    SyncAnzeigeSichtbar(false);
+    if (lauf->Terminated() || (FSyncBegleiter && FSyncBegleiter->FensterSchliesst)
+        || QCoreApplication::closingDown())
+        return;
+    if (!dm->FMeinTimer)
+        ThreadMeinTimerStarten();
+}
+
+// ---------------------------------------------------------------- the timer
+
+void TMainForm::ThreadMeinTimerStarten()
+{
+    if (!dm)
+        return;
+    bool alle30Sekunden = true;
+    try {
+        alle30Sekunden = dm->InternalLeseBool(KeyAktualisiereAlle30Sekunden, true);
+    } catch (...) {
+    }
+    if (!alle30Sekunden)
+        return;
+    if (dm->FMeinTimer)
+        ThreadMeinTimerTerminieren();
+
+    TMeinTimer *timer = TMeinTimer::CreateTimer(kTimerPeriodeMs, true, {}, this);
+    // A tick queued just before the timer was terminated is dropped.
+    const QPointer<QObject> wer(timer);
+    timer->SetACallBack([this, wer] {
+        if (wer && dm && dm->FMeinTimer == wer.data())
+            MeinTimerCallback();
+    });
+    connect(
+        timer, &QThread::finished, timer,
+        [timer] {
+            if (dm && dm->FMeinTimer == timer)
+                dm->FMeinTimer = nullptr;
+            timer->deleteLater();
+        },
+        Qt::QueuedConnection);
+    SyncBegleiter()->Aufnehmen(timer, [timer] { timer->Terminate(); });
+    dm->FMeinTimer = timer;
+    timer->start();
+}
+
+void TMainForm::ThreadMeinTimerTerminieren()
+{
+    if (!dm)
+        return;
+    try {
+        dm->LogZeile(QStringLiteral("MeinTimer Terminieren ?"));
+        if (dm->FMeinTimer) {
+            if (auto *timer = qobject_cast<TMeinTimer *>(dm->FMeinTimer))
+                timer->Terminate();
+            dm->FMeinTimer = nullptr;
+            dm->LogZeile(QStringLiteral("MeinTimer terminiert !"));
+        }
+        if (FSyncBegleiter && FSyncBegleiter->FensterSchliesst)
+            FSyncBegleiter->AlleBeenden(kWarteBeimSchliessenMs);
+    } catch (const std::exception &e) {
+        dm->LogZeile(QStringLiteral("ThreadMeinTimerTerminieren: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::MeinTimerCallback()
+{
+    if (!dm)
+        return;
+    dm->LogZeile(QStringLiteral("MeinTimer Callback"));
+    if (QDateTime::currentDateTime() > dm->FTimeStampEditAbholen && !dm->FThreadDatenAusCloud) {
+        ThreadDatenAusCloudStarten(false);
+        dm->LogZeile(QStringLiteral("MeinTimer Callback Thread gestartet !"));
+    }
+}
+
+// ------------------------------------------------------------------ reports
+
+void TMainForm::GetThreadFortschritt(QObject *Sender, const QString &sFortschritt)
+{
+    if (!istRegistriert(Sender))
+        return;
+    LabelSyncFortschritt->setText(sFortschritt);
+}
+
+void TMainForm::SyncAnzeigeSichtbar(bool bAnzeigen)
+{
+    Image_Synch->setVisible(bAnzeigen);
+    LabelSyncFortschritt->clear();
+    LabelSyncFortschritt->setVisible(bAnzeigen);
+}
+
+void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition,
+                                int iWertGesamt)
+{
+    if (!istRegistriert(Sender))
+        return;
+    // The resume state is handed to one run only.
+    SyncIstRestart = false;
+    SyncRestartPos = 0;
+    SyncRestartGesamt = 0;
+
+    // The handler runs inside the run's report; nothing may escape into the
+    // event loop.
+    try {
+        switch (Status) {
+        case SyncStatusNone:
+        case SyncStatusUserdaten:
+            break;
+
+        case SyncStatusStart:
+            if (!bIstRestart)
+                SyncAnzeigeSichtbar(true);
+            break;
+
+        case SyncStatusStop: {
+            SyncAnzeigeSichtbar(false);
+            if (dm->Fqxu)
+                ListenformNachSyncStop();
+            ThreadDatenAusCloudTerminieren();
+            if (editFensterOffen())
+                ThreadDatenAusCloudStarten(true);
+            // Also when the next run could not be started: the timer tries again.
+            if (!dm->FThreadDatenAusCloud && !dm->FMeinTimer)
+                ThreadMeinTimerStarten();
+            if (dm->GrundlagenLeseBool(LoginMandantID, KeyGrundlagenChanged, false)) {
+                if (dm->Fqxu) {
+                    dm->DokumenteSetFTPDaten();
+                    ListenformFTPDatenUebernehmen();
+                }
+                dm->GrundlagenSchreibeBool(LoginMandantID, KeyGrundlagenChanged, false);
+            }
+            break;
+        }
+
+        case SyncStatusListen:
+            if (dm->Fqxu)
+                ListenformNachListenLaden();
+            break;
+
+        case SyncRestart:
+            SyncIstRestart = bIstRestart;
+            SyncRestartPos = iWertPosition;
+            SyncRestartGesamt = iWertGesamt;
+            ThreadDatenAusCloudTerminieren();
+            ThreadDatenAusCloudStarten(false);
+            break;
+
+        case SyncEditDatenUpLoaded:
+            MQTTSenden(QStringLiteral("EditDatenUploadedVomDevice"));
+            break;
+        }
+    } catch (const std::exception &e) {
+        dm->LogZeile(QStringLiteral("GetThreadStatus: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        dm->LogZeile(QStringLiteral("GetThreadStatus: unbekannter Fehler"));
+    }
+}
+
+void TMainForm::ZeigeFileUploadFortschritt(int Status, qint64 Counter)
+{
+    const auto einheiten = [](qint64 bytes) {
+        return static_cast<int>(qBound(qint64(0), bytes / kUploadEinheit, qint64(INT_MAX)));
+    };
+    switch (Status) {
+    case 1:
+        UploadFortschrittPos = 0;
+        TMSFMXProgressBar1->setRange(0, einheiten(Counter));
+        TMSFMXProgressBar1->setValue(0);
+        Layout_ProgressBarMain->show();
+        break;
+    case 2: {
+        const int pos = einheiten(Counter);
+        UploadFortschrittPos = static_cast<float>(pos);
+        // A bar ignores values beyond its range; the last step stays on the end.
+        TMSFMXProgressBar1->setValue(qMin(pos, TMSFMXProgressBar1->maximum()));
+        break;
+    }
+    case 3:
+    case 4:
+        Layout_ProgressBarMain->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::ZeigeAnzahlDateienUpload(int iAnzahl)
+{
+    Label_AnzahlDateienUpload->setText(QString::number(iAnzahl) + QStringLiteral(" Fotos"));
+}
+
+void TMainForm::MQTTSenden(const QString &sNachricht)
+{
+    Q_UNUSED(sNachricht);
+}
+
+// -------------------------------------------------------- list form hooks
+// Called only while a list form is hosted (dm->Fqxu); hosting it is the
+// list form host's work, which fills these in.
+
+void TMainForm::ListenformNachSyncStop()
+{
+    // A record asked for by a calling app (AufrufStartListenID/-ObjektID) is
+    // opened once it has arrived (Tdm::GibStartExistiertDatensatz >= 0, then
+    // QXUstarteAnsicht and both ids cleared); otherwise, unless
+    // QXUSyncGesperrt, the list form redraws (StarteDatenanzeige(-1, edit
+    // window open)). Nothing to do while no list form is hosted.
+}
+
+void TMainForm::ListenformNachListenLaden()
+{
+    // The first definitions load ("IstFirstLoad") shows a fresh top level
+    // (QXUstarteAnsicht(0, 0, 0, True)); later ones hand the user's rights to
+    // the list form again and, unless QXUSyncGesperrt, redraw it. Nothing to
+    // do while no list form is hosted.
+}
+
+void TMainForm::ListenformFTPDatenUebernehmen()
+{
+    // The ten FTP_ properties of the data module go to the list form, in the
+    // order in which ThreadDatenAusCloudStarten hands them to a run. Nothing
+    // to do while no list form is hosted.
+}

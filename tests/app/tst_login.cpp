@@ -1,0 +1,317 @@
+// The login on the settings page, end to end: the window, the real database
+// file and the cloud stand-in in-process. Every attempt ends with the remote
+// connection closed.
+
+#include "support/CloudFixture.h"
+#include "support/MainFormFixture.h"
+
+#include "app/ToggleSwitch.h"
+#include "store/classMeineVerschluesselung.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kFelderLeer = QStringLiteral("Bitte alle Felder ausfüllen");
+const QString kNichtKorrekt = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
+
+// A second company beside the demo one: PIN 5150, password "nord", user Anna/pw1.
+void zweiteFirma(CloudFixture &cloud)
+{
+    cloud::MandantInfo mi;
+    mi.id = 2;
+    mi.pin = 5150;
+    mi.kennwort = QStringLiteral("nord");
+    mi.firma = QStringLiteral("Nord Service AG");
+    mi.serverVersion = 20;
+    mi.status = 3;
+    cloud.store().addMandant(mi);
+    cloud.store().addUser(2, 1, QStringLiteral("Anna"), QStringLiteral("pw1"), QStringLiteral("Anna Berg"), 1, 201);
+}
+
+void fuelle(TMainForm *f, const QString &pin, const QString &firmaPW, const QString &user, const QString &userPW,
+            const QStringList &keys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+{
+    f->Edit_FirmaPin->setText(pin);
+    f->Edit_FirmaKennwort->setText(firmaPW);
+    f->Edit_userKurz->setText(user);
+    f->Edit_userKennwort->setText(userPW);
+    f->Edit_Crypto1->setText(keys.value(0));
+    f->Edit_Crypto2->setText(keys.value(1));
+    f->Edit_Crypto3->setText(keys.value(2));
+}
+
+int gespeicherteLogins(MainFormFixture &fx)
+{
+    return fx.store().value(QStringLiteral("select count(*) from MandantenLogIn")).toInt();
+}
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anmeldung_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("firmaPW");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("userPW");
+        QTest::addColumn<QString>("meldung");   // empty: the login succeeds
+        QTest::addColumn<bool>("serverGefragt");
+        QTest::addColumn<int>("mandant");       // tenant of a successful login
+
+        const QString pinKeineZahl = TMainForm::MeldungPinKeineZahl;
+        QTest::newRow("pin leer") << "" << "nord" << "Anna" << "pw1" << kFelderLeer << false << 0;
+        QTest::newRow("firmenkennwort leer") << "5150" << "" << "Anna" << "pw1" << kFelderLeer << false << 0;
+        QTest::newRow("user leer") << "5150" << "nord" << "" << "pw1" << kFelderLeer << false << 0;
+        QTest::newRow("userkennwort leer geht zum server") << "5150" << "nord" << "Anna" << "" << kNichtKorrekt << true << 0;
+        QTest::newRow("falsches kennwort") << "5150" << "nord" << "Anna" << "falsch" << kNichtKorrekt << true << 0;
+        QTest::newRow("kurzname anders geschrieben") << "5150" << "nord" << "anna" << "pw1" << kNichtKorrekt << true << 0;
+        QTest::newRow("pin keine zahl") << "51x0" << "nord" << "Anna" << "pw1" << pinKeineZahl << false << 0;
+        QTest::newRow("pin zu gross") << "99999999999" << "nord" << "Anna" << "pw1" << pinKeineZahl << false << 0;
+        QTest::newRow("richtig") << "5150" << "nord" << "Anna" << "pw1" << "" << true << 2;
+        QTest::newRow("beispielkonto per name") << "pAlK" << "" << "" << "" << "" << true << 1;
+        QTest::newRow("beispielkonto ersetzt felder") << "4772" << "x" << "y" << "z" << "" << true << 1;
+    }
+
+    void anmeldung()
+    {
+        QFETCH(QString, pin);
+        QFETCH(QString, firmaPW);
+        QFETCH(QString, user);
+        QFETCH(QString, userPW);
+        QFETCH(QString, meldung);
+        QFETCH(bool, serverGefragt);
+        QFETCH(int, mandant);
+
+        MainFormFixture fx;
+        CloudFixture cloud;
+        QVERIFY(cloud.started());
+        cloud.store().seedDemo(cloud::DemoOptions{});
+        zweiteFirma(cloud);
+        TMainForm *f = fx.zeige();
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
+
+        fuelle(f, pin, firmaPW, user, userPW);
+        cloud.server().resetStatementCount();
+        QTest::mouseClick(f->btn_Einloggen, Qt::LeftButton);
+
+        QCOMPARE(fx.dialogs().meldungen, meldung.isEmpty() ? QStringList() : QStringList{meldung});
+        QCOMPARE(cloud.server().statementCount() > 0, serverGefragt);
+        QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
+        QVERIFY(!f->LoginLaeuft());
+        QVERIFY(f->btn_Einloggen->isEnabled());
+
+        if (meldung.isEmpty()) {
+            QVERIFY(LoginIstAngemeldet);
+            QCOMPARE(LoginMandantID, mandant);
+            QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
+            QVERIFY(!f->ToolBar_Settings->isVisible());
+            QVERIFY(fx.tdm().FThreadDatenAusCloud);
+            QCOMPARE(gespeicherteLogins(fx), 1);
+            if (mandant == 1) {
+                // The complete sample account, keys included.
+                QCOMPARE(f->Edit_FirmaPin->text(), QStringLiteral("4772"));
+                QCOMPARE(f->Edit_FirmaKennwort->text(), QStringLiteral("palk"));
+                QCOMPARE(f->Edit_userKurz->text(), QStringLiteral("Palk"));
+                QCOMPARE(f->Edit_userKennwort->text(), QStringLiteral("palk"));
+                QCOMPARE(fx.tdm().GrundlagenLeseINT(1, QStringLiteral("Crypto1"), 0), 8061);
+                QCOMPARE(fx.tdm().GrundlagenLeseINT(1, QStringLiteral("Crypto3"), 0), 6029);
+            }
+        } else {
+            QVERIFY(!LoginIstAngemeldet);
+            QVERIFY(!f->Image_Synch->isVisible());
+            QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
+            QVERIFY(!fx.tdm().FThreadDatenAusCloud);
+            QCOMPARE(gespeicherteLogins(fx), 0);
+            QVERIFY(!fx.tdm().InternalVorhanden(QStringLiteral("User_Kurz")));
+            QCOMPARE(fx.tdm().GrundlagenLeseBool(2, QStringLiteral("User_Anmeldung_OK"), false), false);
+            if (!serverGefragt)
+                QVERIFY(!fx.tdm().InternalVorhanden(QStringLiteral("Mandant_ID")));
+        }
+    }
+
+    // What a successful login leaves in the stores.
+    void richtigesLoginSchreibt()
+    {
+        MainFormFixture fx;
+        CloudFixture cloud;
+        zweiteFirma(cloud);
+        TMainForm *f = fx.zeige();
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"),
+               {QStringLiteral("11"), QStringLiteral("22"), QStringLiteral("x")});
+        f->btn_Einloggen->click();
+        QVERIFY(fx.dialogs().meldungen.isEmpty());
+
+        Tdm &d = fx.tdm();
+        QCOMPARE(d.InternalLeseTXT(QStringLiteral("User_Kurz"), {}), QStringLiteral("Anna"));
+        QCOMPARE(d.InternalLeseINT(QStringLiteral("Mandant_ID"), 0), 2);
+        QCOMPARE(d.GrundlagenLeseINT(2, QStringLiteral("MandantStatus"), -1), 3);
+        QCOMPARE(d.GrundlagenLeseINT(2, QStringLiteral("PersonalID"), -1), 201);
+        QCOMPARE(d.GrundlagenLeseINT(2, QStringLiteral("SyncVersion"), -1), 0);
+        QCOMPARE(d.GrundlagenLeseBool(2, QStringLiteral("User_Anmeldung_OK"), false), true);
+        // No user mirrored yet: the company's first load is still to come.
+        QCOMPARE(d.GrundlagenLeseBool(2, QStringLiteral("IstFirstLoad"), false), true);
+        // A key that is no number is stored as 0.
+        QCOMPARE(d.GrundlagenLeseINT(2, QStringLiteral("Crypto1"), -1), 11);
+        QCOMPARE(d.GrundlagenLeseINT(2, QStringLiteral("Crypto2"), -1), 22);
+        QCOMPARE(d.GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 0);
+
+        const auto zeilen = fx.store().rows(QStringLiteral(
+            "select FirmaPin, FirmaPW, UserKurz, UserPW, FirmaName, UserName, MandantID from MandantenLogIn"));
+        QCOMPARE(zeilen.size(), 1);
+        QCOMPARE(zeilen[0][0].toInt(), 5150);
+        QCOMPARE(zeilen[0][1].toString(), QStringLiteral("nord"));
+        QCOMPARE(zeilen[0][2].toString(), QStringLiteral("Anna"));
+        QCOMPARE(zeilen[0][3].toString(), Tdm::CryptoVerschluessleStandart(QStringLiteral("pw1")));
+        QCOMPARE(zeilen[0][4].toString(), QStringLiteral("Nord Service AG"));
+        QCOMPARE(zeilen[0][5].toString(), QStringLiteral("Anna Berg"));
+        QCOMPARE(zeilen[0][6].toInt(), 2);
+
+        QCOMPARE(LoginFirmaPin, QStringLiteral("5150"));
+        QCOMPARE(LoginUserKurz, QStringLiteral("Anna"));
+        QCOMPARE(LoginPersonalID, 201);
+        QCOMPARE(f->label_Firmaname->text(), QStringLiteral("Nord Service AG"));
+        QCOMPARE(f->Label_UserName->text(), QStringLiteral("Anna Berg"));
+        QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
+
+        // The same login works offline afterwards.
+        cloud.stop();
+        f->Image_SettingsButton->click();
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
+        QVERIFY(!fx.tdm().FThreadDatenAusCloud);
+        QCOMPARE(f->Edit_Crypto1->text(), QStringLiteral("11"));
+        f->Edit_Crypto3->setText(QStringLiteral("0"));
+        f->btn_Einloggen->click();
+        QVERIFY(fx.dialogs().meldungen.isEmpty());
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
+    }
+
+    // Other keys than the stored ones reset the company; the same keys do not.
+    void geaenderteSchluesselSetzenZurueck()
+    {
+        MainFormFixture fx;
+        CloudFixture cloud;
+        zweiteFirma(cloud);
+        TMainForm *f = fx.zeige();
+        const QStringList keys{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"), keys);
+        f->btn_Einloggen->click();
+        QCOMPARE(fx.tdm().GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 7);
+
+        auto nochmal = [&](const QStringList &k) {
+            Tdm &d = fx.tdm();
+            d.InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
+            d.GrundlagenSchreibeDT(2, QStringLiteral("LastFullSyncDate"), QDateTime::currentDateTime());
+            f->Image_SettingsButton->click();
+            QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
+            f->Edit_Crypto1->setText(k.value(0));
+            f->Edit_Crypto2->setText(k.value(1));
+            f->Edit_Crypto3->setText(k.value(2));
+            f->btn_Einloggen->click();
+            QVERIFY(fx.dialogs().meldungen.isEmpty());
+            QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
+        };
+
+        nochmal(keys);
+        QCOMPARE(fx.tdm().InternalLeseBool(QStringLiteral("IstFirstLoad"), true), false);
+
+        nochmal({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("8")});
+        QCOMPARE(fx.tdm().InternalLeseBool(QStringLiteral("IstFirstLoad"), false), true);
+        const QDateTime voll = fx.tdm().GrundlagenLeseDT(2, QStringLiteral("LastFullSyncDate"), QDateTime());
+        QVERIFY(voll < QDateTime::currentDateTime().addDays(-99));
+        QCOMPARE(fx.tdm().GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 8);
+        QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
+    }
+
+    // A click on "OK" while a login is under way (here: from inside the
+    // message box) does nothing.
+    void zweiterKlickWaehrendLogin()
+    {
+        MainFormFixture fx;
+        CloudFixture cloud;
+        zweiteFirma(cloud);
+        TMainForm *f = fx.zeige();
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("falsch"));
+        int innen = 0;
+        fx.dialogs().beiMeldung = [&](const QString &) {
+            ++innen;
+            QVERIFY(f->LoginLaeuft());
+            f->Edit_userKennwort->setText(QStringLiteral("pw1"));
+            f->btn_EinloggenClick(f->btn_Einloggen);
+            QTest::mouseClick(f->btn_Einloggen, Qt::LeftButton);
+        };
+        f->btn_Einloggen->click();
+        QCOMPARE(innen, 1);
+        QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtKorrekt});
+        QVERIFY(!LoginIstAngemeldet);
+        QCOMPARE(gespeicherteLogins(fx), 0);
+        QVERIFY(!f->LoginLaeuft());
+    }
+
+    // With the log page shown, a login writes no password to the log.
+    void keinKennwortImLog()
+    {
+        MainFormFixture fx;
+        CloudFixture cloud;
+        zweiteFirma(cloud);
+        TMainForm *f = fx.zeige();
+        f->TabControl1->SetTabVisible(f->TabItem_log, true);
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("Geheim7"));
+        f->btn_Einloggen->click();
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+        f->btn_Einloggen->click();
+        f->Image_SettingsButton->click();
+        QVERIFY(f->ListView_LOG->count() > 0);
+        const QString scrambled = Tdm::CryptoVerschluessleStandart(QStringLiteral("pw1"));
+        for (int i = 0; i < f->ListView_LOG->count(); ++i) {
+            const QString zeile = f->ListView_LOG->item(i)->text();
+            for (const QString &geheim : {QStringLiteral("Geheim7"), QStringLiteral("pw1"), QStringLiteral("nord"), scrambled})
+                QVERIFY2(!zeile.contains(geheim), qPrintable(zeile));
+        }
+    }
+
+    // "Temporäre Daten jetzt aufräumen" empties the edit journal and the file
+    // rows at a typed login and switches itself off; a caller login leaves both.
+    void aufraeumen_data()
+    {
+        QTest::addColumn<bool>("vonAufrufer");
+        QTest::newRow("getippt") << false;
+        QTest::newRow("aufrufer") << true;
+    }
+
+    void aufraeumen()
+    {
+        QFETCH(bool, vonAufrufer);
+        MainFormFixture fx;
+        CloudFixture cloud;
+        zweiteFirma(cloud);
+        TMainForm *f = fx.zeige();
+        fx.store().exec(QStringLiteral("INSERT INTO QXU_SyncTabelleEDIT (MandantID, EDITGUID, EDITstatus) "
+                                       "VALUES (2, '{A}', 1)"));
+        fx.store().exec(QStringLiteral("INSERT INTO QXU_Aenderungen (MandantID, PAT_GUID) VALUES (2, '{A}')"));
+        fx.store().exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_FileName) VALUES (2, '{B}', 'a.jpg')"));
+        f->Switch_DateienLoeschen->setChecked(true);
+        LoginVonAufruferApp = vonAufrufer;
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+        f->btn_Einloggen->click();
+        QVERIFY(LoginIstAngemeldet);
+        QVERIFY(!LoginVonAufruferApp);
+
+        const int rest = fx.store().value(QStringLiteral("select (select count(*) from QXU_SyncTabelleEDIT) + "
+                                                         "(select count(*) from QXU_Aenderungen) + "
+                                                         "(select count(*) from QXU_Dateien)")).toInt();
+        QCOMPARE(rest, vonAufrufer ? 3 : 0);
+        QCOMPARE(f->Switch_DateienLoeschen->isChecked(), vonAufrufer);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,309 @@
+// The main window chaining sync runs: real runs against the cloud stand-in
+// (in-process, HTTP on loopback) on a real database file, the window shown
+// offscreen. Covers the stop report (indicator, next run or timer), the edit
+// window, the restart report, runs that end without a stop report, the
+// upload bar, and closing the window while a run waits for its server.
+
+#include "app/MainForm1.h"
+#include "app/TabControl.h"
+#include "store/DM_Sqlite1.h"
+#include "support/CloudFixture.h"
+#include "support/StoreFixture.h"
+#include "sync/Thread.DatenAusCloud.h"
+#include "sync/Thread.MeinTimer.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr int M = cloud::CloudStore::kDemoMandantID;
+constexpr int kLaufMs = 60000; // generous: a whole run of the demo company
+
+// Counts how often a widget is shown.
+class ShowZaehler : public QObject {
+public:
+    explicit ShowZaehler(QWidget *w) { w->installEventFilter(this); }
+    int anzahl = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++anzahl;
+        return false;
+    }
+};
+
+TDatenAusCloudThread *lauf()
+{
+    return dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud);
+}
+
+} // namespace
+
+class tst_RunControl : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<StoreFixture> m_store;
+    std::unique_ptr<TMainForm> m_f;
+
+    // The demo company on the stand-in (or, erreichbar False, a cloud address
+    // on which nothing answers), a fresh local store logged in as its sample
+    // user, and the window shown.
+    void aufbauen(bool erreichbar = true)
+    {
+        m_cloud = std::make_unique<CloudFixture>(erreichbar);
+        if (erreichbar) {
+            QVERIFY(m_cloud->started());
+            m_cloud->store().seedDemo(cloud::DemoOptions{});
+        } else {
+            qputenv("SORVANTO_CLOUD", CloudFixture::deadBaseUrl().toUtf8());
+        }
+        m_store = std::make_unique<StoreFixture>();
+        m_store->start();
+        ResetDm1UnitState();
+
+        m_f = std::make_unique<TMainForm>();
+        m_f->SetAufrufArgument(QString());
+        m_f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_f.get()));
+
+        // Logged in as the login page's sample account.
+        m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", M}});
+        for (auto [k, v] : {std::pair{"Crypto1", 8061}, std::pair{"Crypto2", 7190}, std::pair{"Crypto3", 6029}})
+            m_store->exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (:m, :k, :v)",
+                          {{"m", M}, {"k", QString::fromLatin1(k)}, {"v", v}});
+        LoginMandantID = M;
+        LoginFirmaPin = QStringLiteral("4772");
+        LoginFirmaPW = QStringLiteral("palk");
+        LoginUserKurz = QStringLiteral("Palk");
+        LoginUserPW = QStringLiteral("palk");
+        LoginIstAngemeldet = true;
+        // The edit window starts closed.
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
+    }
+
+    QString lastSyncDate()
+    {
+        return m_store->value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = 'LastSyncDate'",
+                              {{"m", M}})
+            .toString();
+    }
+
+private slots:
+    void init() { TTabControl::SetSlideDurationMs(0); }
+
+    void cleanup()
+    {
+        if (m_f) {
+            m_f->close();
+            m_f.reset();
+        }
+        m_store.reset();
+        m_cloud.reset();
+        ResetDm1UnitState();
+    }
+
+    void stopBerichtVerstecktAnzeigeUndPlantNaechstenLauf_data()
+    {
+        QTest::addColumn<bool>("alle30Sekunden");
+        QTest::newRow("Timer an") << true;
+        QTest::newRow("Timer aus") << false;
+    }
+
+    // A completed run: the start report shows the indicator, the stop report
+    // hides it, forgets the run and (setting on) arms the timer; the run
+    // object is released after its thread has ended.
+    void stopBerichtVerstecktAnzeigeUndPlantNaechstenLauf()
+    {
+        QFETCH(bool, alle30Sekunden);
+        aufbauen();
+        dm->InternalSchreibeBool(QStringLiteral("AktualisiereAlle30Sekunden"), alle30Sekunden);
+        ShowZaehler gezeigt(m_f->Image_Synch);
+        QVERIFY(lastSyncDate().isEmpty());
+
+        m_f->ThreadDatenAusCloudStarten(false);
+        QPointer<TDatenAusCloudThread> erster = lauf();
+        QVERIFY(erster);
+        QVERIFY(!erster->bAniIndikatorAusblenden());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!dm->FThreadDatenAusCloud, kLaufMs);
+        QVERIFY(!lastSyncDate().isEmpty()); // the run completed
+        QVERIFY(gezeigt.anzahl >= 1);
+        QVERIFY(m_f->Image_Synch->isHidden());
+        QVERIFY(m_f->LabelSyncFortschritt->isHidden());
+        QCOMPARE(dm->FMeinTimer != nullptr, alle30Sekunden);
+        if (alle30Sekunden)
+            QVERIFY(qobject_cast<TMeinTimer *>(dm->FMeinTimer));
+        QVERIFY(m_store->value("SELECT COUNT(*) FROM QXU_ListenDef").toInt() > 0);
+        QTRY_VERIFY(erster.isNull());
+    }
+
+    // While the edit window is open every stop report starts the next run at
+    // once, without the indicator; once it has closed, the timer takes over.
+    void editFensterStartetNaechstenLaufSofort()
+    {
+        aufbauen();
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(600);
+
+        m_f->ThreadDatenAusCloudStarten(false);
+        QPointer<TDatenAusCloudThread> erster = lauf();
+        QVERIFY(erster);
+        QTRY_VERIFY_WITH_TIMEOUT(dm->FThreadDatenAusCloud && lauf() != erster.data(), kLaufMs);
+        QVERIFY(lauf()->bAniIndikatorAusblenden());
+        QVERIFY(!dm->FMeinTimer);
+        QVERIFY(!lastSyncDate().isEmpty());
+
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-1);
+        QTRY_VERIFY_WITH_TIMEOUT(!dm->FThreadDatenAusCloud && dm->FMeinTimer, kLaufMs);
+    }
+
+    // A restart report replaces the run by one that resumes with the
+    // reported values; the next report resets the window's copy. Reports of
+    // the replaced run are ignored.
+    void restartBerichtStartetFortsetzung()
+    {
+        aufbauen(false);
+        m_f->ThreadDatenAusCloudStarten(false);
+        TDatenAusCloudThread *alt = lauf();
+        QVERIFY(alt);
+        QVERIFY(!alt->IstRestart());
+
+        m_f->GetThreadStatus(alt, SyncRestart, true, 10000, 25000);
+        TDatenAusCloudThread *neu = lauf();
+        QVERIFY(neu);
+        QVERIFY(neu != alt);
+        QVERIFY(alt->Terminated());
+        QVERIFY(!neu->Terminated());
+        QCOMPARE(neu->IstRestart(), true);
+        QCOMPARE(neu->RestartPos(), 10000);
+        QCOMPARE(neu->RestartGesamt(), 25000);
+        QCOMPARE(SyncIstRestart, true);
+        QCOMPARE(SyncRestartPos, 10000);
+        QCOMPARE(SyncRestartGesamt, 25000);
+
+        // The replaced run is no longer heard.
+        m_f->GetThreadFortschritt(alt, QStringLiteral("alt"));
+        QVERIFY(m_f->LabelSyncFortschritt->text() != QLatin1String("alt"));
+        m_f->GetThreadStatus(alt, SyncStatusStop, false, 0, 0);
+        QCOMPARE(lauf(), neu);
+        QVERIFY(!dm->FMeinTimer);
+        QCOMPARE(SyncIstRestart, true);
+
+        m_f->GetThreadFortschritt(neu, QStringLiteral("12 / 25000"));
+        QCOMPARE(m_f->LabelSyncFortschritt->text(), QStringLiteral("12 / 25000"));
+        m_f->GetThreadStatus(neu, SyncStatusNone, false, 0, 0);
+        QCOMPARE(SyncIstRestart, false);
+        QCOMPARE(SyncRestartPos, 0);
+        QCOMPARE(SyncRestartGesamt, 0);
+        QCOMPARE(lauf(), neu);
+    }
+
+    // The timer's tick starts a run only outside the edit window and only
+    // when none is registered; with the setting off there is no timer.
+    void timerTick()
+    {
+        aufbauen(false);
+        dm->InternalSchreibeBool(QStringLiteral("AktualisiereAlle30Sekunden"), false);
+        m_f->ThreadMeinTimerStarten();
+        QVERIFY(!dm->FMeinTimer);
+        dm->InternalSchreibeBool(QStringLiteral("AktualisiereAlle30Sekunden"), true);
+        m_f->ThreadMeinTimerStarten();
+        QPointer<QObject> timer = dm->FMeinTimer;
+        QVERIFY(qobject_cast<TMeinTimer *>(timer));
+
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(600);
+        m_f->MeinTimerCallback();
+        QVERIFY(!dm->FThreadDatenAusCloud);
+
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-1);
+        m_f->MeinTimerCallback();
+        TDatenAusCloudThread *erster = lauf();
+        QVERIFY(erster);
+        m_f->MeinTimerCallback(); // a run is registered: nothing more
+        QCOMPARE(lauf(), erster);
+
+        // A terminated timer is forgotten and released once its thread ends.
+        m_f->ThreadMeinTimerTerminieren();
+        QVERIFY(!dm->FMeinTimer);
+        QTRY_VERIFY(timer.isNull());
+    }
+
+    void uploadFortschritt()
+    {
+        aufbauen(false);
+        QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
+        m_f->ZeigeFileUploadFortschritt(1, 5 * 1024 * 1024);
+        QCOMPARE(m_f->TMSFMXProgressBar1->maximum(), 512);
+        QCOMPARE(m_f->TMSFMXProgressBar1->value(), 0);
+        QCOMPARE(UploadFortschrittPos, 0.0f);
+        QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
+
+        m_f->ZeigeFileUploadFortschritt(2, 1024 * 1024 + 5000);
+        QCOMPARE(m_f->TMSFMXProgressBar1->value(), 102);
+        QCOMPARE(UploadFortschrittPos, 102.0f);
+        m_f->ZeigeFileUploadFortschritt(2, 5 * 1024 * 1024 + 100); // bytes beyond the size
+        QCOMPARE(m_f->TMSFMXProgressBar1->value(), 512);
+        m_f->ZeigeFileUploadFortschritt(3, 0);
+        QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
+
+        m_f->ZeigeFileUploadFortschritt(1, 20480);
+        QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
+        m_f->ZeigeFileUploadFortschritt(4, 0);
+        QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
+
+        m_f->ZeigeAnzahlDateienUpload(3);
+        QCOMPARE(m_f->Label_AnzahlDateienUpload->text(), QStringLiteral("3 Fotos"));
+    }
+
+    // A server of version 2 ends the run without a stop report. The window
+    // forgets the run and arms the timer, even inside the edit window: it
+    // does not ask that server again at once.
+    void laufOhneStopWirdVergessen()
+    {
+        aufbauen();
+        m_cloud->store().setServerVersion(M, 2);
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(600);
+
+        m_f->ThreadDatenAusCloudStarten(false);
+        QPointer<TDatenAusCloudThread> erster = lauf();
+        QVERIFY(erster);
+        QTRY_VERIFY_WITH_TIMEOUT(!dm->FThreadDatenAusCloud, kLaufMs);
+        QVERIFY(qobject_cast<TMeinTimer *>(dm->FMeinTimer));
+        QVERIFY(lastSyncDate().isEmpty()); // no stop: the run did not complete
+        QVERIFY(m_f->Image_Synch->isHidden());
+        QTRY_VERIFY(erster.isNull());
+        QVERIFY(!dm->FThreadDatenAusCloud);
+    }
+
+    // Closing the window while the run waits for an unreachable server: the
+    // run and the timer end before the window is gone and the database is
+    // closed.
+    void schliessenWaehrendLaufWartet()
+    {
+        aufbauen(false);
+        m_f->ThreadDatenAusCloudStarten(false);
+        m_f->ThreadMeinTimerStarten();
+        QPointer<TDatenAusCloudThread> run = lauf();
+        QPointer<QThread> timer = qobject_cast<TMeinTimer *>(dm->FMeinTimer);
+        QVERIFY(run && timer);
+        QTest::qWait(300); // the run is in its wait for the server
+
+        m_f->close();
+        QVERIFY(!dm->FThreadDatenAusCloud);
+        QVERIFY(!dm->FMeinTimer);
+        QVERIFY(!run || run->isFinished());
+        QVERIFY(!timer || timer->isFinished());
+        QVERIFY(!TMeineFDConnection::getInstance()->connected());
+        QTRY_VERIFY(run.isNull() && timer.isNull());
+    }
+};
+
+QTEST_MAIN(tst_RunControl)
+#include "tst_runcontrol.moc"

@@ -1,0 +1,118 @@
+#include "support/MainFormFixture.h"
+
+#include "app/TabControl.h"
+#include "store/classMeineVerschluesselung.h"
+#include "support/CloudFixture.h"
+
+#include <QTest>
+
+TestDialogs::TestDialogs()
+{
+    platform::ui::setDialogs(this);
+}
+
+TestDialogs::~TestDialogs()
+{
+    platform::ui::setDialogs(nullptr);
+}
+
+void TestDialogs::showMessage(QWidget *, const QString &text)
+{
+    meldungen << text;
+    if (beiMeldung)
+        beiMeldung(text);
+}
+
+void TestDialogs::askYesNo(QWidget *, const QString &text, std::function<void(bool)> onAnswer)
+{
+    fragen << text;
+    if (antwort)
+        onAnswer(*antwort);
+    else
+        offen.push_back(std::move(onAnswer));
+}
+
+void TestDialogs::beantworte(bool ja)
+{
+    if (offen.empty())
+        return;
+    auto f = std::move(offen.front());
+    offen.erase(offen.begin());
+    f(ja);
+}
+
+MainFormFixture::MainFormFixture()
+{
+    m_hatteUpdate = qEnvironmentVariableIsSet("SORVANTO_UPDATE");
+    m_altUpdate = qgetenv("SORVANTO_UPDATE");
+    m_hatteCloud = qEnvironmentVariableIsSet("SORVANTO_CLOUD");
+    m_altCloud = qgetenv("SORVANTO_CLOUD");
+    const QString tot = CloudFixture::deadBaseUrl();
+    qputenv("SORVANTO_UPDATE", (tot + QStringLiteral("/update.INF")).toUtf8());
+    // A CloudFixture created after this one points the client at itself.
+    qputenv("SORVANTO_CLOUD", tot.toUtf8());
+    TTabControl::SetSlideDurationMs(0);
+    TMyCustomMultiView::SetDeviceOverride(TDeviceClass::Desktop);
+    ResetDm1UnitState();
+    m_store.start();
+}
+
+MainFormFixture::~MainFormFixture()
+{
+    schliesse();
+    m_store.stop();
+    TMyCustomMultiView::SetDeviceOverride(std::nullopt);
+    if (m_hatteUpdate)
+        qputenv("SORVANTO_UPDATE", m_altUpdate);
+    else
+        qunsetenv("SORVANTO_UPDATE");
+    if (m_hatteCloud)
+        qputenv("SORVANTO_CLOUD", m_altCloud);
+    else
+        qunsetenv("SORVANTO_CLOUD");
+}
+
+TMainForm *MainFormFixture::zeige()
+{
+    m_fenster = std::make_unique<TMainForm>();
+    m_fenster->SetAufrufArgument(QString());
+    m_fenster->show();
+    if (!QTest::qWaitForWindowExposed(m_fenster.get()))
+        qWarning("window not exposed");
+    return m_fenster.get();
+}
+
+void MainFormFixture::schliesse()
+{
+    if (!m_fenster)
+        return;
+    m_fenster->close();
+    m_fenster.reset();
+}
+
+void MainFormFixture::speichereLogin(int pin, const QString &firmaPW, const QString &user, const QString &userPW,
+                                     const QString &firma, const QString &userName, int mandant)
+{
+    tdm().LoginDatenSpeichern(pin, firmaPW, user, Tdm::CryptoVerschluessleStandart(userPW), firma, userName, mandant);
+}
+
+void MainFormFixture::spiegeleUser(int mandant, const QString &user, const QString &userPW, int berId,
+                                   bool immerAnmelden)
+{
+    m_store.exec(QStringLiteral("INSERT OR REPLACE INTO QXU_User (MandantID, USR_UserID, USR_Kurz, USR_UserPW, "
+                                "USR_BER_ID, USR_UserBO) VALUES (:m, 1, :k, :p, :b, 77)"),
+                 {{QStringLiteral("m"), mandant},
+                  {QStringLiteral("k"), user},
+                  {QStringLiteral("p"), Tdm::CryptoVerschluessleStandart(userPW)},
+                  {QStringLiteral("b"), berId}});
+    m_store.exec(QStringLiteral("INSERT OR REPLACE INTO QXU_UserGruppen (MandantID, BER_ID, BER_AlleListen, "
+                                "BER_ImmerAnmelden, BER_DataNEU, BER_DataEDIT, BER_DataDelete, BER_ScanAktivListe, "
+                                "BER_ScanAktivAuswahl) VALUES (:m, :b, 1, :i, 1, 1, 1, 0, 0)"),
+                 {{QStringLiteral("m"), mandant}, {QStringLiteral("b"), berId}, {QStringLiteral("i"), immerAnmelden ? 1 : 0}});
+}
+
+void MainFormFixture::merkeLetztenLogin(int mandant, const QString &user)
+{
+    tdm().InternalSchreibeINT(QStringLiteral("Mandant_ID"), mandant);
+    tdm().InternalSchreibeTXT(QStringLiteral("User_Kurz"), user);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The main window on a private database, as the program shows it: the data
+// module and the SQLite module first (StoreFixture), then the window, shown
+// offscreen. Message boxes and questions go to TestDialogs. The update check
+// and, unless a test starts the cloud stand-in, the cloud host point at a
+// loopback port where nothing listens.
+
+#include "app/MainForm1.h"
+#include "platform/ui/Dialogs.h"
+#include "support/StoreFixture.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Records every message and question. A question is answered at once with
+// `antwort` when it is set, else it waits in `offen` until beantworte().
+class TestDialogs : public platform::ui::Dialogs {
+public:
+    TestDialogs();
+    ~TestDialogs() override;
+
+    void showMessage(QWidget *parent, const QString &text) override;
+    void askYesNo(QWidget *parent, const QString &text, std::function<void(bool)> onAnswer) override;
+
+    // Answers the oldest open question.
+    void beantworte(bool ja);
+
+    QStringList meldungen;
+    QStringList fragen;
+    std::optional<bool> antwort;
+    std::vector<std::function<void(bool)>> offen;
+    // Runs inside showMessage (while the box would be open).
+    std::function<void(const QString &)> beiMeldung;
+};
+
+class MainFormFixture {
+public:
+    // Creates the store (schema current) but no window yet, so a test can
+    // prepare the database first.
+    MainFormFixture();
+    ~MainFormFixture();
+
+    StoreFixture &store() { return m_store; }
+    Tdm &tdm() { return m_store.tdm(); }
+    TestDialogs &dialogs() { return m_dialogs; }
+
+    // Creates and shows the window (the start view runs).
+    TMainForm *zeige();
+    TMainForm *fenster() { return m_fenster.get(); }
+    // Closes and frees the window (background work is stopped and awaited).
+    void schliesse();
+
+    // A stored login as a successful server login leaves it, plus the
+    // mirrored user (password as given) and its group.
+    void speichereLogin(int pin, const QString &firmaPW, const QString &user, const QString &userPW,
+                        const QString &firma, const QString &userName, int mandant);
+    void spiegeleUser(int mandant, const QString &user, const QString &userPW, int berId, bool immerAnmelden);
+    // Makes the login the one the start view reads (INTERNAL keys).
+    void merkeLetztenLogin(int mandant, const QString &user);
+
+private:
+    StoreFixture m_store;
+    TestDialogs m_dialogs;
+    std::unique_ptr<TMainForm> m_fenster;
+    QByteArray m_altUpdate, m_altCloud;
+    bool m_hatteUpdate = false, m_hatteCloud = false;
+};
