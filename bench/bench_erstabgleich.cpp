@@ -392,6 +392,7 @@ struct LaufInfo {
 
 struct Probe {
     std::vector<double> wartenMs;
+    std::vector<Clock::time_point> beginn;
     int fehler = 0;
     int geoeffnet = 0; // probes that had to open the file again
 };
@@ -476,9 +477,12 @@ private:
             },
             [](QObject *, const QString &) {}, restart, pos, gesamt, this);
         lauf->SetDateienPfad(m_dateienPfad);
-        lauf->SetStatementHook([this, nr, li](const QString &sql, bool remote) {
+        TDatenAusCloudThread *selbst = lauf.get();
+        lauf->SetStatementHook([this, nr, li, selbst](const QString &sql, bool remote) {
             char art;
-            if (remote) {
+            if (QThread::currentThread() != selbst) {
+                art = 'p'; // a page fetched ahead on a helper thread
+            } else if (remote) {
                 art = sql.contains(QLatin1String("SF_TARN")) ? 'P'
                       : sql.contains(QLatin1String("count(*)")) ? 'C'
                                                                : 'R';
@@ -548,6 +552,7 @@ private:
         if (!con->connected())
             ++e.probe.geoeffnet;
         const auto t = Clock::now();
+        e.probe.beginn.push_back(t);
         try {
             auto q = TMeineFDQuery::getInstance();
             q->setSql(QStringLiteral("SELECT OBJ_ID, Header FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = :p "
@@ -575,15 +580,16 @@ private:
     Clock::time_point m_ende{};
 };
 
-// Where the chain's wall-clock time went, from the statement timeline.
+// Where the chain's wall-clock time went, from the run threads' statement
+// timeline (events of helper threads that fetch ahead are not boundaries).
 struct Aufteilung {
-    double vorlauf = 0;   // run start to its first page query (connect, uploads, versions, definitions, count)
-    double seiten = 0;    // page query to the first local statement after it (server SQL, JSON, HTTP, parse)
-    double schreiben = 0; // BEGIN to COMMIT (lock wait, unscrambling, binding, inserts)
-    double zwischen = 0;  // COMMIT to the next page query (commit, reports, restart keys)
-    double nachlauf = 0;  // last event of a run to its end (end keys, clean-ups, reports)
+    double vorlauf = 0;   // run start to its first data page (connect, uploads, versions, definitions, count)
+    double datei = 0;     // inside the run's transactions: the file is held (inserts, key writes, commits)
+    double ausserhalb = 0; // between transactions: page fetch waits, unscrambling, conversion, reports
+    double nachlauf = 0;  // after the run's last commit to its end (hand-over or end state)
     int seitenAnzahl = 0;
-    double maxSchreiben = 0;
+    int transaktionen = 0;
+    double maxTransaktion = 0;
 };
 
 Aufteilung teileAuf(const KettenErgebnis &k)
@@ -592,8 +598,12 @@ Aufteilung teileAuf(const KettenErgebnis &k)
     for (size_t nr = 0; nr < k.infos.size(); ++nr) {
         std::vector<Ereignis> ev;
         for (const Ereignis &x : k.ereignisse)
-            if (x.lauf == static_cast<int>(nr))
-                ev.push_back(x);
+            if (x.lauf == static_cast<int>(nr)) {
+                if (x.art == 'P' || x.art == 'p')
+                    ++a.seitenAnzahl;
+                if (x.art != 'p')
+                    ev.push_back(x);
+            }
         const LaufInfo &li = *k.infos[nr];
         const auto ersteP = std::find_if(ev.begin(), ev.end(), [](const Ereignis &x) { return x.art == 'P'; });
         if (ersteP == ev.end()) {
@@ -601,7 +611,10 @@ Aufteilung teileAuf(const KettenErgebnis &k)
             continue;
         }
         a.vorlauf += sekunden(ersteP->t - li.start);
-        const auto letzteP = std::find_if(ev.rbegin(), ev.rend(), [](const Ereignis &x) { return x.art == 'P'; }).base() - 1;
+        auto letzteE = ev.end();
+        for (auto it = ev.begin(); it != ev.end(); ++it)
+            if (it->art == 'E')
+                letzteE = it;
         bool inTx = false;
         Clock::time_point txStart{};
         for (auto it = ersteP; it != ev.end(); ++it) {
@@ -611,19 +624,18 @@ Aufteilung teileAuf(const KettenErgebnis &k)
             if (it->art == 'B') {
                 inTx = true;
                 txStart = it->t;
-            } else if (it->art == 'E') {
-                inTx = false;
-                a.maxSchreiben = std::max(a.maxSchreiben, ms(it->t - txStart));
             }
-            if (it->art == 'P') {
-                a.seiten += d;
-                ++a.seitenAnzahl;
-            } else if (inTx) {
-                a.schreiben += d;
-            } else if (it < letzteP) {
-                a.zwischen += d;
-            } else {
+            if (inTx)
+                a.datei += d;
+            else if (letzteE != ev.end() && it >= letzteE)
                 a.nachlauf += d;
+            else
+                a.ausserhalb += d;
+            if (it->art == 'E') {
+                inTx = false;
+                ++a.transaktionen;
+                // the commit itself lies in the interval after it
+                a.maxTransaktion = std::max(a.maxTransaktion, ms(bis - txStart));
             }
         }
     }
@@ -898,18 +910,38 @@ int main(int argc, char **argv)
     const double maxWarten = w2.empty() ? 0.0 : w2.back();
     const long ueber100 = std::count_if(w2.begin(), w2.end(), [](double x) { return x >= 100.0; });
 
+    // The longest waits and what the runs did meanwhile.
+    if (probeMs > 0 && !w2.empty()) {
+        std::vector<size_t> idx(k.probe.wartenMs.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            idx[i] = i;
+        std::sort(idx.begin(), idx.end(), [&k](size_t x, size_t y) { return k.probe.wartenMs[x] > k.probe.wartenMs[y]; });
+        std::printf("\n");
+        zeile("== longest main-thread waits (run statements issued meanwhile: B begin, E commit, L local, P/p page, R remote)");
+        for (size_t j = 0; j < std::min<size_t>(5, idx.size()); ++j) {
+            const auto von = k.probe.beginn[idx[j]];
+            const auto bis = von + std::chrono::microseconds(static_cast<qint64>(k.probe.wartenMs[idx[j]] * 1000));
+            QString arten;
+            for (const Ereignis &x : k.ereignisse)
+                if (x.t >= von && x.t <= bis)
+                    arten += QString::number(x.lauf + 1) + QLatin1Char(x.art) + u' ';
+            zeile("  %.1f ms at +%.2f s: %s", k.probe.wartenMs[idx[j]], sekunden(von - k.t0), qPrintable(arten.left(200)));
+        }
+    }
+
     // Breakdown.
     const Aufteilung a = teileAuf(k);
     std::printf("\n");
     zeile("== timeline of the chain (wall clock, summed over %d runs)", k.laeufe);
-    zeile("  run set-up (connect, uploads, versions, definitions, count) %7.2f s", a.vorlauf);
-    zeile("  page queries (server SQL+JSON, HTTP, client parse), %3d x %7.2f s", a.seitenAnzahl, a.seiten);
-    zeile("  page writes (lock, unscramble, bind, insert)            %7.2f s   longest page transaction %.0f ms",
-          a.schreiben, a.maxSchreiben);
-    zeile("  between pages (commit, reports, restart keys)           %7.2f s", a.zwischen);
-    zeile("  run wind-down (end keys, clean-ups)                     %7.2f s", a.nachlauf);
+    zeile("  run set-up to first page (connect, uploads, versions, definitions, count) %7.2f s", a.vorlauf);
+    zeile("  file held by the run (%d transactions: inserts, key writes, commit)     %7.2f s   longest %.0f ms",
+          a.transaktionen, a.datei, a.maxTransaktion);
+    zeile("  run thread outside the file (%d page fetches or waits for them,        %7.2f s",
+          a.seitenAnzahl, a.ausserhalb);
+    zeile("    unscrambling, conversion, reports, file hand-backs)");
+    zeile("  after each run's last commit (hand-over report, end state, clean-ups)    %7.2f s", a.nachlauf);
     zeile("  sum %.2f s of %.2f s end to end (runs overlap briefly at a hand-over)",
-          a.vorlauf + a.seiten + a.schreiben + a.zwischen + a.nachlauf, k.sekunden);
+          a.vorlauf + a.datei + a.ausserhalb + a.nachlauf, k.sekunden);
     for (size_t i = 0; i < k.infos.size(); ++i) {
         const LaufInfo &li = *k.infos[i];
         zeile("  run %zu: start +%.2f s, %s +%.2f s, %d rows", i + 1, sekunden(li.start - k.t0),

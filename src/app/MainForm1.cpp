@@ -134,6 +134,7 @@ QFrame[card="true"] { background: white; border: 1px solid #deddc9; border-radiu
 QLabel[sectionTitle="true"] { font-size: 12px; font-weight: bold; color: #59635B; padding: 0 4px; }
 QToolButton { border: none; background: transparent; padding: 4px; }
 QToolButton:pressed { background: rgba(0, 0, 0, 28); border-radius: 10px; }
+QToolButton:checked { background: rgba(47, 159, 242, 45); border-radius: 10px; }
 QPushButton[barButton="true"] {
   border: none; background: transparent; font-size: 17px; font-weight: bold;
   padding: 8px 18px; min-height: 36px;
@@ -164,6 +165,7 @@ QProgressBar::chunk { background: #2F9FF2; border-radius: 5px; }
   background: white; border: 1px solid #cfcfbd; border-radius: 8px; padding: 8px 20px; min-height: 26px;
 }
 #Label_AnzahlDateienUpload { font-size: 13px; color: #59635B; }
+#Label_AuswahlHinweis { font-size: 13px; color: #59635B; }
 #Label_NewsTitel, #Label_DSGVOTitel { font-size: 22px; font-weight: bold; }
 #Label1, #Label_DSGVOWebseite { color: #2F9FF2; font-size: 15px; }
 )";
@@ -434,6 +436,11 @@ QWidget *TMainForm::BaueSettingsSeite()
          QStringLiteral("Edit_userKurz"));
     feld(3, Label_UserKennwort, QStringLiteral("Label_UserKennwort"), QStringLiteral("Kennwort"),
          Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
+    // Hints for a first login; the captions alone do not tell the two passwords apart.
+    Edit_FirmaPin->setPlaceholderText(QStringLiteral("Pin Ihrer Firma (Ziffern)"));
+    Edit_FirmaKennwort->setPlaceholderText(QStringLiteral("Kennwort der Firma"));
+    Edit_userKurz->setPlaceholderText(QStringLiteral("Ihr Benutzerkürzel"));
+    Edit_userKennwort->setPlaceholderText(QStringLiteral("Ihr persönliches Kennwort"));
     // The PIN field also takes the sample account's name, so it takes any text.
     Edit_FirmaPin->setInputMethodHints(Qt::ImhDigitsOnly);
     Edit_FirmaKennwort->setEchoMode(QLineEdit::Password);
@@ -602,6 +609,12 @@ QWidget *TMainForm::BaueAuswahlSeite()
     Layout_Search->hide();
     box->addWidget(Layout_Search);
 
+    // What the list is for, and what to do when it is empty.
+    Label_AuswahlHinweis = neuesLabel(QStringLiteral("Label_AuswahlHinweis"), QString());
+    Label_AuswahlHinweis->setWordWrap(true);
+    Label_AuswahlHinweis->setContentsMargins(16, 10, 16, 6);
+    box->addWidget(Label_AuswahlHinweis);
+
     ListView_Auswahl = benannt(new QListWidget, QStringLiteral("ListView_Auswahl"));
     ListView_Auswahl->setItemDelegate(new TAuswahlItemDelegate(ListView_Auswahl));
     ListView_Auswahl->setUniformItemSizes(true);
@@ -731,6 +744,9 @@ void TMainForm::BaueBottomBars(QVBoxLayout *outer)
     Button_NeuLaden = neuerBarButton(QStringLiteral("Button_NeuLaden"), QStringLiteral("Neu laden"));
     btn_Einloggen = neuerBarButton(QStringLiteral("btn_Einloggen"), QStringLiteral("OK"));
     btn_Einloggen->setMinimumWidth(90);
+    btn_Einloggen->setToolTip(QStringLiteral("Mit diesen Daten anmelden"));
+    Button_LoginAuswahl->setToolTip(QStringLiteral("Gespeicherte Anmeldungen auswählen"));
+    Button_NeuLaden->setToolTip(QStringLiteral("Alle Daten der Firma neu vom Server laden"));
     Button_LoginAuswahl->setMinimumWidth(90);
     s->addWidget(Button_LoginAuswahl);
     s->addStretch(1);

@@ -137,6 +137,7 @@ public:
     void Button_auswahlAbbruchClick(QObject *Sender);
     // Where the delete button of a picker row lies in edit mode (viewport coordinates).
     QRect AuswahlLoeschButtonRect(int Zeile) const;
+    void AuswahlHinweisSetzen(bool mitFilter);
 
     // ----------------------- settings, news, privacy, log (MainForm1_Settings.cpp)
     void EinstellungenAnzeigen(int MandantID, bool bAusAppStart);
@@ -254,6 +255,7 @@ public:
     QLabel *Label_AuswahlSuche = nullptr;
     QLineEdit *Edit_AuswahlSearch = nullptr;
     QToolButton *btnEdit_AuswahlClear = nullptr;
+    QLabel *Label_AuswahlHinweis = nullptr; // what a tap does, or why the list is empty
     QListWidget *ListView_Auswahl = nullptr;
 
     // Log page.

@@ -407,6 +407,8 @@ void TMainForm::ZeigeAuswahl(TAuswahlTyp Typ)
         return;
     FAuswahlEditModus = false;
     Button_AuswahlEditieren->setChecked(false);
+    Button_AuswahlEditieren->setToolTip(QStringLiteral("Gespeicherte Anmeldungen löschen"));
+    Button_showSearch->setToolTip(QStringLiteral("Suchen"));
     AktuellerAuswahlTyp = TAuswahlTyp::awtLogIn;
     Label_AuswahlOben->setText(QStringLiteral("Login-Daten"));
     Button_showSearch->show();
@@ -422,6 +424,7 @@ void TMainForm::AuswahlAktualisieren(TAuswahlTyp Typ, bool AllowDelete, int Limi
         // The list stays as the failed fill left it (empty).
         dm->LogZeile(QStringLiteral("AuswahlAktualisieren: ") + QString::fromUtf8(e.what()));
     }
+    AuswahlHinweisSetzen(!Filter.isEmpty());
     if (ListView_Auswahl->count() >= kSuchSchwelle && Filter.isEmpty()) {
         {
             // The search text is already what the list shows: no second fill.
@@ -472,7 +475,22 @@ void TMainForm::Button_AuswahlEditierenClick(QObject *Sender)
     Q_UNUSED(Sender);
     FAuswahlEditModus = !FAuswahlEditModus;
     Button_AuswahlEditieren->setChecked(FAuswahlEditModus);
+    AuswahlHinweisSetzen(!Edit_AuswahlSearch->text().trimmed().isEmpty());
     ListView_Auswahl->viewport()->update();
+}
+
+void TMainForm::AuswahlHinweisSetzen(bool mitFilter)
+{
+    QString hinweis;
+    if (ListView_Auswahl->count() == 0)
+        hinweis = mitFilter ? QStringLiteral("Keine gespeicherte Anmeldung passt zur Suche.")
+                            : QStringLiteral("Noch keine Anmeldung gespeichert. Jede erfolgreiche Anmeldung "
+                                             "erscheint hier und kann später mit einem Klick übernommen werden.");
+    else if (FAuswahlEditModus)
+        hinweis = QStringLiteral("Mit „löschen“ entfernen Sie eine gespeicherte Anmeldung von diesem Gerät.");
+    else
+        hinweis = QStringLiteral("Anmeldung anklicken, um sie in die Anmeldefelder zu übernehmen.");
+    Label_AuswahlHinweis->setText(hinweis);
 }
 
 QRect TMainForm::AuswahlLoeschButtonRect(int Zeile) const

@@ -79,11 +79,12 @@ public:
 
     ~TSyncBegleiter() override
     {
+        const QList<Eintrag> alle = FThreads;
         AlleBeenden(kWarteBeimSchliessenMs);
         // Threads that have ended are freed now (their pending release goes
         // with them); one that is still running is left alone rather than
         // freed under its own feet.
-        for (const Eintrag &e : FThreads) {
+        for (const Eintrag &e : alle) {
             QThread *t = e.thread.data();
             if (!t || !t->wait(0))
                 continue;
@@ -106,9 +107,17 @@ public:
     void AlleBeenden(int ms)
     {
         Aufraeumen();
+        if (FThreads.isEmpty())
+            return;
         for (const Eintrag &e : FThreads)
             if (e.thread && e.beenden)
                 e.beenden();
+        // A run may be waiting for the exclusively locked file; the main
+        // connection lets go of it now rather than after its delayed close
+        // (it reopens by itself when a query runs again).
+        auto *verbindung = TMeineFDConnection::getInstance();
+        if (verbindung && verbindung->connected() && verbindung->CountConnections() == 0)
+            verbindung->close();
         const QDeadlineTimer frist(ms);
         for (const Eintrag &e : FThreads)
             if (e.thread)
@@ -461,29 +470,41 @@ void TMainForm::MQTTSenden(const QString &sNachricht)
 }
 
 // -------------------------------------------------------- list form hooks
-// Called only while a list form is hosted (dm->Fqxu); hosting it is the
-// list form host's work, which fills these in.
+// Called only while a list form is hosted (dm->Fqxu). What they do to the
+// list form itself is left to the list form host.
 
 void TMainForm::ListenformNachSyncStop()
 {
-    // A record asked for by a calling app (AufrufStartListenID/-ObjektID) is
-    // opened once it has arrived (Tdm::GibStartExistiertDatensatz >= 0, then
-    // QXUstarteAnsicht and both ids cleared); otherwise, unless
-    // QXUSyncGesperrt, the list form redraws (StarteDatenanzeige(-1, edit
-    // window open)). Nothing to do while no list form is hosted.
+    // A record asked for by a calling app is opened once it has arrived; until
+    // then every stop tries again.
+    if (AufrufStartListenID > 0 && AufrufStartObjektID > 0) {
+        const int parent = dm->GibStartExistiertDatensatz(LoginMandantID, AufrufStartListenID, AufrufStartObjektID);
+        if (parent >= 0) {
+            QXUstarteAnsicht(AufrufStartListenID, AufrufStartObjektID, parent, false);
+            AufrufStartListenID = 0;
+            AufrufStartObjektID = 0;
+        }
+        return;
+    }
+    // Otherwise, unless an editor is open (QXUSyncGesperrt), the hosted list
+    // form redraws: StarteDatenanzeige(-1, edit window open).
 }
 
 void TMainForm::ListenformNachListenLaden()
 {
-    // The first definitions load ("IstFirstLoad") shows a fresh top level
-    // (QXUstarteAnsicht(0, 0, 0, True)); later ones hand the user's rights to
-    // the list form again and, unless QXUSyncGesperrt, redraw it. Nothing to
-    // do while no list form is hosted.
+    if (dm->InternalLeseBool(QStringLiteral("IstFirstLoad"), true)) {
+        QXUstarteAnsicht(0, 0, 0, true);
+        dm->InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
+        return;
+    }
+    // Otherwise the hosted list form gets the user's rights again
+    // (TableUserBerID from Tdm::BerechtigungGibBerID, then ZeigeAlleListen,
+    // bBerechtigtInsert/Edit/Delete, QXUScanFunktionAktivListe/Auswahl,
+    // UserLPE_ID) and, unless QXUSyncGesperrt, redraws.
 }
 
 void TMainForm::ListenformFTPDatenUebernehmen()
 {
-    // The ten FTP_ properties of the data module go to the list form, in the
-    // order in which ThreadDatenAusCloudStarten hands them to a run. Nothing
-    // to do while no list form is hosted.
+    // The hosted list form gets the ten FTP_ properties of the data module,
+    // in the order in which ThreadDatenAusCloudStarten hands them to a run.
 }

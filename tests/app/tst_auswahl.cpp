@@ -135,6 +135,7 @@ private slots:
         QCOMPARE(eintraege(f), QStringList{"O'Brien & Söhne/OB/5000"});
         f->Edit_AuswahlSearch->setText(QStringLiteral("'; delete from MandantenLogIn; --"));
         QCOMPARE(f->ListView_Auswahl->count(), 0);
+        QCOMPARE(f->Label_AuswahlHinweis->text(), QStringLiteral("Keine gespeicherte Anmeldung passt zur Suche."));
         // The short name matches too; "_" stays a wildcard.
         f->Edit_AuswahlSearch->setText(QStringLiteral("U1_"));
         QCOMPARE(f->ListView_Auswahl->count(), 10);

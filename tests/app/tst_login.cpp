@@ -91,8 +91,8 @@ private slots:
         QFETCH(bool, serverGefragt);
         QFETCH(int, mandant);
 
-        MainFormFixture fx;
         CloudFixture cloud;
+        MainFormFixture fx(&cloud);
         QVERIFY(cloud.started());
         cloud.store().seedDemo(cloud::DemoOptions{});
         zweiteFirma(cloud);
@@ -141,8 +141,8 @@ private slots:
     // What a successful login leaves in the stores.
     void richtigesLoginSchreibt()
     {
-        MainFormFixture fx;
         CloudFixture cloud;
+        MainFormFixture fx(&cloud);
         zweiteFirma(cloud);
         TMainForm *f = fx.zeige();
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"),
@@ -183,7 +183,8 @@ private slots:
         QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
 
         // The same login works offline afterwards.
-        cloud.stop();
+        cloud.server().setBasePathDown(QStringLiteral("Version3b"), true);
+        cloud.server().setBasePathDown(QStringLiteral("Version3a"), true);
         f->Image_SettingsButton->click();
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
         QVERIFY(!fx.tdm().FThreadDatenAusCloud);
@@ -197,8 +198,8 @@ private slots:
     // Other keys than the stored ones reset the company; the same keys do not.
     void geaenderteSchluesselSetzenZurueck()
     {
-        MainFormFixture fx;
         CloudFixture cloud;
+        MainFormFixture fx(&cloud);
         zweiteFirma(cloud);
         TMainForm *f = fx.zeige();
         const QStringList keys{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
@@ -235,8 +236,8 @@ private slots:
     // message box) does nothing.
     void zweiterKlickWaehrendLogin()
     {
-        MainFormFixture fx;
         CloudFixture cloud;
+        MainFormFixture fx(&cloud);
         zweiteFirma(cloud);
         TMainForm *f = fx.zeige();
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("falsch"));
@@ -259,8 +260,8 @@ private slots:
     // With the log page shown, a login writes no password to the log.
     void keinKennwortImLog()
     {
-        MainFormFixture fx;
         CloudFixture cloud;
+        MainFormFixture fx(&cloud);
         zweiteFirma(cloud);
         TMainForm *f = fx.zeige();
         f->TabControl1->SetTabVisible(f->TabItem_log, true);
@@ -290,8 +291,8 @@ private slots:
     void aufraeumen()
     {
         QFETCH(bool, vonAufrufer);
-        MainFormFixture fx;
         CloudFixture cloud;
+        MainFormFixture fx(&cloud);
         zweiteFirma(cloud);
         TMainForm *f = fx.zeige();
         fx.store().exec(QStringLiteral("INSERT INTO QXU_SyncTabelleEDIT (MandantID, EDITGUID, EDITstatus) "

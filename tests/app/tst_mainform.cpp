@@ -142,7 +142,8 @@ private slots:
                            static_cast<QWidget *>(f->ColorBox_XBotom)})
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!f->TabControl1->IsTabVisible(f->TabItem_log));
-        QVERIFY(!f->VertScrollBoxTouchTracking());
+        // The settings page scrolls by touch.
+        QVERIFY(f->VertScrollBoxTouchTracking());
         QVERIFY(!f->iamPhone());
         QVERIFY(!f->QXUSyncGesperrt());
 

@@ -293,7 +293,8 @@ private slots:
         QPointer<TDatenAusCloudThread> run = lauf();
         QPointer<QThread> timer = qobject_cast<TMeinTimer *>(dm->FMeinTimer);
         QVERIFY(run && timer);
-        QTest::qWait(300); // the run is in its wait for the server
+        // Closing at once: the run may still wait for the database file,
+        // which the window's connection holds until its delayed close.
 
         m_f->close();
         QVERIFY(!dm->FThreadDatenAusCloud);
@@ -302,6 +303,24 @@ private slots:
         QVERIFY(!timer || timer->isFinished());
         QVERIFY(!TMeineFDConnection::getInstance()->connected());
         QTRY_VERIFY(run.isNull() && timer.isNull());
+    }
+
+    // A window freed without being closed still ends its run and timer, and
+    // the data module keeps no reference to a freed one.
+    void fensterFreigebenBeendetLauf()
+    {
+        aufbauen(false);
+        m_f->ThreadDatenAusCloudStarten(false);
+        m_f->ThreadMeinTimerStarten();
+        QPointer<TDatenAusCloudThread> run = lauf();
+        QPointer<QThread> timer = qobject_cast<TMeinTimer *>(dm->FMeinTimer);
+        QVERIFY(run && timer);
+
+        m_f.reset();
+        QVERIFY(run.isNull());
+        QVERIFY(timer.isNull());
+        QVERIFY(!dm->FThreadDatenAusCloud);
+        QVERIFY(!dm->FMeinTimer);
     }
 };
 

@@ -41,7 +41,7 @@ void TestDialogs::beantworte(bool ja)
     f(ja);
 }
 
-MainFormFixture::MainFormFixture()
+MainFormFixture::MainFormFixture(CloudFixture *cloud)
 {
     m_hatteUpdate = qEnvironmentVariableIsSet("SORVANTO_UPDATE");
     m_altUpdate = qgetenv("SORVANTO_UPDATE");
@@ -49,8 +49,7 @@ MainFormFixture::MainFormFixture()
     m_altCloud = qgetenv("SORVANTO_CLOUD");
     const QString tot = CloudFixture::deadBaseUrl();
     qputenv("SORVANTO_UPDATE", (tot + QStringLiteral("/update.INF")).toUtf8());
-    // A CloudFixture created after this one points the client at itself.
-    qputenv("SORVANTO_CLOUD", tot.toUtf8());
+    qputenv("SORVANTO_CLOUD", (cloud && cloud->started() ? cloud->baseUrl() : tot).toUtf8());
     TTabControl::SetSlideDurationMs(0);
     TMyCustomMultiView::SetDeviceOverride(TDeviceClass::Desktop);
     ResetDm1UnitState();

@@ -40,8 +40,10 @@ public:
 class MainFormFixture {
 public:
     // Creates the store (schema current) but no window yet, so a test can
-    // prepare the database first.
-    MainFormFixture();
+    // prepare the database first. With a cloud stand-in (created before this
+    // fixture, so that the window is closed while the server still answers)
+    // the client talks to it; without one, to a port where nothing listens.
+    explicit MainFormFixture(class CloudFixture *cloud = nullptr);
     ~MainFormFixture();
 
     StoreFixture &store() { return m_store; }

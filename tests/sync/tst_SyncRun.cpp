@@ -179,11 +179,12 @@ private:
         e.einfuegungen = einfuegungen.load();
     }
 
-    QStringList serverDefinitionen(const QString &tabelle, QStringList &spalten)
+    QStringList serverDefinitionen(const QString &tabelle, QStringList &spalten, int mandant)
     {
         QStringList zeilen;
         spalten.clear();
-        for (const QVariantMap &r : wolke().select(QStringLiteral("SELECT * FROM %1 WHERE MandantID = %2").arg(tabelle).arg(M))) {
+        for (const QVariantMap &r :
+             wolke().select(QStringLiteral("SELECT * FROM %1 WHERE MandantID = %2").arg(tabelle).arg(mandant))) {
             if (spalten.isEmpty()) {
                 spalten = r.keys();
                 spalten.removeAll(QStringLiteral("SyncVersion"));
@@ -236,7 +237,7 @@ private:
     {
         for (const QString &t : cloud::CloudStore::definitionTables()) {
             QStringList spalten;
-            const QStringList server = serverDefinitionen(t, spalten);
+            const QStringList server = serverDefinitionen(t, spalten, mandant);
             QStringList lokal = lokaleZeilen(t, spalten, QStringLiteral("MandantID = %1").arg(mandant));
             if (spalten.isEmpty())
                 QCOMPARE(m_store->value(QStringLiteral("SELECT count(*) FROM %1 WHERE MandantID = %2").arg(t).arg(mandant)).toInt(), 0);
@@ -484,6 +485,35 @@ private slots:
         pruefeEndzustand();
     }
 
+    // The connection goes after the first definition table and cannot be
+    // made again: the other tables are skipped, so the run must not store
+    // the new definition version, or they would never come.
+    void verbindungWegWaehrendDefinitionen()
+    {
+        Optionen o;
+        std::atomic<TDatenAusCloudThread *> lauf{nullptr};
+        o.nachStart = [&](TDatenAusCloudThread *l) { lauf = l; };
+        o.hook = [&](const QString &sql, bool remote) {
+            if (!remote && sql.startsWith(QLatin1String(" delete from QXU_ListenDef")) && lauf.load()) {
+                m_cloud->setBasePathDown("Version3a", true);
+                m_cloud->setBasePathDown("Version3b", true);
+                lauf.load()->FRemoteDBDatabase1.disconnect();
+            }
+        };
+        Ergebnis e;
+        laufe(o, e);
+        QCOMPARE(m_store->value("SELECT count(*) FROM QXU_ListenDef").toInt(), 3);
+        QCOMPARE(m_store->value("SELECT count(*) FROM QXU_FelderDef").toInt(), 0);
+        QCOMPARE(schluessel("SyncVersion").toInt(), 0);
+
+        m_cloud->resetSwitches();
+        Ergebnis e2;
+        laufe({}, e2);
+        QVERIFY(e2.abgeschlossen);
+        vergleicheMitServer();
+        pruefeEndzustand();
+    }
+
     // The n-th statement of a run fails (on the server, or locally because
     // the file is locked); the next clean run reaches the server's state.
     void nteAnweisungFaellt_data()
@@ -581,7 +611,10 @@ private slots:
         int berichte = 0;
         o.beiBericht = [&](TDatenAusCloudThread *, const Bericht &) { ++berichte; };
         o.nachStart = [&](TDatenAusCloudThread *lauf) {
-            QThread::msleep(300);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             lauf->Terminate();
             QVERIFY(lauf->wait(4000));
         };
