@@ -7,10 +7,11 @@
 // that run every ~20 ms during the sync, and where the time of one page goes.
 //
 //   sorvanto_bench_erstabgleich [--rows N] [--probe-ms MS] [--no-probe]
-//                               [--no-phases] [--keep DIR]
+//                               [--no-phases] [--keep DIR] [--trace RUN]
 //
 // Not a test: it asserts nothing about timing, it prints.
 
+#include "cloud/CloudJson.h"
 #include "cloud/CloudServer.h"
 #include "cloud/CloudStore.h"
 #include "platform/config.h"
@@ -399,6 +400,7 @@ struct Probe {
 
 struct KettenErgebnis {
     bool ok = false;
+    qint64 anonSpitzeKb = 0; // largest RssAnon seen (sampled every 5 ms)
     double sekunden = 0;
     int laeufe = 0;
     int abgebrochen = 0;
@@ -508,6 +510,9 @@ private:
 
     void schaueNachLaeufen()
     {
+        // VmHWM also counts the pages of the stand-in's file that its SQLite
+        // maps; the memory the process allocates is RssAnon.
+        e.anonSpitzeKb = std::max(e.anonSpitzeKb, statusKb("RssAnon"));
         for (size_t i = 0; i < m_laeufe.size(); ++i) {
             LaufInfo *li = e.infos[i].get();
             if (li->fertig || !m_laeufe[i]->isFinished())
@@ -605,7 +610,13 @@ Aufteilung teileAuf(const KettenErgebnis &k)
                     ev.push_back(x);
             }
         const LaufInfo &li = *k.infos[nr];
-        const auto ersteP = std::find_if(ev.begin(), ev.end(), [](const Ereignis &x) { return x.art == 'P'; });
+        // The first page query, on the run's thread or on its fetcher.
+        auto ersteP = std::find_if(ev.begin(), ev.end(), [](const Ereignis &x) { return x.art == 'P'; });
+        for (const Ereignis &x : k.ereignisse)
+            if (x.lauf == static_cast<int>(nr) && x.art == 'p') {
+                ersteP = std::find_if(ev.begin(), ersteP, [&x](const Ereignis &y) { return y.t >= x.t; });
+                break;
+            }
         if (ersteP == ev.end()) {
             a.vorlauf += sekunden(li.ende - li.start);
             continue;
@@ -631,7 +642,7 @@ Aufteilung teileAuf(const KettenErgebnis &k)
                 a.nachlauf += d;
             else
                 a.ausserhalb += d;
-            if (it->art == 'E') {
+            if (it->art == 'E' && inTx) {
                 inTx = false;
                 ++a.transaktionen;
                 // the commit itself lies in the interval after it
@@ -684,8 +695,7 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
         const cloud::StatementResult res = server.store().execute(pageSql, params, true);
         ph.serverSql += sekunden(Clock::now() - t);
         t = Clock::now();
-        const QByteArray body =
-            QJsonDocument(platform::remotedb::wire::encodeResult(res.columns, res.rows, 0)).toJson(QJsonDocument::Compact);
+        const QByteArray body = QByteArray::fromStdString(cloud::ergebnisJson(res.columns, res.rows, 0));
         ph.serverJson += sekunden(Clock::now() - t);
         ph.bytesJePage += body.size();
 
@@ -723,27 +733,37 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
                     z[i] = cipher.Entschluesseln(z[i].toString());
         ph.entschluesseln += sekunden(Clock::now() - t);
 
-        // The run's write path: named parameters on our query, one execute per row.
+        // The run's write path: the values converted beforehand (on its helper
+        // threads), then bound by slot on our query, one execute per row.
         const int idxSub = static_cast<int>(res.columns.indexOf(QStringLiteral("SUB_ID")));
+        std::vector<std::array<QVariant, 43>> werte(klar.size());
+        for (size_t k = 0; k < klar.size(); ++k) {
+            const auto &z = klar[k];
+            auto &w = werte[k];
+            for (size_t i = 0; i < 4; ++i)
+                w[i] = platform::Field(QString(), z[i]).asInteger();
+            for (size_t i = 4; i < 26; ++i)
+                w[i] = z[i];
+            for (size_t i = 26; i < 36; ++i)
+                w[i] = z[i].isNull() ? QVariant() : QVariant(z[i].toDouble());
+            for (size_t i = 36; i < 39; ++i)
+                w[i] = z[i]; // date texts are bound as they came
+            for (size_t i = 39; i < 41; ++i)
+                w[i] = z[i];
+            w[41] = platform::Field(QString(), z[41]).asBoolean();
+            w[42] = idxSub >= 0 ? platform::Field(QString(), z[static_cast<size_t>(idxSub)]).asInteger() : 0;
+        }
         t = Clock::now();
         schicht->startTransaction();
         {
             platform::sql::Query q(schicht.get());
             q.setSql(einfuegen);
-            for (const auto &z : klar) {
-                for (int i = 0; i < 4; ++i)
-                    q.setParam(spalten[i], platform::Field(QString(), z[i]).asInteger());
-                for (int i = 4; i < 26; ++i)
-                    q.setParam(spalten[i], z[i]);
-                for (int i = 26; i < 36; ++i)
-                    q.setParam(spalten[i], z[i].isNull() ? QVariant() : QVariant(z[i].toDouble()));
-                for (int i = 36; i < 39; ++i)
-                    q.setParam(spalten[i], z[i].isNull() ? QVariant()
-                                                         : QVariant(platform::Field(QString(), z[i]).asDateTime()));
-                for (int i = 39; i < 41; ++i)
-                    q.setParam(spalten[i], z[i]);
-                q.setParam(spalten[41], platform::Field(QString(), z[41]).asBoolean());
-                q.setParam(spalten[42], idxSub >= 0 ? platform::Field(QString(), z[idxSub]).asInteger() : 0);
+            std::array<int, 43> slot;
+            for (int i = 0; i < 43; ++i)
+                slot[static_cast<size_t>(i)] = q.paramSlot(spalten[i]);
+            for (const auto &w : werte) {
+                for (size_t i = 0; i < 43; ++i)
+                    q.setParamAt(slot[i], w[i]);
                 q.execSql();
             }
         }
@@ -817,6 +837,7 @@ int main(int argc, char **argv)
     int anzahl = 100000;
     int probeMs = 20;
     bool phasen = true;
+    int spur = 0; // run whose statements are listed with their times
     QString behalten;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -829,10 +850,12 @@ int main(int argc, char **argv)
             probeMs = 0;
         else if (a == "--no-phases")
             phasen = false;
+        else if (a == "--trace" && i + 1 < args.size())
+            spur = args[++i].toInt();
         else if (a == "--keep" && i + 1 < args.size())
             behalten = args[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--keep DIR]\n",
+            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--keep DIR] [--trace RUN]\n",
                          argv[0]);
             return 2;
         }
@@ -930,6 +953,20 @@ int main(int argc, char **argv)
     }
 
     // Breakdown.
+    if (spur > 0 && spur <= static_cast<int>(k.infos.size())) {
+        // One run's statements in order, with the time since the one before.
+        std::printf("\n");
+        zeile("== statements of run %d (ms since the previous one)", spur);
+        Clock::time_point vorher = k.infos[static_cast<size_t>(spur - 1)]->start;
+        QString z;
+        for (const Ereignis &x : k.ereignisse)
+            if (x.lauf == spur - 1) {
+                z += QStringLiteral("%1%2 ").arg(QLatin1Char(x.art)).arg(ms(x.t - vorher), 0, 'f', 1);
+                vorher = x.t;
+            }
+        zeile("  %s", qPrintable(z));
+    }
+
     const Aufteilung a = teileAuf(k);
     std::printf("\n");
     zeile("== timeline of the chain (wall clock, summed over %d runs)", k.laeufe);
@@ -963,7 +1000,7 @@ int main(int argc, char **argv)
         zeile("  client cell decode (QVariant)    %7.2f s", ph.clientDecode * f);
         zeile("   = page round trip as measured   %7.2f s", ph.rundreise * f);
         zeile("  unscrambling (24 text columns)   %7.2f s", ph.entschluesseln * f);
-        zeile("  local writes, our SQL layer      %7.2f s  (re-prepared, named params, per row)", ph.schreibenSchicht * f);
+        zeile("  local writes, our SQL layer      %7.2f s  (kept statement, bound by slot, per row)", ph.schreibenSchicht * f);
         zeile("  local writes, prepared statement %7.2f s", ph.schreibenRoh * f);
     }
 
@@ -974,15 +1011,17 @@ int main(int argc, char **argv)
     zeile("  ratio           %9.3f        (target >= 0.333)", rate / blankRate);
     zeile("  peak memory     %9.1f MB VmHWM during the sync%s (process before: RSS %.1f MB, HWM %.1f MB)",
           hwmSync / 1024.0, hwmReset ? "" : " (HWM not reset: whole process)", rssVor / 1024.0, hwmVor / 1024.0);
+    zeile("  peak anonymous  %9.1f MB RssAnon during the sync (sampled every 5 ms; VmHWM includes mapped file pages)",
+          k.anonSpitzeKb / 1024.0);
     if (probeMs > 0)
         zeile("  main-thread wait max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld of %zu probes >= 100 ms, %d failed "
               "(target max < 100 ms)",
               maxWarten, perz(0.5), perz(0.99), ueber100, w2.size(), k.probe.fehler);
     else
         zeile("  main-thread probe off");
-    zeile("RESULT rows=%d seconds=%.2f rate=%.0f bare_rate=%.0f ratio=%.3f vmhwm_mb=%.1f wait_max_ms=%.1f "
+    zeile("RESULT rows=%d seconds=%.2f rate=%.0f bare_rate=%.0f ratio=%.3f vmhwm_mb=%.1f anon_mb=%.1f wait_max_ms=%.1f "
           "wait_p99_ms=%.1f runs=%d broken=%d ok=%d",
-          anzahl, k.sekunden, rate, blankRate, rate / blankRate, hwmSync / 1024.0, maxWarten, perz(0.99), k.laeufe,
+          anzahl, k.sekunden, rate, blankRate, rate / blankRate, hwmSync / 1024.0, k.anonSpitzeKb / 1024.0, maxWarten, perz(0.99), k.laeufe,
           k.abgebrochen, (k.ok && lokal == anzahl && stich == 0) ? 1 : 0);
     server.stop();
     return (k.ok && lokal == anzahl && stich == 0) ? 0 : 1;

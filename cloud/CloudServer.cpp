@@ -1,5 +1,7 @@
 #include "CloudServer.h"
 
+#include "cloud/CloudJson.h"
+
 #include "platform/config.h"
 #include "platform/remotedb_wire.h"
 
@@ -270,7 +272,9 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
         }
         return;
     }
-    answerJson(res, 200, platform::remotedb::wire::encodeResult(result.columns, result.rows, result.rowsAffected));
+    res.status = 200;
+    res.body = ergebnisJson(result.columns, result.rows, result.rowsAffected);
+    res.set_header("Content-Type", kJson);
 }
 
 // -------------------------------------------------------------- HTTP service

@@ -152,6 +152,9 @@ CloudStore::CloudStore(const QString &path) : m_path(path), m_con(std::make_uniq
     // One server process owns the file; write-ahead logging keeps the many
     // small statements of a sync run cheap.
     m_con->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    // Data pages are read through a memory map rather than a read call per
+    // database page (a page of 2000 rows is some megabytes of text).
+    m_con->exec(QStringLiteral("PRAGMA mmap_size = 4294967296;"));
     createSchema();
 }
 

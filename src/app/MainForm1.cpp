@@ -5,6 +5,7 @@
 #include "app/ClickLabel.h"
 #include "app/LiveUpdate.h"
 #include "app/ToggleSwitch.h"
+#include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
 
@@ -40,10 +41,6 @@ namespace {
 
 // The device-class view of the window (owned by the window).
 TMyCustomMultiView *MyCustomMultiView = nullptr;
-
-const QString kDeviceGuid = QStringLiteral("DeviceGuid");
-const QString kAusrichtungNurVertikal = QStringLiteral("AusrichtungNurVertikal");
-const QString kAnzeigeSplitten = QStringLiteral("AnzeigeSplitten");
 
 // Layout sizes of a touch screen: rows and buttons a finger can hit.
 constexpr int kBarHoehe = 60;
@@ -101,17 +98,6 @@ QLabel *neuerAbschnitt(const QString &name, const QString &text)
     auto *l = neuesLabel(name, text);
     l->setProperty("sectionTitle", true);
     return l;
-}
-
-// Characters with codes up to 32 are cut from both ends.
-QString trimSteuerzeichen(const QString &s)
-{
-    qsizetype a = 0, e = s.size();
-    while (a < e && s.at(a).unicode() <= 32)
-        ++a;
-    while (e > a && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(a, e - a);
 }
 
 const char *kBasisStil = R"(
@@ -219,15 +205,21 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     // The updater replaces the program file: stop the background work and let
     // go of the database before the program ends.
     FLiveUpdate->setQuitHook([this] {
-        if (!FStateSaved) {
-            FStateSaved = true;
-            FormSaveState(this);
-        }
+        ZustandEinmalSichern();
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     connect(Button_UpdateVerfuegbar, &QPushButton::clicked, FLiveUpdate, &LiveUpdate::Button_UpdateVerfuegbarClick);
 
-    FormCreate(this);
+    try {
+        FormCreate(this);
+    } catch (...) {
+        // The window is not made: nothing may point at it afterwards.
+        if (MainForm == this)
+            MainForm = nullptr;
+        dm->SetLogAktivAbfrage({});
+        dm->SetLogListView(nullptr);
+        throw;
+    }
 }
 
 TMainForm::~TMainForm()
@@ -303,7 +295,7 @@ void TMainForm::SetupUi()
 
 #ifndef QT_NO_SESSIONMANAGER
     // A log-off ends the program without closing the window first.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { FormSaveState(this); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { ZustandEinmalSichern(); });
 #endif
 }
 
@@ -639,6 +631,36 @@ QWidget *TMainForm::BaueLogSeite()
     return TabItem_log;
 }
 
+// The content of the news and the privacy page: the logo and a title, a
+// fixed text, and the line with the web site.
+static void BaueInfoInhalt(QFrame *box, QLabel *&Bild, const QString &bildName, const QString &titelName,
+                           const QString &titel, QTextBrowser *&Memo, const QString &memoName, const QString &html,
+                           TClickLabel *&Webseite, const QString &webName)
+{
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(24, 20, 24, 16);
+    l->setSpacing(12);
+
+    auto *kopf = new QHBoxLayout;
+    kopf->setSpacing(14);
+    Bild = neuesLabel(bildName, QString());
+    Bild->setPixmap(AppIcons::Logo(64, QColor(0x2F, 0x9F, 0xF2), Qt::white));
+    Bild->setCursor(Qt::PointingHandCursor);
+    kopf->addWidget(Bild);
+    kopf->addWidget(neuesLabel(titelName, titel), 1);
+    l->addLayout(kopf);
+
+    Memo = benannt(new QTextBrowser, memoName);
+    Memo->setOpenLinks(false);
+    Memo->setHtml(html);
+    l->addWidget(Memo, 1);
+
+    Webseite = benannt(new TClickLabel(QStringLiteral("www.sorvanto.example")), webName);
+    Webseite->setCursor(Qt::PointingHandCursor);
+    Webseite->setAlignment(Qt::AlignCenter);
+    l->addWidget(Webseite);
+}
+
 QWidget *TMainForm::BaueNewsSeite()
 {
     TabItem_News = benannt(new QWidget, QStringLiteral("TabItem_News"));
@@ -646,34 +668,16 @@ QWidget *TMainForm::BaueNewsSeite()
     seite->setContentsMargins(0, 0, 0, 0);
     ColorBox_TabNews = benannt(new QFrame, QStringLiteral("ColorBox_TabNews"));
     seite->addWidget(ColorBox_TabNews);
-    auto *box = new QVBoxLayout(ColorBox_TabNews);
-    box->setContentsMargins(24, 20, 24, 16);
-    box->setSpacing(12);
-
-    auto *kopf = new QHBoxLayout;
-    kopf->setSpacing(14);
-    Image2 = neuesLabel(QStringLiteral("Image2"), QString());
-    Image2->setPixmap(AppIcons::Logo(64, QColor(0x2F, 0x9F, 0xF2), Qt::white));
-    Image2->setCursor(Qt::PointingHandCursor);
-    kopf->addWidget(Image2);
-    kopf->addWidget(neuesLabel(QStringLiteral("Label_NewsTitel"), QStringLiteral("Neuigkeiten")), 1);
-    box->addLayout(kopf);
-
-    Memo_News = benannt(new QTextBrowser, QStringLiteral("Memo_News"));
-    Memo_News->setOpenLinks(false);
-    Memo_News->setHtml(QStringLiteral(
-        "<p><b>TARN für Windows</b></p>"
-        "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
-        "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
-        "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
-        "automatisch hochgeladen.</p>"
-        "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die Anmeldung.</p>"));
-    box->addWidget(Memo_News, 1);
-
-    Label1 = benannt(new TClickLabel(QStringLiteral("www.sorvanto.example")), QStringLiteral("Label1"));
-    Label1->setCursor(Qt::PointingHandCursor);
-    Label1->setAlignment(Qt::AlignCenter);
-    box->addWidget(Label1);
+    BaueInfoInhalt(ColorBox_TabNews, Image2, QStringLiteral("Image2"), QStringLiteral("Label_NewsTitel"),
+                   QStringLiteral("Neuigkeiten"), Memo_News, QStringLiteral("Memo_News"),
+                   QStringLiteral(
+                       "<p><b>TARN für Windows</b></p>"
+                       "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
+                       "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
+                       "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
+                       "automatisch hochgeladen.</p>"
+                       "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die Anmeldung.</p>"),
+                   Label1, QStringLiteral("Label1"));
     return TabItem_News;
 }
 
@@ -688,37 +692,19 @@ QWidget *TMainForm::BaueDSGVOSeite()
     tab->setContentsMargins(0, 0, 0, 0);
     ColorBox_dsgvo = benannt(new QFrame, QStringLiteral("ColorBox_dsgvo"));
     tab->addWidget(ColorBox_dsgvo);
-    auto *box = new QVBoxLayout(ColorBox_dsgvo);
-    box->setContentsMargins(24, 20, 24, 16);
-    box->setSpacing(12);
-
-    auto *kopf = new QHBoxLayout;
-    kopf->setSpacing(14);
-    Image_DSGVOLogo = neuesLabel(QStringLiteral("Image_DSGVOLogo"), QString());
-    Image_DSGVOLogo->setPixmap(AppIcons::Logo(64, QColor(0x2F, 0x9F, 0xF2), Qt::white));
-    Image_DSGVOLogo->setCursor(Qt::PointingHandCursor);
-    kopf->addWidget(Image_DSGVOLogo);
-    kopf->addWidget(neuesLabel(QStringLiteral("Label_DSGVOTitel"), QStringLiteral("Datenschutz")), 1);
-    box->addLayout(kopf);
-
-    Memo_DSGVO = benannt(new QTextBrowser, QStringLiteral("Memo_DSGVO"));
-    Memo_DSGVO->setOpenLinks(false);
-    Memo_DSGVO->setHtml(QStringLiteral(
-        "<p>TARN speichert die Listen und Datensätze Ihres Unternehmens in einer Datenbank auf diesem "
-        "Gerät, damit Sie auch ohne Verbindung arbeiten können.</p>"
-        "<p>Der Abgleich mit dem Server Ihres Unternehmens erfolgt über eine verschlüsselte Verbindung. "
-        "Feldinhalte werden zusätzlich mit den Schlüsseln Ihres Unternehmens verschlüsselt übertragen.</p>"
-        "<p>Zur Zuordnung von Änderungen wird eine zufällige Gerätekennung erzeugt und mit jeder Änderung "
-        "übertragen. Weitere Daten über das Gerät werden nicht erhoben.</p>"
-        "<p>Verantwortlich für die Daten ist Ihr Unternehmen. Fragen zum Datenschutz richten Sie bitte an "
-        "dessen Datenschutzbeauftragte.</p>"));
-    box->addWidget(Memo_DSGVO, 1);
-
-    Label_DSGVOWebseite = benannt(new TClickLabel(QStringLiteral("www.sorvanto.example")),
-                                  QStringLiteral("Label_DSGVOWebseite"));
-    Label_DSGVOWebseite->setCursor(Qt::PointingHandCursor);
-    Label_DSGVOWebseite->setAlignment(Qt::AlignCenter);
-    box->addWidget(Label_DSGVOWebseite);
+    BaueInfoInhalt(
+        ColorBox_dsgvo, Image_DSGVOLogo, QStringLiteral("Image_DSGVOLogo"), QStringLiteral("Label_DSGVOTitel"),
+        QStringLiteral("Datenschutz"), Memo_DSGVO, QStringLiteral("Memo_DSGVO"),
+        QStringLiteral(
+            "<p>TARN speichert die Listen und Datensätze Ihres Unternehmens in einer Datenbank auf diesem "
+            "Gerät, damit Sie auch ohne Verbindung arbeiten können.</p>"
+            "<p>Der Abgleich mit dem Server Ihres Unternehmens erfolgt über eine verschlüsselte Verbindung. "
+            "Feldinhalte werden zusätzlich mit den Schlüsseln Ihres Unternehmens verschlüsselt übertragen.</p>"
+            "<p>Zur Zuordnung von Änderungen wird eine zufällige Gerätekennung erzeugt und mit jeder Änderung "
+            "übertragen. Weitere Daten über das Gerät werden nicht erhoben.</p>"
+            "<p>Verantwortlich für die Daten ist Ihr Unternehmen. Fragen zum Datenschutz richten Sie bitte an "
+            "dessen Datenschutzbeauftragte.</p>"),
+        Label_DSGVOWebseite, QStringLiteral("Label_DSGVOWebseite"));
     return TabItem_DSGVO;
 }
 
@@ -812,8 +798,8 @@ void TMainForm::FormCreate(QObject *Sender)
         break;
     }
 
-    if (FiamPhone && !dm->InternalVorhanden(kAusrichtungNurVertikal))
-        dm->InternalSchreibeBool(kAusrichtungNurVertikal, true);
+    if (FiamPhone && !dm->InternalVorhanden(Schluessel::AusrichtungNurVertikal))
+        dm->InternalSchreibeBool(Schluessel::AusrichtungNurVertikal, true);
 
     AusrichtungEinstellen();
 
@@ -830,9 +816,9 @@ void TMainForm::FormCreate(QObject *Sender)
     IgnoreAppEventTimeStamp = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
 
     // The device identity is made once; a stored value is never replaced.
-    const QString guid = dm->InternalLeseTXT(kDeviceGuid, QString());
+    const QString guid = dm->InternalLeseTXT(Schluessel::DeviceGuid, QString());
     if (guid.trimmed().isEmpty())
-        dm->InternalSchreibeTXT(kDeviceGuid, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+        dm->InternalSchreibeTXT(Schluessel::DeviceGuid, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
 
     Button_RetourOben->hide();
     Image_AufruferAppIcon->hide();
@@ -852,7 +838,7 @@ void TMainForm::FormShow(QObject *Sender)
     StarteAnsichtausAppStart();
 
     const QString argument = AufrufArgument();
-    if (!trimSteuerzeichen(argument).isEmpty()) {
+    if (!Tdm::TrimSteuerzeichen(argument).isEmpty()) {
         ++FAufrufParameterAnzahl;
         HandleAufrufParameter(argument);
     }
@@ -866,7 +852,7 @@ void TMainForm::FormResize(QObject *Sender)
         return;
     bool splitten = false;
     try {
-        splitten = dm->InternalLeseBool(kAnzeigeSplitten, false);
+        splitten = dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false);
     } catch (...) {
     }
     if (splitten || TabControl1->ActiveTab() == TabItem_QXU) {
@@ -1074,24 +1060,58 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!event->spontaneous() && !FGezeigt) {
         FGezeigt = true;
-        FormShow(this);
+        Abgesichert(QStringLiteral("FormShow"), [this] { FormShow(this); });
     }
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    FormResize(this);
+    Abgesichert(QStringLiteral("FormResize"), [this] { FormResize(this); }, false);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    FormClose(this);
+    Abgesichert(QStringLiteral("FormClose"), [this] { FormClose(this); }, false);
     // The desktop sends no save-state notification: closing the window is
     // where background work stops and the database is let go.
-    if (!FStateSaved) {
-        FStateSaved = true;
-        FormSaveState(this);
-    }
+    ZustandEinmalSichern();
     event->accept();
+}
+
+void TMainForm::ZustandEinmalSichern()
+{
+    if (FStateSaved)
+        return;
+    FStateSaved = true;
+    Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+}
+
+const QString TMainForm::MeldungAktionFehlgeschlagen =
+    QStringLiteral("Die Aktion konnte nicht ausgeführt werden:\n");
+
+std::function<void()> TMainForm::AbgesichertSlot(const char *Wo, std::function<void()> Handler)
+{
+    return [this, Wo, Handler = std::move(Handler)] { Abgesichert(QLatin1String(Wo), Handler); };
+}
+
+void TMainForm::Abgesichert(const QString &Wo, const std::function<void()> &Handler, bool bMelden)
+{
+    QString fehler;
+    try {
+        Handler();
+        return;
+    } catch (const std::exception &e) {
+        fehler = QString::fromUtf8(e.what());
+    } catch (...) {
+        fehler = QStringLiteral("unbekannter Fehler");
+    }
+    qWarning("%s: %s", qPrintable(Wo), qPrintable(fehler));
+    try {
+        if (dm)
+            dm->LogZeile(Wo + QStringLiteral(": ") + fehler);
+        if (bMelden)
+            platform::ui::dialogs().showMessage(this, MeldungAktionFehlgeschlagen + fehler);
+    } catch (...) {
+    }
 }

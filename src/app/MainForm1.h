@@ -10,6 +10,9 @@
 #include <QRectF>
 #include <QRgb>
 
+#include <functional>
+#include <memory>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -24,6 +27,7 @@ class QTextBrowser;
 class QToolButton;
 class QVBoxLayout;
 class TClickLabel;
+class TMeineFDQuery;
 class TToggleSwitch;
 
 // Application events that a platform may deliver (mobile platforms only).
@@ -115,9 +119,17 @@ public:
     // labels and the login fields; True when it is still valid.
     bool LoginDatenLesen();
     void NachLoginDatenLesen();
+    // The stored login row of a tenant and user short name, opened (at its
+    // end when there is none).
+    std::unique_ptr<TMeineFDQuery> GespeichertesLogin(int MandantID, const QString &UserKurz);
     void btn_EinloggenClick(QObject *Sender);
+    // The steps of a login that the check has accepted.
+    void LoginUebernehmen(int pin, int mandant, int status);
     // True while a login click is being handled (a second click is ignored).
     bool LoginLaeuft() const { return FLoginLaeuft; }
+    // The cipher numbers of the built-in sample account; the settings page
+    // shows them for a company that has none stored.
+    static constexpr int BeispielCrypto1 = 8061, BeispielCrypto2 = 7190, BeispielCrypto3 = 6029;
     // The message for a company PIN that is not a number.
     static const QString MeldungPinKeineZahl;
 
@@ -317,6 +329,20 @@ private:
     void BaueBottomBars(QVBoxLayout *outer);
     void VerbindeLoginSeiten();    // signal wiring of the login and picker widgets
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
+
+public:
+    // Runs a handler of a Qt event or signal. An exception must not reach
+    // Qt's event loop (that ends the program): it is logged and, with
+    // bMelden, shown to the user, whose action did not take effect.
+    void Abgesichert(const QString &Wo, const std::function<void()> &Handler, bool bMelden = true);
+    static const QString MeldungAktionFehlgeschlagen;
+    // A slot that runs Handler through Abgesichert.
+    std::function<void()> AbgesichertSlot(const char *Wo, std::function<void()> Handler);
+
+private:
+    // Stops the background work and lets go of the database once, whichever
+    // way the program ends (window closed, session ends, updater started).
+    void ZustandEinmalSichern();
 
     // Fields of the window.
     QWidget *FAuswahlAktiverTab = nullptr;

@@ -26,14 +26,6 @@ const QString TMainForm::MeldungPinKeineZahl = QStringLiteral("Die Firma-Pin dar
 
 namespace {
 
-const QString kMandantID = QStringLiteral("Mandant_ID");
-const QString kUserKurz = QStringLiteral("User_Kurz");
-const QString kPersonalID = QStringLiteral("PersonalID");
-const QString kUserAnmeldungOK = QStringLiteral("User_Anmeldung_OK");
-const QString kMandantStatus = QStringLiteral("MandantStatus");
-const QString kSyncVersion = QStringLiteral("SyncVersion");
-const QString kIstFirstLoad = QStringLiteral("IstFirstLoad");
-
 const QString MeldungFelderLeer = QStringLiteral("Bitte alle Felder ausfüllen");
 const QString MeldungDatenFalsch = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
 const QString FrageLoginLoeschen = QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
@@ -121,8 +113,11 @@ private:
 
 void TMainForm::VerbindeLoginSeiten()
 {
-    connect(btn_Einloggen, &QPushButton::clicked, this, [this] { btn_EinloggenClick(btn_Einloggen); });
-    connect(Button_LoginAuswahl, &QPushButton::clicked, this, [this] { Button_LoginAuswahlClick(Button_LoginAuswahl); });
+    // Every handler runs guarded: a database error must not end the program.
+    connect(btn_Einloggen, &QPushButton::clicked, this,
+            AbgesichertSlot("btn_EinloggenClick", [this] { btn_EinloggenClick(btn_Einloggen); }));
+    connect(Button_LoginAuswahl, &QPushButton::clicked, this,
+            AbgesichertSlot("Button_LoginAuswahlClick", [this] { Button_LoginAuswahlClick(Button_LoginAuswahl); }));
 
     ListView_Auswahl->setItemDelegate(new TAuswahlEditDelegate(ListView_Auswahl, [this] { return FAuswahlEditModus; }));
     ListView_Auswahl->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -135,41 +130,44 @@ void TMainForm::VerbindeLoginSeiten()
         const int zeile = ListView_Auswahl->row(item);
         if (!AuswahlLoeschButtonRect(zeile).contains(pos))
             return false;
-        bool darfLoeschen = true;
-        ListView_AuswahlDeletingItem(ListView_Auswahl, zeile, darfLoeschen);
+        Abgesichert(QStringLiteral("ListView_AuswahlDeletingItem"), [this, zeile] {
+            bool darfLoeschen = true;
+            ListView_AuswahlDeletingItem(ListView_Auswahl, zeile, darfLoeschen);
+        });
         return true;
     }));
-    connect(ListView_Auswahl, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { ListView_AuswahlItemClick(ListView_Auswahl, item); });
+    connect(ListView_Auswahl, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        Abgesichert(QStringLiteral("ListView_AuswahlItemClick"),
+                    [this, item] { ListView_AuswahlItemClick(ListView_Auswahl, item); });
+    });
     connect(ListView_Auswahl, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         // Enter on a row takes it like a click (the mouse reports itemClicked).
         if (ListView_Auswahl->hasFocus() && !ListView_Auswahl->underMouse())
-            ListView_AuswahlItemClick(ListView_Auswahl, item);
+            Abgesichert(QStringLiteral("ListView_AuswahlItemClick"),
+                        [this, item] { ListView_AuswahlItemClick(ListView_Auswahl, item); });
     });
 
     connect(Edit_AuswahlSearch, &QLineEdit::textChanged, this,
-            [this] { Edit_AuswahlSearchChangeTracking(Edit_AuswahlSearch); });
-    connect(btnEdit_AuswahlClear, &QToolButton::clicked, this, [this] { btnEdit_AuswahlClearClick(btnEdit_AuswahlClear); });
-    connect(Button_showSearch, &QToolButton::clicked, this, [this] { Button_showSearchClick(Button_showSearch); });
+            AbgesichertSlot("Edit_AuswahlSearchChangeTracking", [this] { Edit_AuswahlSearchChangeTracking(Edit_AuswahlSearch); }));
+    connect(btnEdit_AuswahlClear, &QToolButton::clicked, this,
+            AbgesichertSlot("btnEdit_AuswahlClearClick", [this] { btnEdit_AuswahlClearClick(btnEdit_AuswahlClear); }));
+    connect(Button_showSearch, &QToolButton::clicked, this,
+            AbgesichertSlot("Button_showSearchClick", [this] { Button_showSearchClick(Button_showSearch); }));
     connect(Button_AuswahlEditieren, &QToolButton::clicked, this,
-            [this] { Button_AuswahlEditierenClick(Button_AuswahlEditieren); });
+            AbgesichertSlot("Button_AuswahlEditierenClick", [this] { Button_AuswahlEditierenClick(Button_AuswahlEditieren); }));
     connect(Button_auswahlAbbruch, &QToolButton::clicked, this,
-            [this] { Button_auswahlAbbruchClick(Button_auswahlAbbruch); });
+            AbgesichertSlot("Button_auswahlAbbruchClick", [this] { Button_auswahlAbbruchClick(Button_auswahlAbbruch); }));
 }
 
 // ------------------------------------------------------------- start view
 
 bool TMainForm::LoginDatenLesen()
 {
-    LoginMandantID = dm->InternalLeseINT(kMandantID, 0);
-    LoginUserKurz = dm->InternalLeseTXT(kUserKurz, QString());
+    LoginMandantID = dm->InternalLeseINT(Schluessel::Mandant_ID, 0);
+    LoginUserKurz = dm->InternalLeseTXT(Schluessel::User_Kurz, QString());
 
     {
-        auto q = dm->GetQueryInstance();
-        q->setSql(QStringLiteral(" select * from MandantenLogIn  where MandantID = :MandantID   AND UserKurz = :UserKurz  limit 1"));
-        q->setParam(QStringLiteral("MandantID"), LoginMandantID);
-        q->setParam(QStringLiteral("UserKurz"), LoginUserKurz);
-        q->open();
+        auto q = GespeichertesLogin(LoginMandantID, LoginUserKurz);
         if (!q->eof()) {
             LoginFirmaPin = q->fieldByName(QStringLiteral("FirmaPin")).asString();
             LoginFirmaPW = q->fieldByName(QStringLiteral("FirmaPW")).asString();
@@ -179,7 +177,7 @@ bool TMainForm::LoginDatenLesen()
         }
     }
 
-    LoginPersonalID = dm->GrundlagenLeseINT(LoginMandantID, kPersonalID, 0);
+    LoginPersonalID = dm->GrundlagenLeseINT(LoginMandantID, Schluessel::PersonalID, 0);
 
     if (!LoginFirmaName.isEmpty())
         label_Firmaname->setText(LoginFirmaName);
@@ -195,11 +193,21 @@ bool TMainForm::LoginDatenLesen()
                          && !LoginFirmaPin.isEmpty() && !LoginFirmaPW.isEmpty() && !LoginUserKurz.isEmpty();
 
     if (!LoginIstAngemeldet)
-        dm->GrundlagenSchreibeBool(LoginMandantID, kUserAnmeldungOK, false);
+        dm->GrundlagenSchreibeBool(LoginMandantID, Schluessel::User_Anmeldung_OK, false);
     return LoginIstAngemeldet;
 }
 
 void TMainForm::NachLoginDatenLesen() {}
+
+std::unique_ptr<TMeineFDQuery> TMainForm::GespeichertesLogin(int MandantID, const QString &UserKurz)
+{
+    auto q = dm->GetQueryInstance();
+    q->setSql(QStringLiteral(" select * from MandantenLogIn  where MandantID = :MandantID   AND UserKurz = :UserKurz  limit 1"));
+    q->setParam(QStringLiteral("MandantID"), MandantID);
+    q->setParam(QStringLiteral("UserKurz"), UserKurz);
+    q->open();
+    return q;
+}
 
 void TMainForm::StarteAnsichtausAppStart()
 {
@@ -254,10 +262,14 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     if (FLoginLaeuft)
         return;
     FLoginLaeuft = true;
+    // The end of every path, also of one where a step failed.
     struct Ende {
         TMainForm *f;
         ~Ende()
         {
+            if (!LoginIstAngemeldet)
+                f->SyncAnzeigeSichtbar(false);
+            dm->RemoteDBverbinden(false);
             f->FLoginLaeuft = false;
             f->btn_Einloggen->setEnabled(true);
         }
@@ -267,12 +279,6 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     FQXUSyncGesperrt = false;
     SyncAnzeigeSichtbar(false);
 
-    auto abschluss = [this] {
-        if (!LoginIstAngemeldet)
-            SyncAnzeigeSichtbar(false);
-        dm->RemoteDBverbinden(false);
-    };
-
     // The sample account by its PIN or its name.
     const QString pinFeld = Edit_FirmaPin->text();
     if (pinFeld == kBeispielPin || pinFeld.toUpper() == QLatin1String("PALK")) {
@@ -280,14 +286,13 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         Edit_FirmaKennwort->setText(kBeispielFirmaPW);
         Edit_userKurz->setText(kBeispielUser);
         Edit_userKennwort->setText(kBeispielUserPW);
-        Edit_Crypto1->setText(QStringLiteral("8061"));
-        Edit_Crypto2->setText(QStringLiteral("7190"));
-        Edit_Crypto3->setText(QStringLiteral("6029"));
+        Edit_Crypto1->setText(QString::number(BeispielCrypto1));
+        Edit_Crypto2->setText(QString::number(BeispielCrypto2));
+        Edit_Crypto3->setText(QString::number(BeispielCrypto3));
     }
 
     if (Edit_FirmaPin->text().isEmpty() || Edit_FirmaKennwort->text().isEmpty() || Edit_userKurz->text().isEmpty()) {
         platform::ui::dialogs().showMessage(this, MeldungFelderLeer);
-        abschluss();
         return;
     }
 
@@ -295,7 +300,6 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     if (!pinAlsZahl(Edit_FirmaPin->text(), pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
-        abschluss();
         return;
     }
 
@@ -319,19 +323,30 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     if (!ok) {
         SyncAnzeigeSichtbar(false);
         platform::ui::dialogs().showMessage(this, MeldungDatenFalsch);
-        abschluss();
         return;
     }
 
+    try {
+        LoginUebernehmen(pin, mandant, status);
+    } catch (...) {
+        // Not logged in after all; the caller reports the failure.
+        LoginIstAngemeldet = false;
+        throw;
+    }
+}
+
+void TMainForm::LoginUebernehmen(int pin, int mandant, int status)
+{
+
     if (!LoginFirmaName.isEmpty()) {
         label_Firmaname->setText(LoginFirmaName);
-        dm->GrundlagenSchreibeINT(mandant, kMandantStatus, status);
+        dm->GrundlagenSchreibeINT(mandant, Schluessel::MandantStatus, status);
     }
     Label_UserName->setText(LoginUserName);
 
-    dm->InternalSchreibeTXT(kUserKurz, Edit_userKurz->text());
-    dm->GrundlagenSchreibeINT(mandant, kPersonalID, LoginPersonalID);
-    dm->GrundlagenSchreibeINT(mandant, kSyncVersion, 0);
+    dm->InternalSchreibeTXT(Schluessel::User_Kurz, Edit_userKurz->text());
+    dm->GrundlagenSchreibeINT(mandant, Schluessel::PersonalID, LoginPersonalID);
+    dm->GrundlagenSchreibeINT(mandant, Schluessel::SyncVersion, 0);
 
     try {
         dm->LoginDatenSetCrypto(pin, mandant, Edit_Crypto1->text(), Edit_Crypto2->text(), Edit_Crypto3->text());
@@ -339,8 +354,8 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         dm->LogZeile(QStringLiteral("LoginDatenSetCrypto: ") + QString::fromUtf8(e.what()));
     }
 
-    dm->GrundlagenSchreibeBool(mandant, kUserAnmeldungOK, true);
-    dm->InternalSchreibeINT(kMandantID, mandant);
+    dm->GrundlagenSchreibeBool(mandant, Schluessel::User_Anmeldung_OK, true);
+    dm->InternalSchreibeINT(Schluessel::Mandant_ID, mandant);
     LoginMandantID = mandant;
 
     LoginDatenLesen();
@@ -350,7 +365,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     ThreadDatenAusCloudTerminieren();
 
     // Per-company mark: the user has no permission group mirrored yet.
-    dm->GrundlagenSchreibeBool(mandant, kIstFirstLoad,
+    dm->GrundlagenSchreibeBool(mandant, Schluessel::IstFirstLoad,
                                dm->BerechtigungGibBerID(mandant, LoginUserKurz, LoginUserPW) == 0);
 
     QXUEditVertScrollBoxAktivieren(this, false);
@@ -385,8 +400,6 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         dm->Fqxu = nullptr;
     }
     QXUstarteAnsicht(0, 0, 0, true);
-
-    abschluss();
 }
 
 // --------------------------------------------------------- login picker

@@ -27,17 +27,8 @@ const QString TMainForm::FrageDBzuruecksetzen = QStringLiteral("Datenbank zurüc
 
 namespace {
 
-const QString kAnzeigeSplitten = QStringLiteral("AnzeigeSplitten");
-const QString kUseGoogleMaps = QStringLiteral("UseGoogleMaps");
-const QString kAktualisiereAlle30Sekunden = QStringLiteral("AktualisiereAlle30Sekunden");
-const QString kBilderPixelMax = QStringLiteral("BilderPixelMax");
-const QString kBilderInLibrary = QStringLiteral("BilderInLibrary");
-const QString kAusrichtungNurVertikal = QStringLiteral("AusrichtungNurVertikal");
-const QString kServerVersion = QStringLiteral("ServerVersion");
-const QString kDTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
-const QString kDTLastServerSync = QStringLiteral("DTLastServerSync");
-
-const QString kTextServerVersion = QStringLiteral("Server-Update:\rBitte aktualisieren sie ihren TARN-Server.");
+// A Qt label breaks the line at "\n" (a lone carriage return shows nothing).
+const QString kTextServerVersion = QStringLiteral("Server-Update:\nBitte aktualisieren sie ihren TARN-Server.");
 const QString kTextVerschluesselung = QStringLiteral("Verschlüsselung:");
 
 void setzeFarbe(QWidget *w, QRgb farbe)
@@ -80,33 +71,69 @@ private:
     std::function<void()> FOnKlick;
 };
 
+// Reports a new size of a widget.
+class TGroessenFilter : public QObject {
+public:
+    TGroessenFilter(QObject *parent, std::function<void()> onGroesse)
+        : QObject(parent), FOnGroesse(std::move(onGroesse))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FOnGroesse();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FOnGroesse;
+};
+
 } // namespace
 
 void TMainForm::VerbindeSettingsSeiten()
 {
+    // Every handler runs guarded: a database error must not end the program.
     connect(Image_SettingsButton, &QToolButton::clicked, this,
-            [this] { Image_SettingsButtonClick(Image_SettingsButton); });
-    connect(Switch1, &QCheckBox::clicked, this, [this] { Switch1Click(Switch1); });
-    connect(Switch2, &QCheckBox::clicked, this, [this] { Switch2Click(Switch2); });
-    connect(Switch_30Sekunden, &QCheckBox::clicked, this, [this] { Switch_30SekundenClick(Switch_30Sekunden); });
-    connect(Switch_Ausrichtung, &QCheckBox::clicked, this, [this] { Switch_AusrichtungClick(Switch_Ausrichtung); });
+            AbgesichertSlot("Image_SettingsButtonClick", [this] { Image_SettingsButtonClick(Image_SettingsButton); }));
+    connect(Switch1, &QCheckBox::clicked, this, AbgesichertSlot("Switch1Click", [this] { Switch1Click(Switch1); }));
+    connect(Switch2, &QCheckBox::clicked, this, AbgesichertSlot("Switch2Click", [this] { Switch2Click(Switch2); }));
+    connect(Switch_30Sekunden, &QCheckBox::clicked, this,
+            AbgesichertSlot("Switch_30SekundenClick", [this] { Switch_30SekundenClick(Switch_30Sekunden); }));
+    connect(Switch_Ausrichtung, &QCheckBox::clicked, this,
+            AbgesichertSlot("Switch_AusrichtungClick", [this] { Switch_AusrichtungClick(Switch_Ausrichtung); }));
     connect(Switch_BilderSpeichern, &QCheckBox::clicked, this,
-            [this] { Switch_BilderSpeichernClick(Switch_BilderSpeichern); });
+            AbgesichertSlot("Switch_BilderSpeichernClick", [this] { Switch_BilderSpeichernClick(Switch_BilderSpeichern); }));
     connect(ComboBox_BilderPixel, &QComboBox::currentIndexChanged, this,
-            [this] { ComboBox_BilderPixelChange(ComboBox_BilderPixel); });
-    connect(Button_NeuLaden, &QPushButton::clicked, this, [this] { Button_NeuLadenClick(Button_NeuLaden); });
-    connect(Button1, &QToolButton::clicked, this, [this] { Button1Click(Button1); });
-    connect(Button_DSGVO_OK, &QPushButton::clicked, this, [this] { Button_DSGVO_OKClick(Button_DSGVO_OK); });
-    connect(Button_News, &QPushButton::clicked, this, [this] { Button_NewsClick(Button_News); });
-    connect(Button_News_OK, &QPushButton::clicked, this, [this] { Button_News_OKClick(Button_News_OK); });
-    connect(Button_RetourOben, &QToolButton::clicked, this, [this] { Button_RetourObenClick(Button_RetourOben); });
-    connect(Label_Sorvanto, &TClickLabel::clicked, this, [this] { Label_SorvantoClick(Label_Sorvanto); });
-    connect(Button_LogClear, &QPushButton::clicked, this, [this] { Button_LogClearClick(Button_LogClear); });
-    connect(Label1, &TClickLabel::clicked, this, [this] { Label1Click(Label1); });
-    connect(Label_DSGVOWebseite, &TClickLabel::clicked, this, [this] { Label1Click(Label_DSGVOWebseite); });
+            AbgesichertSlot("ComboBox_BilderPixelChange", [this] { ComboBox_BilderPixelChange(ComboBox_BilderPixel); }));
+    connect(Button_NeuLaden, &QPushButton::clicked, this,
+            AbgesichertSlot("Button_NeuLadenClick", [this] { Button_NeuLadenClick(Button_NeuLaden); }));
+    connect(Button1, &QToolButton::clicked, this, AbgesichertSlot("Button1Click", [this] { Button1Click(Button1); }));
+    connect(Button_DSGVO_OK, &QPushButton::clicked, this,
+            AbgesichertSlot("Button_DSGVO_OKClick", [this] { Button_DSGVO_OKClick(Button_DSGVO_OK); }));
+    connect(Button_News, &QPushButton::clicked, this, AbgesichertSlot("Button_NewsClick", [this] { Button_NewsClick(Button_News); }));
+    connect(Button_News_OK, &QPushButton::clicked, this,
+            AbgesichertSlot("Button_News_OKClick", [this] { Button_News_OKClick(Button_News_OK); }));
+    connect(Button_RetourOben, &QToolButton::clicked, this,
+            AbgesichertSlot("Button_RetourObenClick", [this] { Button_RetourObenClick(Button_RetourOben); }));
+    connect(Label_Sorvanto, &TClickLabel::clicked, this,
+            AbgesichertSlot("Label_SorvantoClick", [this] { Label_SorvantoClick(Label_Sorvanto); }));
+    connect(Button_LogClear, &QPushButton::clicked, this,
+            AbgesichertSlot("Button_LogClearClick", [this] { Button_LogClearClick(Button_LogClear); }));
+    connect(Label1, &TClickLabel::clicked, this, AbgesichertSlot("Label1Click", [this] { Label1Click(Label1); }));
+    connect(Label_DSGVOWebseite, &TClickLabel::clicked, this,
+            AbgesichertSlot("Label1Click", [this] { Label1Click(Label_DSGVOWebseite); }));
+    // The log lines are laid out again for a new width of the list.
+    ListView_LOG->viewport()->installEventFilter(
+        new TGroessenFilter(ListView_LOG, AbgesichertSlot("ListView_LOGUpdateObjects", [this] {
+            for (int i = 0; i < ListView_LOG->count(); ++i)
+                ListView_LOGUpdateObjects(ListView_LOG, ListView_LOG->item(i));
+        })));
     // The logo pictures are plain labels: a click on them opens the web site too.
     for (QLabel *bild : {Image2, Image_DSGVOLogo})
-        bild->installEventFilter(new TBildKlick(bild, [this, bild] { Image2Click(bild); }));
+        bild->installEventFilter(new TBildKlick(bild, AbgesichertSlot("Image2Click", [this, bild] { Image2Click(bild); })));
 }
 
 // ------------------------------------------------------------ settings page
@@ -121,9 +148,9 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
 
     ToolBar_Settings->show();
 
-    Edit_Crypto1->setText(QString::number(dm->GrundlagenLeseINT(MandantID, QStringLiteral("Crypto1"), 8061)));
-    Edit_Crypto2->setText(QString::number(dm->GrundlagenLeseINT(MandantID, QStringLiteral("Crypto2"), 7190)));
-    Edit_Crypto3->setText(QString::number(dm->GrundlagenLeseINT(MandantID, QStringLiteral("Crypto3"), 6029)));
+    Edit_Crypto1->setText(QString::number(dm->GrundlagenLeseINT(MandantID, Schluessel::Crypto1, BeispielCrypto1)));
+    Edit_Crypto2->setText(QString::number(dm->GrundlagenLeseINT(MandantID, Schluessel::Crypto2, BeispielCrypto2)));
+    Edit_Crypto3->setText(QString::number(dm->GrundlagenLeseINT(MandantID, Schluessel::Crypto3, BeispielCrypto3)));
 
     // No sync run and no timer while the settings are open.
     ThreadDatenAusCloudTerminieren();
@@ -136,7 +163,7 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
     setzeFarbe(Label_TextVerschluesselung, FarbeBeschriftung);
     setzeFarbe(label_Firmaname, FarbeSchriftTop);
     setzeFarbe(Label_UserName, FarbeSchriftTop);
-    Label_ServerVersionInfo->setVisible(dm->GrundlagenLeseINT(MandantID, kServerVersion, ServerVersionMindest)
+    Label_ServerVersionInfo->setVisible(dm->GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest)
                                         < ServerVersionMindest);
     Label_AppVersion->setText(VersionsText);
     for (QLabel *l : {Label_FirmaPin, Label_FirmaKennwort, Label_UserKurz, Label_UserKennwort, Label_Crypto1,
@@ -151,21 +178,21 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
         Layout_SettingSplitt->hide();
     } else {
         Layout_SettingSplitt->show();
-        Switch1->setChecked(dm->InternalLeseBool(kAnzeigeSplitten, false));
+        Switch1->setChecked(dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false));
     }
 
-    zeigeSyncZeit(Label_DTLocalFullSync, MandantID, kDTLastLocalFullSync);
-    zeigeSyncZeit(Label_DTServer, MandantID, kDTLastServerSync);
+    zeigeSyncZeit(Label_DTLocalFullSync, MandantID, Schluessel::DTLastLocalFullSync);
+    zeigeSyncZeit(Label_DTServer, MandantID, Schluessel::DTLastServerSync);
 
-    Switch_30Sekunden->setChecked(dm->InternalLeseBool(kAktualisiereAlle30Sekunden, true));
+    Switch_30Sekunden->setChecked(dm->InternalLeseBool(Schluessel::AktualisiereAlle30Sekunden, true));
     {
         // Showing the stored value is no change of it.
         const QSignalBlocker still(ComboBox_BilderPixel);
-        const int index = dm->InternalLeseINT(kBilderPixelMax, 0);
+        const int index = dm->InternalLeseINT(Schluessel::BilderPixelMax, 0);
         ComboBox_BilderPixel->setCurrentIndex(index >= 0 && index < ComboBox_BilderPixel->count() ? index : 0);
     }
-    Switch_BilderSpeichern->setChecked(dm->InternalLeseBool(kBilderInLibrary, false));
-    Switch_Ausrichtung->setChecked(dm->InternalLeseBool(kAusrichtungNurVertikal, false));
+    Switch_BilderSpeichern->setChecked(dm->InternalLeseBool(Schluessel::BilderInLibrary, false));
+    Switch_Ausrichtung->setChecked(dm->InternalLeseBool(Schluessel::AusrichtungNurVertikal, false));
     Layout_SettingsGoogleMaps->hide();
 
     QXUEditVertScrollBoxAktivieren(this, true);
@@ -184,13 +211,9 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
     MQTT_Destroy();
 }
 
-void TMainForm::ZeigeLoginNamen(int mandant)
+void TMainForm::ZeigeLoginNamen(int MandantID)
 {
-    auto q = dm->GetQueryInstance();
-    q->setSql(QStringLiteral(" select * from MandantenLogIn  where MandantID = :MandantID   AND UserKurz = :UserKurz  limit 1"));
-    q->setParam(QStringLiteral("MandantID"), mandant);
-    q->setParam(QStringLiteral("UserKurz"), Edit_userKurz->text());
-    q->open();
+    auto q = GespeichertesLogin(MandantID, Edit_userKurz->text());
     if (!q->eof()) {
         label_Firmaname->setText(q->fieldByName(QStringLiteral("FirmaName")).asString());
         Label_UserName->setText(q->fieldByName(QStringLiteral("UserName")).asString());
@@ -207,38 +230,38 @@ void TMainForm::Image_SettingsButtonClick(QObject *Sender)
 void TMainForm::Switch1Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    dm->InternalSchreibeBool(kAnzeigeSplitten, Switch1->isChecked());
+    dm->InternalSchreibeBool(Schluessel::AnzeigeSplitten, Switch1->isChecked());
 }
 
 void TMainForm::Switch2Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    dm->InternalSchreibeBool(kUseGoogleMaps, Switch2->isChecked());
+    dm->InternalSchreibeBool(Schluessel::UseGoogleMaps, Switch2->isChecked());
 }
 
 void TMainForm::Switch_30SekundenClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    dm->InternalSchreibeBool(kAktualisiereAlle30Sekunden, Switch_30Sekunden->isChecked());
+    dm->InternalSchreibeBool(Schluessel::AktualisiereAlle30Sekunden, Switch_30Sekunden->isChecked());
 }
 
 void TMainForm::Switch_AusrichtungClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    dm->InternalSchreibeBool(kAusrichtungNurVertikal, Switch_Ausrichtung->isChecked());
+    dm->InternalSchreibeBool(Schluessel::AusrichtungNurVertikal, Switch_Ausrichtung->isChecked());
     AusrichtungEinstellen();
 }
 
 void TMainForm::Switch_BilderSpeichernClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    dm->InternalSchreibeBool(kBilderInLibrary, Switch_BilderSpeichern->isChecked());
+    dm->InternalSchreibeBool(Schluessel::BilderInLibrary, Switch_BilderSpeichern->isChecked());
 }
 
 void TMainForm::ComboBox_BilderPixelChange(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    dm->InternalSchreibeINT(kBilderPixelMax, ComboBox_BilderPixel->currentIndex());
+    dm->InternalSchreibeINT(Schluessel::BilderPixelMax, ComboBox_BilderPixel->currentIndex());
 }
 
 void TMainForm::Button_NeuLadenClick(QObject *Sender)

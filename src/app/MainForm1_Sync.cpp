@@ -39,13 +39,6 @@ constexpr int kWarteBeimSchliessenMs = 3000;
 // Upload progress is shown in units of 10240 bytes.
 constexpr qint64 kUploadEinheit = 10240;
 
-const QString KeyLastSyncDate = QStringLiteral("LastSyncDate");
-const QString KeyThreadIstRestart = QStringLiteral("threadIstRestart");
-const QString KeyThreadRestartPos = QStringLiteral("threadRestartPos");
-const QString KeyThreadRestartGesamt = QStringLiteral("threadRestartGesamt");
-const QString KeyGrundlagenChanged = QStringLiteral("GrundlagenChanged");
-const QString KeyAktualisiereAlle30Sekunden = QStringLiteral("AktualisiereAlle30Sekunden");
-
 TDatenAusCloudThread *registrierterLauf()
 {
     return dm ? dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud) : nullptr;
@@ -169,11 +162,11 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
 
         if (!SyncIstRestart) {
             const QDateTime jetzt = QDateTime::currentDateTime();
-            const QDateTime letzterLauf = dm->GrundlagenLeseDT(LoginMandantID, KeyLastSyncDate, jetzt.addDays(-90));
+            const QDateTime letzterLauf = dm->GrundlagenLeseDT(LoginMandantID, Schluessel::LastSyncDate, jetzt.addDays(-90));
             if (letzterLauf < jetzt.addSecs(-1440LL * 3600)) {
-                SyncIstRestart = dm->GrundlagenLeseBool(LoginMandantID, KeyThreadIstRestart, false);
-                SyncRestartPos = dm->GrundlagenLeseINT(LoginMandantID, KeyThreadRestartPos, 0);
-                SyncRestartGesamt = dm->GrundlagenLeseINT(LoginMandantID, KeyThreadRestartGesamt, 0);
+                SyncIstRestart = dm->GrundlagenLeseBool(LoginMandantID, Schluessel::threadIstRestart, false);
+                SyncRestartPos = dm->GrundlagenLeseINT(LoginMandantID, Schluessel::threadRestartPos, 0);
+                SyncRestartGesamt = dm->GrundlagenLeseINT(LoginMandantID, Schluessel::threadRestartGesamt, 0);
                 SyncAnzeigeSichtbar(SyncIstRestart);
             }
         }
@@ -290,7 +283,7 @@ void TMainForm::ThreadMeinTimerStarten()
         return;
     bool alle30Sekunden = true;
     try {
-        alle30Sekunden = dm->InternalLeseBool(KeyAktualisiereAlle30Sekunden, true);
+        alle30Sekunden = dm->InternalLeseBool(Schluessel::AktualisiereAlle30Sekunden, true);
     } catch (...) {
     }
     if (!alle30Sekunden)
@@ -397,12 +390,12 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
             // Also when the next run could not be started: the timer tries again.
             if (!dm->FThreadDatenAusCloud && !dm->FMeinTimer)
                 ThreadMeinTimerStarten();
-            if (dm->GrundlagenLeseBool(LoginMandantID, KeyGrundlagenChanged, false)) {
+            if (dm->GrundlagenLeseBool(LoginMandantID, Schluessel::GrundlagenChanged, false)) {
                 if (dm->Fqxu) {
                     dm->DokumenteSetFTPDaten();
                     ListenformFTPDatenUebernehmen();
                 }
-                dm->GrundlagenSchreibeBool(LoginMandantID, KeyGrundlagenChanged, false);
+                dm->GrundlagenSchreibeBool(LoginMandantID, Schluessel::GrundlagenChanged, false);
             }
             break;
         }
@@ -492,9 +485,9 @@ void TMainForm::ListenformNachSyncStop()
 
 void TMainForm::ListenformNachListenLaden()
 {
-    if (dm->InternalLeseBool(QStringLiteral("IstFirstLoad"), true)) {
+    if (dm->InternalLeseBool(Schluessel::IstFirstLoad, true)) {
         QXUstarteAnsicht(0, 0, 0, true);
-        dm->InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
+        dm->InternalSchreibeBool(Schluessel::IstFirstLoad, false);
         return;
     }
     // Otherwise the hosted list form gets the user's rights again

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -38,7 +40,20 @@ void Connection::open()
         throw SqlError(QStringLiteral("cannot open database %1: %2").arg(m_database, msg), rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, m_busyTimeoutMs);
+    // Waits for a busy file in short even steps: SQLite's own timeout handler
+    // backs off to 100 ms sleeps, so a file given back after 40 ms was
+    // taken only after ~100 ms, and two connections taking turns lost most
+    // of their time sleeping.
+    sqlite3_busy_handler(
+        db,
+        [](void *self, int n) -> int {
+            const int bis = static_cast<Connection *>(self)->m_busyTimeoutMs;
+            if (n * kBusySchrittMs >= bis)
+                return 0;
+            sqlite3_sleep(kBusySchrittMs);
+            return 1;
+        },
+        this);
     m_db = db;
     try {
         // The encoding takes effect only on a file that has no table yet.
@@ -53,10 +68,13 @@ void Connection::close()
 {
     if (!m_db)
         return;
-    // Every statement is finalised by the query that ran it, so the file and
-    // its locks are released here.
+    // Statements kept prepared by queries are finalised here, so the file and
+    // its locks are really released.
+    while (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr))
+        sqlite3_finalize(st);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    ++*m_generation;
 }
 
 void Connection::ensureOpen()
@@ -190,11 +208,32 @@ QVariant columnValue(sqlite3_stmt *stmt, int i)
 
 Query::Query(Connection *connection) : m_connection(connection) {}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    dropStatement();
+}
+
+bool Query::stmtGueltig() const
+{
+    const auto g = m_stmtGeneration.lock();
+    return m_stmt && g && *g == m_stmtGenerationWert;
+}
+
+void Query::dropStatement()
+{
+    if (stmtGueltig())
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_stmtConnection = nullptr;
+    m_stmtSlots.clear();
+    m_stmtNames.clear();
+}
 
 void Query::setSql(const QString &sql)
 {
     close();
+    if (sql != m_sql)
+        dropStatement();
     m_sql = sql;
 }
 
@@ -208,6 +247,23 @@ void Query::setParam(const QString &name, const QVariant &value)
         }
     }
     m_params.emplace_back(key, value);
+}
+
+int Query::paramSlot(const QString &name)
+{
+    const QString key = normalisedName(name);
+    for (size_t k = 0; k < m_params.size(); ++k)
+        if (m_params[k].first == key)
+            return static_cast<int>(k);
+    m_params.emplace_back(key, QVariant());
+    return static_cast<int>(m_params.size() - 1);
+}
+
+void Query::setParamAt(int slot, const QVariant &value)
+{
+    if (slot < 0 || static_cast<size_t>(slot) >= m_params.size())
+        throw SqlError(QStringLiteral("parameter slot %1 out of range").arg(slot));
+    m_params[static_cast<size_t>(slot)].second = value;
 }
 
 QVariant Query::param(const QString &name) const
@@ -248,10 +304,58 @@ void Query::run(bool wantRows)
     m_connection->ensureOpen();
     sqlite3 *db = m_connection->handle();
 
+    // Fast path: the kept statement of a single-statement text.
+    if (m_stmt && (m_stmtConnection != m_connection || !stmtGueltig()))
+        dropStatement();
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        const int nParams = static_cast<int>(m_stmtNames.size());
+        for (int i = 0; i < nParams; ++i) {
+            int &slot = m_stmtSlots[static_cast<size_t>(i)];
+            if (slot < 0 || slot >= static_cast<int>(m_params.size()) || m_params[static_cast<size_t>(slot)].first != m_stmtNames[static_cast<size_t>(i)]) {
+                slot = -1;
+                for (size_t k = 0; k < m_params.size(); ++k)
+                    if (m_params[k].first == m_stmtNames[static_cast<size_t>(i)]) {
+                        slot = static_cast<int>(k);
+                        break;
+                    }
+            }
+            bindValue(m_stmt, i + 1, slot >= 0 ? m_params[static_cast<size_t>(slot)].second : QVariant());
+        }
+        const int nCols = sqlite3_column_count(m_stmt);
+        const bool collect = wantRows && nCols > 0;
+        if (collect)
+            for (int c = 0; c < nCols; ++c)
+                m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            if (!collect)
+                continue;
+            std::vector<QVariant> row;
+            row.reserve(nCols);
+            for (int c = 0; c < nCols; ++c)
+                row.push_back(columnValue(m_stmt, c));
+            m_rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            const QString msg = QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql);
+            sqlite3_reset(m_stmt);
+            throw SqlError(msg, rc);
+        }
+        m_rowsAffected = sqlite3_changes(db);
+        sqlite3_reset(m_stmt);
+        if (wantRows && !collect)
+            throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
+        m_active = wantRows;
+        m_row = 0;
+        return;
+    }
+
     const QByteArray text = m_sql.toUtf8();
     const char *tail = text.constData();
     const char *end = tail + text.size();
     bool gotRows = false;
+    bool erste = true;
     while (tail && tail < end) {
         Statement s;
         const char *next = nullptr;
@@ -261,6 +365,8 @@ void Query::run(bool wantRows)
         tail = next;
         if (!s.stmt)
             continue; // white space or a comment
+        const bool warErste = erste;
+        erste = false;
 
         const int nParams = sqlite3_bind_parameter_count(s.stmt);
         for (int i = 1; i <= nParams; ++i) {
@@ -289,6 +395,28 @@ void Query::run(bool wantRows)
         if (rc != SQLITE_DONE)
             throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
         m_rowsAffected = sqlite3_changes(db);
+        // Keep it when nothing but white space follows.
+        bool allein = true;
+        for (const char *c = tail; c && c < end; ++c)
+            if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';') {
+                allein = false;
+                break;
+            }
+        if (allein && warErste && !m_stmt) {
+            sqlite3_reset(s.stmt);
+            m_stmt = s.stmt;
+            s.stmt = nullptr;
+            m_stmtConnection = m_connection;
+            m_stmtGeneration = m_connection->generation();
+            m_stmtGenerationWert = *m_stmtGeneration.lock();
+            m_stmtNames.clear();
+            m_stmtSlots.clear();
+            for (int i = 1; i <= nParams; ++i) {
+                const char *pn = sqlite3_bind_parameter_name(m_stmt, i);
+                m_stmtNames.push_back(pn ? normalisedName(QString::fromUtf8(pn)) : QString());
+                m_stmtSlots.push_back(-1);
+            }
+        }
     }
     if (wantRows && !gotRows)
         throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));

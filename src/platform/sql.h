@@ -19,6 +19,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::sql {
 
@@ -38,6 +39,7 @@ private:
 class Connection {
 public:
     static constexpr int kDefaultBusyTimeoutMs = 8000;
+    static constexpr int kBusySchrittMs = 2;
 
     explicit Connection(QString database = {});
     virtual ~Connection();
@@ -68,8 +70,13 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     QString lastError() const;
+    // Raised whenever the handle is closed (and gone with the connection):
+    // statements kept by queries are finalised by close() and must not be
+    // touched once it changed or expired.
+    std::weak_ptr<const quint64> generation() const { return m_generation; }
 
 private:
+    std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
     QString m_database;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     sqlite3 *m_db = nullptr;
@@ -94,6 +101,11 @@ public:
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     void clearParams() { m_params.clear(); }
+    // The slot of a parameter (added, as null, when new). setParamAt sets it
+    // without looking the name up: a row loop finds its slots once and binds
+    // by slot. Slots stay valid until clearParams(); a bad slot throws SqlError.
+    int paramSlot(const QString &name);
+    void setParamAt(int slot, const QVariant &value);
 
     // Runs the SQL and reads all result rows. Throws SqlError.
     void open();
@@ -125,6 +137,17 @@ protected:
 private:
     void run(bool wantRows);
     const QVariant &cell(int index) const;
+    void dropStatement();
+
+    // A single-statement SQL text stays prepared between executions on the
+    // same open connection (a row loop re-runs one INSERT thousands of times).
+    sqlite3_stmt *m_stmt = nullptr;
+    Connection *m_stmtConnection = nullptr;
+    std::weak_ptr<const quint64> m_stmtGeneration;
+    quint64 m_stmtGenerationWert = 0;
+    bool stmtGueltig() const;
+    std::vector<int> m_stmtSlots; // bind index - 1 -> index in m_params, -1 unknown
+    std::vector<QString> m_stmtNames;
 
     Connection *m_connection = nullptr;
     QString m_sql;

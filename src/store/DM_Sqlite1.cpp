@@ -10,6 +10,17 @@ TDM_Sqlite *DM_Sqlite = nullptr;
 
 namespace {
 TMeineFDConnection *g_connection = nullptr;
+
+// The registered sync run asks for the file and the idle connection can go.
+bool laufWartet(const TMeineFDConnection *c)
+{
+    return c && c->connected() && c->CountConnections() <= 0 && !c->inTransaction() && dm
+           && dm->FThreadDatenAusCloud && dm->FThreadDatenAusCloud->bSQLiteAngefordert();
+}
+
+// While the connection is open and idle within its close delay, a run that
+// starts asking for the file is looked for this often.
+constexpr int kAnfrageBlickMs = 5;
 }
 
 // ------------------------------------------------------- TMeineFDConnection
@@ -30,8 +41,14 @@ TMeineFDConnection *TMeineFDConnection::getInstance()
 void TMeineFDConnection::SetCountConnections(int value)
 {
     FCountConnections = value;
-    if (value < 1 && connected() && DM_Sqlite)
-        DM_Sqlite->scheduleDelayedClose();
+    if (value < 1 && connected()) {
+        // A run that waits for the file gets it at once; otherwise the file
+        // stays open a little, so a burst of queries does not reopen it each time.
+        if (laufWartet(this))
+            close();
+        else if (DM_Sqlite)
+            DM_Sqlite->scheduleDelayedClose();
+    }
     if (FCountConnections < 0)
         FCountConnections = 0;
     if (dm && dm->FThreadDatenAusCloud && FCountConnections > 0)
@@ -114,13 +131,36 @@ void TDM_Sqlite::DataModuleDestroy()
 
 void TDM_Sqlite::scheduleDelayedClose()
 {
+    // Meanwhile a run that asks for the file gets it at once.
+    auto *blick = findChild<QTimer *>(QStringLiteral("AnfrageBlick"), Qt::FindDirectChildrenOnly);
+    if (!blick) {
+        blick = new QTimer(this);
+        blick->setObjectName(QStringLiteral("AnfrageBlick"));
+        blick->setInterval(kAnfrageBlickMs);
+        connect(blick, &QTimer::timeout, this, [blick] {
+            auto *c = TMeineFDConnection::getInstance();
+            if (!c || !c->connected() || c->CountConnections() > 0)
+                blick->stop(); // started again when the next query is freed
+            else if (laufWartet(c))
+                c->close();
+        });
+    }
+    if (!blick->isActive())
+        blick->start();
+
     // Runs on the main thread no earlier than 100 ms from now and looks at
     // the state as it is then: a query created meanwhile keeps the file open.
-    QTimer::singleShot(kCloseDelayMs, this, [] {
+    // Closing inside an open transaction would roll it back unseen, so the
+    // close waits until the transaction has ended.
+    QTimer::singleShot(kCloseDelayMs, this, [this] {
         try {
             auto *c = TMeineFDConnection::getInstance();
-            if (c && c->CountConnections() == 0 && c->connected())
-                c->close();
+            if (c && c->CountConnections() == 0 && c->connected()) {
+                if (c->inTransaction())
+                    scheduleDelayedClose();
+                else
+                    c->close();
+            }
         } catch (...) {
         }
     });

@@ -15,8 +15,14 @@ public:
     // In-use mark: while True the main thread waits before it runs a query.
     void setbSQLiteInVerwendung(bool v) { m_inVerwendung.store(v); }
     bool bSQLiteInVerwendung() const { return m_inVerwendung.load(); }
+    // Request mark: set by a sync run while it needs the file for its
+    // writes; the main-thread connection then closes as soon as its last
+    // query is freed instead of holding the file for the usual delay.
+    void setbSQLiteAngefordert(bool v) { m_angefordert.store(v); }
+    bool bSQLiteAngefordert() const { return m_angefordert.load(); }
 
 private:
     std::atomic<bool> m_gesperrt{false};
     std::atomic<bool> m_inVerwendung{false};
+    std::atomic<bool> m_angefordert{false};
 };

@@ -1,5 +1,8 @@
 #include "store/classMeineVerschluesselung.h"
 
+#include <QVarLengthArray>
+
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -9,18 +12,20 @@ constexpr int StandartKey1 = 61823;      // multiplier
 constexpr int StandartKey2 = 47039;      // increment
 constexpr int StandartMasterKey = 90461; // start value
 
-// Value of one hex digit, upper or lower case (ASCII only); -1 otherwise.
-int hexValue(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
+// Value of each ASCII character as a hex digit (upper or lower case); -1
+// for every other character.
+constexpr auto kHexWert = [] {
+    std::array<signed char, 128> t{};
+    for (auto &v : t)
+        v = -1;
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<size_t>(c)] = static_cast<signed char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[static_cast<size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[static_cast<size_t>(c)] = static_cast<signed char>(c - 'a' + 10);
+    return t;
+}();
 
 } // namespace
 
@@ -72,15 +77,25 @@ QString TVerschluesseln::Verschluesseln(const QString &S) const
 
 QString TVerschluesseln::Entschluesseln(const QString &S) const
 {
+    // Hex reading and the key stream in one pass over the text (a first sync
+    // unscrambles some hundred megabytes).
     const qsizetype n = S.size() / 2; // a final unpaired character is ignored
-    QByteArray bytes(n, Qt::Uninitialized);
+    const char16_t *hex = reinterpret_cast<const char16_t *>(S.utf16());
+    QVarLengthArray<char, 512> bytes(n);
+    std::uint16_t k = static_cast<std::uint16_t>(FMasterKey);
+    const std::uint16_t k1 = static_cast<std::uint16_t>(FKey1);
+    const std::uint16_t k2 = static_cast<std::uint16_t>(FKey2);
     for (qsizetype i = 0; i < n; ++i) {
-        const int hi = hexValue(S[2 * i]);
-        const int lo = hexValue(S[2 * i + 1]);
-        if (hi < 0 || lo < 0)
+        const char16_t a = hex[2 * i];
+        const char16_t b = hex[2 * i + 1];
+        const int hi = a < 128 ? kHexWert[a] : -1;
+        const int lo = b < 128 ? kHexWert[b] : -1;
+        if ((hi | lo) < 0)
             return QString();
-        bytes[i] = static_cast<char>(hi * 16 + lo);
+        const std::uint8_t c = static_cast<std::uint8_t>(hi * 16 + lo);
+        bytes[i] = static_cast<char>(c ^ static_cast<std::uint8_t>(k >> 8));
+        k = static_cast<std::uint16_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(k + c)) * k1 + k2));
     }
     // Invalid UTF-8 (foreign keys, damaged text) decodes to U+FFFD.
-    return QString::fromUtf8(UnscrambleBytes(bytes));
+    return QString::fromUtf8(bytes.constData(), n);
 }

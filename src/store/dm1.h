@@ -67,6 +67,44 @@ inline const QString KeyFTPAESKey = QStringLiteral("FTPAESKey");
 inline const QString KeyFTPPassive = QStringLiteral("FTPPassive");
 inline const QString KeyFTPuseSSH = QStringLiteral("FTPuseSSH");
 
+// Key names of the device store INTERNAL and the company store
+// QXU_Grundlagen that the main thread reads and writes. The sync thread
+// keeps its own copies of the names it needs.
+namespace Schluessel {
+// INTERNAL
+inline const QString DBVERSION = QStringLiteral("DBVERSION");
+inline const QString Mandant_ID = QStringLiteral("Mandant_ID");
+inline const QString User_Kurz = QStringLiteral("User_Kurz");
+inline const QString DeviceGuid = QStringLiteral("DeviceGuid");
+inline const QString LastMandantID = QStringLiteral("LastMandantID");
+inline const QString IstFirstLoad = QStringLiteral("IstFirstLoad"); // also a company key
+inline const QString AusrichtungNurVertikal = QStringLiteral("AusrichtungNurVertikal");
+inline const QString AnzeigeSplitten = QStringLiteral("AnzeigeSplitten");
+inline const QString AktualisiereAlle30Sekunden = QStringLiteral("AktualisiereAlle30Sekunden");
+inline const QString BilderPixelMax = QStringLiteral("BilderPixelMax");
+inline const QString BilderInLibrary = QStringLiteral("BilderInLibrary");
+inline const QString UseGoogleMaps = QStringLiteral("UseGoogleMaps");
+// QXU_Grundlagen
+inline const QString Crypto1 = QStringLiteral("Crypto1");
+inline const QString Crypto2 = QStringLiteral("Crypto2");
+inline const QString Crypto3 = QStringLiteral("Crypto3");
+inline const QString SyncVersion = QStringLiteral("SyncVersion");
+inline const QString LastSyncVersion = QStringLiteral("LastSyncVersion");
+inline const QString SyncTimeStamp = QStringLiteral("SyncTimeStamp");
+inline const QString LastSyncDate = QStringLiteral("LastSyncDate");
+inline const QString LastFullSyncDate = QStringLiteral("LastFullSyncDate");
+inline const QString threadIstRestart = QStringLiteral("threadIstRestart");
+inline const QString threadRestartPos = QStringLiteral("threadRestartPos");
+inline const QString threadRestartGesamt = QStringLiteral("threadRestartGesamt");
+inline const QString DTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
+inline const QString DTLastServerSync = QStringLiteral("DTLastServerSync");
+inline const QString ServerVersion = QStringLiteral("ServerVersion");
+inline const QString GrundlagenChanged = QStringLiteral("GrundlagenChanged");
+inline const QString PersonalID = QStringLiteral("PersonalID");
+inline const QString MandantStatus = QStringLiteral("MandantStatus");
+inline const QString User_Anmeldung_OK = QStringLiteral("User_Anmeldung_OK");
+} // namespace Schluessel
+
 enum class TAuswahlTyp { awtNone, awtLogIn };
 
 // ------------------------------------------------------------ unit state
@@ -301,6 +339,8 @@ public:
     // Thread-safe (the update check calls it on a pool thread).
     static qint64 GibVersionsinfoAlsZahl(const QString &ver);
     static QString ZahlLinksAuffuellen(const QString &text, int width, bool cut);
+    // The text without the characters of codes up to 32 at both ends.
+    static QString TrimSteuerzeichen(const QString &s);
     // The version resource of the running program (FileVersion four parts,
     // "1.33.2.0"). Throws std::runtime_error for any other file: only the
     // program itself carries a version here. Thread-safe.

@@ -1,7 +1,6 @@
 // Permission lookups: the user's group and the group's flags, answered from
 // the mirrored tables QXU_User and QXU_UserGruppen.
 
-#include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
 #include <optional>
@@ -31,7 +30,7 @@ std::optional<bool> gruppenFlag(Tdm &d, const QString &column, int MandantID, in
 // one the sync run stores; a company never synced counts as current.
 bool ohneGruppeErlaubt(Tdm &d, int MandantID)
 {
-    return d.GrundlagenLeseINT(MandantID, QStringLiteral("ServerVersion"), ServerVersionMindest)
+    return d.GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest)
            < ServerVersionMitGruppen;
 }
 
@@ -45,7 +44,7 @@ int Tdm::BerechtigungGibBerID(int MandantID, const QString &LPE_kurz, const QStr
     q->setParam(QStringLiteral("MandantID"), MandantID);
     // upper() of SQLite folds ASCII only; fold the parameter the same way.
     q->setParam(QStringLiteral("USR_Kurz"), platform::sql::sqliteUpper(LPE_kurz));
-    q->setParam(QStringLiteral("USR_UserPW"), TVerschluesseln::CreateWithStandart().Verschluesseln(USR_UserPW));
+    q->setParam(QStringLiteral("USR_UserPW"), CryptoVerschluessleStandart(USR_UserPW));
     q->open();
     if (q->eof())
         return 0;

@@ -10,10 +10,6 @@
 
 namespace {
 
-const QString KeyLastFullSyncDate = QStringLiteral("LastFullSyncDate");
-const QString KeyThreadIstRestart = QStringLiteral("threadIstRestart");
-const QString KeyIstFirstLoad = QStringLiteral("IstFirstLoad");
-
 QString ordnerAnlegen(const QString &pfad)
 {
     if (!QDir(pfad).exists())
@@ -83,10 +79,10 @@ void Tdm::DBzuruecksetzen(int FirmaPin)
     }
     if (mid > 0) {
         // 100 days back: the next run that is no restart reloads everything.
-        GrundlagenSchreibeDT(mid, KeyLastFullSyncDate, QDateTime::currentDateTime().addSecs(-2400LL * 3600));
+        GrundlagenSchreibeDT(mid, Schluessel::LastFullSyncDate, QDateTime::currentDateTime().addSecs(-2400LL * 3600));
         SyncIstRestart = false;
         // The same company as the date above: the one of the PIN given.
-        GrundlagenSchreibeBool(mid, KeyThreadIstRestart, false);
+        GrundlagenSchreibeBool(mid, Schluessel::threadIstRestart, false);
     }
-    InternalSchreibeBool(KeyIstFirstLoad, true);
+    InternalSchreibeBool(Schluessel::IstFirstLoad, true);
 }

@@ -10,11 +10,6 @@
 
 namespace {
 
-const QString KeyCrypto1 = QStringLiteral("Crypto1");
-const QString KeyCrypto2 = QStringLiteral("Crypto2");
-const QString KeyCrypto3 = QStringLiteral("Crypto3");
-const QString KeyMandantID = QStringLiteral("Mandant_ID");
-
 // A cipher number as entered: not an integer compares as -1.
 int cryptoZahlOderMinusEins(const QString &s)
 {
@@ -100,7 +95,7 @@ bool Tdm::CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &
         }
         x->close();
         if (firmaID <= 0) {
-            InternalSchreibeINT(KeyMandantID, firmaID);
+            InternalSchreibeINT(Schluessel::Mandant_ID, firmaID);
             return false;
         }
     } catch (...) {
@@ -263,9 +258,9 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
 void Tdm::LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto1, const QString &Crypto2,
                               const QString &Crypto3)
 {
-    Fcrypto1 = GrundlagenLeseINT(MandantID, KeyCrypto1, 0);
-    Fcrypto2 = GrundlagenLeseINT(MandantID, KeyCrypto2, 0);
-    Fcrypto3 = GrundlagenLeseINT(MandantID, KeyCrypto3, 0);
+    Fcrypto1 = GrundlagenLeseINT(MandantID, Schluessel::Crypto1, 0);
+    Fcrypto2 = GrundlagenLeseINT(MandantID, Schluessel::Crypto2, 0);
+    Fcrypto3 = GrundlagenLeseINT(MandantID, Schluessel::Crypto3, 0);
 
     if (cryptoZahlOderMinusEins(Crypto1) == Fcrypto1 && cryptoZahlOderMinusEins(Crypto2) == Fcrypto2
         && cryptoZahlOderMinusEins(Crypto3) == Fcrypto3)
@@ -274,9 +269,9 @@ void Tdm::LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto
     // Other keys: what is mirrored was unscrambled with the old ones, so the
     // next run must load everything again.
     DBzuruecksetzen(FirmaPin);
-    GrundlagenSchreibeINT(MandantID, KeyCrypto1, cryptoZahlOderNull(Crypto1));
-    GrundlagenSchreibeINT(MandantID, KeyCrypto2, cryptoZahlOderNull(Crypto2));
-    GrundlagenSchreibeINT(MandantID, KeyCrypto3, cryptoZahlOderNull(Crypto3));
+    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto1, cryptoZahlOderNull(Crypto1));
+    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto2, cryptoZahlOderNull(Crypto2));
+    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto3, cryptoZahlOderNull(Crypto3));
 }
 
 void Tdm::ZeigeAuswahlRefreshDaten(QListWidget *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,

@@ -187,7 +187,6 @@ QString createSql(const Tabelle &t, int n = -1, const QString &key = {})
 }
 
 const QString IndexSortierung = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
-const QString KeySyncVersion = QStringLiteral("SyncVersion");
 
 // One run of the ladder on one query of the shared connection.
 class Leiter {
@@ -247,7 +246,7 @@ public:
             inhalt();
             if (version > 0) {
                 vor(QStringLiteral("INTERNAL DBVERSION := %1").arg(version));
-                m_d.InternalSchreibeINT(QStringLiteral("DBVERSION"), version);
+                m_d.InternalSchreibeINT(Schluessel::DBVERSION, version);
             }
             ausfuehren(QStringLiteral("COMMIT"));
         } catch (...) {
@@ -369,7 +368,7 @@ public:
         try {
             ausfuehren(QStringLiteral("UPDATE ") + QXU_Grundlagen
                            + QStringLiteral(" SET INTVALUE = 0 WHERE KEYVALUE = :KEYVALUE"),
-                       {{QStringLiteral("KEYVALUE"), KeySyncVersion}});
+                       {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
         } catch (const std::exception &) {
             nachFehler();
         }
@@ -450,7 +449,7 @@ void loginWerteVerschieben(Leiter &L)
     L.vor(q->sql());
     q->open();
     const QStringList intKeys = {QStringLiteral("Crypto1"), QStringLiteral("Crypto2"), QStringLiteral("Crypto3"),
-                                 KeySyncVersion};
+                                 Schluessel::SyncVersion};
     const QStringList txtKeys = {QStringLiteral("SyncTimeStamp"), QStringLiteral("LastSyncDate")};
     for (; !q->eof(); q->next()) {
         int mandant = 0;
@@ -485,10 +484,10 @@ void syncWerteZuruecksetzen(Leiter &L)
         for (; !q->eof(); q->next()) {
             const int mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
             L.vor(QStringLiteral("QXU_Grundlagen SyncVersion/SyncTimeStamp/LastSyncDate/LastSyncVersion"));
-            L.m_d.GrundlagenSchreibeINT(mandant, KeySyncVersion, 0);
-            L.m_d.GrundlagenSchreibeTXT(mandant, QStringLiteral("SyncTimeStamp"), QString());
-            L.m_d.GrundlagenSchreibeTXT(mandant, QStringLiteral("LastSyncDate"), QString());
-            L.m_d.GrundlagenSchreibeINT(mandant, QStringLiteral("LastSyncVersion"), 0);
+            L.m_d.GrundlagenSchreibeINT(mandant, Schluessel::SyncVersion, 0);
+            L.m_d.GrundlagenSchreibeTXT(mandant, Schluessel::SyncTimeStamp, QString());
+            L.m_d.GrundlagenSchreibeTXT(mandant, Schluessel::LastSyncDate, QString());
+            L.m_d.GrundlagenSchreibeINT(mandant, Schluessel::LastSyncVersion, 0);
         }
     } catch (...) {
         L.nachFehler();
@@ -547,7 +546,7 @@ QList<Schritt> leiter()
              L.fuegeHinzu(LogIn, sp("SyncTimeStamp", "varchar(25) not null default ''"));
              L.fuegeHinzu(LogIn, sp("LastSyncDate", "varchar(25) not null default ''"));
              L.vor(QStringLiteral("INTERNAL LastMandantID := 0"));
-             L.m_d.InternalSchreibeINT(QStringLiteral("LastMandantID"), 0);
+             L.m_d.InternalSchreibeINT(Schluessel::LastMandantID, 0);
              const QString vorDreiMonaten = Tdm::DTDatetimeToString(QDateTime::currentDateTime().addMonths(-3));
              L.ausfuehren(QStringLiteral("UPDATE MandantenLogIn SET SyncVersion = 0, SyncTimeStamp = :DT, "
                                          "LastSyncDate = :DT"),
@@ -692,7 +691,7 @@ void Tdm::SQLiteDB_Erstellen(int bisVersion)
     L.ausfuehren(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TabINTERNAL
                  + QStringLiteral(" (KEYVALUE varchar(50) primary key not null, INTVALUE integer default 0, "
                                   "TXTVALUE varchar(255) default '')"));
-    const int v = InternalLeseINT(QStringLiteral("DBVERSION"), 0);
+    const int v = InternalLeseINT(Schluessel::DBVERSION, 0);
     if (v >= bis)
         return;
 

@@ -35,17 +35,6 @@ const QStringList &syncTabelleSpalten()
     return spalten;
 }
 
-// Trims blanks and control characters at both ends (like Delphi's Trim).
-QString trimSteuerzeichen(const QString &s)
-{
-    qsizetype a = 0, e = s.size();
-    while (a < e && s.at(a).unicode() <= 0x20)
-        ++a;
-    while (e > a && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(a, e - a);
-}
-
 } // namespace
 
 bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &PARID)
@@ -65,7 +54,7 @@ bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &
         q->setParam(QStringLiteral("MandantID"), LoginMandantID);
         q->open();
         if (!q->eof()) {
-            idSpalte = trimSteuerzeichen(q->fieldByName(QStringLiteral("PLD_KeldIDSpalte")).asString());
+            idSpalte = TrimSteuerzeichen(q->fieldByName(QStringLiteral("PLD_KeldIDSpalte")).asString());
             PLDID = q->fieldByName(QStringLiteral("PLD_ID")).asInteger();
         }
     } catch (...) {
@@ -119,6 +108,16 @@ int Tdm::GibStartExistiertDatensatz(int iMandantID, int iPLD_ID, int iOBJ_ID)
     } catch (...) {
     }
     return -1;
+}
+
+QString Tdm::TrimSteuerzeichen(const QString &s)
+{
+    qsizetype a = 0, e = s.size();
+    while (a < e && s.at(a).unicode() <= 0x20)
+        ++a;
+    while (e > a && s.at(e - 1).unicode() <= 0x20)
+        --e;
+    return s.mid(a, e - a);
 }
 
 QString Tdm::ZahlLinksAuffuellen(const QString &text, int width, bool cut)

@@ -36,6 +36,36 @@ void writeInternal(Tdm &d, const QString &keyname, const QString &column, const 
     q->execSql();
 }
 
+const QString kGrundlagenBedingung = QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE");
+const QString k99995Bedingung = QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = 99995 and Text1 = :KEYVALUE");
+
+// A value of the company stores: invalid when there is no row, the value is
+// NULL or the read fails (the readers then give the caller's default).
+QVariant firmenWert(Tdm &d, const QString &sql, int MandantID, const QString &keyname)
+{
+    try {
+        return selectOne(d, sql, {{QStringLiteral("MandantID"), MandantID}, {QStringLiteral("KEYVALUE"), keyname}});
+    } catch (...) {
+        return {};
+    }
+}
+
+// Replaces the whole row of a company key: the other value column gets its
+// default. A failing write is ignored and leaves the previous value.
+void schreibeGrundlagen(Tdm &d, int MandantID, const QString &keyname, const QString &column, const QVariant &value)
+{
+    try {
+        auto q = d.GetQueryInstance();
+        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
+                  + column + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :VALUE)"));
+        q->setParam(QStringLiteral("MandantID"), MandantID);
+        q->setParam(QStringLiteral("KEYVALUE"), keyname);
+        q->setParam(QStringLiteral("VALUE"), value);
+        q->execSql();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 int Tdm::InternalLeseINT(const QString &keyname, int standard)
@@ -85,26 +115,16 @@ bool Tdm::InternalVorhanden(const QString &keyname)
 
 int Tdm::GrundlagenLeseINT(int MandantID, const QString &keyname, int standard)
 {
-    try {
-        const QVariant v = selectOne(*this, QStringLiteral(" SELECT INTVALUE FROM ") + QXU_Grundlagen
-                                                + QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE"),
-                                     {{QStringLiteral("MandantID"), MandantID}, {QStringLiteral("KEYVALUE"), keyname}});
-        return v.isValid() ? platform::Field({}, v).asInteger() : standard;
-    } catch (...) {
-        return standard;
-    }
+    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT INTVALUE FROM ") + QXU_Grundlagen + kGrundlagenBedingung,
+                                  MandantID, keyname);
+    return v.isValid() ? platform::Field({}, v).asInteger() : standard;
 }
 
 QString Tdm::GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard)
 {
-    try {
-        const QVariant v = selectOne(*this, QStringLiteral(" SELECT TXTVALUE from ") + QXU_Grundlagen
-                                                + QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE"),
-                                     {{QStringLiteral("MandantID"), MandantID}, {QStringLiteral("KEYVALUE"), keyname}});
-        return v.isValid() ? platform::Field({}, v).asString() : standard;
-    } catch (...) {
-        return standard;
-    }
+    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT TXTVALUE from ") + QXU_Grundlagen + kGrundlagenBedingung,
+                                  MandantID, keyname);
+    return v.isValid() ? platform::Field({}, v).asString() : standard;
 }
 
 bool Tdm::GrundlagenLeseBool(int MandantID, const QString &keyname, bool standard)
@@ -119,30 +139,12 @@ QDateTime Tdm::GrundlagenLeseDT(int MandantID, const QString &keyname, const QDa
 
 void Tdm::GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue)
 {
-    try {
-        auto q = GetQueryInstance();
-        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
-                  + QStringLiteral(" (MandantID, KEYVALUE, INTVALUE)  VALUES  (:MandantID, :KEYVALUE, :INTVALUE)"));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->setParam(QStringLiteral("INTVALUE"), IntValue);
-        q->execSql();
-    } catch (...) {
-    }
+    schreibeGrundlagen(*this, MandantID, keyname, QStringLiteral("INTVALUE"), IntValue);
 }
 
 void Tdm::GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue)
 {
-    try {
-        auto q = GetQueryInstance();
-        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
-                  + QStringLiteral(" (MandantID, KEYVALUE, TXTVALUE)  VALUES  (:MandantID, :KEYVALUE, :TXTVALUE)"));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->setParam(QStringLiteral("TXTVALUE"), TxtValue);
-        q->execSql();
-    } catch (...) {
-    }
+    schreibeGrundlagen(*this, MandantID, keyname, QStringLiteral("TXTVALUE"), TxtValue);
 }
 
 void Tdm::GrundlagenSchreibeBool(int MandantID, const QString &keyname, bool BoolValue)
@@ -157,26 +159,16 @@ void Tdm::GrundlagenSchreibeDT(int MandantID, const QString &keyname, const QDat
 
 int Tdm::Grundlagen99995INT(int MandantID, const QString &keyname, int standard)
 {
-    try {
-        const QVariant v = selectOne(*this, QStringLiteral(" SELECT Zahl1 from ") + QXU_SyncTabelle
-                                                + QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = 99995 and Text1 = :KEYVALUE"),
-                                     {{QStringLiteral("MandantID"), MandantID}, {QStringLiteral("KEYVALUE"), keyname}});
-        return v.isValid() ? platform::Field({}, v).asInteger() : standard;
-    } catch (...) {
-        return standard;
-    }
+    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT Zahl1 from ") + QXU_SyncTabelle + k99995Bedingung,
+                                  MandantID, keyname);
+    return v.isValid() ? platform::Field({}, v).asInteger() : standard;
 }
 
 QString Tdm::Grundlagen99995TXT(int MandantID, const QString &keyname, const QString &standard)
 {
-    try {
-        const QVariant v = selectOne(*this, QStringLiteral(" SELECT Memo1 from ") + QXU_SyncTabelle
-                                                + QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = 99995 and Text1 = :KEYVALUE"),
-                                     {{QStringLiteral("MandantID"), MandantID}, {QStringLiteral("KEYVALUE"), keyname}});
-        return v.isValid() ? platform::Field({}, v).asString() : standard;
-    } catch (...) {
-        return standard;
-    }
+    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT Memo1 from ") + QXU_SyncTabelle + k99995Bedingung,
+                                  MandantID, keyname);
+    return v.isValid() ? platform::Field({}, v).asString() : standard;
 }
 
 bool Tdm::Grundlagen99995Bool(int MandantID, const QString &keyname, bool standard)

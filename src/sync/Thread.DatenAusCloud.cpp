@@ -9,7 +9,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <deque>
+#include <exception>
+#include <future>
+#include <thread>
 
 using platform::sql::SqlError;
 
@@ -43,6 +49,17 @@ constexpr qint64 kStundenBisVollsync = 2160;
 constexpr int kMaxUploadDurchlaeufe = 3;
 // A page whose writes found the file locked is tried again this often.
 constexpr int kSeitenVersuche = 3;
+// A page's inserts are committed in one slice unless the main thread asks
+// for the file (then at once) or the slice has held the file this long
+// (every commit costs a sync of the file, so slices are not cut shorter).
+constexpr int kScheibeMs = 250;
+// How long the run leaves the file to a waiting main thread at most (the
+// main connection closes 100 ms after its last query).
+constexpr int kAbgabeMaxMs = 150;
+// A page's cells are converted (unscrambled) by at most this many threads.
+constexpr size_t kWandelThreads = 4;
+// Pages fetched ahead of the one being written, at most.
+constexpr size_t kVorausSeiten = 2;
 
 bool istBusy(const SqlError &e) { return e.isBusy(); }
 
@@ -58,10 +75,39 @@ QVariant floatOderNull(const platform::Field &f)
     return f.isNull() ? QVariant() : QVariant(f.asFloat());
 }
 
+// "yyyy-MM-dd hh:mm:ss.zzz" with a valid date and time, as the host sends
+// dates: kept as the text it is bound as anyway, without a parse.
+bool istDatumstext(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    const QString s = v.toString();
+    if (s.size() != 23)
+        return false;
+    static const char muster[] = "dddd-dd-dd dd:dd:dd.ddd";
+    int z[7] = {0, 0, 0, 0, 0, 0, 0};
+    int feld = 0;
+    for (int i = 0; i < 23; ++i) {
+        const char16_t c = s[i].unicode();
+        if (muster[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return false;
+            z[feld] = z[feld] * 10 + (c - u'0');
+        } else {
+            if (c != static_cast<char16_t>(muster[i]))
+                return false;
+            ++feld;
+        }
+    }
+    return QDate(z[0], z[1], z[2]).isValid() && QTime::isValid(z[3], z[4], z[5], z[6]);
+}
+
 QVariant datumOderNull(const platform::Field &f)
 {
     if (f.isNull())
         return QVariant();
+    if (istDatumstext(f.value()))
+        return f.value();
     const QDateTime dt = f.asDateTime();
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
@@ -73,10 +119,15 @@ QVariant datumOderNull(const platform::Field &f)
 // is not committed is rolled back when it goes out of scope.
 class TTransaktion {
 public:
-    explicit TTransaktion(TDatenAusCloudThread *run) : FRun(run), FHalter(run->GibQuery())
+    // exklusiv takes the write lock at the start: a reader that came in
+    // between would otherwise hold up the commit until its connection closes.
+    explicit TTransaktion(TDatenAusCloudThread *run, bool exklusiv = false) : FRun(run), FHalter(run->GibQuery())
     {
         FRun->RufeStatementHook(QStringLiteral("BEGIN IMMEDIATE"), false);
-        FRun->Fcon_sqlite->startTransaction();
+        if (exklusiv)
+            FRun->Fcon_sqlite->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        else
+            FRun->Fcon_sqlite->startTransaction();
         FOffen = true;
     }
     ~TTransaktion()
@@ -119,6 +170,7 @@ TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
                 FRun->Fcon_sqlite->close();
         } catch (...) {
         }
+        FRun->setbSQLiteAngefordert(false);
     }
 }
 
@@ -157,6 +209,9 @@ void TDatenAusCloudThread::RufeStatementHook(const QString &sql, bool bRemote)
 
 std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQuery()
 {
+    // While the run holds a query it asks for the file: the main-thread
+    // connection then closes as soon as it is idle instead of 100 ms later.
+    setbSQLiteAngefordert(true);
     try {
         Fcon_sqlite->ensureOpen();
     } catch (...) {
@@ -1112,13 +1167,189 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ") + params + QStringLiteral(")");
     }();
 
+    // One page as the server sent it: its cells taken over as they came, its
+    // change counters and its rows of list 99995 read. wandleSeite turns the
+    // cells into the values that are bound (texts unscrambled, dates checked).
+    struct Seite {
+        qint64 ab = 0; // the watermark it was asked from
+        bool zeilen = false;
+        std::vector<std::array<QVariant, 43>> werte;
+        std::vector<qint64> muts;
+        std::vector<char> grundlagen;
+    };
+    auto holeSeite = [this, Q](qint64 ab) {
+        Seite s;
+        s.ab = ab;
+        auto r = GibRemoteDataset();
+        r->setSql(QStringLiteral(" select *  from ") + Q);
+        r->setParam(QStringLiteral("Top"), kSeitenGroesse);
+        r->setParam(QStringLiteral("MandantID"), FmandantID);
+        r->setParam(QStringLiteral("MutZahl"), ab);
+        if (Terminated())
+            return s;
+        r->open();
+        s.zeilen = r->active() && !r->eof();
+        if (!s.zeilen)
+            return s;
+        const int idxSub = r->fieldIndex(QStringLiteral("SUB_ID"));
+        const int idxMut = r->fieldIndex(QStringLiteral("MUTZahl"));
+        if (idxMut < 0)
+            throw platform::remotedb::RemoteError(QStringLiteral("page without MUTZahl"));
+        const size_t n = static_cast<size_t>(r->recordCount());
+        s.werte.resize(n);
+        s.muts.resize(n);
+        s.grundlagen.resize(n);
+        r->first();
+        for (size_t k = 0; !r->eof(); r->next(), ++k) {
+            auto &w = s.werte[k];
+            for (int i = 0; i < 42; ++i)
+                w[static_cast<size_t>(i)] = r->fields(i).value();
+            w[42] = idxSub >= 0 ? r->fields(idxSub).value() : QVariant(0);
+            s.muts[k] = r->fields(idxMut).asLargeInt();
+            s.grundlagen[k] = r->fields(1).asInteger() == 99995;
+        }
+        return s;
+    };
+    auto wandleSeite = [c1, c2, c3](Seite &s) {
+        auto wandle = [c1, c2, c3, &s](size_t von, size_t bis) {
+            const TVerschluesseln cipher(c1, c2, c3, false);
+            auto feld = [](const QVariant &v) { return platform::Field(QString(), v); };
+            for (size_t k = von; k < bis; ++k) {
+                auto &w = s.werte[k];
+                for (size_t i = 0; i < 4; ++i)
+                    w[i] = feld(w[i]).asInteger();
+                for (size_t i = 4; i < 26; ++i)
+                    w[i] = textOderNull(feld(w[i]), cipher);
+                for (size_t i = 26; i < 36; ++i)
+                    w[i] = floatOderNull(feld(w[i]));
+                for (size_t i = 36; i < 39; ++i)
+                    w[i] = datumOderNull(feld(w[i]));
+                for (size_t i = 39; i < 41; ++i)
+                    w[i] = textOderNull(feld(w[i]), cipher);
+                w[41] = feld(w[41]).asBoolean();
+                w[42] = feld(w[42]).asInteger();
+            }
+        };
+        // The unscrambling is shared out to a few threads.
+        const size_t n = s.werte.size();
+        const size_t teile = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, kWandelThreads);
+        const size_t je = (n + teile - 1) / teile;
+        std::vector<std::future<void>> helfer;
+        for (size_t t = 1; t < teile && t * je < n; ++t)
+            helfer.push_back(std::async(std::launch::async, wandle, t * je, std::min(n, (t + 1) * je)));
+        wandle(0, std::min(n, je));
+        for (auto &h : helfer)
+            h.get();
+    };
+
+    // The pages are fetched on a helper thread, each from the last change
+    // counter of the page before, while the run converts and writes the
+    // earlier ones. It fetches no more rows than this run writes before it
+    // hands over, and at most kVorausSeiten pages ahead; an error of a page
+    // query reaches the run when it takes that page.
+    struct Abholer {
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<Seite> fertig;
+        std::exception_ptr fehler;
+        bool ende = false;
+        bool aufhoeren = false;
+        std::thread t;
+        ~Abholer()
+        {
+            {
+                std::lock_guard g(m);
+                aufhoeren = true;
+            }
+            cv.notify_all();
+            if (t.joinable())
+                t.join();
+        }
+    } abholer;
+    abholer.t = std::thread([this, &abholer, &holeSeite, ab = W, rest = kRestartNachZeilen - N]() mutable {
+        for (;;) {
+            {
+                std::unique_lock lock(abholer.m);
+                abholer.cv.wait(lock, [&] { return abholer.aufhoeren || abholer.fertig.size() < kVorausSeiten; });
+                if (abholer.aufhoeren)
+                    break;
+            }
+            if (Terminated())
+                break;
+            Seite s;
+            try {
+                s = holeSeite(ab);
+            } catch (...) {
+                std::lock_guard g(abholer.m);
+                abholer.fehler = std::current_exception();
+                break;
+            }
+            rest -= static_cast<int>(s.werte.size());
+            const bool weiter = s.zeilen && rest > 0;
+            ab = s.zeilen ? s.muts.back() : ab;
+            {
+                std::lock_guard g(abholer.m);
+                abholer.fertig.push_back(std::move(s));
+            }
+            abholer.cv.notify_all();
+            if (!weiter)
+                break;
+        }
+        {
+            std::lock_guard g(abholer.m);
+            abholer.ende = true;
+        }
+        abholer.cv.notify_all();
+    });
+    // The page from watermark ab: the fetched one when it is that, else
+    // fetched here (a run that goes on after its hand-over report).
+    auto nimmSeite = [&abholer, &holeSeite](qint64 ab) {
+        std::unique_lock lock(abholer.m);
+        abholer.cv.wait(lock, [&] { return abholer.ende || !abholer.fertig.empty(); });
+        if (!abholer.fertig.empty()) {
+            Seite s = std::move(abholer.fertig.front());
+            abholer.fertig.pop_front();
+            lock.unlock();
+            abholer.cv.notify_all();
+            if (s.ab == ab)
+                return s;
+        } else if (abholer.fehler) {
+            std::rethrow_exception(abholer.fehler);
+        }
+        lock.unlock();
+        return holeSeite(ab);
+    };
+
+    // The restart keys as last committed; the keys of a page's end are
+    // committed with its last rows, so they are not written again when the
+    // next round finds them unchanged.
+    struct Restartstand {
+        bool geschrieben = false;
+        bool flag = false, restart = false;
+        int pos = 0, gesamt = 0;
+        bool operator==(const Restartstand &) const = default;
+    } zuletzt;
+    auto restartstand = [&] { return Restartstand{true, FFlagGeloeschtNichtLaden, FIstRestart || P < G, P, G}; };
+    auto schreibeRestartstand = [&](const Restartstand &r) {
+        GrundlagenSchreibeBool(FmandantID, KeyFlagGeloeschtNichtLaden, r.flag);
+        GrundlagenSchreibeBool(FmandantID, KeyIstRestart, r.restart);
+        GrundlagenSchreibeINT(FmandantID, KeyRestartPos, r.pos);
+        GrundlagenSchreibeINT(FmandantID, KeyRestartGesamt, r.gesamt);
+    };
+
     bool hatteZeilen = false;
     do {
-        // 5.1 restart state of this moment.
-        GrundlagenSchreibeBool(FmandantID, KeyFlagGeloeschtNichtLaden, FFlagGeloeschtNichtLaden);
-        GrundlagenSchreibeBool(FmandantID, KeyIstRestart, FIstRestart || P < G);
-        GrundlagenSchreibeINT(FmandantID, KeyRestartPos, P);
-        GrundlagenSchreibeINT(FmandantID, KeyRestartGesamt, G);
+        // 5.1 restart state of this moment, the four keys in one commit.
+        if (const Restartstand jetzt = restartstand(); !(jetzt == zuletzt)) {
+            try {
+                TTransaktion tr(this);
+                schreibeRestartstand(jetzt);
+                tr.Commit();
+                zuletzt = jetzt;
+            } catch (...) {
+                // as each single write: errors are ignored
+            }
+        }
 
         // 5.2 hand over to a fresh run.
         if (N >= kRestartNachZeilen) {
@@ -1131,91 +1362,109 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         if (Terminated())
             break;
 
-        const TVerschluesseln cipher(c1, c2, c3, false);
-        auto r = GibRemoteDataset();
-        r->setSql(QStringLiteral(" select *  from ") + Q);
-        r->setParam(QStringLiteral("Top"), kSeitenGroesse);
-        r->setParam(QStringLiteral("MandantID"), FmandantID);
-        r->setParam(QStringLiteral("MutZahl"), W);
-        if (!Terminated())
-            r->open();
-        hatteZeilen = r->active() && !r->eof();
+        Seite seite = nimmSeite(W);
+        hatteZeilen = seite.zeilen;
 
         if (hatteZeilen && !Terminated()) {
             if (!FIstRestart && FAktuellerSyncStatus != SyncStatusStart) {
                 FAktuellerSyncStatus = SyncStatusStart;
                 SendeStatus();
             }
-            const int idxSub = r->fieldIndex(QStringLiteral("SUB_ID"));
-            const int idxMut = r->fieldIndex(QStringLiteral("MUTZahl"));
-            if (idxMut < 0)
-                throw platform::remotedb::RemoteError(QStringLiteral("page without MUTZahl"));
+            wandleSeite(seite);
+            const auto &werte = seite.werte;
+            const auto &muts = seite.muts;
+            const auto &grundlagen = seite.grundlagen;
+            const int n = static_cast<int>(werte.size());
 
-            // The rows of the page and the watermark that covers them are
-            // committed together. A locked file rolls the page back and it
-            // is tried again; the watermark never passes a row not written.
-            const int P0 = P, N0 = N;
-            bool letzteZeileGanz = false;
+            // Rows are written in slices, each committed with the watermark
+            // that covers it (and the last with the restart keys of the
+            // page's end); a locked file rolls the slice back and it is
+            // tried again. A slice ends early when the main thread waits for
+            // the file, which is then left to it until it closes.
+            int k = 0;
             QString aufgeschoben;
-            for (int versuch = 1;; ++versuch) {
-                P = P0;
-                N = N0;
-                aufgeschoben.clear();
-                r->first();
-                try {
-                    TTransaktion tr(this);
-                    auto q = GibQuery();
-                    q->setSql(einfuegen);
-                    qint64 letzteMut = 0;
-                    bool geschrieben = false;
-                    for (; !r->eof(); r->next()) {
-                        if (Terminated())
-                            break;
-                        for (int i = 0; i < 4; ++i)
-                            q->setParam(spalten[i], r->fields(i).asInteger());
-                        for (int i = 4; i < 26; ++i)
-                            q->setParam(spalten[i], textOderNull(r->fields(i), cipher));
-                        for (int i = 26; i < 36; ++i)
-                            q->setParam(spalten[i], floatOderNull(r->fields(i)));
-                        for (int i = 36; i < 39; ++i)
-                            q->setParam(spalten[i], datumOderNull(r->fields(i)));
-                        for (int i = 39; i < 41; ++i)
-                            q->setParam(spalten[i], textOderNull(r->fields(i), cipher));
-                        q->setParam(spalten[41], r->fields(41).asBoolean());
-                        q->setParam(spalten[42], idxSub >= 0 ? r->fields(idxSub).asInteger() : 0);
-                        const qint64 mut = r->fields(idxMut).asLargeInt();
-                        try {
-                            q->execSql();
-                        } catch (const SqlError &e) {
-                            if (istBusy(e))
-                                throw;
-                            // any other error skips the row
+            auto halter = GibQuery(); // keeps the connection open between slices
+            while (k < n && !Terminated()) {
+                const int P0 = P, N0 = N, k0 = k;
+                for (int versuch = 1;; ++versuch) {
+                    P = P0;
+                    N = N0;
+                    k = k0;
+                    try {
+                        TTransaktion tr(this);
+                        auto q = GibQuery();
+                        q->setSql(einfuegen);
+                        std::array<int, 43> slot;
+                        for (int i = 0; i < 43; ++i)
+                            slot[static_cast<size_t>(i)] = q->paramSlot(spalten[i]);
+                        QElapsedTimer scheibe;
+                        scheibe.start();
+                        qint64 letzteMut = 0;
+                        bool geschrieben = false;
+                        while (k < n) {
+                            if (Terminated())
+                                break;
+                            const auto &w = werte[static_cast<size_t>(k)];
+                            for (size_t i = 0; i < 43; ++i)
+                                q->setParamAt(slot[i], w[i]);
+                            try {
+                                q->execSql();
+                            } catch (const SqlError &e) {
+                                if (istBusy(e))
+                                    throw;
+                                // any other error skips the row
+                            }
+                            ++P;
+                            ++N;
+                            letzteMut = muts[static_cast<size_t>(k)];
+                            geschrieben = true;
+                            if (letzteMeldung.elapsed() >= 1000) {
+                                aufgeschoben = fortschrittText();
+                                GrundlagenSchreibeINT(FmandantID, KeyRestartPos, P);
+                                letzteMeldung.restart();
+                            }
+                            if (grundlagen[static_cast<size_t>(k)])
+                                GrundlagenSchreibeBool(FmandantID, KeyGrundlagenChanged, true);
+                            ++k;
+                            // A main thread waiting for the file ends the slice.
+                            if (bSQLiteGesperrt() || scheibe.elapsed() >= kScheibeMs)
+                                break;
                         }
-                        ++P;
-                        ++N;
-                        letzteMut = mut;
-                        geschrieben = true;
-                        if (letzteMeldung.elapsed() >= 1000) {
-                            aufgeschoben = fortschrittText();
-                            GrundlagenSchreibeINT(FmandantID, KeyRestartPos, P);
-                            LastSyncTimeStampSpeichern(mut);
-                            letzteMeldung.restart();
-                        }
-                        if (r->fields(1).asInteger() == 99995)
-                            GrundlagenSchreibeBool(FmandantID, KeyGrundlagenChanged, true);
+                        if (geschrieben)
+                            LastSyncTimeStampSpeichern(letzteMut);
+                        const Restartstand ende = restartstand();
+                        if (k == n)
+                            schreibeRestartstand(ende);
+                        tr.Commit();
+                        zuletzt = k == n ? ende : Restartstand{};
+                        break;
+                    } catch (const SqlError &e) {
+                        zuletzt = Restartstand{};
+                        if (!istBusy(e) || versuch >= kSeitenVersuche || Terminated())
+                            throw;
                     }
-                    letzteZeileGanz = r->eof();
-                    if (geschrieben)
-                        LastSyncTimeStampSpeichern(letzteMut);
-                    tr.Commit();
-                    break;
-                } catch (const SqlError &e) {
-                    if (!istBusy(e) || versuch >= kSeitenVersuche || Terminated())
-                        throw;
+                    halter.reset();
+                    std::unique_lock<std::mutex> lock(FWarteMutex);
+                    FWarteCond.wait_for(lock, std::chrono::seconds(1), [this] { return Terminated(); });
+                    lock.unlock();
+                    halter = GibQuery();
                 }
-                std::unique_lock<std::mutex> lock(FWarteMutex);
-                FWarteCond.wait_for(lock, std::chrono::seconds(1), [this] { return Terminated(); });
+                if (k < n && bSQLiteGesperrt() && !Terminated()) {
+                    // The main-thread connection lifts the mark when it
+                    // closes (at once, as this run keeps asking for the
+                    // file); nothing signals that, so it is looked at in
+                    // short steps.
+                    halter.reset();
+                    setbSQLiteAngefordert(true);
+                    QElapsedTimer abgabe;
+                    abgabe.start();
+                    while (bSQLiteGesperrt() && !Terminated() && abgabe.elapsed() < kAbgabeMaxMs)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    halter = GibQuery();
+                }
             }
+            const bool letzteZeileGanz = k == n;
+            halter.reset();
             // Reports only now, with the file given back.
             if (!aufgeschoben.isEmpty()) {
                 FNotifyFortschrittText = aufgeschoben;
@@ -1224,17 +1473,13 @@ void TDatenAusCloudThread::SyncTabelleLaden()
 
             // 5.6 next page from the last row of this one.
             if (!Terminated() && letzteZeileGanz) {
-                r->first();
-                for (int i = 1; i < r->recordCount(); ++i)
-                    r->next();
-                W = r->fields(idxMut).asLargeInt();
+                W = muts.back();
                 if (W > H) {
                     H = W;
                     LastSyncTimeStampSpeichern(W);
                 }
             }
         }
-        r.reset();
 
         if (G > 0) {
             FNotifyFortschrittText = fortschrittText();

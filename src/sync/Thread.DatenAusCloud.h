@@ -54,8 +54,10 @@ public:
     // ------------------------------------------------------------ queries
     // The run's own query class: every instance counts itself on the run;
     // when the last one is freed the run closes its connection at once, so
-    // the main thread gets its turn on the exclusively locked file. It never
-    // waits on bSQLiteGesperrt. (Nested, so that it keeps its name beside the
+    // the main thread gets its turn on the exclusively locked file. While
+    // the run holds one (or waits to take the file back) it sets
+    // bSQLiteAngefordert, so the main-thread connection closes as soon as it
+    // is idle. It never waits on bSQLiteGesperrt. (Nested, so that it keeps its name beside the
     // main thread's ::TMeineFDQuery.)
     class TMeineFDQuery : public platform::sql::Query {
     public:

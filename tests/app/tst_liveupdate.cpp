@@ -3,7 +3,7 @@
 
 #include "app/LiveUpdate.h"
 #include "platform/os.h"
-#include "platform/ui/Dialogs.h"
+#include "support/TestDialogs.h"
 
 #include <httplib.h>
 
@@ -72,20 +72,6 @@ private:
     int m_port = 0;
 };
 
-// Answers every question at once and records the messages.
-class AntwortDialogs : public platform::ui::Dialogs {
-public:
-    bool antwortJa = true;
-    QStringList fragen;
-    QStringList meldungen;
-    void showMessage(QWidget *, const QString &text) override { meldungen << text; }
-    void askYesNo(QWidget *, const QString &text, std::function<void(bool)> onAnswer) override
-    {
-        fragen << text;
-        onAnswer(antwortJa);
-    }
-};
-
 } // namespace
 
 class TestLiveUpdate : public QObject {
@@ -152,8 +138,8 @@ private slots:
 
     void yesWithoutUpdater()
     {
-        AntwortDialogs dlg;
-        platform::ui::setDialogs(&dlg);
+        TestDialogs dlg;
+        dlg.antwort = true;
         QTemporaryDir ordner;
         bool beendet = false;
         LiveUpdate lu;
@@ -161,7 +147,6 @@ private slots:
         lu.setQuitHook([&] { beendet = true; });
 
         lu.Button_UpdateVerfuegbarClick();
-        platform::ui::setDialogs(nullptr);
 
         QCOMPARE(dlg.fragen, QStringList{LiveUpdate::UpdateFrage});
         QCOMPARE(dlg.meldungen, QStringList{LiveUpdate::UpdaterFehltMeldung});
@@ -170,9 +155,8 @@ private slots:
 
     void noLeavesEverything()
     {
-        AntwortDialogs dlg;
-        dlg.antwortJa = false;
-        platform::ui::setDialogs(&dlg);
+        TestDialogs dlg;
+        dlg.antwort = false;
         QTemporaryDir ordner;
         QVERIFY(schreibeUpdater(ordner.path(), ordner.filePath(QStringLiteral("gestartet"))));
         bool beendet = false;
@@ -181,7 +165,6 @@ private slots:
         lu.setQuitHook([&] { beendet = true; });
 
         lu.Button_UpdateVerfuegbarClick();
-        platform::ui::setDialogs(nullptr);
 
         QCOMPARE(dlg.fragen.size(), 1);
         QVERIFY(dlg.meldungen.isEmpty());
@@ -190,8 +173,8 @@ private slots:
 
     void yesStartsUpdaterAndQuits()
     {
-        AntwortDialogs dlg;
-        platform::ui::setDialogs(&dlg);
+        TestDialogs dlg;
+        dlg.antwort = true;
         QTemporaryDir ordner;
         const QString marke = ordner.filePath(QStringLiteral("gestartet"));
         QVERIFY(schreibeUpdater(ordner.path(), marke));
@@ -201,7 +184,6 @@ private slots:
         lu.setQuitHook([&] { beendet = true; });
 
         lu.Button_UpdateVerfuegbarClick();
-        platform::ui::setDialogs(nullptr);
 
         QVERIFY(dlg.meldungen.isEmpty());
         QVERIFY(beendet);

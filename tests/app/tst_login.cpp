@@ -312,6 +312,29 @@ private slots:
         QCOMPARE(rest, vonAufrufer ? 3 : 0);
         QCOMPARE(f->Switch_DateienLoeschen->isChecked(), vonAufrufer);
     }
+
+    // A step after the accepted check fails (the device store is gone): the
+    // user is told, nobody counts as logged in, and the button works again.
+    void fehlerNachDerPruefung()
+    {
+        MainFormFixture fx;
+        fx.speichereLogin(5150, QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"),
+                          QStringLiteral("Nord Service AG"), QStringLiteral("Anna Berg"), 2);
+        TMainForm *f = fx.zeige();
+        fx.store().exec(QStringLiteral("DROP TABLE INTERNAL"));
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+
+        f->btn_Einloggen->click();
+
+        QCOMPARE(fx.dialogs().meldungen.size(), 1);
+        QVERIFY(fx.dialogs().meldungen.first().startsWith(TMainForm::MeldungAktionFehlgeschlagen));
+        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!f->LoginLaeuft());
+        QVERIFY(f->btn_Einloggen->isEnabled());
+        QVERIFY(f->Image_Synch->isHidden());
+        QVERIFY(!fx.tdm().FThreadDatenAusCloud);
+        QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
+    }
 };
 
 QTEST_MAIN(TestLogin)

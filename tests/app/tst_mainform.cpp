@@ -331,6 +331,24 @@ private slots:
         QVERIFY(!f->NeedOffset());
         QCOMPARE(f->VertScrollBox_App->verticalScrollBar()->value(), 0);
     }
+
+    // Without its device store the window cannot be made; no pointer to the
+    // half-made window remains for the program to free.
+    void fensterOhneGeraetespeicher()
+    {
+        StoreFixture fx;
+        fx.start();
+        fx.exec(QStringLiteral("DROP TABLE INTERNAL"));
+        bool geworfen = false;
+        try {
+            TMainForm f;
+        } catch (const platform::sql::SqlError &) {
+            geworfen = true;
+        }
+        QVERIFY(geworfen);
+        QCOMPARE(MainForm, nullptr);
+        QVERIFY(!fx.tdm().LogListView());
+    }
 };
 
 QTEST_MAIN(TestMainForm)

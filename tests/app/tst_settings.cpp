@@ -112,7 +112,7 @@ private slots:
 
         QCOMPARE(f->Label_ServerVersionInfo->isVisible(), warnung);
         QCOMPARE(f->Label_ServerVersionInfo->text(),
-                 QStringLiteral("Server-Update:\rBitte aktualisieren sie ihren TARN-Server."));
+                 QStringLiteral("Server-Update:\nBitte aktualisieren sie ihren TARN-Server."));
         QCOMPARE(f->Label_TextVerschluesselung->text(), QStringLiteral("Verschlüsselung:"));
         QCOMPARE(f->Label_AppVersion->text(), QStringLiteral("Version 1.33.2"));
         if (serverSyncAlterSek < 0) {
@@ -262,6 +262,45 @@ private slots:
         QVERIFY(f->isVisible());
         server.stop();
         t.join();
+    }
+
+    // A switch whose value cannot be stored (the device store is gone) tells
+    // the user so; the program goes on.
+    void schalterOhneSpeicherMeldetFehler()
+    {
+        MainFormFixture fx;
+        TMainForm *f = fx.zeige();
+        fx.store().exec(QStringLiteral("DROP TABLE INTERNAL"));
+
+        f->Switch1->click();
+        f->ComboBox_BilderPixel->setCurrentIndex(2);
+
+        QCOMPARE(fx.dialogs().meldungen.size(), 2);
+        for (const QString &m : fx.dialogs().meldungen)
+            QVERIFY2(m.startsWith(TMainForm::MeldungAktionFehlgeschlagen), qPrintable(m));
+        // The window still answers.
+        f->Button1->click();
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_DSGVO);
+    }
+
+    // Log lines follow the width of the log list: a narrower list wraps a
+    // long line into more rows.
+    void logZeilenFolgenDerBreite()
+    {
+        MainFormFixture fx;
+        TMainForm *f = fx.zeige();
+        f->TabControl1->SetTabVisible(f->TabItem_log, true);
+        f->Label_Sorvanto->clicked();
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_log);
+        fx.tdm().LogZeile(QStringLiteral("eine lange Zeile ").repeated(20));
+        QCOMPARE(f->ListView_LOG->count(), 1);
+
+        f->resize(800, f->height());
+        QTRY_COMPARE(f->ListView_LOG->item(0)->sizeHint().width(), f->ListView_LOG->viewport()->width() - 40);
+        const int breitHoehe = f->ListView_LOG->item(0)->sizeHint().height();
+        f->resize(400, f->height());
+        QTRY_COMPARE(f->ListView_LOG->item(0)->sizeHint().width(), f->ListView_LOG->viewport()->width() - 40);
+        QVERIFY(f->ListView_LOG->item(0)->sizeHint().height() > breitHoehe);
     }
 };
 

@@ -108,6 +108,21 @@ private slots:
         QCOMPARE(f->Edit_Crypto1->text() + f->Edit_Crypto2->text() + f->Edit_Crypto3->text(), QStringLiteral("112233"));
         QCOMPARE(f->Edit_userKurz->text(), QStringLiteral("Palk"));
     }
+
+    // A database that cannot be read when the window is first shown: the
+    // user is told, and the window stays.
+    void kaputteDatenbankBeimZeigen()
+    {
+        MainFormFixture fx;
+        fx.store().exec(QStringLiteral("DROP TABLE MandantenLogIn"));
+        TMainForm *f = fx.zeige();
+
+        QVERIFY(f->isVisible());
+        QCOMPARE(fx.dialogs().meldungen.size(), 1);
+        QVERIFY(fx.dialogs().meldungen.first().startsWith(TMainForm::MeldungAktionFehlgeschlagen));
+        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!fx.tdm().FThreadDatenAusCloud);
+    }
 };
 
 QTEST_MAIN(TestStartansicht)

@@ -1,6 +1,6 @@
 // Permission lookups on the mirrored user and group tables.
 
-#include "StoreTestEnv.h"
+#include "support/StoreFixture.h"
 #include "store/classMeineVerschluesselung.h"
 
 #include <QtTest>
@@ -16,9 +16,9 @@ QString scrambled(const QString &plain)
     return TVerschluesseln::CreateWithStandart().Verschluesseln(plain);
 }
 
-void user(StoreTestEnv &env, int mandant, int id, const QString &kurz, const QString &pwPlain, int berId)
+void user(StoreFixture &env, int mandant, int id, const QString &kurz, const QString &pwPlain, int berId)
 {
-    auto q = env.dmod->GetQueryInstance();
+    auto q = env.tdm().GetQueryInstance();
     q->setSql(QStringLiteral("INSERT INTO QXU_User (MandantID, USR_UserID, USR_Kurz, USR_UserPW, USR_BER_ID) "
                              "VALUES (:m, :i, :k, :p, :b)"));
     q->setParam(QStringLiteral("m"), mandant);
@@ -30,7 +30,7 @@ void user(StoreTestEnv &env, int mandant, int id, const QString &kurz, const QSt
 }
 
 // A group with every flag set to `wert`.
-void gruppe(StoreTestEnv &env, int mandant, int berId, int wert)
+void gruppe(StoreFixture &env, int mandant, int berId, int wert)
 {
     env.exec(QStringLiteral("INSERT INTO QXU_UserGruppen (MandantID, BER_ID, BER_AlleListen, BER_ImmerAnmelden, "
                             "BER_DataNEU, BER_DataEDIT, BER_DataDelete, BER_ScanAktivListe, BER_ScanAktivAuswahl) "
@@ -69,17 +69,20 @@ private slots:
         QFETCH(QString, pw);
         QFETCH(int, berId);
 
-        StoreTestEnv env;
+        StoreFixture env;
+
+        env.start();
         user(env, 1, 1, QStringLiteral("PALK"), QStringLiteral("palk"), 7);
         user(env, 1, 2, QStringLiteral("MÜller"), QStringLiteral("Geheim"), 8);
         user(env, 2, 1, QStringLiteral("Palk"), QStringLiteral("palk"), 9);
-        QCOMPARE(env.dmod->BerechtigungGibBerID(mandant, kurz, pw), berId);
+        QCOMPARE(env.tdm().BerechtigungGibBerID(mandant, kurz, pw), berId);
     }
 
     void storedLoginCheck()
     {
-        StoreTestEnv env;
-        Tdm &d = *env.dmod;
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
         user(env, 1, 1, QStringLiteral("Palk"), QStringLiteral("palk"), 7);
 
         QVERIFY(d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("Palk"), scrambled(QStringLiteral("palk"))));
@@ -112,8 +115,10 @@ private slots:
         QFETCH(Lookup, lookup);
         QFETCH(QString, column);
 
-        StoreTestEnv env;
-        Tdm &d = *env.dmod;
+        StoreFixture env;
+
+        env.start();
+        Tdm &d = env.tdm();
         gruppe(env, 1, 1, 1);
         gruppe(env, 1, 2, 0);
         gruppe(env, 1, 3, 2);
@@ -138,8 +143,9 @@ private slots:
 
     void missingGroupOnServerWithoutGroups()
     {
-        StoreTestEnv env;
-        Tdm &d = *env.dmod;
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
         d.GrundlagenSchreibeINT(1, QStringLiteral("ServerVersion"), 1);
         // The device-wide key does not speak for a company.
         d.InternalSchreibeINT(QStringLiteral("ServerVersion"), 1);
@@ -155,8 +161,9 @@ private slots:
 
     void failingStatementReachesCaller()
     {
-        StoreTestEnv env;
-        Tdm &d = *env.dmod;
+        StoreFixture env;
+        env.start();
+        Tdm &d = env.tdm();
         env.exec(QStringLiteral("DROP TABLE QXU_UserGruppen; DROP TABLE QXU_User"));
         QVERIFY_THROWS_EXCEPTION(SqlError, d.BerechtigungGibEdit(1, 1));
         QVERIFY_THROWS_EXCEPTION(SqlError, d.BerechtigungGibAlleListenErlaubt(1, 1));

@@ -44,6 +44,29 @@ private:
     }
 
 private slots:
+    void delayedCloseKeepsOpenTransaction()
+    {
+        StoreFixture env;
+        env.start();
+        auto *con = TMeineFDConnection::getInstance();
+        env.exec(QStringLiteral("create table tx_probe (v integer)"));
+        QTRY_VERIFY_WITH_TIMEOUT(!con->connected(), 5000);
+
+        con->startTransaction();
+        {
+            auto q = env.tdm().GetQueryInstance();
+            q->setSql(QStringLiteral("insert into tx_probe values (1)"));
+            q->execSql();
+        }
+        // The last query is gone, but closing now would roll the insert back.
+        QTest::qWait(3 * TDM_Sqlite::kCloseDelayMs);
+        QVERIFY(con->connected());
+        QVERIFY(con->inTransaction());
+        con->commit();
+        QTRY_VERIFY_WITH_TIMEOUT(!con->connected(), 5000);
+        QCOMPARE(count(env, QStringLiteral("select count(*) from tx_probe")), 1);
+    }
+
     void delayedCloseReleasesFile()
     {
         StoreFixture env;
@@ -167,6 +190,55 @@ private slots:
         QVERIFY(run.bSQLiteGesperrt());
         env.tdm().SQLiteVerbinden(false);
         QVERIFY(!run.bSQLiteGesperrt());
+        env.tdm().FThreadDatenAusCloud = nullptr;
+    }
+
+    // A run that asks for the file gets it as soon as the last main-thread
+    // query is freed, not after the close delay; never inside a transaction.
+    void runRequestClosesAtOnce()
+    {
+        SQLiteTurnMarks run;
+        StoreFixture env;
+        env.start();
+        auto *con = TMeineFDConnection::getInstance();
+        QTRY_VERIFY_WITH_TIMEOUT(!con->connected(), 5000);
+        env.tdm().FThreadDatenAusCloud = &run;
+
+        run.setbSQLiteAngefordert(true);
+        {
+            auto q = env.tdm().GetQueryInstance();
+            q->setSql(QStringLiteral("select count(*) from sqlite_master"));
+            q->open();
+            QVERIFY(con->connected());
+        }
+        QVERIFY(!con->connected());
+        QVERIFY(!run.bSQLiteGesperrt());
+        QVERIFY(zweiteVerbindungKannSchreiben(env.dbPath()));
+
+        // Inside a transaction of the main connection the file stays open.
+        con->startTransaction();
+        {
+            auto q = env.tdm().GetQueryInstance();
+            q->setSql(QStringLiteral("insert into probe values (2)"));
+            q->execSql();
+        }
+        QVERIFY(con->connected());
+        QVERIFY(con->inTransaction());
+        con->commit();
+        QTRY_VERIFY_WITH_TIMEOUT(!con->connected(), 5000);
+        QCOMPARE(count(env, QStringLiteral("select count(*) from probe")), 2);
+
+        // Without the request the usual delay holds.
+        run.setbSQLiteAngefordert(false);
+        {
+            auto q = env.tdm().GetQueryInstance();
+            q->setSql(QStringLiteral("select 1"));
+            q->open();
+        }
+        QVERIFY(con->connected());
+        // An idle open connection is given up once the run asks.
+        run.setbSQLiteAngefordert(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!con->connected(), 5000);
         env.tdm().FThreadDatenAusCloud = nullptr;
     }
 

@@ -1,6 +1,6 @@
 // The document FTP account read from the company settings rows.
 
-#include "StoreTestEnv.h"
+#include "support/StoreFixture.h"
 #include "store/classMeineVerschluesselung.h"
 
 #include <QtTest>
@@ -30,9 +30,9 @@ class TestFtpKonto : public QObject {
 
     int m_objId = 1;
 
-    void setting(StoreTestEnv &env, int mandant, const QString &key, const QVariant &zahl, const QVariant &memo = {})
+    void setting(StoreFixture &env, int mandant, const QString &key, const QVariant &zahl, const QVariant &memo = {})
     {
-        auto q = env.dmod->GetQueryInstance();
+        auto q = env.tdm().GetQueryInstance();
         q->setSql(QStringLiteral("INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, Text1, Zahl1, Memo1) "
                                  "VALUES (:m, 99995, :o, :k, :z, :t)"));
         q->setParam(QStringLiteral("m"), mandant);
@@ -64,13 +64,14 @@ private slots:
 
     void noSettingsGivesDefaultAccount()
     {
-        StoreTestEnv env;
+        StoreFixture env;
+        env.start();
         LoginMandantID = 5;
         // Another company's own server does not count.
         setting(env, 6, KeyFTPEigener, 1);
         setting(env, 6, KeyFTPServer, {}, QStringLiteral("ftp.six.test"));
-        env.dmod->DokumenteSetFTPDaten();
-        const Konto k = konto(*env.dmod);
+        env.tdm().DokumenteSetFTPDaten();
+        const Konto k = konto(env.tdm());
         verifyDefaultAccount(k);
         QVERIFY(!k.aes);
         QCOMPARE(k.aesKey, QString());
@@ -78,7 +79,8 @@ private slots:
 
     void ownServer()
     {
-        StoreTestEnv env;
+        StoreFixture env;
+        env.start();
         LoginMandantID = 5;
         setting(env, 5, KeyFTPEigener, 1);
         setting(env, 5, KeyFTPServer, {}, QStringLiteral("ftp.five.test"));
@@ -90,9 +92,9 @@ private slots:
         setting(env, 5, KeyFTPAESKey, {}, scrambled(QStringLiteral("aes-key-text")));
         setting(env, 5, KeyFTPPassive, 0);
         setting(env, 5, KeyFTPuseSSH, 1);
-        env.dmod->DokumenteSetFTPDaten();
+        env.tdm().DokumenteSetFTPDaten();
 
-        const Konto k = konto(*env.dmod);
+        const Konto k = konto(env.tdm());
         QVERIFY(k.eigener);
         QCOMPARE(k.server, QStringLiteral("ftp.five.test"));
         QCOMPARE(k.user, QStringLiteral("fuenf"));
@@ -106,20 +108,21 @@ private slots:
 
         // The next company without settings gets the default account back.
         LoginMandantID = 6;
-        env.dmod->DokumenteSetFTPDaten();
-        verifyDefaultAccount(konto(*env.dmod));
-        QVERIFY(!env.dmod->FTP_AESVerwenden());
-        QCOMPARE(env.dmod->FTP_AESKey(), QString());
+        env.tdm().DokumenteSetFTPDaten();
+        verifyDefaultAccount(konto(env.tdm()));
+        QVERIFY(!env.tdm().FTP_AESVerwenden());
+        QCOMPARE(env.tdm().FTP_AESKey(), QString());
     }
 
     void ownServerWithEmptyFieldsDoesNotFallBack()
     {
-        StoreTestEnv env;
+        StoreFixture env;
+        env.start();
         LoginMandantID = 5;
         setting(env, 5, KeyFTPEigener, 2);
         setting(env, 5, KeyFTPPassword, {}, QStringLiteral("not hex!"));
-        env.dmod->DokumenteSetFTPDaten();
-        const Konto k = konto(*env.dmod);
+        env.tdm().DokumenteSetFTPDaten();
+        const Konto k = konto(env.tdm());
         QVERIFY(k.eigener);
         QCOMPARE(k.server, QString());
         QCOMPARE(k.user, QString());
@@ -132,15 +135,16 @@ private slots:
 
     void defaultAccountStillEncrypts()
     {
-        StoreTestEnv env;
+        StoreFixture env;
+        env.start();
         LoginMandantID = 5;
         setting(env, 5, KeyFTPEigener, 0);
         setting(env, 5, KeyFTPServer, {}, QStringLiteral("ignored.test"));
         setting(env, 5, KeyFTPPassive, 0);
         setting(env, 5, KeyFTPAESverwenden, 1);
         setting(env, 5, KeyFTPAESKey, {}, scrambled(QStringLiteral("k3y")));
-        env.dmod->DokumenteSetFTPDaten();
-        const Konto k = konto(*env.dmod);
+        env.tdm().DokumenteSetFTPDaten();
+        const Konto k = konto(env.tdm());
         verifyDefaultAccount(k);
         QVERIFY(k.aes);
         QCOMPARE(k.aesKey, QStringLiteral("k3y"));

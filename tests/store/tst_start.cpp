@@ -1,6 +1,6 @@
 // Launch lookups, version numbers and the log list of the data module.
 
-#include "StoreTestEnv.h"
+#include "support/StoreFixture.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -12,9 +12,9 @@
 class TestStart : public QObject {
     Q_OBJECT
 
-    static void liste(StoreTestEnv &env, int mandant, int pld, int objektTyp, const QString &idSpalte)
+    static void liste(StoreFixture &env, int mandant, int pld, int objektTyp, const QString &idSpalte)
     {
-        auto q = env.dmod->GetQueryInstance();
+        auto q = env.tdm().GetQueryInstance();
         q->setSql(QStringLiteral("INSERT INTO QXU_ListenDef (MandantID, PLD_ID, PLD_KeldObjektTyp, PLD_KeldIDSpalte) "
                                  "VALUES (:m, :p, :t, :s)"));
         q->setParam(QStringLiteral("m"), mandant);
@@ -24,10 +24,10 @@ class TestStart : public QObject {
         q->execSql();
     }
 
-    static void datensatz(StoreTestEnv &env, int mandant, int pld, int obj, int par, double zahl1 = 0,
+    static void datensatz(StoreFixture &env, int mandant, int pld, int obj, int par, double zahl1 = 0,
                           const QString &text1 = {})
     {
-        auto q = env.dmod->GetQueryInstance();
+        auto q = env.tdm().GetQueryInstance();
         q->setSql(QStringLiteral("INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Zahl1, Text1) "
                                  "VALUES (:m, :p, :o, :a, :z, :t)"));
         q->setParam(QStringLiteral("m"), mandant);
@@ -40,7 +40,7 @@ class TestStart : public QObject {
     }
 
     // Two companies: 1 is logged in.
-    static void fuelle(StoreTestEnv &env)
+    static void fuelle(StoreFixture &env)
     {
         liste(env, 1, 10, 500, QString());
         liste(env, 1, 11, 600, QStringLiteral(" zahl1\t")); // trimmed, any case
@@ -86,21 +86,24 @@ private slots:
         QFETCH(int, objId);
         QFETCH(int, parId);
 
-        StoreTestEnv env;
+        StoreFixture env;
+
+        env.start();
         fuelle(env);
         int pld = -1, obj = -1, par = -1;
-        QCOMPARE(env.dmod->GibStartIDs(objektArt, objektId, pld, obj, par), found);
+        QCOMPARE(env.tdm().GibStartIDs(objektArt, objektId, pld, obj, par), found);
         QCOMPARE(pld, pldId);
         QCOMPARE(obj, objId);
         QCOMPARE(par, parId);
-        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM QXU_SyncTabelle")), 6);
+        QCOMPARE(env.value(QStringLiteral("SELECT count(*) FROM QXU_SyncTabelle")).toInt(), 6);
     }
 
     void startExistiertDatensatz()
     {
-        StoreTestEnv env;
+        StoreFixture env;
+        env.start();
         fuelle(env);
-        Tdm &d = *env.dmod;
+        Tdm &d = env.tdm();
         QCOMPARE(d.GibStartExistiertDatensatz(1, 10, 5), 3);
         QCOMPARE(d.GibStartExistiertDatensatz(1, 10, 7), 0);
         QCOMPARE(d.GibStartExistiertDatensatz(1, 10, 6), -1);

@@ -6,50 +6,12 @@
 
 #include <QTest>
 
-TestDialogs::TestDialogs()
-{
-    platform::ui::setDialogs(this);
-}
+MainFormFixture::MainFormFixture(CloudFixture *cloud) : MainFormFixture(cloud, CloudFixture::deadBaseUrl()) {}
 
-TestDialogs::~TestDialogs()
+MainFormFixture::MainFormFixture(CloudFixture *cloud, const QString &tot)
+    : m_update("SORVANTO_UPDATE", (tot + QStringLiteral("/update.INF")).toUtf8()),
+      m_cloud("SORVANTO_CLOUD", (cloud && cloud->started() ? cloud->baseUrl() : tot).toUtf8())
 {
-    platform::ui::setDialogs(nullptr);
-}
-
-void TestDialogs::showMessage(QWidget *, const QString &text)
-{
-    meldungen << text;
-    if (beiMeldung)
-        beiMeldung(text);
-}
-
-void TestDialogs::askYesNo(QWidget *, const QString &text, std::function<void(bool)> onAnswer)
-{
-    fragen << text;
-    if (antwort)
-        onAnswer(*antwort);
-    else
-        offen.push_back(std::move(onAnswer));
-}
-
-void TestDialogs::beantworte(bool ja)
-{
-    if (offen.empty())
-        return;
-    auto f = std::move(offen.front());
-    offen.erase(offen.begin());
-    f(ja);
-}
-
-MainFormFixture::MainFormFixture(CloudFixture *cloud)
-{
-    m_hatteUpdate = qEnvironmentVariableIsSet("SORVANTO_UPDATE");
-    m_altUpdate = qgetenv("SORVANTO_UPDATE");
-    m_hatteCloud = qEnvironmentVariableIsSet("SORVANTO_CLOUD");
-    m_altCloud = qgetenv("SORVANTO_CLOUD");
-    const QString tot = CloudFixture::deadBaseUrl();
-    qputenv("SORVANTO_UPDATE", (tot + QStringLiteral("/update.INF")).toUtf8());
-    qputenv("SORVANTO_CLOUD", (cloud && cloud->started() ? cloud->baseUrl() : tot).toUtf8());
     TTabControl::SetSlideDurationMs(0);
     TMyCustomMultiView::SetDeviceOverride(TDeviceClass::Desktop);
     ResetDm1UnitState();
@@ -61,14 +23,6 @@ MainFormFixture::~MainFormFixture()
     schliesse();
     m_store.stop();
     TMyCustomMultiView::SetDeviceOverride(std::nullopt);
-    if (m_hatteUpdate)
-        qputenv("SORVANTO_UPDATE", m_altUpdate);
-    else
-        qunsetenv("SORVANTO_UPDATE");
-    if (m_hatteCloud)
-        qputenv("SORVANTO_CLOUD", m_altCloud);
-    else
-        qunsetenv("SORVANTO_CLOUD");
 }
 
 TMainForm *MainFormFixture::zeige()

@@ -6,36 +6,10 @@
 // loopback port where nothing listens.
 
 #include "app/MainForm1.h"
-#include "platform/ui/Dialogs.h"
 #include "support/StoreFixture.h"
+#include "support/TestDialogs.h"
 
-#include <QStringList>
-
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
-
-// Records every message and question. A question is answered at once with
-// `antwort` when it is set, else it waits in `offen` until beantworte().
-class TestDialogs : public platform::ui::Dialogs {
-public:
-    TestDialogs();
-    ~TestDialogs() override;
-
-    void showMessage(QWidget *parent, const QString &text) override;
-    void askYesNo(QWidget *parent, const QString &text, std::function<void(bool)> onAnswer) override;
-
-    // Answers the oldest open question.
-    void beantworte(bool ja);
-
-    QStringList meldungen;
-    QStringList fragen;
-    std::optional<bool> antwort;
-    std::vector<std::function<void(bool)>> offen;
-    // Runs inside showMessage (while the box would be open).
-    std::function<void(const QString &)> beiMeldung;
-};
 
 class MainFormFixture {
 public:
@@ -65,9 +39,11 @@ public:
     void merkeLetztenLogin(int mandant, const QString &user);
 
 private:
+    // tot: a loopback address where nothing listens.
+    MainFormFixture(class CloudFixture *cloud, const QString &tot);
+
     StoreFixture m_store;
     TestDialogs m_dialogs;
     std::unique_ptr<TMainForm> m_fenster;
-    QByteArray m_altUpdate, m_altCloud;
-    bool m_hatteUpdate = false, m_hatteCloud = false;
+    UmgebungsVariable m_update, m_cloud;
 };

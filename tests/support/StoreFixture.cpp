@@ -3,40 +3,38 @@
 #include <QCoreApplication>
 #include <QDir>
 
-StoreFixture::StoreFixture()
+UmgebungsVariable::UmgebungsVariable(const char *name, const QByteArray &wert)
+    : m_name(name), m_alt(qgetenv(name)), m_hatte(qEnvironmentVariableIsSet(name))
 {
-    m_tmp.emplace();
-    m_folder = m_tmp->path();
-    setEnv();
+    qputenv(m_name, wert);
 }
+
+UmgebungsVariable::~UmgebungsVariable()
+{
+    if (m_hatte)
+        qputenv(m_name, m_alt);
+    else
+        qunsetenv(m_name);
+}
+
+StoreFixture::StoreFixture() : StoreFixture(QString()) {}
 
 StoreFixture::StoreFixture(const QString &folder) : m_folder(folder)
 {
-    QDir().mkpath(folder);
-    setEnv();
-}
-
-void StoreFixture::setEnv()
-{
-    m_hadAppData = qEnvironmentVariableIsSet("APPDATA");
-    m_hadHome = qEnvironmentVariableIsSet("HOME");
-    m_oldAppData = qgetenv("APPDATA");
-    m_oldHome = qgetenv("HOME");
-    qputenv("APPDATA", m_folder.toLocal8Bit());
-    qputenv("HOME", m_folder.toLocal8Bit());
+    if (m_folder.isEmpty()) {
+        m_tmp.emplace();
+        m_folder = m_tmp->path();
+    } else {
+        QDir().mkpath(m_folder);
+    }
+    m_appData.emplace("APPDATA", m_folder.toLocal8Bit());
+    m_home.emplace("HOME", m_folder.toLocal8Bit());
 }
 
 StoreFixture::~StoreFixture()
 {
+    // The modules go before the folder they work in is given back.
     stop();
-    if (m_hadAppData)
-        qputenv("APPDATA", m_oldAppData);
-    else
-        qunsetenv("APPDATA");
-    if (m_hadHome)
-        qputenv("HOME", m_oldHome);
-    else
-        qunsetenv("HOME");
 }
 
 void StoreFixture::start(int bisVersion)

@@ -21,6 +21,21 @@
 #include <memory>
 #include <optional>
 
+// One environment variable set for as long as the object lives; the value it
+// had before (or its absence) comes back afterwards.
+class UmgebungsVariable {
+public:
+    UmgebungsVariable(const char *name, const QByteArray &wert);
+    ~UmgebungsVariable();
+    UmgebungsVariable(const UmgebungsVariable &) = delete;
+    UmgebungsVariable &operator=(const UmgebungsVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_alt;
+    bool m_hatte;
+};
+
 class StoreFixture {
 public:
     // A new temporary folder; APPDATA and HOME point at it until the
@@ -65,12 +80,9 @@ public:
     static void ensureApplication();
 
 private:
-    void setEnv();
-
     std::optional<QTemporaryDir> m_tmp;
     QString m_folder;
-    QByteArray m_oldAppData, m_oldHome;
-    bool m_hadAppData = false, m_hadHome = false;
+    std::optional<UmgebungsVariable> m_appData, m_home;
     std::unique_ptr<Tdm> m_tdm;
     std::unique_ptr<TDM_Sqlite> m_sqlite;
 };

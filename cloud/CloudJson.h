@@ -1,0 +1,20 @@
+#pragma once
+// The answer of a statement written straight as JSON text: the same document
+// that platform::remotedb::wire::encodeResult describes (columns, types,
+// rows, rowsAffected), without building it as JSON objects first. A data
+// page is several megabytes of text; building and then writing the objects
+// cost more than the SQL that read it.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+namespace cloud {
+
+std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
+                         int rowsAffected);
+
+} // namespace cloud
