@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -656,7 +657,7 @@ Aufteilung teileAuf(const KettenErgebnis &k)
 // ------------------------------------------------------------ phase probes
 
 struct Phasen {
-    double serverSql = 0, serverJson = 0, rundreise = 0, clientParse = 0, clientDecode = 0;
+    double serverSql = 0, serverJson = 0, serverDirekt = 0, rundreise = 0, clientDecode = 0;
     double entschluesseln = 0, schreibenSchicht = 0, schreibenRoh = 0;
     qint64 bytesJePage = 0;
     int seiten = 0, zeilen = 0;
@@ -695,8 +696,13 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
         const cloud::StatementResult res = server.store().execute(pageSql, params, true);
         ph.serverSql += sekunden(Clock::now() - t);
         t = Clock::now();
-        const QByteArray body = QByteArray::fromStdString(cloud::ergebnisJson(res.columns, res.rows, 0));
+        const QByteArray ueberVarianten = QByteArray::fromStdString(cloud::ergebnisJson(res.columns, res.rows, 0));
         ph.serverJson += sekunden(Clock::now() - t);
+        // What the stand-in answers with: the JSON written straight from SQLite.
+        t = Clock::now();
+        const std::optional<std::string> direkt = server.store().selectJson(pageSql, params);
+        ph.serverDirekt += sekunden(Clock::now() - t);
+        const QByteArray body = direkt ? QByteArray::fromStdString(*direkt) : ueberVarianten;
         ph.bytesJePage += body.size();
 
         platform::remotedb::Query rq(&db);
@@ -707,21 +713,11 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
         rq.open();
         ph.rundreise += sekunden(Clock::now() - t);
 
+        // The client reads the body straight into rows (parse and decode in one).
         t = Clock::now();
-        const QJsonDocument doc = QJsonDocument::fromJson(body);
-        const QJsonObject o = doc.object();
-        ph.clientParse += sekunden(Clock::now() - t);
-        t = Clock::now();
-        const QJsonArray kinds = o.value("types").toArray();
-        const QJsonArray rows = o.value("rows").toArray();
-        std::vector<std::vector<QVariant>> zellen;
-        for (const QJsonValue &rv : rows) {
-            const QJsonArray r = rv.toArray();
-            std::vector<QVariant> z;
-            for (int i = 0; i < r.size(); ++i)
-                z.push_back(platform::remotedb::wire::decodeCell(r[i], kinds[i].toString()));
-            zellen.push_back(std::move(z));
-        }
+        platform::remotedb::wire::Result gelesen;
+        platform::remotedb::wire::readResult(body, gelesen);
+        std::vector<std::vector<QVariant>> zellen = std::move(gelesen.rows);
         ph.clientDecode += sekunden(Clock::now() - t);
 
         // Unscrambling the 24 text columns (positions 4..25, 39, 40).
@@ -989,15 +985,14 @@ int main(int argc, char **argv)
     if (phasen && k.ok) {
         const Phasen ph = messePhasen(server, ddl, ordner, anzahl);
         const double f = double(anzahl) / std::max(1, ph.zeilen); // scale to all rows
-        const double transfer = ph.rundreise - ph.serverSql - ph.serverJson - ph.clientParse - ph.clientDecode;
+        const double transfer = ph.rundreise - ph.serverDirekt - ph.clientDecode;
         std::printf("\n");
         zeile("== one page taken apart (%d pages of %d rows, %.1f MB JSON each; seconds scaled to %d rows)",
               ph.seiten, ph.zeilen / std::max(1, ph.seiten), ph.bytesJePage / 1e6 / std::max(1, ph.seiten), anzahl);
-        zeile("  server SQL (paged select)        %7.2f s", ph.serverSql * f);
-        zeile("  server JSON encode               %7.2f s", ph.serverJson * f);
+        zeile("  server SQL + JSON, as it answers %7.2f s  (written straight from SQLite)", ph.serverDirekt * f);
+        zeile("    for comparison: SQL to QVariants %5.2f s + JSON from them %.2f s", ph.serverSql * f, ph.serverJson * f);
         zeile("  HTTP transfer + copies (rest)    %7.2f s", transfer * f);
-        zeile("  client JSON parse                %7.2f s", ph.clientParse * f);
-        zeile("  client cell decode (QVariant)    %7.2f s", ph.clientDecode * f);
+        zeile("  client read into rows (QVariant) %7.2f s", ph.clientDecode * f);
         zeile("   = page round trip as measured   %7.2f s", ph.rundreise * f);
         zeile("  unscrambling (24 text columns)   %7.2f s", ph.entschluesseln * f);
         zeile("  local writes, our SQL layer      %7.2f s  (kept statement, bound by slot, per row)", ph.schreibenSchicht * f);

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <cmath>
 #include <future>
@@ -151,7 +153,121 @@ std::string zeilen(const std::vector<std::vector<QVariant>> &rows, size_t von, s
     return out;
 }
 
+// A JSON string of UTF-8 text as SQLite holds it.
+void utf8Text(std::string &out, const char *p, size_t n)
+{
+    out += '"';
+    size_t lauf = 0; // start of the bytes not yet copied
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(p + lauf, i - lauf);
+        lauf = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        }
+    }
+    out.append(p + lauf, n - lauf);
+    out += '"';
+}
+
 } // namespace
+
+bool ergebnisJsonAusAnweisung(sqlite3_stmt *stmt, std::string &out)
+{
+    const int n = sqlite3_column_count(stmt);
+    // A column's kind as wire::columnKind finds it: 0 null, 1 int, 2 float,
+    // 3 text, 4 blob, 5 mixed.
+    std::vector<int> art(static_cast<size_t>(n), 0);
+    std::string zeilen;
+    bool erste = true;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return false;
+        if (!erste)
+            zeilen += ',';
+        erste = false;
+        zeilen += '[';
+        for (int c = 0; c < n; ++c) {
+            if (c > 0)
+                zeilen += ',';
+            int k = 0;
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                zahl(zeilen, sqlite3_column_int64(stmt, c));
+                k = 1;
+                break;
+            case SQLITE_FLOAT:
+                gleitzahl(zeilen, sqlite3_column_double(stmt, c));
+                k = 2;
+                break;
+            case SQLITE_TEXT: {
+                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                utf8Text(zeilen, t ? t : "", static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                k = 3;
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void *b = sqlite3_column_blob(stmt, c);
+                const int len = sqlite3_column_bytes(stmt, c);
+                zeilen += "{\"b64\":\"";
+                zeilen += QByteArray::fromRawData(static_cast<const char *>(b), len).toBase64().toStdString();
+                zeilen += "\"}";
+                k = 4;
+                break;
+            }
+            default:
+                zeilen += "null";
+                break;
+            }
+            int &a = art[static_cast<size_t>(c)];
+            if (k == 0 || a == k || a == 5)
+                continue;
+            if (a == 0)
+                a = k;
+            else if ((a == 1 && k == 2) || (a == 2 && k == 1))
+                a = 2; // whole numbers beside floats are still a float column
+            else
+                a = 5;
+        }
+        zeilen += ']';
+    }
+    static const char *const namen[] = {"null", "int", "float", "text", "blob", "mixed"};
+    out = "{\"columns\":[";
+    for (int c = 0; c < n; ++c) {
+        if (c > 0)
+            out += ',';
+        text(out, QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    }
+    out += "],\"types\":[";
+    for (int c = 0; c < n; ++c) {
+        if (c > 0)
+            out += ',';
+        out += '"';
+        out += namen[art[static_cast<size_t>(c)]];
+        out += '"';
+    }
+    out += "],\"rows\":[";
+    out += zeilen;
+    out += "],\"rowsAffected\":0}";
+    return true;
+}
 
 std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
                          int rowsAffected)

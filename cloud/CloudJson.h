@@ -10,11 +10,18 @@
 #include <QVariant>
 
 #include <string>
+
+struct sqlite3_stmt;
 #include <vector>
 
 namespace cloud {
 
 std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
                          int rowsAffected);
+
+// The same answer written while stepping a prepared, bound statement: cells
+// go from SQLite's columns to the text without QVariants or UTF-16 copies.
+// False (and out unspecified) when a step fails.
+bool ergebnisJsonAusAnweisung(sqlite3_stmt *stmt, std::string &out);
 
 } // namespace cloud

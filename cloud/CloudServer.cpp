@@ -254,8 +254,14 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     }
 
     StatementResult result;
+    std::optional<std::string> direkt;
     try {
-        result = m_store->execute(sql, params, mode != QLatin1String("exec"));
+        // Row-returning statements are written straight from SQLite where
+        // they can be; everything else (and any error) takes execute().
+        if (mode != QLatin1String("exec"))
+            direkt = m_store->selectJson(sql, params);
+        if (!direkt)
+            result = m_store->execute(sql, params, mode != QLatin1String("exec"));
     } catch (const std::exception &e) {
         answerError(res, 500, QString::fromUtf8(e.what()));
         return;
@@ -273,7 +279,7 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
         return;
     }
     res.status = 200;
-    res.body = ergebnisJson(result.columns, result.rows, result.rowsAffected);
+    res.body = direkt ? std::move(*direkt) : ergebnisJson(result.columns, result.rows, result.rowsAffected);
     res.set_header("Content-Type", kJson);
 }
 

@@ -1,11 +1,14 @@
 #include "CloudStore.h"
 
 #include "CloudDialect.h"
+#include "CloudJson.h"
 
 #include "store/classMeineVerschluesselung.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <sqlite3.h>
 
 namespace cloud {
 
@@ -348,6 +351,70 @@ StatementResult CloudStore::execute(const QString &sql, const QVariantMap &param
         processPendingLocked();
     }
     return result;
+}
+
+std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVariantMap &params)
+{
+    std::lock_guard guard(m_lock);
+    sqlite3 *db = m_con->handle();
+    const QByteArray text = rewriteSql(sql).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *rest = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt, &rest) != SQLITE_OK || !stmt)
+        return std::nullopt;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> halter(stmt, sqlite3_finalize);
+    // One statement only, and one that does not write.
+    for (; rest && *rest; ++rest)
+        if (!QChar::isSpace(static_cast<uchar>(*rest)) && *rest != ';')
+            return std::nullopt;
+    if (!sqlite3_stmt_readonly(stmt))
+        return std::nullopt;
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const char *name = sqlite3_bind_parameter_name(stmt, i);
+        if (!name || name[0] != ':')
+            return std::nullopt;
+        const QString key = QString::fromUtf8(name + 1);
+        QVariant v;
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
+                v = it.value();
+                break;
+            }
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(stmt, i, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, i, v.toDouble());
+                break;
+            case QMetaType::QString: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(stmt, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                return std::nullopt; // dates, blobs and the rest: as execute() binds them
+            }
+        }
+        if (rc != SQLITE_OK)
+            return std::nullopt;
+    }
+    std::string out;
+    if (!ergebnisJsonAusAnweisung(stmt, out))
+        return std::nullopt;
+    return out;
 }
 
 // ------------------------------------------------------------ change protocol

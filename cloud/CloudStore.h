@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 class TVerschluesseln;
@@ -96,6 +97,11 @@ public:
     // rewrite), then applies pending changes and file rows. Throws
     // platform::sql::SqlError with SQLite's message.
     StatementResult execute(const QString &sql, const QVariantMap &params, bool wantRows);
+    // A row-returning statement's answer written as JSON straight from
+    // SQLite (a data page is megabytes). std::nullopt when it needs the
+    // general path: a parameter of another kind, or any SQLite error, which
+    // execute() then reports with its usual message.
+    std::optional<std::string> selectJson(const QString &sql, const QVariantMap &params);
     // Plain SQL on the server tables, without rewrite (tests look with it).
     QList<QVariantMap> select(const QString &sql, const QVariantMap &params = {});
     int exec(const QString &sql, const QVariantMap &params = {});

@@ -37,21 +37,28 @@ QString errorText(const http::Response &r)
                           : QStringLiteral("HTTP status %1: %2").arg(r.status).arg(body);
 }
 
-QJsonObject post(const QString &url, const QJsonObject &body, int timeoutMs)
+// The body of a 200 answer; throws RemoteError on anything else.
+QByteArray postRoh(const QString &url, const QByteArray &body, int timeoutMs)
 {
     http::Request req;
     req.method = QStringLiteral("POST");
     req.url = url;
     req.timeoutMs = timeoutMs;
     req.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-    req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const http::Response r = http::send(req);
+    req.body = body;
+    http::Response r = http::send(req);
     if (!r.transportOk)
         throw RemoteError(QStringLiteral("no answer from %1: %2").arg(url, r.error));
     if (r.status != 200)
         throw RemoteError(errorText(r));
+    return std::move(r.body);
+}
+
+QJsonObject post(const QString &url, const QJsonObject &body, int timeoutMs)
+{
+    const QByteArray answer = postRoh(url, QJsonDocument(body).toJson(QJsonDocument::Compact), timeoutMs);
     QJsonParseError pe{};
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &pe);
+    const QJsonDocument doc = QJsonDocument::fromJson(answer, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject())
         throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));
     const QJsonObject o = doc.object();
@@ -135,29 +142,21 @@ void Query::run(bool wantRows)
                            {QStringLiteral("sql"), m_sql},
                            {QStringLiteral("mode"), wantRows ? QStringLiteral("rows") : QStringLiteral("exec")},
                            {QStringLiteral("params"), params}};
-    const QJsonObject answer = post(endpoint(m_db->serverUri(), "query"), body,
-                                    qMax(m_db->timeoutMs(), kMinQueryTimeoutMs));
+    // The answer is read straight into rows: a page is megabytes of JSON.
+    const QString url = endpoint(m_db->serverUri(), "query");
+    const QByteArray answer = postRoh(url, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                      qMax(m_db->timeoutMs(), kMinQueryTimeoutMs));
+    wire::Result result;
+    if (!wire::readResult(answer, result))
+        throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));
+    if (result.hasError)
+        throw RemoteError(result.error);
 
-    m_rowsAffected = answer.value(QStringLiteral("rowsAffected")).toInt();
+    m_rowsAffected = result.rowsAffected;
     if (!wantRows)
         return;
-    const QJsonArray cols = answer.value(QStringLiteral("columns")).toArray();
-    const QJsonArray kinds = answer.value(QStringLiteral("types")).toArray();
-    QStringList kindList;
-    for (const QJsonValue &c : cols)
-        m_columns << c.toString();
-    for (int i = 0; i < m_columns.size(); ++i)
-        kindList << (i < kinds.size() ? kinds[i].toString() : QString());
-    const QJsonArray rows = answer.value(QStringLiteral("rows")).toArray();
-    m_rows.reserve(static_cast<size_t>(rows.size()));
-    for (const QJsonValue &rv : rows) {
-        const QJsonArray r = rv.toArray();
-        std::vector<QVariant> row;
-        row.reserve(static_cast<size_t>(m_columns.size()));
-        for (int i = 0; i < m_columns.size(); ++i)
-            row.push_back(i < r.size() ? wire::decodeCell(r[i], kindList[i]) : QVariant());
-        m_rows.push_back(std::move(row));
-    }
+    m_columns = std::move(result.columns);
+    m_rows = std::move(result.rows);
     m_active = true;
     m_row = 0;
 }

@@ -28,6 +28,18 @@ QString columnKind(const std::vector<std::vector<QVariant>> &rows, int column);
 // Reads one cell back; whole numbers of a "float" column become doubles.
 QVariant decodeCell(const QJsonValue &cell, const QString &kind);
 
+// A statement's answer as the client reads it.
+struct Result {
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows; // each as wide as columns
+    int rowsAffected = 0;
+    bool hasError = false; // the answer carried "error"
+    QString error;
+};
+// Reads an answer body straight into rows, with the values decodeCell gives.
+// False when the body is no JSON object.
+bool readResult(const QByteArray &body, Result &out);
+
 // The complete result of a statement.
 QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
                          int rowsAffected);

@@ -2,6 +2,7 @@
 // version numbers, and the on-screen log list.
 
 #include "platform/os.h"
+#include "store/SyncTabelle.h"
 #include "store/dm1.h"
 
 #include <QCoreApplication>
@@ -11,31 +12,6 @@
 
 #include <array>
 #include <stdexcept>
-
-namespace {
-
-// The columns of the data table. A list definition names the column that holds
-// the sibling product's id; it is used only when it is one of these, so a
-// server-delivered name never reaches the SQL text unchecked.
-const QStringList &syncTabelleSpalten()
-{
-    static const QStringList spalten = [] {
-        QStringList s{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                      QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
-        for (int i = 1; i <= 20; ++i)
-            s << QStringLiteral("Text%1").arg(i);
-        for (int i = 1; i <= 10; ++i)
-            s << QStringLiteral("Zahl%1").arg(i);
-        for (int i = 1; i <= 3; ++i)
-            s << QStringLiteral("Datum%1").arg(i);
-        s << QStringLiteral("Memo1") << QStringLiteral("Memo2") << QStringLiteral("FlagGeloescht")
-          << QStringLiteral("SUB_ID");
-        return s;
-    }();
-    return spalten;
-}
-
-} // namespace
 
 bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &PARID)
 {
@@ -65,7 +41,10 @@ bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &
 
     QString spalte = QStringLiteral("OBJ_ID");
     if (!idSpalte.isEmpty()) {
-        const auto &erlaubt = syncTabelleSpalten();
+        // A list definition names the column that holds the sibling product's
+        // id; it is used only when it is one of these, so a server-delivered
+        // name never reaches the SQL text unchecked.
+        const auto &erlaubt = QXU_SyncTabelleSpalten();
         const auto it = std::find_if(erlaubt.begin(), erlaubt.end(), [&idSpalte](const QString &c) {
             return c.compare(idSpalte, Qt::CaseInsensitive) == 0;
         });

@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "platform/http.h"
+#include "store/SyncTabelle.h"
 #include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
@@ -1146,19 +1147,7 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                           ? QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)")
                           : QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
 
-    static const QStringList spalten = [] {
-        QStringList s{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                      QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
-        for (int i = 1; i <= 20; ++i)
-            s << QStringLiteral("Text%1").arg(i);
-        for (int i = 1; i <= 10; ++i)
-            s << QStringLiteral("Zahl%1").arg(i);
-        for (int i = 1; i <= 3; ++i)
-            s << QStringLiteral("Datum%1").arg(i);
-        s << QStringLiteral("Memo1") << QStringLiteral("Memo2") << QStringLiteral("FlagGeloescht")
-          << QStringLiteral("SUB_ID");
-        return s;
-    }();
+    static const QStringList &spalten = QXU_SyncTabelleSpalten();
     static const QString einfuegen = [] {
         QString params;
         for (const QString &c : spalten)
