@@ -2,6 +2,7 @@
 
 #include "platform/field.h"
 #include "platform/remotedb_wire.h"
+#include "platform/valuekind.h"
 
 #include <QDateTime>
 
@@ -96,37 +97,25 @@ void text(std::string &out, const QString &s)
 // One cell, as wire::encodeCell encodes it.
 void zelle(std::string &out, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) {
+    switch (platform::valueKind(v)) {
+    case platform::ValueKind::Null:
         out += "null";
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        text(out, v.toString());
         break;
-    case QMetaType::Bool:
+    case platform::ValueKind::Bool:
         out += v.toBool() ? "true" : "false";
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
+    case platform::ValueKind::Integer:
         zahl(out, v.toLongLong());
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case platform::ValueKind::Real:
         gleitzahl(out, v.toDouble());
         break;
-    case QMetaType::QByteArray:
+    case platform::ValueKind::Bytes:
         out += "{\"b64\":\"";
         out += v.toByteArray().toBase64().toStdString();
         out += "\"}";
         break;
-    case QMetaType::QDateTime:
+    case platform::ValueKind::DateTime:
         text(out, platform::dateTimeToSqlText(v.toDateTime()));
         break;
     default:

@@ -93,20 +93,6 @@ void Query::setSql(const QString &sql)
     m_sql = sql;
 }
 
-void Query::setParam(const QString &name, const QVariant &value)
-{
-    QString key = name;
-    if (key.startsWith(u':'))
-        key.remove(0, 1);
-    for (auto &p : m_params) {
-        if (p.first.compare(key, Qt::CaseInsensitive) == 0) {
-            p.second = value;
-            return;
-        }
-    }
-    m_params.emplace_back(key, value);
-}
-
 void Query::open()
 {
     run(true);
@@ -119,10 +105,7 @@ void Query::execSql()
 
 void Query::close()
 {
-    m_active = false;
-    m_columns.clear();
-    m_rows.clear();
-    m_row = 0;
+    m_result.clear();
 }
 
 void Query::run(bool wantRows)
@@ -135,7 +118,7 @@ void Query::run(bool wantRows)
         throw RemoteError(QStringLiteral("not connected to the remote database"));
 
     QJsonArray params;
-    for (const auto &p : m_params)
+    for (const auto &p : m_params.items())
         params.append(wire::encodeParam(p.first, p.second));
     const QJsonObject body{{QStringLiteral("user"), m_db->userName()},
                            {QStringLiteral("password"), m_db->password()},
@@ -155,18 +138,7 @@ void Query::run(bool wantRows)
     m_rowsAffected = result.rowsAffected;
     if (!wantRows)
         return;
-    m_columns = std::move(result.columns);
-    m_rows = std::move(result.rows);
-    m_active = true;
-    m_row = 0;
-}
-
-int Query::fieldIndex(const QString &name) const
-{
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    m_result.setResult(std::move(result.columns), std::move(result.rows));
 }
 
 Field Query::fieldByName(const QString &name) const
@@ -174,18 +146,14 @@ Field Query::fieldByName(const QString &name) const
     const int i = fieldIndex(name);
     if (i < 0)
         throw RemoteError(QStringLiteral("field '%1' not found").arg(name));
-    if (eof())
-        return Field(m_columns[i], QVariant());
-    return Field(m_columns[i], m_rows[m_row][static_cast<size_t>(i)]);
+    return m_result.field(i);
 }
 
 Field Query::fields(int index) const
 {
-    if (index < 0 || index >= m_columns.size())
+    if (!m_result.validIndex(index))
         throw RemoteError(QStringLiteral("field index %1 out of range").arg(index));
-    if (eof())
-        return Field(m_columns[index], QVariant());
-    return Field(m_columns[index], m_rows[m_row][static_cast<size_t>(index)]);
+    return m_result.field(index);
 }
 
 } // namespace platform::remotedb

@@ -21,6 +21,7 @@
 //       an error answers a non-200 status with {"error": "message"}.
 
 #include "platform/field.h"
+#include "platform/rowset.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,7 +74,7 @@ public:
     void setDatabase(Database *db) { m_db = db; }
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
-    void setParam(const QString &name, const QVariant &value);
+    void setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
     void clearParams() { m_params.clear(); }
 
     // Throw RemoteError on any failure (not connected, transport, SQL error).
@@ -81,15 +82,15 @@ public:
     void execSql();
     void close();
 
-    bool active() const { return m_active; }
-    bool eof() const { return !m_active || m_row >= m_rows.size(); }
-    void next() { if (m_row < m_rows.size()) ++m_row; }
-    void first() { m_row = 0; }
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    bool active() const { return m_result.active(); }
+    bool eof() const { return m_result.eof(); }
+    void next() { m_result.next(); }
+    void first() { m_result.first(); }
+    int recordCount() const { return m_result.recordCount(); }
     int rowsAffected() const { return m_rowsAffected; }
-    int fieldCount() const { return static_cast<int>(m_columns.size()); }
-    const QStringList &fieldNames() const { return m_columns; }
-    int fieldIndex(const QString &name) const;
+    int fieldCount() const { return m_result.fieldCount(); }
+    const QStringList &fieldNames() const { return m_result.fieldNames(); }
+    int fieldIndex(const QString &name) const { return m_result.fieldIndex(name); }
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     Field fieldByName(const QString &name) const; // throws RemoteError when absent
     Field fields(int index) const;
@@ -99,12 +100,9 @@ private:
 
     Database *m_db = nullptr;
     QString m_sql;
-    std::vector<std::pair<QString, QVariant>> m_params;
-    QStringList m_columns;
-    std::vector<std::vector<QVariant>> m_rows;
-    size_t m_row = 0;
+    ParamList m_params;
+    RowSet m_result;
     int m_rowsAffected = 0;
-    bool m_active = false;
 };
 
 } // namespace platform::remotedb

@@ -1,6 +1,7 @@
 #include "platform/remotedb_wire.h"
 
 #include "platform/field.h"
+#include "platform/valuekind.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -33,47 +34,36 @@ QJsonObject encodeParam(const QString &name, const QVariant &value)
 {
     QJsonObject o;
     o.insert(kName, name);
-    if (isNullVariant(value)) {
+    switch (valueKind(value)) {
+    case ValueKind::Null:
         o.insert(kType, QStringLiteral("null"));
-        return o;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+        break;
+    case ValueKind::Bool:
         o.insert(kType, QStringLiteral("bool"));
         o.insert(kValue, value.toBool());
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
+    case ValueKind::Integer:
+    case ValueKind::Character:
         o.insert(kType, QStringLiteral("int"));
         o.insert(kValue, QJsonValue(static_cast<qint64>(value.toLongLong())));
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         o.insert(kType, QStringLiteral("float"));
         o.insert(kValue, value.toDouble());
         break;
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         o.insert(kType, QStringLiteral("datetime"));
         o.insert(kValue, dateTimeToSqlText(value.toDateTime().toLocalTime()));
         break;
-    case QMetaType::QDate:
+    case ValueKind::Date:
         o.insert(kType, QStringLiteral("datetime"));
         o.insert(kValue, dateTimeToSqlText(value.toDate().startOfDay()));
         break;
-    case QMetaType::QByteArray:
+    case ValueKind::Bytes:
         o.insert(kType, QStringLiteral("blob"));
         o.insert(kValue, QString::fromLatin1(value.toByteArray().toBase64()));
         break;
-    case QMetaType::QUuid:
+    case ValueKind::Uuid:
         // GUIDs travel as braced upper-case text.
         o.insert(kType, QStringLiteral("text"));
         o.insert(kValue, value.toUuid().toString(QUuid::WithBraces).toUpper());
@@ -112,26 +102,18 @@ QVariant decodeParam(const QJsonObject &param)
 
 QJsonValue encodeCell(const QVariant &value)
 {
-    if (isNullVariant(value))
+    switch (valueKind(value)) {
+    case ValueKind::Null:
         return QJsonValue(QJsonValue::Null);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    case ValueKind::Bool:
         return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
+    case ValueKind::Integer:
         return QJsonValue(static_cast<qint64>(value.toLongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return value.toDouble();
-    case QMetaType::QByteArray:
+    case ValueKind::Bytes:
         return QJsonObject{{kB64, QString::fromLatin1(value.toByteArray().toBase64())}};
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         return dateTimeToSqlText(value.toDateTime());
     default:
         return value.toString();

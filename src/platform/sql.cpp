@@ -1,5 +1,7 @@
 #include "platform/sql.h"
 
+#include "platform/valuekind.h"
+
 #include <sqlite3.h>
 
 #include <cctype>
@@ -123,13 +125,6 @@ QString Connection::lastError() const
 
 namespace {
 
-QString normalisedName(QString name)
-{
-    if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$'))
-        name.remove(0, 1);
-    return name.toLower();
-}
-
 struct Statement {
     sqlite3_stmt *stmt = nullptr;
     ~Statement() { sqlite3_finalize(stmt); }
@@ -137,39 +132,30 @@ struct Statement {
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) {
+    switch (valueKind(v)) {
+    case ValueKind::Null:
         sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
+        break;
+    case ValueKind::Bool:
         sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
+    case ValueKind::Integer:
         sqlite3_bind_int64(stmt, index, v.toLongLong());
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         sqlite3_bind_double(stmt, index, v.toDouble());
         break;
-    case QMetaType::QByteArray: {
+    case ValueKind::Bytes: {
         const QByteArray b = v.toByteArray();
         sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         break;
     }
-    case QMetaType::QDateTime: {
+    case ValueKind::DateTime: {
         const QString s = dateTimeToSqlText(v.toDateTime());
         sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
         break;
     }
-    case QMetaType::QDate: {
+    case ValueKind::Date: {
         const QString s = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
         break;
@@ -239,40 +225,24 @@ void Query::setSql(const QString &sql)
 
 void Query::setParam(const QString &name, const QVariant &value)
 {
-    const QString key = normalisedName(name);
-    for (auto &p : m_params) {
-        if (p.first == key) {
-            p.second = value;
-            return;
-        }
-    }
-    m_params.emplace_back(key, value);
+    m_params.set(name, value);
 }
 
 int Query::paramSlot(const QString &name)
 {
-    const QString key = normalisedName(name);
-    for (size_t k = 0; k < m_params.size(); ++k)
-        if (m_params[k].first == key)
-            return static_cast<int>(k);
-    m_params.emplace_back(key, QVariant());
-    return static_cast<int>(m_params.size() - 1);
+    return m_params.slot(name);
 }
 
 void Query::setParamAt(int slot, const QVariant &value)
 {
-    if (slot < 0 || static_cast<size_t>(slot) >= m_params.size())
+    if (!m_params.validSlot(slot))
         throw SqlError(QStringLiteral("parameter slot %1 out of range").arg(slot));
-    m_params[static_cast<size_t>(slot)].second = value;
+    m_params.setAt(slot, value);
 }
 
 QVariant Query::param(const QString &name) const
 {
-    const QString key = normalisedName(name);
-    for (const auto &p : m_params)
-        if (p.first == key)
-            return p.second;
-    return {};
+    return m_params.value(name);
 }
 
 void Query::open()
@@ -289,10 +259,7 @@ void Query::execSql()
 
 void Query::close()
 {
-    m_active = false;
-    m_columns.clear();
-    m_rows.clear();
-    m_row = 0;
+    m_result.clear();
 }
 
 void Query::run(bool wantRows)
@@ -312,21 +279,16 @@ void Query::run(bool wantRows)
         const int nParams = static_cast<int>(m_stmtNames.size());
         for (int i = 0; i < nParams; ++i) {
             int &slot = m_stmtSlots[static_cast<size_t>(i)];
-            if (slot < 0 || slot >= static_cast<int>(m_params.size()) || m_params[static_cast<size_t>(slot)].first != m_stmtNames[static_cast<size_t>(i)]) {
-                slot = -1;
-                for (size_t k = 0; k < m_params.size(); ++k)
-                    if (m_params[k].first == m_stmtNames[static_cast<size_t>(i)]) {
-                        slot = static_cast<int>(k);
-                        break;
-                    }
-            }
-            bindValue(m_stmt, i + 1, slot >= 0 ? m_params[static_cast<size_t>(slot)].second : QVariant());
+            const QString &name = m_stmtNames[static_cast<size_t>(i)];
+            if (!m_params.nameAt(slot, name))
+                slot = m_params.indexOf(name);
+            bindValue(m_stmt, i + 1, slot >= 0 ? m_params.items()[static_cast<size_t>(slot)].second : QVariant());
         }
         const int nCols = sqlite3_column_count(m_stmt);
         const bool collect = wantRows && nCols > 0;
         if (collect)
             for (int c = 0; c < nCols; ++c)
-                m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+                m_result.columns() << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
         int rc;
         while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
             if (!collect)
@@ -335,7 +297,7 @@ void Query::run(bool wantRows)
             row.reserve(nCols);
             for (int c = 0; c < nCols; ++c)
                 row.push_back(columnValue(m_stmt, c));
-            m_rows.push_back(std::move(row));
+            m_result.rows().push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) {
             const QString msg = QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql);
@@ -346,8 +308,8 @@ void Query::run(bool wantRows)
         sqlite3_reset(m_stmt);
         if (wantRows && !collect)
             throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
-        m_active = wantRows;
-        m_row = 0;
+        if (wantRows)
+            m_result.activate();
         return;
     }
 
@@ -377,10 +339,9 @@ void Query::run(bool wantRows)
         const int nCols = sqlite3_column_count(s.stmt);
         const bool collect = wantRows && nCols > 0;
         if (collect) {
-            m_columns.clear();
-            m_rows.clear();
+            m_result.clear();
             for (int c = 0; c < nCols; ++c)
-                m_columns << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+                m_result.columns() << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
             gotRows = true;
         }
         while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
@@ -390,7 +351,7 @@ void Query::run(bool wantRows)
             row.reserve(nCols);
             for (int c = 0; c < nCols; ++c)
                 row.push_back(columnValue(s.stmt, c));
-            m_rows.push_back(std::move(row));
+            m_result.rows().push_back(std::move(row));
         }
         if (rc != SQLITE_DONE)
             throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
@@ -413,31 +374,15 @@ void Query::run(bool wantRows)
             m_stmtSlots.clear();
             for (int i = 1; i <= nParams; ++i) {
                 const char *pn = sqlite3_bind_parameter_name(m_stmt, i);
-                m_stmtNames.push_back(pn ? normalisedName(QString::fromUtf8(pn)) : QString());
+                m_stmtNames.push_back(pn ? m_params.bareName(QString::fromUtf8(pn)) : QString());
                 m_stmtSlots.push_back(-1);
             }
         }
     }
     if (wantRows && !gotRows)
         throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
-    m_active = wantRows;
-    m_row = 0;
-}
-
-int Query::fieldIndex(const QString &name) const
-{
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-const QVariant &Query::cell(int index) const
-{
-    static const QVariant none;
-    if (eof())
-        return none;
-    return m_rows[m_row][static_cast<size_t>(index)];
+    if (wantRows)
+        m_result.activate();
 }
 
 Field Query::fieldByName(const QString &name) const
@@ -445,14 +390,14 @@ Field Query::fieldByName(const QString &name) const
     const int i = fieldIndex(name);
     if (i < 0)
         throw SqlError(QStringLiteral("field '%1' not found").arg(name));
-    return Field(m_columns[i], cell(i));
+    return m_result.field(i);
 }
 
 Field Query::fields(int index) const
 {
-    if (index < 0 || index >= m_columns.size())
+    if (!m_result.validIndex(index))
         throw SqlError(QStringLiteral("field index %1 out of range").arg(index));
-    return Field(m_columns[index], cell(index));
+    return m_result.field(index);
 }
 
 QString sqliteUpper(const QString &s)

@@ -9,6 +9,7 @@
 // take turns instead of failing at once.
 
 #include "platform/field.h"
+#include "platform/rowset.h"
 
 #include <QString>
 #include <QStringList>
@@ -112,18 +113,18 @@ public:
     // Runs the SQL (several statements allowed) without result rows. Throws SqlError.
     void execSql();
     void close();
-    bool active() const { return m_active; }
+    bool active() const { return m_result.active(); }
 
-    bool eof() const { return !m_active || m_row >= m_rows.size(); }
-    void next() { if (m_row < m_rows.size()) ++m_row; }
-    void first() { m_row = 0; }
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    bool eof() const { return m_result.eof(); }
+    void next() { m_result.next(); }
+    void first() { m_result.first(); }
+    int recordCount() const { return m_result.recordCount(); }
     int rowsAffected() const { return m_rowsAffected; }
 
-    int fieldCount() const { return static_cast<int>(m_columns.size()); }
-    const QStringList &fieldNames() const { return m_columns; }
+    int fieldCount() const { return m_result.fieldCount(); }
+    const QStringList &fieldNames() const { return m_result.fieldNames(); }
     // Index of a column by name, without regard to case; -1 when absent.
-    int fieldIndex(const QString &name) const;
+    int fieldIndex(const QString &name) const { return m_result.fieldIndex(name); }
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     // The current row's value. An unknown name or index throws SqlError.
     Field fieldByName(const QString &name) const;
@@ -136,7 +137,6 @@ protected:
 
 private:
     void run(bool wantRows);
-    const QVariant &cell(int index) const;
     void dropStatement();
 
     // A single-statement SQL text stays prepared between executions on the
@@ -151,12 +151,9 @@ private:
 
     Connection *m_connection = nullptr;
     QString m_sql;
-    std::vector<std::pair<QString, QVariant>> m_params; // lower-case name, value
-    QStringList m_columns;
-    std::vector<std::vector<QVariant>> m_rows;
-    size_t m_row = 0;
+    ParamList m_params{QStringLiteral(":@$")};
+    RowSet m_result;
     int m_rowsAffected = 0;
-    bool m_active = false;
 };
 
 // Folds ASCII letters only, the way SQLite's upper() and lower() do.
