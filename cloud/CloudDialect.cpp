@@ -1,5 +1,7 @@
 #include "CloudDialect.h"
 
+#include "store/SyncTabelle.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -149,17 +151,7 @@ QString rewriteTop(const QString &sql)
 
 QString dataPageColumns()
 {
-    QStringList c{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                  QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
-    for (int i = 1; i <= 20; ++i)
-        c << QStringLiteral("Text%1").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        c << QStringLiteral("Zahl%1").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        c << QStringLiteral("Datum%1").arg(i);
-    c << QStringLiteral("Memo1") << QStringLiteral("Memo2") << QStringLiteral("FlagGeloescht")
-      << QStringLiteral("SUB_ID") << QStringLiteral("MUTZahl");
-    return c.join(QStringLiteral(", "));
+    return (QXU_SyncTabelleSpalten() + QStringList{QStringLiteral("MUTZahl")}).join(QStringLiteral(", "));
 }
 
 QString rewriteSql(const QString &sql)

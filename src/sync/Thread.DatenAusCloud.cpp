@@ -22,27 +22,6 @@ using platform::sql::SqlError;
 
 namespace {
 
-// Keys of the stores that a run reads and writes.
-const QString KeyMandant_ID = QStringLiteral("Mandant_ID");
-const QString KeyLastMandantID = QStringLiteral("LastMandantID");
-const QString KeyLastFullSyncDate = QStringLiteral("LastFullSyncDate");
-const QString KeySyncVersion = QStringLiteral("SyncVersion");
-const QString KeyLastSyncVersion = QStringLiteral("LastSyncVersion");
-const QString KeySyncTimeStamp = QStringLiteral("SyncTimeStamp");
-const QString KeyLastSyncDate = QStringLiteral("LastSyncDate");
-const QString KeyLastSyncTimeStamp = QStringLiteral("LastSyncTimeStamp");
-const QString KeyFlagGeloeschtNichtLaden = QStringLiteral("threadFlagGeloeschtNichtLaden");
-const QString KeyIstRestart = QStringLiteral("threadIstRestart");
-const QString KeyRestartPos = QStringLiteral("threadRestartPos");
-const QString KeyRestartGesamt = QStringLiteral("threadRestartGesamt");
-const QString KeyServerVersion = QStringLiteral("ServerVersion");
-const QString KeyDTLastServerSync = QStringLiteral("DTLastServerSync");
-const QString KeyDTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
-const QString KeyGrundlagenChanged = QStringLiteral("GrundlagenChanged");
-const QString KeyCrypto1 = QStringLiteral("Crypto1");
-const QString KeyCrypto2 = QStringLiteral("Crypto2");
-const QString KeyCrypto3 = QStringLiteral("Crypto3");
-
 // A full resynchronisation is due this long after the last one.
 constexpr qint64 kStundenBisVollsync = 2160;
 // The file upload pass is repeated while files were pending, at most this often
@@ -706,8 +685,8 @@ void TDatenAusCloudThread::ServerVersionLaden()
         q->open();
         if (!q->eof()) {
             FServerVersionCloud = q->fields(0).asInteger();
-            GrundlagenSchreibeINT(FmandantID, KeyServerVersion, FServerVersionCloud);
-            GrundlagenSchreibeTXT(FmandantID, KeyDTLastServerSync, DatumAlsText(q->fields(1).asDateTime()));
+            GrundlagenSchreibeINT(FmandantID, Schluessel::ServerVersion, FServerVersionCloud);
+            GrundlagenSchreibeTXT(FmandantID, Schluessel::DTLastServerSync, DatumAlsText(q->fields(1).asDateTime()));
         }
     } catch (...) {
     }
@@ -733,9 +712,9 @@ void TDatenAusCloudThread::Execute()
 {
     // 1. Company and full resynchronisation.
     if (!Terminated()) {
-        FmandantID = InternalLeseINTStrikt(KeyMandant_ID, 0);
+        FmandantID = InternalLeseINTStrikt(Schluessel::Mandant_ID, 0);
         const QDateTime jetzt = QDateTime::currentDateTime();
-        const QDateTime letzteVolle = GrundlagenLeseDT(FmandantID, KeyLastFullSyncDate, jetzt.addDays(-100));
+        const QDateTime letzteVolle = GrundlagenLeseDT(FmandantID, Schluessel::LastFullSyncDate, jetzt.addDays(-100));
         if (letzteVolle <= jetzt.addSecs(-kStundenBisVollsync * 3600) && !FIstRestart) {
             // Flagging every row and resetting the watermark belong together:
             // flagged rows that are not fetched again are deleted at the end
@@ -755,17 +734,17 @@ void TDatenAusCloudThread::Execute()
                 q->execSql();
             };
             const QString I = QStringLiteral("INTVALUE"), T = QStringLiteral("TXTVALUE");
-            setze(KeySyncVersion, I, 0);
-            setze(KeySyncTimeStamp, T, QString());
-            setze(KeyLastSyncDate, T, QString());
-            setze(KeyLastSyncVersion, I, 0);
-            setze(KeyLastSyncTimeStamp, T, QString());
-            setze(KeyFlagGeloeschtNichtLaden, I, 1);
-            setze(KeyLastFullSyncDate, T, DatumAlsText(jetzt));
+            setze(Schluessel::SyncVersion, I, 0);
+            setze(Schluessel::SyncTimeStamp, T, QString());
+            setze(Schluessel::LastSyncDate, T, QString());
+            setze(Schluessel::LastSyncVersion, I, 0);
+            setze(Schluessel::LastSyncTimeStamp, T, QString());
+            setze(Schluessel::threadFlagGeloeschtNichtLaden, I, 1);
+            setze(Schluessel::LastFullSyncDate, T, DatumAlsText(jetzt));
             t.Commit();
             FFlagGeloeschtNichtLaden = true;
         } else {
-            FFlagGeloeschtNichtLaden = GrundlagenLeseBool(FmandantID, KeyFlagGeloeschtNichtLaden, false);
+            FFlagGeloeschtNichtLaden = GrundlagenLeseBool(FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, false);
         }
     }
 
@@ -789,7 +768,7 @@ void TDatenAusCloudThread::Execute()
         SendeStatus();
     }
     const int V = GetSyncVersionOnServer();
-    FStartFromSyncVersion = GrundlagenLeseINT(FmandantID, KeySyncVersion, 0);
+    FStartFromSyncVersion = GrundlagenLeseINT(FmandantID, Schluessel::SyncVersion, 0);
     FStartFromSyncTimeStamp = GibLastSyncTimeStamp();
     FZaehler = 0;
     FDefinitionenVollstaendig = true;
@@ -821,18 +800,18 @@ void TDatenAusCloudThread::Execute()
     // A definition download that was skipped (no connection) would be lost
     // for good if the version moved on.
     if (FDefinitionenVollstaendig)
-        GrundlagenSchreibeINT(FmandantID, KeySyncVersion, V);
+        GrundlagenSchreibeINT(FmandantID, Schluessel::SyncVersion, V);
     if (Terminated())
         return;
     const QDateTime jetzt = QDateTime::currentDateTime();
-    InternalSchreibeINT(KeyLastMandantID, 0);
-    GrundlagenSchreibeTXT(FmandantID, KeySyncTimeStamp, QString());
-    GrundlagenSchreibeBool(FmandantID, KeyFlagGeloeschtNichtLaden, false);
-    GrundlagenSchreibeBool(FmandantID, KeyIstRestart, false);
-    GrundlagenSchreibeINT(FmandantID, KeyRestartPos, 0);
-    GrundlagenSchreibeINT(FmandantID, KeyRestartGesamt, 0);
-    GrundlagenSchreibeDT(FmandantID, KeyDTLastLocalFullSync, jetzt);
-    GrundlagenSchreibeDT(FmandantID, KeyLastSyncDate, jetzt);
+    InternalSchreibeINT(Schluessel::LastMandantID, 0);
+    GrundlagenSchreibeTXT(FmandantID, Schluessel::SyncTimeStamp, QString());
+    GrundlagenSchreibeBool(FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, false);
+    GrundlagenSchreibeBool(FmandantID, Schluessel::threadIstRestart, false);
+    GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, 0);
+    GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartGesamt, 0);
+    GrundlagenSchreibeDT(FmandantID, Schluessel::DTLastLocalFullSync, jetzt);
+    GrundlagenSchreibeDT(FmandantID, Schluessel::LastSyncDate, jetzt);
     FAktuellerSyncStatus = SyncStatusStop;
     FAbgeschlossen.store(true);
     SendeStatus();
@@ -1069,7 +1048,7 @@ void TDatenAusCloudThread::ParentDefLaden()
 
 qint64 TDatenAusCloudThread::GibLastSyncTimeStamp()
 {
-    const QString T = GrundlagenLeseTXT(FmandantID, KeyLastSyncTimeStamp, QStringLiteral("-1"));
+    const QString T = GrundlagenLeseTXT(FmandantID, Schluessel::LastSyncTimeStamp, QStringLiteral("-1"));
     // An empty watermark (written by a full resynchronisation) means "from
     // the start", like a missing one, so rows with change counter 0 come too.
     if (T.trimmed().isEmpty())
@@ -1080,7 +1059,7 @@ qint64 TDatenAusCloudThread::GibLastSyncTimeStamp()
         W = 0;
     if (W == 0) {
         // An older form: the watermark as a date text.
-        const QString alt = GrundlagenLeseTXT(FmandantID, KeyLastSyncTimeStamp, QString());
+        const QString alt = GrundlagenLeseTXT(FmandantID, Schluessel::LastSyncTimeStamp, QString());
         if (alt.trimmed().isEmpty())
             return -1;
         bool jok = false;
@@ -1099,7 +1078,7 @@ qint64 TDatenAusCloudThread::GibLastSyncTimeStamp()
 void TDatenAusCloudThread::LastSyncTimeStampSpeichern(qint64 V)
 {
     if (V > GibLastSyncTimeStamp())
-        GrundlagenSchreibeTXT(FmandantID, KeyLastSyncTimeStamp, QString::number(V));
+        GrundlagenSchreibeTXT(FmandantID, Schluessel::LastSyncTimeStamp, QString::number(V));
 }
 
 void TDatenAusCloudThread::SyncTabelleLaden()
@@ -1108,12 +1087,12 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         return;
     // Unscrambling with default numbers would store garbage past the
     // watermark, so a failed read ends the run.
-    const int c1 = GrundlagenLeseINTStrikt(FmandantID, KeyCrypto1, 0);
-    const int c2 = GrundlagenLeseINTStrikt(FmandantID, KeyCrypto2, 0);
-    const int c3 = GrundlagenLeseINTStrikt(FmandantID, KeyCrypto3, 0);
+    const int c1 = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto1, 0);
+    const int c2 = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto2, 0);
+    const int c3 = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto3, 0);
     qint64 W = FStartFromSyncTimeStamp;
     qint64 H = W;
-    InternalSchreibeINT(KeyLastMandantID, FmandantID);
+    InternalSchreibeINT(Schluessel::LastMandantID, FmandantID);
 
     const QString F = FFlagGeloeschtNichtLaden ? QStringLiteral(" AND FlagGeloescht = 0 ") : QStringLiteral(" ");
 
@@ -1320,10 +1299,10 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     } zuletzt;
     auto restartstand = [&] { return Restartstand{true, FFlagGeloeschtNichtLaden, FIstRestart || P < G, P, G}; };
     auto schreibeRestartstand = [&](const Restartstand &r) {
-        GrundlagenSchreibeBool(FmandantID, KeyFlagGeloeschtNichtLaden, r.flag);
-        GrundlagenSchreibeBool(FmandantID, KeyIstRestart, r.restart);
-        GrundlagenSchreibeINT(FmandantID, KeyRestartPos, r.pos);
-        GrundlagenSchreibeINT(FmandantID, KeyRestartGesamt, r.gesamt);
+        GrundlagenSchreibeBool(FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, r.flag);
+        GrundlagenSchreibeBool(FmandantID, Schluessel::threadIstRestart, r.restart);
+        GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, r.pos);
+        GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartGesamt, r.gesamt);
     };
 
     bool hatteZeilen = false;
@@ -1409,11 +1388,11 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                             geschrieben = true;
                             if (letzteMeldung.elapsed() >= 1000) {
                                 aufgeschoben = fortschrittText();
-                                GrundlagenSchreibeINT(FmandantID, KeyRestartPos, P);
+                                GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, P);
                                 letzteMeldung.restart();
                             }
                             if (grundlagen[static_cast<size_t>(k)])
-                                GrundlagenSchreibeBool(FmandantID, KeyGrundlagenChanged, true);
+                                GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
                             ++k;
                             // A main thread waiting for the file ends the slice.
                             if (bSQLiteGesperrt() || scheibe.elapsed() >= kScheibeMs)

@@ -23,10 +23,6 @@ using platform::sql::SqlError;
 
 namespace {
 
-const QString KeyDeviceGuid = QStringLiteral("DeviceGuid");
-const QString KeyCrypto1 = QStringLiteral("Crypto1");
-const QString KeyCrypto2 = QStringLiteral("Crypto2");
-const QString KeyCrypto3 = QStringLiteral("Crypto3");
 
 // Progress is reported at most once per this many bytes.
 constexpr qint64 kFortschrittSchritt = 10240;
@@ -161,7 +157,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
 {
     // 0. This device's GUID; a device without a valid one cannot be told
     // apart on the server, so the run ends here.
-    const QString D = guidText(InternalLeseTXT(KeyDeviceGuid, QString()));
+    const QString D = guidText(InternalLeseTXT(Schluessel::DeviceGuid, QString()));
     if (D.isEmpty())
         throw std::runtime_error("DeviceGuid is not a GUID");
 
@@ -176,9 +172,9 @@ void TDatenAusCloudThread::EditDatenHochladen()
                      + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + mandant);
         edit->open();
         if (!edit->eof()) {
-            const TVerschluesseln cipher(GrundlagenLeseINT(FmandantID, KeyCrypto1, 0),
-                                         GrundlagenLeseINT(FmandantID, KeyCrypto2, 0),
-                                         GrundlagenLeseINT(FmandantID, KeyCrypto3, 0), false);
+            const TVerschluesseln cipher(GrundlagenLeseINT(FmandantID, Schluessel::Crypto1, 0),
+                                         GrundlagenLeseINT(FmandantID, Schluessel::Crypto2, 0),
+                                         GrundlagenLeseINT(FmandantID, Schluessel::Crypto3, 0), false);
             QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
                                 QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
             spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
