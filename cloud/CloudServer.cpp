@@ -3,6 +3,7 @@
 #include "cloud/CloudJson.h"
 
 #include "platform/config.h"
+#include "platform/logging.h"
 #include "platform/remotedb_wire.h"
 
 #include <httplib.h>
@@ -71,13 +72,14 @@ bool CloudServer::start(int port, const QString &host)
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void *>(&yes), sizeof(yes));
     });
-    m_http->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
+    m_http->set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
         QString msg = QStringLiteral("internal error");
         try {
             std::rethrow_exception(ep);
         } catch (const std::exception &e) {
             msg = QString::fromUtf8(e.what());
         } catch (...) {
+            qCWarning(lcCloud) << "request" << QString::fromStdString(req.path) << "ended with an unknown error";
         }
         answerError(res, 500, msg);
     });

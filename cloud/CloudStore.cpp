@@ -3,6 +3,7 @@
 #include "CloudDialect.h"
 #include "CloudJson.h"
 
+#include "platform/logging.h"
 #include "store/classMeineVerschluesselung.h"
 
 #include <QHash>
@@ -561,8 +562,9 @@ void CloudStore::registerFile(const QVariantMap &file)
             execLocked(QStringLiteral("UPDATE QXU_Dateien SET DAT_Registriert = 1 WHERE ID = :id"),
                        {{QStringLiteral("id"), id}});
         });
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Left unregistered; the next statement tries again.
+        qCWarning(lcCloud) << "registering file" << id << "of company" << m << "failed:" << QString::fromUtf8(e.what());
     }
 }
 

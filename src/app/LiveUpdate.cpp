@@ -98,6 +98,7 @@ bool LiveUpdate::UpdateVerfuegbar(const QString &infoUrl, int timeoutMs)
         const QString eigene = Tdm::GetEXEVersionData(QCoreApplication::applicationFilePath()).FileVersion;
         return IstNeuer(eigene, angeboten);
     } catch (...) {
+        qCWarning(lcUpdate) << "update check failed:" << platform::logging::currentExceptionText();
         return false;
     }
 }

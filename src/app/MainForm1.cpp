@@ -5,6 +5,7 @@
 #include "app/ClickLabel.h"
 #include "app/LiveUpdate.h"
 #include "app/ToggleSwitch.h"
+#include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
@@ -854,6 +855,7 @@ void TMainForm::FormResize(QObject *Sender)
     try {
         splitten = dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false);
     } catch (...) {
+        qCWarning(lcUi) << "FormResize: reading AnzeigeSplitten failed:" << platform::logging::currentExceptionText();
     }
     if (splitten || TabControl1->ActiveTab() == TabItem_QXU) {
         // The list form lays its lists out again for the new size
@@ -1106,12 +1108,14 @@ void TMainForm::Abgesichert(const QString &Wo, const std::function<void()> &Hand
     } catch (...) {
         fehler = QStringLiteral("unbekannter Fehler");
     }
-    qWarning("%s: %s", qPrintable(Wo), qPrintable(fehler));
+    qCWarning(lcUi).noquote() << Wo << "failed:" << fehler;
     try {
         if (dm)
             dm->LogZeile(Wo + QStringLiteral(": ") + fehler);
         if (bMelden)
             platform::ui::dialogs().showMessage(this, MeldungAktionFehlgeschlagen + fehler);
     } catch (...) {
+        qCWarning(lcUi).noquote() << Wo << ": reporting the failure failed too:"
+                                  << platform::logging::currentExceptionText();
     }
 }

@@ -315,6 +315,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
                                                         Edit_userKennwort->text(), LoginFirmaName, LoginUserName,
                                                         LoginPersonalID, status, mandant);
     } catch (const std::exception &e) {
+        qCWarning(lcLogin) << "login check failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("Login: ") + QString::fromUtf8(e.what()));
         ok = false;
     }
@@ -351,6 +352,7 @@ void TMainForm::LoginUebernehmen(int pin, int mandant, int status)
     try {
         dm->LoginDatenSetCrypto(pin, mandant, Edit_Crypto1->text(), Edit_Crypto2->text(), Edit_Crypto3->text());
     } catch (const std::exception &e) {
+        qCWarning(lcLogin) << "LoginDatenSetCrypto failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("LoginDatenSetCrypto: ") + QString::fromUtf8(e.what()));
     }
 
@@ -435,6 +437,7 @@ void TMainForm::AuswahlAktualisieren(TAuswahlTyp Typ, bool AllowDelete, int Limi
         dm->ZeigeAuswahlRefreshDaten(ListView_Auswahl, Typ, AllowDelete, Limit, Filter, 0);
     } catch (const std::exception &e) {
         // The list stays as the failed fill left it (empty).
+        qCWarning(lcLogin) << "AuswahlAktualisieren: filling the stored logins failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("AuswahlAktualisieren: ") + QString::fromUtf8(e.what()));
     }
     AuswahlHinweisSetzen(!Filter.isEmpty());
@@ -529,6 +532,7 @@ void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item
         Edit_userKurz->setText(user);
         Edit_userKennwort->setText(dm->LoginDatenGibUserPW(pin, user));
     } catch (const std::exception &e) {
+        qCWarning(lcLogin) << "ListView_AuswahlItemClick: reading the stored login failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("ListView_AuswahlItemClick: ") + QString::fromUtf8(e.what()));
         return;
     }

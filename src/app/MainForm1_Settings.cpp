@@ -4,6 +4,7 @@
 #include "app/ClickLabel.h"
 #include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
+#include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
 #include "store/dm1.h"
@@ -276,6 +277,7 @@ void TMainForm::Button_NeuLadenClick(QObject *Sender)
         try {
             dm->DBzuruecksetzen(firmaPin);
         } catch (const std::exception &e) {
+            qCWarning(lcStore) << "DBzuruecksetzen failed:" << QString::fromUtf8(e.what());
             dm->LogZeile(QStringLiteral("DBzuruecksetzen: ") + QString::fromUtf8(e.what()));
         }
     });
@@ -365,11 +367,13 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
 void TMainForm::Image2Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    platform::os::openUrl(WebSeite);
+    if (!platform::os::openUrl(WebSeite))
+        qCWarning(lcUi) << "cannot open" << WebSeite;
 }
 
 void TMainForm::Label1Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    platform::os::openUrl(WebSeite);
+    if (!platform::os::openUrl(WebSeite))
+        qCWarning(lcUi) << "cannot open" << WebSeite;
 }

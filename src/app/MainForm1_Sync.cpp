@@ -11,6 +11,7 @@
 #include "app/MainForm1.h"
 
 #include "platform/config.h"
+#include "platform/logging.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -229,8 +230,10 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
         run->start();
         dm->LogZeile(QStringLiteral("ThreadDatenAusCloud gestartet "));
     } catch (const std::exception &e) {
+        qCWarning(lcSync) << "ThreadDatenAusCloudStarten failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("ThreadDatenAusCloudStarten: ") + QString::fromUtf8(e.what()));
     } catch (...) {
+        qCWarning(lcSync) << "ThreadDatenAusCloudStarten failed: unknown error";
         dm->LogZeile(QStringLiteral("ThreadDatenAusCloudStarten: unbekannter Fehler"));
     }
 }
@@ -253,6 +256,7 @@ void TMainForm::ThreadDatenAusCloudTerminieren()
         if (FSyncBegleiter && FSyncBegleiter->FensterSchliesst)
             FSyncBegleiter->AlleBeenden(kWarteBeimSchliessenMs);
     } catch (...) {
+        qCWarning(lcSync) << "ThreadDatenAusCloudTerminieren failed:" << platform::logging::currentExceptionText();
     }
 }
 
@@ -266,6 +270,7 @@ void TMainForm::ThreadDatenAusCloudBeendet(QObject *Lauf)
         return;
     auto *lauf = static_cast<TDatenAusCloudThread *>(Lauf);
     dm->FThreadDatenAusCloud = nullptr;
+    qCWarning(lcSync) << "sync run ended without its stop report";
     dm->LogZeile(QStringLiteral("ThreadDatenAusCloud ohne Abschluss beendet"));
     SyncAnzeigeSichtbar(false);
     if (lauf->Terminated() || (FSyncBegleiter && FSyncBegleiter->FensterSchliesst)
@@ -285,6 +290,8 @@ void TMainForm::ThreadMeinTimerStarten()
     try {
         alle30Sekunden = dm->InternalLeseBool(Schluessel::AktualisiereAlle30Sekunden, true);
     } catch (...) {
+        qCWarning(lcSync) << "ThreadMeinTimerStarten: reading AktualisiereAlle30Sekunden failed, the timer runs:"
+                          << platform::logging::currentExceptionText();
     }
     if (!alle30Sekunden)
         return;
@@ -326,6 +333,7 @@ void TMainForm::ThreadMeinTimerTerminieren()
         if (FSyncBegleiter && FSyncBegleiter->FensterSchliesst)
             FSyncBegleiter->AlleBeenden(kWarteBeimSchliessenMs);
     } catch (const std::exception &e) {
+        qCWarning(lcSync) << "ThreadMeinTimerTerminieren failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("ThreadMeinTimerTerminieren: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -418,8 +426,10 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
             break;
         }
     } catch (const std::exception &e) {
+        qCWarning(lcSync) << "GetThreadStatus failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("GetThreadStatus: ") + QString::fromUtf8(e.what()));
     } catch (...) {
+        qCWarning(lcSync) << "GetThreadStatus failed: unknown error";
         dm->LogZeile(QStringLiteral("GetThreadStatus: unbekannter Fehler"));
     }
 }

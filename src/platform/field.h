@@ -1,6 +1,6 @@
 #pragma once
-// One value of a result row, read the way the callers of the original data
-// sets expect: as string, integer, float, date or Boolean, with NULL mapped
+// One value of a result row, read the way callers of a result set
+// expect it: as string, integer, float, date or Boolean, with NULL mapped
 // to the neutral value of each type.
 
 #include <QDateTime>

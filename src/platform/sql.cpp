@@ -1,5 +1,6 @@
 #include "platform/sql.h"
 
+#include "platform/logging.h"
 #include "platform/valuekind.h"
 
 #include <sqlite3.h>
@@ -74,7 +75,8 @@ void Connection::close()
     // its locks are really released.
     while (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr))
         sqlite3_finalize(st);
-    sqlite3_close_v2(m_db);
+    if (sqlite3_close_v2(m_db) != SQLITE_OK)
+        qCWarning(lcSql) << "closing" << m_database << "failed:" << lastError();
     m_db = nullptr;
     ++*m_generation;
 }
@@ -107,8 +109,12 @@ void Connection::exec(const QString &sql)
 
 void Connection::rollback()
 {
-    if (m_db && !sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return;
+    // Callers roll back on their way out of a failure and go on with that
+    // failure; one that cannot roll back is left with what SQLite keeps.
+    if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qCWarning(lcSql) << "ROLLBACK on" << m_database << "failed:" << lastError();
 }
 
 bool Connection::inTransaction() const

@@ -131,7 +131,7 @@ public:
     Field fields(int index) const;
 
 protected:
-    // Called before a statement is run (the original's BeforeOpen/BeforeExecute).
+    // Called before a statement is run: a subclass waits here for its turn on the file.
     virtual void beforeOpen() {}
     virtual void beforeExecute() {}
 

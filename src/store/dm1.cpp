@@ -1,6 +1,7 @@
 #include "store/dm1.h"
 
 #include "platform/config.h"
+#include "platform/logging.h"
 #include "platform/os.h"
 
 #include <QDir>
@@ -104,6 +105,9 @@ bool Tdm::RemoteDBverbinden(bool Connect)
             RemoteDBDatabase1.setServerUri(url);
             RemoteDBDatabase1.connect();
         } catch (...) {
+            // The caller learns only connected or not; the reason goes here.
+            qCWarning(lcLogin) << "RemoteDBverbinden:" << url << "not reached:"
+                               << platform::logging::currentExceptionText();
         }
     }
     return RemoteDBDatabase1.connected();
@@ -118,6 +122,8 @@ bool Tdm::SQLiteVerbinden(bool Connect)
         try {
             con->open();
         } catch (...) {
+            qCWarning(lcStore) << "SQLiteVerbinden: opening" << con->database()
+                               << "failed:" << platform::logging::currentExceptionText();
             return false;
         }
     } else if (con->connected() && !Connect) {
@@ -134,11 +140,12 @@ QString Tdm::GetDBFilePathAndName()
 
     const QString appData = platform::os::appDataFolder();
     const QString folder = appData + QStringLiteral("/Sorvanto");
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    // A folder that cannot be made shows itself when the file is opened.
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        qCWarning(lcStore) << "GetDBFilePathAndName: cannot create" << folder;
     const QString dbFolder = folder + QStringLiteral("/DB");
-    if (!QDir(dbFolder).exists())
-        QDir().mkpath(dbFolder);
+    if (!QDir(dbFolder).exists() && !QDir().mkpath(dbFolder))
+        qCWarning(lcStore) << "GetDBFilePathAndName: cannot create" << dbFolder;
     return QDir::cleanPath(dbFolder + u'/' + DBFileName);
 }
 

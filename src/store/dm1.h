@@ -7,6 +7,7 @@
 // Its operations are grouped by subject; each group is implemented in its own
 // dm1_<subject>.cpp file.
 
+#include "platform/logging.h" // every area logs the errors it survives
 #include "platform/remotedb.h"
 #include "store/DM_Sqlite1.h"
 

@@ -3,6 +3,8 @@
 
 #include "store/dm1.h"
 
+#include "platform/logging.h"
+
 #include <optional>
 
 namespace {
@@ -64,6 +66,9 @@ bool Tdm::CheckUserKennwortMitMandantIDundUserKurz(int MandantID, const QString 
             return true; // not mirrored yet: the stored login stands
         return q->fields(0).asString() == UserPW;
     } catch (...) {
+        qCWarning(lcLogin) << "CheckUserKennwortMitMandantIDundUserKurz: reading the mirrored user failed,"
+                              " the stored login stands:"
+                           << platform::logging::currentExceptionText();
         return true;
     }
 }

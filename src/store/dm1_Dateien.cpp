@@ -1,6 +1,7 @@
 // The company file folder, wiping a company's files and file rows, dropping
 // the pending edits, and resetting a company's sync state.
 
+#include "platform/logging.h"
 #include "platform/os.h"
 #include "store/dm1.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 QString ordnerAnlegen(const QString &pfad)
 {
-    if (!QDir(pfad).exists())
-        QDir().mkpath(pfad);
+    // A folder that cannot be made shows itself when a file is written there.
+    if (!QDir(pfad).exists() && !QDir().mkpath(pfad))
+        qCWarning(lcStore) << "cannot create the file folder" << pfad;
     return pfad;
 }
 
@@ -24,6 +26,7 @@ void execIgnoriert(Tdm &d, const QString &sql)
         q->setSql(sql);
         q->execSql();
     } catch (...) {
+        qCWarning(lcStore) << "maintenance statement failed:" << platform::logging::currentExceptionText();
     }
 }
 
@@ -48,7 +51,10 @@ void Tdm::DateienDeleteAllFiles()
             for (const QString &name : dateien) {
                 // A file that cannot go (locked, protected) does not stop the
                 // wipe: the user asked for all of them.
-                QFile::remove(dir.filePath(name));
+                QFile f(dir.filePath(name));
+                if (!f.remove())
+                    qCWarning(lcStore) << "DateienDeleteAllFiles: cannot remove" << f.fileName() << ":"
+                                       << f.errorString();
             }
         }
     });

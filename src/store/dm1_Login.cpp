@@ -4,6 +4,8 @@
 
 #include "store/dm1.h"
 
+#include "platform/logging.h"
+
 #include <QColor>
 #include <QListWidget>
 #include <QListWidgetItem>
@@ -99,6 +101,10 @@ bool Tdm::CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &
             return false;
         }
     } catch (...) {
+        // The company check's statement carries the password as a bound
+        // value only; the error text names the statement, not its values.
+        qCWarning(lcLogin) << "login check: company lookup on the server failed:"
+                           << platform::logging::currentExceptionText();
         return false;
     }
 
@@ -139,6 +145,8 @@ bool Tdm::CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &
             LoginDatenSpeichern(MandantPIN, MandantKennwort, UserKurz, userPWscrambled, FirmaName, UserName,
                                 firmaID);
     } catch (...) {
+        qCWarning(lcLogin) << "login check: user lookup or storing the login failed:"
+                           << platform::logging::currentExceptionText();
         result = false;
     }
     return result;
@@ -176,6 +184,8 @@ void Tdm::LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QStrin
         q->setParam(QStringLiteral("MandantID"), MandantID);
         q->execSql();
     } catch (...) {
+        qCWarning(lcLogin) << "LoginDatenSpeichern: storing the login failed:"
+                           << platform::logging::currentExceptionText();
     }
 }
 
@@ -210,6 +220,8 @@ void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
         gespeichert = v.isValid();
         mid = v.isValid() ? platform::Field({}, v).asInteger() : 0;
     } catch (...) {
+        qCWarning(lcLogin) << "LoginDatenLoeschen: reading the stored login failed:"
+                           << platform::logging::currentExceptionText();
         return;
     }
 
@@ -220,6 +232,8 @@ void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
         q->setParam(QStringLiteral("UserKurz"), UserKurz);
         q->execSql();
     } catch (...) {
+        qCWarning(lcLogin) << "LoginDatenLoeschen: deleting the stored login failed:"
+                           << platform::logging::currentExceptionText();
     }
 
     if (!gespeichert || mid <= 0)
@@ -233,6 +247,8 @@ void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
         q->open();
         anzahl = q->eof() ? -1 : q->fields(0).asInteger();
     } catch (...) {
+        qCWarning(lcLogin) << "LoginDatenLoeschen: counting the company's logins failed:"
+                           << platform::logging::currentExceptionText();
         return;
     }
     if (anzahl == 0)
@@ -251,6 +267,8 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
             q->setParam(QStringLiteral("ID"), MandantID);
             q->execSql();
         } catch (...) {
+            qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << t << "failed:"
+                               << platform::logging::currentExceptionText();
         }
     }
 }

@@ -12,6 +12,8 @@
 
 #include "store/dm1.h"
 
+#include "platform/logging.h"
+
 #include <functional>
 
 namespace {
@@ -220,11 +222,12 @@ public:
     {
         try {
             ausfuehren(sql, params);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             if (!m_q->connection()->inTransaction())
                 throw;
             if (erledigt && !erledigt())
                 throw;
+            qCWarning(lcStore) << "schema step" << schritt << "goes on past:" << QString::fromUtf8(e.what());
         }
     }
 
@@ -369,8 +372,10 @@ public:
             ausfuehren(QStringLiteral("UPDATE ") + QXU_Grundlagen
                            + QStringLiteral(" SET INTVALUE = 0 WHERE KEYVALUE = :KEYVALUE"),
                        {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             nachFehler();
+            qCWarning(lcStore) << "schema step" << schritt << ": resetting the sync versions failed:"
+                               << QString::fromUtf8(e.what());
         }
     }
 
@@ -424,6 +429,9 @@ void firmenSchluesselFuellen(Leiter &L)
                                                          firmaName, userName, lpeId, status, mandantId);
         } catch (...) {
             L.nachFehler();
+            // Neither the PIN nor a password goes to the log.
+            qCWarning(lcStore) << "schema step" << L.schritt << ": checking a stored login again failed:"
+                               << platform::logging::currentExceptionText();
             continue;
         }
         if (zurueck.isEmpty())
@@ -456,6 +464,8 @@ void loginWerteVerschieben(Leiter &L)
         try {
             mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
         } catch (...) {
+            qCWarning(lcStore) << "schema step" << L.schritt << ": a stored login without company key stays:"
+                               << platform::logging::currentExceptionText();
             continue;
         }
         for (const QString &k : intKeys + txtKeys) {
@@ -464,6 +474,8 @@ void loginWerteVerschieben(Leiter &L)
                 const platform::Field f = q->fieldByName(k);
                 wert = intKeys.contains(k) ? QVariant(f.asInteger()) : QVariant(f.asString());
             } catch (...) {
+                qCWarning(lcStore) << "schema step" << L.schritt << ": value" << k << "of company" << mandant
+                                   << "not moved:" << platform::logging::currentExceptionText();
                 break; // the rest of this row stays where it is
             }
             L.grundlagenSchreiben(mandant, k, intKeys.contains(k) ? QStringLiteral("INTVALUE")
@@ -491,6 +503,8 @@ void syncWerteZuruecksetzen(Leiter &L)
         }
     } catch (...) {
         L.nachFehler();
+        qCWarning(lcStore) << "schema step" << L.schritt << ": resetting the sync values failed:"
+                           << platform::logging::currentExceptionText();
     }
 }
 

@@ -1,6 +1,7 @@
 // Small services for the main window: the record a sibling app asks to open,
 // version numbers, and the on-screen log list.
 
+#include "platform/logging.h"
 #include "platform/os.h"
 #include "store/SyncTabelle.h"
 #include "store/dm1.h"
@@ -34,6 +35,8 @@ bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &
             PLDID = q->fieldByName(QStringLiteral("PLD_ID")).asInteger();
         }
     } catch (...) {
+        qCWarning(lcStore) << "GibStartIDs: list lookup for object type" << ObjektArt
+                           << "failed:" << platform::logging::currentExceptionText();
     }
 
     if (PLDID <= 0)
@@ -68,6 +71,8 @@ bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &
             return true;
         }
     } catch (...) {
+        qCWarning(lcStore) << "GibStartIDs: record lookup in list" << PLDID
+                           << "failed:" << platform::logging::currentExceptionText();
     }
     return false;
 }
@@ -85,6 +90,8 @@ int Tdm::GibStartExistiertDatensatz(int iMandantID, int iPLD_ID, int iOBJ_ID)
         if (!q->eof())
             return q->fields(0).asInteger();
     } catch (...) {
+        qCWarning(lcStore) << "GibStartExistiertDatensatz: lookup of" << iPLD_ID << iOBJ_ID
+                           << "failed:" << platform::logging::currentExceptionText();
     }
     return -1;
 }

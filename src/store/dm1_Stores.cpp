@@ -3,6 +3,8 @@
 
 #include "store/dm1.h"
 
+#include "platform/logging.h"
+
 namespace {
 
 // Runs a one-value select; returns the first column of the first row, or an
@@ -46,6 +48,8 @@ QVariant firmenWert(Tdm &d, const QString &sql, int MandantID, const QString &ke
     try {
         return selectOne(d, sql, {{QStringLiteral("MandantID"), MandantID}, {QStringLiteral("KEYVALUE"), keyname}});
     } catch (...) {
+        qCWarning(lcStore) << "reading company key" << keyname << "of" << MandantID
+                           << "failed, the default stands:" << platform::logging::currentExceptionText();
         return {};
     }
 }
@@ -63,6 +67,9 @@ void schreibeGrundlagen(Tdm &d, int MandantID, const QString &keyname, const QSt
         q->setParam(QStringLiteral("VALUE"), value);
         q->execSql();
     } catch (...) {
+        // The value is not logged: some company keys hold secrets.
+        qCWarning(lcStore) << "writing company key" << keyname << "of" << MandantID
+                           << "failed:" << platform::logging::currentExceptionText();
     }
 }
 
