@@ -114,8 +114,9 @@ public:
             verbindung->close();
         const QDeadlineTimer frist(ms);
         for (const Eintrag &e : FThreads)
-            if (e.thread)
-                e.thread->wait(frist);
+            if (e.thread && !e.thread->wait(frist))
+                qCWarning(lcSync) << e.thread->metaObject()->className() << "still runs after" << ms
+                                  << "ms; closing goes on without it";
         Aufraeumen();
     }
 
