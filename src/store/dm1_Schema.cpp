@@ -190,6 +190,12 @@ QString createSql(const Tabelle &t, int n = -1, const QString &key = {})
 
 const QString IndexSortierung = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
 
+// How a log line names the step it comes from (0: the closing step).
+QString schrittText(int nr)
+{
+    return QStringLiteral("schema step %1:").arg(nr);
+}
+
 // One run of the ladder on one query of the shared connection.
 class Leiter {
 public:
@@ -227,7 +233,8 @@ public:
                 throw;
             if (erledigt && !erledigt())
                 throw;
-            qCWarning(lcStore) << "schema step" << schritt << "goes on past:" << QString::fromUtf8(e.what());
+            qCWarning(lcStore).noquote() << schrittText(schritt) << "goes on past a failed statement:"
+                                         << QString::fromUtf8(e.what());
         }
     }
 
@@ -374,7 +381,7 @@ public:
                        {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
         } catch (const std::exception &e) {
             nachFehler();
-            qCWarning(lcStore) << "schema step" << schritt << ": resetting the sync versions failed:"
+            qCWarning(lcStore).noquote() << schrittText(schritt) << "resetting the sync versions failed:"
                                << QString::fromUtf8(e.what());
         }
     }
@@ -430,7 +437,7 @@ void firmenSchluesselFuellen(Leiter &L)
         } catch (...) {
             L.nachFehler();
             // Neither the PIN nor a password goes to the log.
-            qCWarning(lcStore) << "schema step" << L.schritt << ": checking a stored login again failed:"
+            qCWarning(lcStore).noquote() << schrittText(L.schritt) << "checking a stored login again failed:"
                                << platform::logging::currentExceptionText();
             continue;
         }
@@ -464,7 +471,7 @@ void loginWerteVerschieben(Leiter &L)
         try {
             mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
         } catch (...) {
-            qCWarning(lcStore) << "schema step" << L.schritt << ": a stored login without company key stays:"
+            qCWarning(lcStore).noquote() << schrittText(L.schritt) << "a stored login without company key stays:"
                                << platform::logging::currentExceptionText();
             continue;
         }
@@ -474,7 +481,7 @@ void loginWerteVerschieben(Leiter &L)
                 const platform::Field f = q->fieldByName(k);
                 wert = intKeys.contains(k) ? QVariant(f.asInteger()) : QVariant(f.asString());
             } catch (...) {
-                qCWarning(lcStore) << "schema step" << L.schritt << ": value" << k << "of company" << mandant
+                qCWarning(lcStore).noquote() << schrittText(L.schritt) << "value" << k << "of company" << mandant
                                    << "not moved:" << platform::logging::currentExceptionText();
                 break; // the rest of this row stays where it is
             }
@@ -503,7 +510,7 @@ void syncWerteZuruecksetzen(Leiter &L)
         }
     } catch (...) {
         L.nachFehler();
-        qCWarning(lcStore) << "schema step" << L.schritt << ": resetting the sync values failed:"
+        qCWarning(lcStore).noquote() << schrittText(L.schritt) << "resetting the sync values failed:"
                            << platform::logging::currentExceptionText();
     }
 }
