@@ -3,6 +3,8 @@
 
 #include "CloudServer.h"
 
+#include "platform/os.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -45,8 +47,12 @@ int main(int argc, char **argv)
     const QCommandLineOption ftpAesOpt(QStringLiteral("ftp-aes-key"),
                                        QStringLiteral("encrypt record files with this 32-character key"),
                                        QStringLiteral("KEY"));
+    const QCommandLineOption updateOpt(QStringLiteral("update-version"),
+                                       QStringLiteral("version that the update info file offers (default: this "
+                                                      "build's, so no update is offered; empty: no info file)"),
+                                       QStringLiteral("V"), platform::os::programVersion());
     parser.addOptions({portOpt, hostOpt, dbOpt, demoOpt, ftpHostOpt, ftpPortOpt, ftpUserOpt, ftpPwOpt, ftpDirOpt,
-                       ftpAesOpt});
+                       ftpAesOpt, updateOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -69,6 +75,7 @@ int main(int argc, char **argv)
             }
             server.store().seedDemo(demo);
         }
+        server.setUpdateVersion(parser.value(updateOpt));
         if (!server.start(parser.value(portOpt).toInt(), parser.value(hostOpt))) {
             err << "cannot listen on " << parser.value(hostOpt) << ":" << parser.value(portOpt) << "\n";
             return 1;

@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "platform/http.h"
+#include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
 #include "store/dm1.h"
@@ -97,7 +98,11 @@ bool LiveUpdate::UpdateVerfuegbar(const QString &infoUrl, int timeoutMs)
             return false;
         const QString eigene = Tdm::GetEXEVersionData(QCoreApplication::applicationFilePath()).FileVersion;
         return IstNeuer(eigene, angeboten);
+    } catch (const std::exception &e) {
+        qCInfo(lcUpdate) << "update check gave no answer:" << e.what();
+        return false;
     } catch (...) {
+        qCInfo(lcUpdate) << "update check gave no answer";
         return false;
     }
 }
@@ -144,7 +149,13 @@ void LiveUpdate::StarteUpdater()
 {
     const QString ordner = FProgrammOrdner.isEmpty() ? platform::os::programFolder() : FProgrammOrdner;
     const QString updater = QDir(ordner).filePath(UpdaterDateiName);
-    if (!QFileInfo(updater).isFile() || !platform::os::startDetached(updater)) {
+    if (!QFileInfo(updater).isFile()) {
+        platform::ui::dialogs().showMessage(FDialogParent, UpdaterFehltMeldung);
+        return;
+    }
+    // The updater finds the files it replaces relative to its working folder.
+    if (!platform::os::startDetached(updater, {}, ordner)) {
+        qCWarning(lcUpdate) << "updater could not be started:" << updater;
         platform::ui::dialogs().showMessage(FDialogParent, UpdaterFehltMeldung);
         return;
     }

@@ -1,0 +1,51 @@
+#include "app/QtTranslation.h"
+
+#include "platform/logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+namespace {
+
+QStringList translationFolders()
+{
+    return {QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral("/usr/share/qt6/translations")};
+}
+
+} // namespace
+
+QString qtTranslationFolderFor(const QString &baseName)
+{
+    for (const QString &folder : translationFolders())
+        if (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(baseName + QStringLiteral(".qm"))).isFile())
+            return folder;
+    return {};
+}
+
+bool installGermanQtTranslation(QCoreApplication &app)
+{
+    // "qtbase" holds every text of the widgets the program uses.
+    const QString name = QStringLiteral("qtbase_de");
+    const QString folder = qtTranslationFolderFor(name);
+    auto *translator = new QTranslator(&app);
+    if (folder.isEmpty() || !translator->load(name, folder)) {
+        qCWarning(lcUi) << "Qt's German translation" << name << "not found in" << translationFolders()
+                        << "- Qt's own texts stay English";
+        delete translator;
+        return false;
+    }
+    if (!QCoreApplication::installTranslator(translator)) {
+        qCWarning(lcUi) << "Qt's German translation could not be installed";
+        delete translator;
+        return false;
+    }
+    // Numbers and dates that Qt formats by itself follow the same language.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    return true;
+}
