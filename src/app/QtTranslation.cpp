@@ -13,14 +13,13 @@
 
 namespace {
 
+// Qt's own translation folder first, then Debian's.
 QStringList translationFolders()
 {
     return {QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral("/usr/share/qt6/translations")};
 }
 
-} // namespace
-
-QString qtTranslationFolderFor(const QString &baseName)
+QString folderHolding(const QString &baseName)
 {
     for (const QString &folder : translationFolders())
         if (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(baseName + QStringLiteral(".qm"))).isFile())
@@ -28,11 +27,13 @@ QString qtTranslationFolderFor(const QString &baseName)
     return {};
 }
 
+} // namespace
+
 bool installGermanQtTranslation(QCoreApplication &app)
 {
     // "qtbase" holds every text of the widgets the program uses.
     const QString name = QStringLiteral("qtbase_de");
-    const QString folder = qtTranslationFolderFor(name);
+    const QString folder = folderHolding(name);
     auto *translator = new QTranslator(&app);
     if (folder.isEmpty() || !translator->load(name, folder)) {
         qCWarning(lcUi) << "Qt's German translation" << name << "not found in" << translationFolders()

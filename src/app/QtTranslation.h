@@ -3,13 +3,8 @@
 // fields, the file dialogs) in German, as every text of the program is.
 
 class QCoreApplication;
-class QString;
 
 // Loads Qt's German translation and installs it on the application; the
 // translator is owned by the application. False (and a log line) when the
 // translation files are not installed: Qt then keeps its English texts.
 bool installGermanQtTranslation(QCoreApplication &app);
-
-// The folders searched for "qtbase_de.qm", in order: Qt's own translation
-// folder, then Debian's.
-QString qtTranslationFolderFor(const QString &baseName);
