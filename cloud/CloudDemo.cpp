@@ -278,7 +278,8 @@ void weitereDemoDaten(CloudStore &s)
                                  {QStringLiteral("Text4"), obj % 2 ? QStringLiteral("Palk") : QStringLiteral("Mia")}});
     for (int obj = 5; obj <= CloudStore::kDemoAuftraege; ++obj) {
         const int tage = w.bis(120) - 80;
-        const QString st = u8(tage < -10 ? status[2 - (w.bis(5) == 0 ? 2 : 0)] : w.aus(status));
+        // Past orders are mostly done; one in five is still open, and overdue.
+        const QString st = u8(tage < -10 ? (w.bis(5) == 0 ? "Offen" : "Erledigt") : w.aus(status));
         const QString titel = u8(w.aus(kAuftragsarten));
         QVariantMap v{{QStringLiteral("PAR_ID"), 1 + w.bis(CloudStore::kDemoKunden)},
                       {QStringLiteral("Header"), QStringLiteral("Auftrag A-%1").arg(2400 + obj)},
