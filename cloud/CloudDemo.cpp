@@ -5,8 +5,12 @@
 #include "store/classMeineVerschluesselung.h"
 
 #include <QDate>
+#include <QLatin1String>
 #include <QDateTime>
 #include <QTime>
+
+#include <cmath>
+#include <iterator>
 
 namespace cloud {
 
@@ -53,6 +57,360 @@ QDateTime at(int daysFromToday, int hour, int minute)
     return QDateTime(QDate::currentDate().addDays(daysFromToday), QTime(hour, minute));
 }
 
+// Always the same "random" company, so that the counts and texts of the
+// demo are the same on every start.
+class Wuerfel {
+public:
+    int bis(int n) // 0 .. n-1
+    {
+        m_s = m_s * 1103515245u + 12345u;
+        return int((m_s >> 8) % quint32(n));
+    }
+    template <typename T, size_t N>
+    const T &aus(const T (&feld)[N])
+    {
+        return feld[bis(int(N))];
+    }
+
+private:
+    quint32 m_s = 4772;
+};
+
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const char *const kNachnamen[] = {"Müller", "Schmid", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
+                                  "Schulz", "Hoffmann", "Koch", "Richter", "Wolf", "Schröder", "Neumann", "Schwarz",
+                                  "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner",
+                                  "Krause", "Meier", "Lehmann", "Huber", "Kaiser", "Fuchs", "Peters", "Lang",
+                                  "Scholz", "Möller", "Weiß", "Jung", "Hahn", "Vogel", "Keller", "Günther"};
+const char *const kVornamen[] = {"Anna", "Lena", "Jonas", "Lukas", "Sophie", "Felix", "Marie", "Paul", "Emma", "Elias",
+                                 "Hannah", "Ben", "Clara", "Noah", "Greta", "Till", "Ida", "Jakob", "Frieda", "Moritz"};
+const char *const kGewerbe[] = {"Bäckerei", "Metzgerei", "Gasthaus", "Autohaus", "Zahnarztpraxis", "Apotheke",
+                                "Kindergarten", "Hotel", "Weingut", "Schreinerei", "Friseursalon", "Physiotherapie"};
+const char *const kStrassen[] = {"Hauptstraße", "Bahnhofstraße", "Kirchweg", "Schillerstraße", "Goethestraße",
+                                 "Lindenallee", "Am Mühlbach", "Rebweg", "Schwarzwaldstraße", "Talstraße",
+                                 "Dorfstraße", "Gartenstraße", "Im Winkel", "Eschholzstraße", "Wiesenweg"};
+struct Ort {
+    const char *plz, *name, *vorwahl;
+};
+const Ort kOrte[] = {{"79098", "Freiburg", "0761"},        {"79111", "Freiburg", "0761"},
+                     {"79189", "Bad Krozingen", "07633"}, {"79206", "Breisach", "07667"},
+                     {"79211", "Denzlingen", "07666"},     {"79224", "Umkirch", "07665"},
+                     {"79249", "Merzhausen", "0761"},      {"79252", "Stegen", "07661"},
+                     {"79271", "St. Peter", "07660"},      {"79312", "Emmendingen", "07641"},
+                     {"79341", "Kenzingen", "07644"},      {"79183", "Waldkirch", "07681"}};
+const char *const kAuftragsarten[] = {"Heizung warten", "Wasserhahn tauschen", "Rohrbruch beheben",
+                                      "Thermostat erneuern", "Boiler entkalken", "Heizkörper entlüften",
+                                      "Abfluss reinigen", "Gastherme prüfen", "Badsanierung planen",
+                                      "Fußbodenheizung einregulieren", "Pumpe tauschen", "Solaranlage warten",
+                                      "Druckminderer einbauen", "Wärmepumpe in Betrieb nehmen",
+                                      "Leckage suchen", "Hauswasserstation warten"};
+const char *const kGeraetearten[] = {"Gasbrennwertkessel", "Warmwasserspeicher", "Wärmepumpe", "Pelletkessel",
+                                     "Solarstation", "Enthärtungsanlage", "Zirkulationspumpe", "Ölkessel",
+                                     "Durchlauferhitzer", "Lüftungsgerät"};
+const char *const kHersteller[] = {"Thermora", "Aquavent", "Caldurix", "Heliotherm", "Nordwärme", "Pumpwerk"};
+const char *const kFunktionen[] = {"Inhaber", "Inhaberin", "Hausmeister", "Büro", "Geschäftsführung",
+                                   "Haustechnik", "Verwaltung", "Mieterin"};
+struct Artikelart {
+    const char *name, *einheit;
+    double preis;
+};
+const Artikelart kArtikelarten[] = {
+    {"Kugelhahn", "Stück", 14.9},     {"Pressfitting Bogen", "Stück", 6.4}, {"Kupferrohr", "m", 11.2},
+    {"Heizkörperventil", "Stück", 23.5}, {"Thermostatkopf", "Stück", 19.8}, {"Dichtungssatz", "Satz", 4.2},
+    {"Umwälzpumpe", "Stück", 289.0},  {"Ausdehnungsgefäß", "Stück", 96.0}, {"Siphon", "Stück", 17.6},
+    {"Eckventil", "Stück", 9.9},      {"Mischbatterie", "Stück", 129.0},   {"Brennerdüse", "Stück", 12.3},
+    {"Sicherheitsventil", "Stück", 41.0}, {"Rohrisolierung", "m", 3.1},    {"Flexschlauch", "Stück", 8.7}};
+const char *const kGroessen[] = {"DN 15", "DN 20", "DN 25", "1/2\"", "3/4\"", "1\"", "15 mm", "22 mm", "28 mm", "Gr. 2"};
+const char *const kMaengel[] = {"Abgasverlust zu hoch, Brenner neu eingestellt.",
+                                "Ausdehnungsgefäß ohne Vordruck, Austausch empfohlen.",
+                                "Undichte Verschraubung am Vorlauf nachgezogen.",
+                                "Zündelektrode verschlissen, beim nächsten Termin tauschen."};
+
+
+// Everything the demo shows beyond the small core: more customers, orders
+// and appliances, maintenance reports below the appliances, contacts below
+// the customers, an article catalogue that may only be read, extra and
+// colour columns, group filters (one with an "or" and both placeholders)
+// and documents and signatures in the file register.
+void weitereDemoDaten(CloudStore &s)
+{
+    constexpr int M = CloudStore::kDemoMandantID;
+    auto def = [&](const char *table, const QVariantMap &v) { s.putDefinition(QLatin1String(table), M, v); };
+
+    // Second lines and colours of the existing lists.
+    QVariantMap kunden = liste(1, 0, QStringLiteral("Kunden"), 1,
+                               QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1] [Text7]"),
+                               0, 1);
+    kunden[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text7");
+    kunden[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text8");
+    def("QXU_ListenDef", kunden);
+    QVariantMap auftraege = liste(
+        2, 1, QStringLiteral("Aufträge"), 2,
+        QStringLiteral("[Text1] [Text2] [Text4] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"), 1, 1);
+    auftraege[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
+    auftraege[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text3");
+    def("QXU_ListenDef", auftraege);
+    QVariantMap geraete =
+        liste(3, 0, QStringLiteral("Geräte"), 3, QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0);
+    geraete[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text3");
+    def("QXU_ListenDef", geraete);
+    QVariantMap wartung = liste(4, 3, QStringLiteral("Wartungsprotokolle"), 1,
+                                QStringLiteral("[Text1] [Text2] [Text3] [Datum1] [Zahl1] [Zahl2] [Memo1]"), 1, 1);
+    wartung[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text3");
+    wartung[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text5");
+    wartung[QStringLiteral("PLD_SQLDelete")] = QString(); // reports are never deleted
+    def("QXU_ListenDef", wartung);
+    QVariantMap artikel = liste(5, 0, QStringLiteral("Artikel"), 4, QString(), 0, 0);
+    // A catalogue kept in the office: no new records, no changes, no deletes.
+    artikel[QStringLiteral("PLD_SQLInsert")] = QString();
+    artikel[QStringLiteral("PLD_SQLUpdate")] = QString();
+    artikel[QStringLiteral("PLD_SQLDelete")] = QString();
+    artikel[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
+    artikel[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text5");
+    def("QXU_ListenDef", artikel);
+    QVariantMap kontakte = liste(6, 1, QStringLiteral("Ansprechpartner"), 1,
+                                 QStringLiteral("[Text1] [Text2] [Text3] [Text4]"), 0, 0);
+    kontakte[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
+    def("QXU_ListenDef", kontakte);
+
+    QList<QVariantMap> felder{
+        feld(9, 1, QStringLiteral("Ort"), QStringLiteral("Text7"), 9, 1),
+        feld(29, 2, QStringLiteral("Monteur"), QStringLiteral("Text4"), 10, 1),
+        feld(60, 4, QStringLiteral("Titel"), QStringLiteral("Text1"), 1, 1),
+        feld(61, 4, QStringLiteral("Techniker"), QStringLiteral("Text2"), 2, 1),
+        feld(62, 4, QStringLiteral("Ergebnis"), QStringLiteral("Text3"), 3, 1),
+        feld(63, 4, QStringLiteral("Durchgeführt am"), QStringLiteral("Datum1"), 4, 6),
+        feld(64, 4, QStringLiteral("Abgasverlust %"), QStringLiteral("Zahl1"), 5, 4, 1),
+        feld(65, 4, QStringLiteral("Dauer (Minuten)"), QStringLiteral("Zahl2"), 6, 3),
+        feld(66, 4, QStringLiteral("Bericht"), QStringLiteral("Memo1"), 7, 11),
+        feld(80, 5, QStringLiteral("Bezeichnung"), QStringLiteral("Text1"), 1, 1),
+        feld(81, 5, QStringLiteral("Artikelnummer"), QStringLiteral("Text2"), 2, 1),
+        feld(82, 5, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1),
+        feld(83, 5, QStringLiteral("Preis (EUR)"), QStringLiteral("Zahl1"), 4, 4, 2),
+        feld(84, 5, QStringLiteral("Bestand"), QStringLiteral("Zahl2"), 5, 3),
+        feld(85, 5, QStringLiteral("Lieferbar ab"), QStringLiteral("Datum1"), 6, 5),
+        feld(86, 5, QStringLiteral("Datenblatt"), QStringLiteral("Text4"), 7, 10),
+        feld(87, 5, QStringLiteral("Beschreibung"), QStringLiteral("Memo1"), 8, 2),
+        feld(88, 5, QStringLiteral("Einkaufspreis"), QStringLiteral("Zahl3"), 9, 4, 2),
+        feld(100, 6, QStringLiteral("Name"), QStringLiteral("Text1"), 1, 1),
+        feld(101, 6, QStringLiteral("Funktion"), QStringLiteral("Text2"), 2, 1),
+        feld(102, 6, QStringLiteral("Telefon"), QStringLiteral("Text3"), 3, 8),
+        feld(103, 6, QStringLiteral("E-Mail"), QStringLiteral("Text4"), 4, 9),
+    };
+    // Coloured values and a field that only the editor shows.
+    felder[5][QStringLiteral("PFD_TextFarbe")] = QStringLiteral("R");  // Abgasverlust
+    felder[13][QStringLiteral("PFD_TextFarbe")] = QStringLiteral("B"); // Preis
+    felder[18][QStringLiteral("PFD_NurFuerEdit")] = 1;                // Einkaufspreis
+    for (const QVariantMap &f : felder)
+        def("QXU_FelderDef", f);
+
+    // The fitters see appliances, their reports and the catalogue too, but
+    // not the contacts; of the reports only their own.
+    for (int pld : {3, 4, 5})
+        def("QXU_UserListen", {{QStringLiteral("BLI_ID"), pld}, {QStringLiteral("BLI_BER_ID"), 2},
+                               {QStringLiteral("BLI_PLD_ID"), pld}});
+    def("QXU_FilterDef", {{QStringLiteral("PFI_ID"), 2}, {QStringLiteral("PFI_PLD_ID"), 4},
+                          {QStringLiteral("PFI_Name"), QStringLiteral("Eigene Protokolle")},
+                          {QStringLiteral("PFI_SQL"), QStringLiteral("Text2 = '[UserKurz]' or Zahl3 = [LPE_ID]")},
+                          {QStringLiteral("PFI_Standard"), 0}});
+    def("QXU_UserFilter", {{QStringLiteral("UFI_ID"), 2}, {QStringLiteral("UFI_BER_ID"), 2},
+                           {QStringLiteral("UFI_PLD_ID"), 4}, {QStringLiteral("UFI_PFI_ID"), 2}});
+
+    Wuerfel w;
+    // Customers 4..60 beside the three of the core; their city is the second
+    // line, "R" marks an open invoice, "G" a regular customer.
+    const QStringList kernOrte{QStringLiteral("Freiburg"), QStringLiteral("Merdingen"), QStringLiteral("Freiburg")};
+    const char *const kernFarben[] = {"G", "", "R"};
+    for (int obj = 1; obj <= 3; ++obj)
+        s.putDataRow(M, 1, obj, {{QStringLiteral("Text7"), kernOrte[obj - 1]},
+                                 {QStringLiteral("Text8"), u8(kernFarben[obj - 1])}});
+    for (int obj = 4; obj <= CloudStore::kDemoKunden; ++obj) {
+        const Ort &ort = w.aus(kOrte);
+        const QString nachname = u8(w.aus(kNachnamen));
+        const bool firma = w.bis(3) > 0;
+        const QString name = firma ? u8(w.aus(kGewerbe)) + u' ' + nachname
+                                   : QStringLiteral("%1 %2").arg(u8(w.aus(kVornamen)), nachname);
+        QString kurz = nachname.toLower();
+        kurz.replace(QStringLiteral("ä"), QStringLiteral("ae"))
+            .replace(QStringLiteral("ö"), QStringLiteral("oe"))
+            .replace(QStringLiteral("ü"), QStringLiteral("ue"))
+            .replace(QStringLiteral("ß"), QStringLiteral("ss"));
+        QVariantMap v{{QStringLiteral("Text1"), name},
+                      {QStringLiteral("Text6"), QStringLiteral("K-%1").arg(1000 + obj)},
+                      {QStringLiteral("Text2"), QStringLiteral("%1 %2, %3 %4")
+                                                    .arg(u8(w.aus(kStrassen)))
+                                                    .arg(1 + w.bis(120))
+                                                    .arg(u8(ort.plz), u8(ort.name))},
+                      {QStringLiteral("Text3"), QStringLiteral("+49 %1 %2").arg(QString::fromLatin1(ort.vorwahl).mid(1))
+                                                    .arg(100000 + w.bis(899999))},
+                      {QStringLiteral("Text4"), QStringLiteral("%1@%2.example").arg(firma ? QStringLiteral("info")
+                                                                                          : QStringLiteral("post"),
+                                                                                    kurz)},
+                      {QStringLiteral("Text7"), u8(ort.name)},
+                      {QStringLiteral("Text8"), obj % 9 == 0 ? QStringLiteral("R")
+                                                             : (obj % 4 == 0 ? QStringLiteral("G") : QString())},
+                      {QStringLiteral("Zahl1"), double(w.bis(4000000)) / 100.0}};
+        if (firma)
+            v.insert(QStringLiteral("Text5"), QStringLiteral("www.%1.example").arg(kurz));
+        if (obj % 5 == 0)
+            v.insert(QStringLiteral("Memo1"), QStringLiteral("Schlüssel liegt beim Nachbarn.\nBitte vorher anrufen."));
+        s.putDataRow(M, 1, obj, v);
+    }
+
+    // Orders: the core's four get their colour and fitter, then more for
+    // every customer. Blue open, violet in progress, green done, red overdue.
+    const char *const status[] = {"Offen", "In Arbeit", "Erledigt"};
+    auto farbe = [](const QString &st, int tage) {
+        if (st == QLatin1String("Erledigt"))
+            return QStringLiteral("G");
+        if (st == QLatin1String("In Arbeit"))
+            return QStringLiteral("V");
+        return tage < 0 ? QStringLiteral("R") : QStringLiteral("B");
+    };
+    const int kernTage[] = {2, -5, 0, 14};
+    const char *const kernStatus[] = {"Offen", "Erledigt", "In Arbeit", "Offen"};
+    for (int obj = 1; obj <= 4; ++obj)
+        s.putDataRow(M, 2, obj, {{QStringLiteral("Text3"), farbe(u8(kernStatus[obj - 1]), kernTage[obj - 1])},
+                                 {QStringLiteral("Text4"), obj % 2 ? QStringLiteral("Palk") : QStringLiteral("Mia")}});
+    for (int obj = 5; obj <= CloudStore::kDemoAuftraege; ++obj) {
+        const int tage = w.bis(120) - 80;
+        // Past orders are mostly done; one in five is still open, and overdue.
+        const QString st = u8(tage < -10 ? (w.bis(5) == 0 ? "Offen" : "Erledigt") : w.aus(status));
+        const QString titel = u8(w.aus(kAuftragsarten));
+        QVariantMap v{{QStringLiteral("PAR_ID"), 1 + w.bis(CloudStore::kDemoKunden)},
+                      {QStringLiteral("Header"), QStringLiteral("Auftrag A-%1").arg(2400 + obj)},
+                      {QStringLiteral("Text1"), titel},
+                      {QStringLiteral("Text2"), st},
+                      {QStringLiteral("Text3"), farbe(st, tage)},
+                      {QStringLiteral("Text4"), w.bis(2) ? QStringLiteral("Palk") : QStringLiteral("Mia")},
+                      {QStringLiteral("Datum1"), at(tage, 7 + w.bis(10), 15 * w.bis(4))},
+                      {QStringLiteral("Datum2"), at(tage + 14, 0, 0)},
+                      {QStringLiteral("Datum3"), QDateTime(QDate(1899, 12, 30), QTime(7 + w.bis(9), 30))},
+                      {QStringLiteral("Zahl1"), 0.25 * (2 + w.bis(40))},
+                      {QStringLiteral("Zahl2"), 1 + w.bis(3)},
+                      {QStringLiteral("Memo1"), titel + QStringLiteral(" laut Anruf des Kunden.")}};
+        if (w.bis(3) == 0)
+            v.insert(QStringLiteral("Memo2"), QStringLiteral("Material vorher im Lager abholen."));
+        s.putDataRow(M, 2, obj, v);
+    }
+
+    // Appliances belong to a customer through the customer number (the
+    // parent definition of the core); each has maintenance reports below it.
+    int bericht = 0;
+    for (int obj = 1; obj <= CloudStore::kDemoGeraete; ++obj) {
+        if (obj > 3) {
+            s.putDataRow(M, 3, obj,
+                         {{QStringLiteral("Text1"), u8(w.aus(kGeraetearten))},
+                          {QStringLiteral("Text2"), QStringLiteral("%1-%2-%3")
+                                                        .arg(QChar(u'A' + w.bis(26)))
+                                                        .arg(100 + w.bis(900))
+                                                        .arg(w.bis(100), 2, 10, QChar(u'0'))},
+                          {QStringLiteral("Text3"), u8(w.aus(kHersteller))},
+                          {QStringLiteral("Text4"), QStringLiteral("K-%1").arg(1001 + w.bis(CloudStore::kDemoKunden))},
+                          {QStringLiteral("Datum1"), QDateTime(QDate(2008 + w.bis(17), 1 + w.bis(12), 1), QTime(0, 0))}});
+        }
+        const int anzahl = obj % 3 == 0 ? 2 : 3;
+        for (int i = 0; i < anzahl && bericht < CloudStore::kDemoBerichte; ++i) {
+            ++bericht;
+            const bool mangel = w.bis(6) == 0;
+            const bool mia = w.bis(2) == 0;
+            const QDateTime wann = at(-30 - 365 * i - w.bis(200), 8 + w.bis(8), 15 * w.bis(4));
+            s.putDataRow(M, 4, bericht,
+                         {{QStringLiteral("PAR_ID"), obj},
+                          {QStringLiteral("Text1"), QStringLiteral("Wartung %1").arg(wann.toString(QStringLiteral("dd.MM.yyyy")))},
+                          {QStringLiteral("Text2"), mia ? QStringLiteral("Mia") : QStringLiteral("Palk")},
+                          {QStringLiteral("Text3"), mangel ? QStringLiteral("Mangel") : QStringLiteral("in Ordnung")},
+                          {QStringLiteral("Text5"), mangel ? QStringLiteral("R") : QStringLiteral("G")},
+                          {QStringLiteral("Datum1"), wann},
+                          {QStringLiteral("Zahl1"), 4.0 + w.bis(80) / 10.0},
+                          {QStringLiteral("Zahl2"), 30 + 5 * w.bis(18)},
+                          {QStringLiteral("Zahl3"), mia ? 102 : 101},
+                          {QStringLiteral("Memo1"), mangel ? u8(w.aus(kMaengel))
+                                                           : QStringLiteral("Anlage gereinigt und geprüft, "
+                                                                            "keine Beanstandungen.")}});
+        }
+    }
+
+    // Contacts of the customers.
+    for (int obj = 1; obj <= CloudStore::kDemoKontakte; ++obj) {
+        const QString name = QStringLiteral("%1 %2").arg(u8(w.aus(kVornamen)), u8(w.aus(kNachnamen)));
+        QString mail = name.toLower();
+        mail.replace(u' ', u'.')
+            .replace(QStringLiteral("ä"), QStringLiteral("ae"))
+            .replace(QStringLiteral("ö"), QStringLiteral("oe"))
+            .replace(QStringLiteral("ü"), QStringLiteral("ue"))
+            .replace(QStringLiteral("ß"), QStringLiteral("ss"));
+        s.putDataRow(M, 6, obj,
+                     {{QStringLiteral("PAR_ID"), 1 + (obj - 1) % CloudStore::kDemoKunden},
+                      {QStringLiteral("Text1"), name},
+                      {QStringLiteral("Text2"), u8(w.aus(kFunktionen))},
+                      {QStringLiteral("Text3"), QStringLiteral("+49 170 %1").arg(1000000 + w.bis(8999999))},
+                      {QStringLiteral("Text4"), mail + QStringLiteral("@mail.example")}});
+    }
+
+    // The catalogue: red when out of stock, violet when discontinued.
+    for (int obj = 1; obj <= CloudStore::kDemoArtikel; ++obj) {
+        const Artikelart &a = kArtikelarten[(obj - 1) % std::size(kArtikelarten)];
+        const QString groesse = u8(kGroessen[((obj - 1) / std::size(kArtikelarten)) % std::size(kGroessen)]);
+        const int bestand = w.bis(5) == 0 ? 0 : w.bis(250);
+        const bool auslauf = obj % 17 == 0;
+        const double preis = a.preis * (1.0 + w.bis(40) / 100.0);
+        QVariantMap v{{QStringLiteral("Text1"), u8(a.name) + u' ' + groesse},
+                      {QStringLiteral("Text2"), QStringLiteral("ART-%1").arg(10000 + obj * 7)},
+                      {QStringLiteral("Text3"), u8(w.aus(kHersteller))},
+                      {QStringLiteral("Text5"), bestand == 0 ? QStringLiteral("R")
+                                                             : (auslauf ? QStringLiteral("V") : QString())},
+                      {QStringLiteral("Zahl1"), std::round(preis * 100.0) / 100.0},
+                      {QStringLiteral("Zahl2"), bestand},
+                      {QStringLiteral("Zahl3"), std::round(preis * 62.0) / 100.0},
+                      {QStringLiteral("Memo1"), QStringLiteral("Einheit: %1").arg(u8(a.einheit))
+                                                    + (auslauf ? QStringLiteral("\nAuslaufartikel, Nachfolger im Büro "
+                                                                                "erfragen.")
+                                                               : QString())}};
+        if (obj % 3 == 0)
+            v.insert(QStringLiteral("Text4"), QStringLiteral("https://datenblatt.example/art-%1").arg(10000 + obj * 7));
+        if (bestand == 0)
+            v.insert(QStringLiteral("Datum1"), at(7 + w.bis(40), 0, 0));
+        s.putDataRow(M, 5, obj, v);
+    }
+
+    // Documents and signatures as the server's file table holds them; the
+    // server gives each its register row (list 99998).
+    const QString stempel = QStringLiteral("20250314101530123");
+    struct Datei {
+        int pld, obj;
+        bool unterschrift;
+        const char *typ;
+        QString name, cloud;
+    };
+    const QList<Datei> dateien{
+        {1, 1, false, "pdf", QStringLiteral("Wartungsvertrag.pdf"), QStringLiteral("1_1_Wartungsvertrag.pdf")},
+        {1, 2, false, "pdf", QStringLiteral("Wartungsvertrag.pdf"), QStringLiteral("1_2_Wartungsvertrag.pdf")},
+        {1, 3, false, "csv", QStringLiteral("Raumliste.csv"), QStringLiteral("1_3_Raumliste.csv")},
+        {2, 1, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_1_Foto_%1.jpg").arg(stempel)},
+        {2, 3, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_3_Foto_%1.jpg").arg(stempel)},
+        {2, 4, false, "pdf", QStringLiteral("Angebot_Sanierung.pdf"), QStringLiteral("2_4_Angebot_Sanierung.pdf")},
+        {2, 2, true, "jpg", QStringLiteral("sign_2_2_%1.jpg").arg(stempel), QStringLiteral("sign_2_2_%1.jpg").arg(stempel)},
+        {4, 1, true, "jpg", QStringLiteral("sign_4_1_%1.jpg").arg(stempel), QStringLiteral("sign_4_1_%1.jpg").arg(stempel)},
+    };
+    for (const Datei &d : dateien)
+        s.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_PLD_ID, DAT_OBJ_ID, DAT_IstUnterschrift, "
+                              "DAT_Typ, DAT_FileName, DAT_Status, DAT_TimeStamp, DAT_LPE_ID, DAT_FileNameInCloud) "
+                              "VALUES (:m, :p, :o, :u, :t, :n, 0, :z, 101, :c)"),
+               {{QStringLiteral("m"), M},
+                {QStringLiteral("p"), d.pld},
+                {QStringLiteral("o"), d.obj},
+                {QStringLiteral("u"), d.unterschrift ? 1 : 0},
+                {QStringLiteral("t"), QLatin1String(d.typ)},
+                {QStringLiteral("n"), d.name},
+                {QStringLiteral("z"), QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30))},
+                {QStringLiteral("c"), d.cloud}});
+    s.processPending();
+}
 } // namespace
 
 void CloudStore::seedDemo(const DemoOptions &o)
@@ -240,6 +598,8 @@ void CloudStore::seedDemo(const DemoOptions &o)
                        {{QStringLiteral("PAR_ID"), 1},
                         {QStringLiteral("Text1"), QString::fromUtf8(status[i])},
                         {QStringLiteral("Zahl2"), i + 1}});
+        if (o.fullCompany)
+            weitereDemoDaten(*this);
     }
 
     // Company settings: the company's own FTP server. Password and key are
@@ -254,6 +614,15 @@ void CloudStore::seedDemo(const DemoOptions &o)
     putSetting(M, 7, QStringLiteral("FTPAESverwenden"), o.ftpAes ? 1 : 0, QString());
     putSetting(M, 8, QStringLiteral("FTPAESKey"), 0, standard.Verschluesseln(o.ftpAesKey));
     putSetting(M, 9, QStringLiteral("FTPPassive"), o.ftpPassive ? 1 : 0, QString());
+}
+
+QList<std::pair<QString, QString>> CloudStore::demoRegisterFiles()
+{
+    QList<std::pair<QString, QString>> files;
+    for (const QVariantMap &r : dataRows(kDemoMandantID, 99998))
+        if (r.value(QStringLiteral("FlagGeloescht")).toInt() == 0)
+            files << std::pair{r.value(QStringLiteral("Text3")).toString(), r.value(QStringLiteral("Text1")).toString()};
+    return files;
 }
 
 } // namespace cloud

@@ -66,6 +66,22 @@ bool CloudServer::start(int port, const QString &host)
     m_http->Post(remotePath, remote);
     m_http->Post(sparklePath, sparkle);
     m_http->Get(sparklePath, sparkle);
+    // The update server's info file, so that a client pointed here for its
+    // updates never asks the internet.
+    m_http->Get(platform::config::kUpdateInfoPath, [this](const httplib::Request &, httplib::Response &res) {
+        QString version;
+        {
+            std::lock_guard g(m_switchLock);
+            version = m_updateVersion;
+        }
+        if (version.isEmpty()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        res.status = 200;
+        res.set_content("[file1]\r\nnewversion=" + version.toStdString() + "\r\n", "text/plain");
+    });
     // Address reuse for a quick restart, but no port sharing: a second
     // server on a taken port must fail instead of splitting the requests.
     m_http->set_socket_options([](socket_t sock) {
@@ -286,6 +302,12 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
 }
 
 // -------------------------------------------------------------- HTTP service
+
+void CloudServer::setUpdateVersion(const QString &version)
+{
+    std::lock_guard g(m_switchLock);
+    m_updateVersion = version.trimmed();
+}
 
 void CloudServer::handleSparkle(const httplib::Request &req, httplib::Response &res)
 {

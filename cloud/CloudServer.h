@@ -8,6 +8,9 @@
 //       headers "MandantID" and "KEY" -> 200 with header "iResult" = the
 //       company's definition version (403 on a wrong key, 404 for an unknown
 //       company);
+//   /update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF
+//       the update server's info file naming setUpdateVersion()'s version
+//       (404 while none is set);
 // from the server tables of a CloudStore. The test switches below make it
 // misbehave on purpose.
 
@@ -51,6 +54,9 @@ public:
 
     CloudStore &store() { return *m_store; }
 
+    // The version that the update info file offers; empty: no info file.
+    void setUpdateVersion(const QString &version);
+
     // ---- test switches (all may be changed while the server runs)
     // A base path ("Version3b" or "Version3a") that answers 503 to everything.
     void setBasePathDown(const QString &version, bool down);
@@ -93,6 +99,7 @@ private:
     int m_failAt = 0;
     bool m_drop = false;
     DropMode m_dropMode = DropMode::ErrorStatus;
+    QString m_updateVersion;
     std::atomic<int> m_delayMs{0};
     std::atomic<int> m_statements{0};
 };

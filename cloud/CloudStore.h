@@ -77,6 +77,11 @@ struct DemoOptions {
     bool ftpAes = false;
     QString ftpAesKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     bool ftpPassive = true;
+    // The whole demo company, as the demo program shows it: seven lists
+    // with child lists, extra and colour columns, several hundred records,
+    // group filters and documents in the server's file register. Without it
+    // only the small core (three lists, ten records) that many tests build on.
+    bool fullCompany = false;
 };
 
 class CloudStore {
@@ -84,6 +89,15 @@ public:
     // The sample account of the login page.
     static constexpr int kDemoMandantID = 1;
     static constexpr int kDemoPin = 4772;
+    // Records of the whole demo company (DemoOptions::fullCompany), list by
+    // list: customers (1), orders (2), appliances (3), maintenance reports
+    // (4), articles (5), contacts (6).
+    static constexpr int kDemoKunden = 60;
+    static constexpr int kDemoAuftraege = 150;
+    static constexpr int kDemoGeraete = 80;
+    static constexpr int kDemoBerichte = 200;
+    static constexpr int kDemoArtikel = 150;
+    static constexpr int kDemoKontakte = 90;
 
     // Opens (creating when missing) the server file and brings its tables up.
     explicit CloudStore(const QString &path);
@@ -158,6 +172,10 @@ public:
     // settings that point at the given FTP server. Seeding again only
     // refreshes the FTP settings.
     void seedDemo(const DemoOptions &options);
+    // The documents and signatures of the demo company's file register as
+    // (cloud file name, file type) pairs, for whoever puts the files on the
+    // FTP server.
+    QList<std::pair<QString, QString>> demoRegisterFiles();
 
 private:
     void createSchema();

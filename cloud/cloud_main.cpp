@@ -3,6 +3,17 @@
 
 #include "CloudServer.h"
 
+#include "platform/crypto.h"
+#include "platform/os.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -10,6 +21,111 @@
 #include <csignal>
 #include <pthread.h>
 #include <cstdio>
+
+namespace {
+
+// A one-page PDF that says which document it stands for.
+QByteArray demoPdf(const QString &name)
+{
+    QString text = name;
+    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'(', QStringLiteral("\\(")).replace(u')', QStringLiteral("\\)"));
+    const QByteArray stream = "BT /F1 18 Tf 72 720 Td (Palk Haustechnik GmbH - Beispieldokument) Tj 0 -32 Td ("
+                              + text.toLatin1() + ") Tj ET";
+    const QList<QByteArray> objekte{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objekte.size(); ++i) {
+        offsets << int(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objekte[i] + "\nendobj\n";
+    }
+    const int xref = int(pdf.size());
+    pdf += "xref\n0 " + QByteArray::number(objekte.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objekte.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A photo stand-in, or a signature stroke on white.
+QByteArray demoJpg(bool unterschrift)
+{
+    QImage bild(unterschrift ? QSize(400, 150) : QSize(640, 480), QImage::Format_RGB32);
+    bild.fill(unterschrift ? Qt::white : QColor(0xEA, 0xEA, 0xD1));
+    QPainter p(&bild);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (unterschrift) {
+        QPainterPath pfad(QPointF(30, 100));
+        pfad.cubicTo(80, 10, 110, 140, 160, 80);
+        pfad.cubicTo(200, 30, 230, 120, 280, 70);
+        pfad.cubicTo(310, 40, 340, 110, 370, 60);
+        p.setPen(QPen(Qt::black, 4));
+        p.drawPath(pfad);
+    } else {
+        p.fillRect(QRect(0, 300, 640, 180), QColor(0x59, 0x63, 0x5B));
+        p.setBrush(QColor(0x2F, 0x9F, 0xF2));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRect(220, 120, 200, 260), 16, 16);
+        p.setBrush(QColor(0xE9, 0x41, 0x30));
+        p.drawEllipse(QPoint(320, 200), 40, 40);
+    }
+    p.end();
+    QByteArray jpg;
+    QBuffer puffer(&jpg);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "JPG", 85);
+    return jpg;
+}
+
+// Puts the demo company's registered documents where the FTP server serves
+// them: <root>/<FTP folder>/<PIN>/<cloud name>, encrypted when the company
+// asks for it.
+bool legeDemoDateienAb(cloud::CloudStore &store, const QString &root, const cloud::DemoOptions &demo, QTextStream &err)
+{
+    QDir ordner(root);
+    const QString sub = (demo.ftpDirectory.isEmpty() ? QString() : demo.ftpDirectory + u'/')
+                        + QString::number(cloud::CloudStore::kDemoPin);
+    if (!ordner.mkpath(sub) || !ordner.cd(sub)) {
+        err << "cannot create " << root << "/" << sub << "\n";
+        return false;
+    }
+    for (const auto &[cloudName, typ] : store.demoRegisterFiles()) {
+        if (cloudName.isEmpty() || cloudName.contains(u'/') || cloudName.startsWith(u'.'))
+            continue;
+        QByteArray inhalt;
+        if (typ.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+            inhalt = demoPdf(cloudName);
+        else if (typ.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
+            inhalt = demoJpg(cloudName.startsWith(QLatin1String("sign_")));
+        else
+            inhalt = "Raum;Heizkörper;Ventil\r\nKüche;1;DN 15\r\nBad;2;DN 15\r\nFlur;1;DN 20\r\n";
+        const QString ziel = ordner.filePath(cloudName);
+        const QString klar = demo.ftpAes ? ziel + QStringLiteral(".klar") : ziel;
+        QSaveFile f(klar);
+        if (!f.open(QIODevice::WriteOnly) || f.write(inhalt) != inhalt.size() || !f.commit()) {
+            err << "cannot write " << klar << "\n";
+            return false;
+        }
+        if (demo.ftpAes) {
+            QString fehler;
+            const bool ok = platform::crypto::aesEncryptFile(klar, ziel, demo.ftpAesKey, &fehler);
+            QFile::remove(klar);
+            if (!ok) {
+                err << "cannot encrypt " << ziel << ": " << fehler << "\n";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -45,8 +161,16 @@ int main(int argc, char **argv)
     const QCommandLineOption ftpAesOpt(QStringLiteral("ftp-aes-key"),
                                        QStringLiteral("encrypt record files with this 32-character key"),
                                        QStringLiteral("KEY"));
+    const QCommandLineOption ftpRootOpt(QStringLiteral("ftp-root"),
+                                        QStringLiteral("with --demo: put the demo company's documents into this "
+                                                       "folder, the root the FTP server serves"),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption updateOpt(QStringLiteral("update-version"),
+                                       QStringLiteral("version that the update info file offers (default: this "
+                                                      "build's, so no update is offered; empty: no info file)"),
+                                       QStringLiteral("V"), platform::os::programVersion());
     parser.addOptions({portOpt, hostOpt, dbOpt, demoOpt, ftpHostOpt, ftpPortOpt, ftpUserOpt, ftpPwOpt, ftpDirOpt,
-                       ftpAesOpt});
+                       ftpAesOpt, ftpRootOpt, updateOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -67,8 +191,12 @@ int main(int argc, char **argv)
                 demo.ftpAes = true;
                 demo.ftpAesKey = parser.value(ftpAesOpt);
             }
+            demo.fullCompany = true;
             server.store().seedDemo(demo);
+            if (parser.isSet(ftpRootOpt) && !legeDemoDateienAb(server.store(), parser.value(ftpRootOpt), demo, err))
+                return 1;
         }
+        server.setUpdateVersion(parser.value(updateOpt));
         if (!server.start(parser.value(portOpt).toInt(), parser.value(hostOpt))) {
             err << "cannot listen on " << parser.value(hostOpt) << ":" << parser.value(portOpt) << "\n";
             return 1;

@@ -1,35 +1,74 @@
 #!/usr/bin/env bash
 # Installs and builds, starts the cloud stand-in with the demo company and an
-# FTP server on loopback, and opens the client pointed at them. Everything
-# started here is stopped when the client closes.
+# FTP server on loopback, and opens the client pointed at them.
+#
+# The demo keeps to itself: the client's database and company folders live
+# in a temporary folder of their own (never the user's home), every address
+# the client knows points at loopback (cloud host, FTP server, update
+# server), and everything started here is stopped and every temporary folder
+# removed when the client closes or the script is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target sorvanto sorvanto_cloud_server
 
-work=$(mktemp -d /tmp/sorvanto-demo.XXXXXX)
+# A "db" folder beside the program would take the database's place.
+if [ -d build/db ]; then
+  echo "build/db exists: the client would keep its database there; move it away for the demo" >&2
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sorvanto-demo.XXXXXX")
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() {
+  local rc=$?
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+  exit "$rc"
+}
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
 free_port() { /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 cloud_port=$(free_port)
 ftp_port=$(free_port)
 
-mkdir -p "$work/ftp"
+# The client's own data: database under APPDATA, company folders under the
+# documents folder of HOME; Qt's folders under the XDG variables.
+home="$work/home"
+mkdir -p "$work/ftp" "$work/appdata" "$home/Documents" "$home/.config" "$home/.local/share" "$home/.cache" "$work/run"
+chmod 700 "$work/run"
+
 /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$ftp_port" -w -d "$work/ftp" -u tarn -P tarn >"$work/ftp.log" 2>&1 &
 pids+=($!)
-./build/cloud/sorvanto_cloud_server --port "$cloud_port" --db "$work/cloud.sqlite" --demo \
+./build/cloud/sorvanto_cloud_server --port "$cloud_port" --db "$work/cloud.sqlite" --demo --ftp-root "$work/ftp" \
   --ftp-host 127.0.0.1 --ftp-port "$ftp_port" --ftp-user tarn --ftp-password tarn >"$work/cloud.log" 2>&1 &
 pids+=($!)
-sleep 1
 
+# Both servers answer before the client starts.
+for _ in $(seq 1 100); do
+  if /usr/bin/python3 - "$cloud_port" "$ftp_port" <<'EOF' 2>/dev/null; then break; fi
+import socket, sys
+for p in sys.argv[1:]:
+    socket.create_connection(("127.0.0.1", int(p)), timeout=0.2).close()
+EOF
+  sleep 0.1
+done
+
+export HOME="$home" APPDATA="$work/appdata"
+export XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
+export XDG_RUNTIME_DIR="$work/run"
 export SORVANTO_CLOUD="http://127.0.0.1:$cloud_port"
+export SORVANTO_UPDATE="http://127.0.0.1:$cloud_port"
 export SORVANTO_FTP_HOST=127.0.0.1
 export SORVANTO_FTP_USER=tarn
-echo "cloud stand-in on $SORVANTO_CLOUD, FTP on 127.0.0.1:$ftp_port, logs in $work"
+unset SORVANTO_CA_FILE
+echo "cloud stand-in and update info on $SORVANTO_CLOUD, FTP on 127.0.0.1:$ftp_port"
+echo "client data in $work (removed at exit)"
 echo "Sample account: PIN 4772, password palk, user Palk, user password palk, numbers 8061 7190 6029"
+echo "  (a fitter with a narrower view: user Mia, user password mia)"
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a ./build/sorvanto "$@"
 else

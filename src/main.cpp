@@ -3,6 +3,7 @@
 // order, runs the event loop and frees them in reverse order.
 
 #include "app/MainForm1.h"
+#include "app/QtTranslation.h"
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("TARN"));
     // The same look on every desktop; the window sets its own colours.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Before the first widget, so that every text Qt draws itself is German.
+    installGermanQtTranslation(app);
 
     int ergebnis = 0;
     try {

@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "platform/http.h"
+#include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
 #include "store/dm1.h"
@@ -97,6 +98,9 @@ bool LiveUpdate::UpdateVerfuegbar(const QString &infoUrl, int timeoutMs)
             return false;
         const QString eigene = Tdm::GetEXEVersionData(QCoreApplication::applicationFilePath()).FileVersion;
         return IstNeuer(eigene, angeboten);
+    } catch (const std::exception &e) {
+        qCInfo(lcUpdate) << "update check gave no answer:" << e.what();
+        return false;
     } catch (...) {
         qCWarning(lcUpdate) << "update check failed:" << platform::logging::currentExceptionText();
         return false;
@@ -145,7 +149,13 @@ void LiveUpdate::StarteUpdater()
 {
     const QString ordner = FProgrammOrdner.isEmpty() ? platform::os::programFolder() : FProgrammOrdner;
     const QString updater = QDir(ordner).filePath(UpdaterDateiName);
-    if (!QFileInfo(updater).isFile() || !platform::os::startDetached(updater)) {
+    if (!QFileInfo(updater).isFile()) {
+        platform::ui::dialogs().showMessage(FDialogParent, UpdaterFehltMeldung);
+        return;
+    }
+    // The updater finds the files it replaces relative to its working folder.
+    if (!platform::os::startDetached(updater, {}, ordner)) {
+        qCWarning(lcUpdate) << "updater could not be started:" << updater;
         platform::ui::dialogs().showMessage(FDialogParent, UpdaterFehltMeldung);
         return;
     }

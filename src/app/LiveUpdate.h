@@ -2,8 +2,9 @@
 // The update check: at start the update server's info file is fetched in the
 // background; when it names a higher version than the running program, the
 // main window's update button is shown. Pressing it asks, and hands over to
-// the updater program beside the program file. Every failure of the check
-// leaves the button hidden and tells nobody.
+// the updater program beside the program file, started in the program's
+// folder. Every failure of the check leaves the button hidden and tells
+// nobody but the log.
 
 #include <QObject>
 #include <QPointer>

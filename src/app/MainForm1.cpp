@@ -740,6 +740,11 @@ void TMainForm::BaueBottomBars(QVBoxLayout *outer)
     s->addWidget(Button_NeuLaden);
     s->addStretch(1);
     s->addWidget(btn_Einloggen);
+    // Return in any login field logs in as "OK" does; a click on the disabled
+    // button (a login under way) does nothing, so a second Return is lost too.
+    for (QLineEdit *e : {Edit_FirmaPin, Edit_FirmaKennwort, Edit_userKurz, Edit_userKennwort, Edit_Crypto1,
+                         Edit_Crypto2, Edit_Crypto3})
+        connect(e, &QLineEdit::returnPressed, btn_Einloggen, &QPushButton::click);
 
     auto *n = bar(ToolBar_News_Startseite, QStringLiteral("ToolBar_News_Startseite"), ColorBox_News,
                   QStringLiteral("ColorBox_News"));

@@ -25,7 +25,14 @@ QString base()
 QString cloudBaseUrl() { return fromEnv("SORVANTO_CLOUD", "https://cloud.sorvanto.example:443"); }
 QString defaultFtpHost() { return fromEnv("SORVANTO_FTP_HOST", "ftp.sorvanto.example"); }
 QString defaultFtpUser() { return fromEnv("SORVANTO_FTP_USER", "sorvantodocs"); }
-QString updateInfoUrl() { return fromEnv("SORVANTO_UPDATE", "https://update.sorvanto.example/sorvanto/update.ini"); }
+QString updateHost()
+{
+    QString h = fromEnv("SORVANTO_UPDATE", "http://update.sorvanto.example");
+    while (h.endsWith(u'/'))
+        h.chop(1);
+    return h;
+}
+QString updateInfoUrl() { return updateHost() + QLatin1String(kUpdateInfoPath); }
 QString caFile() { return qEnvironmentVariable("SORVANTO_CA_FILE"); }
 
 QString remoteDbUrlB() { return base() + QStringLiteral("/sorvanto/remotedb/Version3b/"); }

@@ -14,7 +14,13 @@ QString cloudBaseUrl();
 // ("SORVANTO_FTP_HOST", "SORVANTO_FTP_USER").
 QString defaultFtpHost();
 QString defaultFtpUser();
-// URL of the update info file ("SORVANTO_UPDATE").
+// The update server, scheme, host and port without a trailing slash
+// ("SORVANTO_UPDATE"); the info file is asked for over plain HTTP on the
+// default port unless the variable says otherwise.
+QString updateHost();
+// Where the update server keeps the info file of this client.
+inline constexpr const char *kUpdateInfoPath = "/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
+// The info file's URL: updateHost() + kUpdateInfoPath.
 QString updateInfoUrl();
 // A CA bundle that HTTPS clients trust in addition to the system's
 // ("SORVANTO_CA_FILE"); empty when not set.

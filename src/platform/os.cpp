@@ -48,9 +48,14 @@ bool openUrl(const QString &urlOrPath)
     return QProcess::startDetached(QStringLiteral("xdg-open"), {urlOrPath});
 }
 
-bool startDetached(const QString &program, const QStringList &arguments)
+bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
-    return QProcess::startDetached(program, arguments);
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
+    return p.startDetached();
 }
 
 } // namespace platform::os

@@ -18,7 +18,8 @@ QString documentsFolder();
 QString programVersion();
 // Opens a URL or a local file with the default application.
 bool openUrl(const QString &urlOrPath);
-// Starts a program without waiting for it.
-bool startDetached(const QString &program, const QStringList &arguments = {});
+// Starts a program without waiting for it, in workingFolder when one is
+// given (else in the caller's current folder).
+bool startDetached(const QString &program, const QStringList &arguments = {}, const QString &workingFolder = {});
 
 } // namespace platform::os

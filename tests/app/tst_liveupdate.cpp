@@ -2,12 +2,15 @@
 // hand-over to the updater.
 
 #include "app/LiveUpdate.h"
+#include "platform/config.h"
 #include "platform/os.h"
 #include "support/TestDialogs.h"
 
 #include <httplib.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,7 +63,9 @@ public:
         m_status = status;
         m_delayMs = delayMs;
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(kInfoPfad)); }
+    // The update host: the client appends the info file's path itself, and
+    // this server answers nothing else.
+    QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 
 private:
     httplib::Server m_server;
@@ -84,6 +89,35 @@ private slots:
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("APPDATA", m_home.path().toUtf8());
         QCOMPARE(platform::os::programVersion(), QStringLiteral("1.33.2.0"));
+    }
+
+    // The info file is always asked for under its fixed path on the
+    // configured host; plain HTTP on the default port when nothing is set.
+    void infoAddress_data()
+    {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("built in") << QByteArray()
+                                  << "http://update.sorvanto.example/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
+        QTest::newRow("loopback with port")
+            << QByteArray("http://127.0.0.1:8123")
+            << "http://127.0.0.1:8123/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
+        QTest::newRow("trailing slashes") << QByteArray("http://127.0.0.1:8123//")
+                                          << "http://127.0.0.1:8123/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
+    }
+
+    void infoAddress()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QString, url);
+        const QByteArray alt = qgetenv("SORVANTO_UPDATE");
+        if (env.isEmpty())
+            qunsetenv("SORVANTO_UPDATE");
+        else
+            qputenv("SORVANTO_UPDATE", env);
+        const QString ist = platform::config::updateInfoUrl();
+        qputenv("SORVANTO_UPDATE", alt);
+        QCOMPARE(ist, url);
     }
 
     void check_data()
@@ -116,7 +150,7 @@ private slots:
 
         InfoServer server;
         server.antworte(body.toStdString(), status);
-        qputenv("SORVANTO_UPDATE", server.url().toUtf8());
+        qputenv("SORVANTO_UPDATE", server.host().toUtf8());
         QCOMPARE(pruefe(), sichtbar);
     }
 
@@ -124,7 +158,7 @@ private slots:
     {
         const int port = freierPort();
         QVERIFY(port > 0);
-        qputenv("SORVANTO_UPDATE", QStringLiteral("http://127.0.0.1:%1/x.INF").arg(port).toUtf8());
+        qputenv("SORVANTO_UPDATE", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
         QCOMPARE(pruefe(), false);
     }
 
@@ -132,7 +166,7 @@ private slots:
     {
         InfoServer server;
         server.antworte("[file1]\nnewversion=9.0.0.0\n", 200, 1500);
-        qputenv("SORVANTO_UPDATE", server.url().toUtf8());
+        qputenv("SORVANTO_UPDATE", server.host().toUtf8());
         QCOMPARE(pruefe(200), false);
     }
 
@@ -187,7 +221,12 @@ private slots:
 
         QVERIFY(dlg.meldungen.isEmpty());
         QVERIFY(beendet);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marke), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marke) && QFileInfo(marke).size() > 0, 10000);
+        // It ran in the program's folder, not in ours.
+        QVERIFY(QDir::currentPath() != QDir(ordner.path()).canonicalPath());
+        QFile f(marke);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QDir(ordner.path()).canonicalPath());
     }
 
 private:
@@ -227,13 +266,14 @@ private:
         return port;
     }
 
-    // A stand-in updater under the updater's name that leaves a mark.
+    // A stand-in updater under the updater's name that writes its working
+    // folder into a mark file.
     static bool schreibeUpdater(const QString &ordner, const QString &marke)
     {
         QFile f(ordner + u'/' + LiveUpdate::UpdaterDateiName);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        f.write("#!/bin/sh\ntouch '" + marke.toUtf8() + "'\n");
+        f.write("#!/bin/sh\npwd -P > '" + marke.toUtf8() + ".tmp' && mv '" + marke.toUtf8() + ".tmp' '" + marke.toUtf8() + "'\n");
         f.close();
         return f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }

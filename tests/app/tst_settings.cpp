@@ -7,6 +7,7 @@
 #include "app/ClickLabel.h"
 #include "app/LiveUpdate.h"
 #include "app/ToggleSwitch.h"
+#include "platform/config.h"
 
 #include <httplib.h>
 
@@ -247,12 +248,12 @@ private slots:
     {
         MainFormFixture fx;
         httplib::Server server;
-        server.Get("/x.INF", [](const httplib::Request &, httplib::Response &res) {
+        server.Get(platform::config::kUpdateInfoPath, [](const httplib::Request &, httplib::Response &res) {
             res.set_content("[file1]\r\nnewversion=9.0.0\r\n", "text/plain");
         });
         const int port = server.bind_to_any_port("127.0.0.1");
         std::thread t([&] { server.listen_after_bind(); });
-        qputenv("SORVANTO_UPDATE", QStringLiteral("http://127.0.0.1:%1/x.INF").arg(port).toUtf8());
+        qputenv("SORVANTO_UPDATE", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
 
         TMainForm *f = fx.zeige();
         QTRY_VERIFY_WITH_TIMEOUT(f->Button_UpdateVerfuegbar->isVisible(), 15000);

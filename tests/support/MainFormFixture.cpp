@@ -9,7 +9,7 @@
 MainFormFixture::MainFormFixture(CloudFixture *cloud) : MainFormFixture(cloud, CloudFixture::deadBaseUrl()) {}
 
 MainFormFixture::MainFormFixture(CloudFixture *cloud, const QString &tot)
-    : m_update("SORVANTO_UPDATE", (tot + QStringLiteral("/update.INF")).toUtf8()),
+    : m_update("SORVANTO_UPDATE", tot.toUtf8()),
       m_cloud("SORVANTO_CLOUD", (cloud && cloud->started() ? cloud->baseUrl() : tot).toUtf8())
 {
     TTabControl::SetSlideDurationMs(0);
