@@ -294,7 +294,7 @@ void TSorvantoListe::KindListenFuellen(TFill &f, const Query &rec)
         if (f.Links) {
             const TListenPosition *t = FLPC.Letzte();
             if (t && t->PLD_ID == pld && t->sListenName == name)
-                ListView_Links->setCurrentIndex(f.M->index(f.M->Count() - 1));
+                f.LinksAuswahl = f.M->Count() - 1;
         }
     }
 }
