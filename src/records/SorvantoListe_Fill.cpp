@@ -65,7 +65,11 @@ void TSorvantoListe::StarteDatenanzeige(int LinksItemIndex, bool bNurRechts)
         FModellRechts->Clear();
         return;
     }
-    if (TListenPosition *top = FLPC.Letzte()) {
+    // The list of lists asked for (by the host, say) is shown as asked, even
+    // when the stack still holds the levels of an earlier position.
+    const bool listeDerListen = ListenID == 0 && ParentID == 0;
+    TListenPosition *top = FLPC.Letzte();
+    if (top && !listeDerListen) {
         ListenID = top->PLD_ID;
         ObjektID = top->OBJ_ID;
         ParentID = top->PAR_ID;
