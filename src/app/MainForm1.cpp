@@ -7,6 +7,7 @@
 #include "app/ToggleSwitch.h"
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
+#include "records/SorvantoListe.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
 
@@ -225,6 +226,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The list form is the window's: it goes first, so that nothing reaches
+    // it through the data module afterwards.
+    if (TSorvantoListe *qxu = Listenform()) {
+        dm->Fqxu = nullptr;
+        delete qxu;
+    }
     if (dm) {
         dm->SetLogAktivAbfrage({});
         dm->SetLogListView(nullptr);
@@ -863,8 +870,8 @@ void TMainForm::FormResize(QObject *Sender)
         qCWarning(lcUi) << "FormResize: reading AnzeigeSplitten failed:" << platform::logging::currentExceptionText();
     }
     if (splitten || TabControl1->ActiveTab() == TabItem_QXU) {
-        // The list form lays its lists out again for the new size
-        // (StarteDatenanzeige(-1, False)) once it is hosted here.
+        if (TSorvantoListe *qxu = Listenform())
+            qxu->StarteDatenanzeige(-1, false);
     }
 }
 
