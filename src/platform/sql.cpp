@@ -248,13 +248,29 @@ QVariant Query::param(const QString &name) const
 void Query::open()
 {
     beforeOpen();
-    run(true);
+    runRetrying(true);
 }
 
 void Query::execSql()
 {
     beforeExecute();
-    run(false);
+    runRetrying(false);
+}
+
+void Query::runRetrying(bool wantRows)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            run(wantRows);
+            return;
+        } catch (const SqlError &e) {
+            // A statement that already ran, or an open transaction, must
+            // not be repeated behind the caller's back.
+            if (!e.isBusy() || m_statementsDone > 0 || (m_connection && m_connection->inTransaction())
+                || !retryAfterBusy(attempt))
+                throw;
+        }
+    }
 }
 
 void Query::close()
@@ -268,6 +284,7 @@ void Query::run(bool wantRows)
         throw SqlError(QStringLiteral("query has no connection"));
     close();
     m_rowsAffected = 0;
+    m_statementsDone = 0;
     m_connection->ensureOpen();
     sqlite3 *db = m_connection->handle();
 
@@ -355,6 +372,7 @@ void Query::run(bool wantRows)
         }
         if (rc != SQLITE_DONE)
             throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
+        ++m_statementsDone;
         m_rowsAffected = sqlite3_changes(db);
         // Keep it when nothing but white space follows.
         bool allein = true;

@@ -131,12 +131,24 @@ public:
     Field fields(int index) const;
 
 protected:
-    // Called before a statement is run (the original's BeforeOpen/BeforeExecute).
+    // Called before a statement is run.
     virtual void beforeOpen() {}
     virtual void beforeExecute() {}
+    // Called when the SQL failed because the file was busy before any of its
+    // statements had run and outside a transaction, so running it again is
+    // safe. attempt counts from 1. Answer true to run it again (after
+    // letting go of whatever keeps the other connection waiting); the
+    // default gives up and the busy error reaches the caller.
+    virtual bool retryAfterBusy(int attempt)
+    {
+        (void)attempt;
+        return false;
+    }
 
 private:
+    void runRetrying(bool wantRows);
     void run(bool wantRows);
+    int m_statementsDone = 0; // of the current run()
     void dropStatement();
 
     // A single-statement SQL text stays prepared between executions on the

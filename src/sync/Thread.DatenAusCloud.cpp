@@ -2,11 +2,13 @@
 
 #include "platform/config.h"
 #include "platform/http.h"
+#include "platform/logging.h"
 #include "store/SyncTabelle.h"
 #include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
 #include <QCoreApplication>
+#include <sqlite3.h>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -16,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <optional>
 #include <thread>
 
 using platform::sql::SqlError;
@@ -28,7 +31,7 @@ constexpr qint64 kStundenBisVollsync = 2160;
 // per run; a file that cannot be sent waits for the next run.
 constexpr int kMaxUploadDurchlaeufe = 3;
 // A page whose writes found the file locked is tried again this often.
-constexpr int kSeitenVersuche = 3;
+constexpr int kSeitenVersuche = 10;
 // A page's inserts are committed in one slice unless the main thread asks
 // for the file (then at once) or the slice has held the file this long
 // (every commit costs a sync of the file, so slices are not cut shorter).
@@ -42,6 +45,15 @@ constexpr size_t kWandelThreads = 4;
 constexpr size_t kVorausSeiten = 2;
 
 bool istBusy(const SqlError &e) { return e.isBusy(); }
+
+// A row refused for its own values; every other write error (full disk, I/O
+// error, read-only file, busy) says nothing about the row and must not let
+// the watermark pass it.
+bool istZeilenFehler(const SqlError &e)
+{
+    const int primaer = e.code() & 0xff;
+    return primaer == SQLITE_CONSTRAINT || primaer == SQLITE_MISMATCH || primaer == SQLITE_TOOBIG;
+}
 
 QVariant textOderNull(const platform::Field &f, const TVerschluesseln &c)
 {
@@ -192,12 +204,41 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
     // While the run holds a query it asks for the file: the main-thread
     // connection then closes as soon as it is idle instead of 100 ms later.
     setbSQLiteAngefordert(true);
+    // Taking the file back at once after giving it up would starve a main
+    // thread that waits for it in short steps.
+    if (!Fcon_sqlite->connected())
+        WarteAufHauptthread();
     try {
         Fcon_sqlite->ensureOpen();
-    } catch (...) {
+    } catch (const std::exception &e) {
         // surfaces at the first statement
+        qCWarning(lcSql) << "Verbindung des Laufs nicht geoeffnet:" << e.what();
     }
     return std::make_unique<TMeineFDQuery>(this);
+}
+
+void TDatenAusCloudThread::WarteAufHauptthread()
+{
+    if (!bSQLiteGesperrt() || Terminated())
+        return;
+    // The main connection lifts the mark when it closes (at once, as this
+    // run asks for the file); nothing signals that, so it is looked at in
+    // short steps. The run is not starved either: after the bound it takes
+    // its turn through the busy handler.
+    setbSQLiteAngefordert(true);
+    QElapsedTimer abgabe;
+    abgabe.start();
+    while (bSQLiteGesperrt() && !Terminated() && abgabe.elapsed() < kAbgabeMaxMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TDatenAusCloudThread::SQLiteAbgeben()
+{
+    if (!bSQLiteGesperrt() || Terminated() || !Fcon_sqlite || !Fcon_sqlite->connected()
+        || Fcon_sqlite->inTransaction())
+        return;
+    Fcon_sqlite->close();
+    WarteAufHauptthread();
 }
 
 std::unique_ptr<TDatenAusCloudThread::TRemoteDataset> TDatenAusCloudThread::GibRemoteDataset()
@@ -741,6 +782,7 @@ void TDatenAusCloudThread::Execute()
             setze(Schluessel::LastSyncTimeStamp, T, QString());
             setze(Schluessel::threadFlagGeloeschtNichtLaden, I, 1);
             setze(Schluessel::LastFullSyncDate, T, DatumAlsText(jetzt));
+            setze(Schluessel::threadVollabgleichAbMUT, T, QString());
             t.Commit();
             FFlagGeloeschtNichtLaden = true;
         } else {
@@ -807,6 +849,7 @@ void TDatenAusCloudThread::Execute()
     InternalSchreibeINT(Schluessel::LastMandantID, 0);
     GrundlagenSchreibeTXT(FmandantID, Schluessel::SyncTimeStamp, QString());
     GrundlagenSchreibeBool(FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, false);
+    GrundlagenSchreibeTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString());
     GrundlagenSchreibeBool(FmandantID, Schluessel::threadIstRestart, false);
     GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, 0);
     GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartGesamt, 0);
@@ -848,7 +891,8 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
         if (t.Gezaehlt)
             FZaehler += r->recordCount();
         {
-            TTransaktion tr(this);
+            std::optional<TTransaktion> tr;
+            tr.emplace(this);
             auto q = GibQuery();
             QString spalten = QStringLiteral("MandantID");
             QString params = QStringLiteral(":MandantID");
@@ -877,13 +921,25 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
                 try {
                     q->execSql();
                 } catch (const SqlError &e) {
-                    // A locked file is no reason to lose a row: the run ends
-                    // and the version stays, so the next run fetches it again.
-                    if (istBusy(e))
+                    // Only a row refused for its own values is skipped; any
+                    // other error ends the run and the version stays, so the
+                    // next run fetches the table again.
+                    if (!istZeilenFehler(e))
                         throw;
+                    qCWarning(lcSync) << "Definitionszeile uebersprungen:" << t.Tabelle << t.Schluessel
+                                      << r->fieldByName(t.Schluessel).asLargeInt() << e.what();
+                }
+                // A main thread that waits for the file gets it between
+                // rows; the rows so far are kept (the version moves only
+                // when every table is through).
+                if (bSQLiteGesperrt()) {
+                    tr->Commit();
+                    tr.reset();
+                    SQLiteAbgeben();
+                    tr.emplace(this);
                 }
             }
-            tr.Commit();
+            tr->Commit();
         }
         if (t.Meldet) {
             FAktuellerSyncStatus = SyncStatusListen;
@@ -1122,9 +1178,29 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     QElapsedTimer letzteMeldung;
     letzteMeldung.start();
 
-    const QString Q = FFlagGeloeschtNichtLaden
-                          ? QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)")
-                          : QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
+    // A full resynchronisation asks for the rows without the deleted ones.
+    // A row that it brought down and that is deleted on the server before
+    // the chain ends would stay here, so the chain remembers the server's
+    // highest change counter at its start (S) and, when it has run through,
+    // fetches everything changed after S again, deletion flags included.
+    qint64 S = -1;
+    bool nachlauf = false; // the pass from S with the deleted rows
+    if (FFlagGeloeschtNichtLaden) {
+        bool ok = false;
+        S = GrundlagenLeseTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString()).trimmed().toLongLong(&ok);
+        if (!ok) {
+            auto q = GibRemoteDataset();
+            q->setSql(QStringLiteral(" select max(MUTZahl) m from ") + QXU_SyncTabelle
+                      + QStringLiteral(" where MandantID = :MandantID "));
+            q->setParam(QStringLiteral("MandantID"), FmandantID);
+            q->open();
+            S = q->eof() || q->fields(0).isNull() ? -1 : q->fields(0).asLargeInt();
+            GrundlagenSchreibeTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString::number(S));
+        }
+    }
+    const QString QOhne =
+        QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
+    const QString QAlle = QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
 
     static const QStringList &spalten = QXU_SyncTabelleSpalten();
     static const QString einfuegen = [] {
@@ -1145,11 +1221,11 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         std::vector<qint64> muts;
         std::vector<char> grundlagen;
     };
-    auto holeSeite = [this, Q](qint64 ab) {
+    auto holeSeite = [this, QOhne, QAlle, &nachlauf](qint64 ab) {
         Seite s;
         s.ab = ab;
         auto r = GibRemoteDataset();
-        r->setSql(QStringLiteral(" select *  from ") + Q);
+        r->setSql(QStringLiteral(" select *  from ") + (FFlagGeloeschtNichtLaden && !nachlauf ? QOhne : QAlle));
         r->setParam(QStringLiteral("Top"), kSeitenGroesse);
         r->setParam(QStringLiteral("MandantID"), FmandantID);
         r->setParam(QStringLiteral("MutZahl"), ab);
@@ -1314,8 +1390,9 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                 schreibeRestartstand(jetzt);
                 tr.Commit();
                 zuletzt = jetzt;
-            } catch (...) {
+            } catch (const std::exception &e) {
                 // as each single write: errors are ignored
+                qCWarning(lcSync) << "Fortsetzungsstand nicht gespeichert:" << e.what();
             }
         }
 
@@ -1378,9 +1455,15 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                             try {
                                 q->execSql();
                             } catch (const SqlError &e) {
-                                if (istBusy(e))
+                                // A row refused for its own values is skipped;
+                                // any other error rolls the slice back and
+                                // ends the page (and, unless busy, the run).
+                                if (!istZeilenFehler(e))
                                     throw;
-                                // any other error skips the row
+                                qCWarning(lcSync)
+                                    << "Datenzeile uebersprungen: MandantID" << w[0].toInt() << "PLD_ID"
+                                    << w[1].toInt() << "OBJ_ID" << w[2].toInt() << "SUB_ID" << w[42].toInt()
+                                    << "MUTZahl" << muts[static_cast<size_t>(k)] << e.what();
                             }
                             ++P;
                             ++N;
@@ -1411,25 +1494,16 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                         if (!istBusy(e) || versuch >= kSeitenVersuche || Terminated())
                             throw;
                     }
+                    // The slice is rolled back; the file goes to the main
+                    // thread that holds it (closing lets go of this run's
+                    // read lock, which the main thread's write may wait for).
                     halter.reset();
-                    std::unique_lock<std::mutex> lock(FWarteMutex);
-                    FWarteCond.wait_for(lock, std::chrono::seconds(1), [this] { return Terminated(); });
-                    lock.unlock();
+                    Fcon_sqlite->close();
+                    WarteAufHauptthread();
                     halter = GibQuery();
                 }
-                if (k < n && bSQLiteGesperrt() && !Terminated()) {
-                    // The main-thread connection lifts the mark when it
-                    // closes (at once, as this run keeps asking for the
-                    // file); nothing signals that, so it is looked at in
-                    // short steps.
-                    halter.reset();
-                    setbSQLiteAngefordert(true);
-                    QElapsedTimer abgabe;
-                    abgabe.start();
-                    while (bSQLiteGesperrt() && !Terminated() && abgabe.elapsed() < kAbgabeMaxMs)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    halter = GibQuery();
-                }
+                if (k < n)
+                    SQLiteAbgeben();
             }
             const bool letzteZeileGanz = k == n;
             halter.reset();
@@ -1453,6 +1527,13 @@ void TDatenAusCloudThread::SyncTabelleLaden()
             FNotifyFortschrittText = fortschrittText();
             SendeFortschritt();
         }
+        if (!hatteZeilen && FFlagGeloeschtNichtLaden && !nachlauf && !Terminated()) {
+            nachlauf = true;
+            hatteZeilen = true;
+            W = std::min(W, S);
+        }
+        if (P > G)
+            G = P;
     } while (hatteZeilen && !Terminated());
 
     if (!Terminated())
