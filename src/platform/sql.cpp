@@ -9,8 +9,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QThread>
+#include <cstdio>
 
 namespace platform::sql {
+thread_local const char *g_dbgSql = nullptr;
 
 bool SqlError::isBusy() const
 {
@@ -52,6 +55,8 @@ void Connection::open()
             const int bis = static_cast<Connection *>(self)->m_busyTimeoutMs;
             if (n * kBusySchrittMs >= bis)
                 return 0;
+            if (n == 250 && qEnvironmentVariableIsSet("SORVANTO_DEBUG_BUSY"))
+                fprintf(stderr, "BUSY 500ms on %s: %s\n", qPrintable(QThread::currentThread()->objectName()), g_dbgSql ? g_dbgSql : "?");
             sqlite3_sleep(kBusySchrittMs);
             return 1;
         },
@@ -94,6 +99,7 @@ std::unique_ptr<Connection> Connection::clone() const
 
 void Connection::exec(const QString &sql)
 {
+    static thread_local QByteArray dbg2; dbg2 = ("EXEC " + sql.left(50)).toUtf8(); g_dbgSql = dbg2.constData();
     ensureOpen();
     char *err = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -285,6 +291,7 @@ void Query::run(bool wantRows)
     close();
     m_rowsAffected = 0;
     m_statementsDone = 0;
+    static thread_local QByteArray dbg; dbg = m_sql.left(60).toUtf8(); g_dbgSql = dbg.constData();
     m_connection->ensureOpen();
     sqlite3 *db = m_connection->handle();
 
