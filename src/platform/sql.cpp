@@ -4,16 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <QThread>
-#include <cstdio>
 
 namespace platform::sql {
-thread_local const char *g_dbgSql = nullptr;
 
 bool SqlError::isBusy() const
 {
@@ -52,11 +50,12 @@ void Connection::open()
     sqlite3_busy_handler(
         db,
         [](void *self, int n) -> int {
-            const int bis = static_cast<Connection *>(self)->m_busyTimeoutMs;
+            const auto *c = static_cast<Connection *>(self);
+            const int bis = c->m_busyAttemptMs > 0 && c->m_db && sqlite3_get_autocommit(c->m_db)
+                                ? std::min(c->m_busyAttemptMs, c->m_busyTimeoutMs)
+                                : c->m_busyTimeoutMs;
             if (n * kBusySchrittMs >= bis)
                 return 0;
-            if (n == 250 && qEnvironmentVariableIsSet("SORVANTO_DEBUG_BUSY"))
-                fprintf(stderr, "BUSY 500ms on %s: %s\n", qPrintable(QThread::currentThread()->objectName()), g_dbgSql ? g_dbgSql : "?");
             sqlite3_sleep(kBusySchrittMs);
             return 1;
         },
@@ -99,7 +98,6 @@ std::unique_ptr<Connection> Connection::clone() const
 
 void Connection::exec(const QString &sql)
 {
-    static thread_local QByteArray dbg2; dbg2 = ("EXEC " + sql.left(50)).toUtf8(); g_dbgSql = dbg2.constData();
     ensureOpen();
     char *err = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -265,6 +263,17 @@ void Query::execSql()
 
 void Query::runRetrying(bool wantRows)
 {
+    // The shorter wait per attempt holds only for this query's own run.
+    struct Kurz {
+        Connection *c;
+        ~Kurz()
+        {
+            if (c)
+                c->setBusyAttemptMs(0);
+        }
+    } kurz{busyAttemptMs() > 0 ? m_connection : nullptr};
+    if (kurz.c)
+        kurz.c->setBusyAttemptMs(busyAttemptMs());
     for (int attempt = 1;; ++attempt) {
         try {
             run(wantRows);
@@ -291,7 +300,6 @@ void Query::run(bool wantRows)
     close();
     m_rowsAffected = 0;
     m_statementsDone = 0;
-    static thread_local QByteArray dbg; dbg = m_sql.left(60).toUtf8(); g_dbgSql = dbg.constData();
     m_connection->ensureOpen();
     sqlite3 *db = m_connection->handle();
 

@@ -46,6 +46,8 @@ protected:
     // end) or after the busy timeout: the file is let go, the run is marked
     // again, and the statement runs again until the busy timeout has passed.
     bool retryAfterBusy(int attempt) override;
+    int busyAttemptMs() const override { return kBusyVersuchMs; }
+    static constexpr int kBusyVersuchMs = 20;
 
 private:
     static bool WarteBisSQLiteFrei();
