@@ -318,7 +318,10 @@ void TMainForm::ThreadMeinTimerStarten()
     bool alle30Sekunden = true;
     try {
         alle30Sekunden = dm->InternalLeseBool(Schluessel::AktualisiereAlle30Sekunden, true);
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "Einstellung AktualisiereAlle30Sekunden nicht gelesen:" << e.what();
     } catch (...) {
+        qCWarning(lcSync) << "Einstellung AktualisiereAlle30Sekunden nicht gelesen";
     }
     if (!alle30Sekunden)
         return;

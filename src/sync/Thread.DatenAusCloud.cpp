@@ -46,6 +46,18 @@ constexpr size_t kVorausSeiten = 2;
 
 bool istBusy(const SqlError &e) { return e.isBusy(); }
 
+// The message of the exception being handled (call inside a catch block only).
+QString aktuellerFehler()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unbekannter Fehler");
+    }
+}
+
 // A row refused for its own values; every other write error (full disk, I/O
 // error, read-only file, busy) says nothing about the row and must not let
 // the watermark pass it.
@@ -128,6 +140,7 @@ public:
             try {
                 FRun->Fcon_sqlite->rollback();
             } catch (...) {
+                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << aktuellerFehler();
             }
         }
     }
@@ -161,6 +174,7 @@ TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
             if (FRun->Fcon_sqlite && FRun->Fcon_sqlite->connected())
                 FRun->Fcon_sqlite->close();
         } catch (...) {
+            qCWarning(lcSync) << "Schliessen der Verbindung des Laufs fehlgeschlagen:" << aktuellerFehler();
         }
         FRun->setbSQLiteAngefordert(false);
     }
@@ -311,10 +325,12 @@ TDatenAusCloudThread::~TDatenAusCloudThread()
             Fcon_sqlite->close();
         Fcon_sqlite.reset();
     } catch (...) {
+        qCWarning(lcSync) << "Freigeben der Verbindung des Laufs fehlgeschlagen:" << aktuellerFehler();
     }
     try {
         FRemoteDBDatabase1.disconnect();
     } catch (...) {
+        qCWarning(lcSync) << "Trennen vom Server fehlgeschlagen:" << aktuellerFehler();
     }
 }
 
@@ -513,6 +529,7 @@ int TDatenAusCloudThread::GrundlagenLeseINT(int MandantID, const QString &keynam
     try {
         return GrundlagenLeseINTStrikt(MandantID, keyname, standard);
     } catch (...) {
+        qCWarning(lcSync) << "Firmenschluessel nicht gelesen:" << aktuellerFehler();
         return standard;
     }
 }
@@ -529,6 +546,7 @@ QString TDatenAusCloudThread::GrundlagenLeseTXT(int MandantID, const QString &ke
         if (!q->eof() && !q->fields(0).isNull())
             return q->fields(0).asString();
     } catch (...) {
+        qCWarning(lcSync) << "Textschluessel nicht gelesen:" << aktuellerFehler();
     }
     return standard;
 }
@@ -555,6 +573,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &k
         q->setParam(QStringLiteral("INTVALUE"), IntValue);
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Zahlenschluessel nicht geschrieben:" << aktuellerFehler();
     }
 }
 
@@ -570,6 +589,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeTXT(int MandantID, const QString &k
         q->setParam(QStringLiteral("TXTVALUE"), TxtValue);
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Textschluessel nicht geschrieben:" << aktuellerFehler();
     }
 }
 
@@ -599,6 +619,7 @@ int TDatenAusCloudThread::InternalLeseINT(const QString &keyname, int standard)
     try {
         return InternalLeseINTStrikt(keyname, standard);
     } catch (...) {
+        qCWarning(lcSync) << "Geraeteschluessel nicht gelesen:" << aktuellerFehler();
         return standard;
     }
 }
@@ -613,6 +634,7 @@ QString TDatenAusCloudThread::InternalLeseTXT(const QString &keyname, const QStr
         if (!q->eof() && !q->fields(0).isNull())
             return q->fields(0).asString();
     } catch (...) {
+        qCWarning(lcSync) << "Geraeteschluessel nicht gelesen:" << aktuellerFehler();
     }
     return standard;
 }
@@ -637,6 +659,7 @@ void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntVa
         q->setParam(QStringLiteral("INTVALUE"), IntValue);
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Geraeteschluessel nicht geschrieben:" << aktuellerFehler();
     }
 }
 
@@ -652,6 +675,7 @@ bool TDatenAusCloudThread::RemoteDBVerbinden()
             try {
                 FRemoteDBDatabase1.connect();
             } catch (...) {
+                qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << aktuellerFehler();
             }
         }
         if (!FRemoteDBDatabase1.connected() && !Terminated()) {
@@ -659,10 +683,12 @@ bool TDatenAusCloudThread::RemoteDBVerbinden()
             try {
                 FRemoteDBDatabase1.connect();
             } catch (...) {
+                qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << aktuellerFehler();
             }
         }
         return FRemoteDBDatabase1.connected();
     } catch (...) {
+        qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << aktuellerFehler();
         return false;
     }
 }
@@ -710,6 +736,7 @@ int TDatenAusCloudThread::GetSyncVersionOnServer()
         const int v = QString::fromLatin1(a.header(QByteArrayLiteral("iResult"))).trimmed().toInt(&ok);
         return ok ? v : 0;
     } catch (...) {
+        qCWarning(lcSync) << "Version des Servers nicht gelesen:" << aktuellerFehler();
         return 0;
     }
 }
@@ -730,6 +757,7 @@ void TDatenAusCloudThread::ServerVersionLaden()
             GrundlagenSchreibeTXT(FmandantID, Schluessel::DTLastServerSync, DatumAlsText(q->fields(1).asDateTime()));
         }
     } catch (...) {
+        qCWarning(lcSync) << "Serverversion nicht gelesen:" << aktuellerFehler();
     }
 }
 
@@ -740,12 +768,14 @@ void TDatenAusCloudThread::run()
     try {
         Execute();
     } catch (...) {
+        qCWarning(lcSync) << "Lauf beendet durch Fehler:" << aktuellerFehler();
         // An error that escapes a step ends the run quietly.
     }
     try {
         if (FAnzahlQueries == 0 && Fcon_sqlite)
             Fcon_sqlite->close();
     } catch (...) {
+        qCWarning(lcSync) << "Schliessen der Verbindung des Laufs fehlgeschlagen:" << aktuellerFehler();
     }
 }
 

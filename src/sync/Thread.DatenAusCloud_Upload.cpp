@@ -96,6 +96,18 @@ QString guidText(const QString &s)
     return u.toString(QUuid::WithBraces).toUpper();
 }
 
+// The message of the exception being handled (call inside a catch block only).
+QString aktuellerFehler()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unbekannter Fehler");
+    }
+}
+
 QString ohneKlammern(const QString &guid)
 {
     return guid.mid(1, guid.size() - 2);
@@ -118,6 +130,7 @@ public:
             try {
                 FRun->Verbindung()->rollback();
             } catch (...) {
+                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << aktuellerFehler();
             }
         }
     }
@@ -343,6 +356,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                     q->setParam(QStringLiteral("guid"), o.guidRoh);
                     q->execSql();
                 } catch (...) {
+                    qCWarning(lcSync) << "Aenderung lokal nicht als gesendet markiert:" << aktuellerFehler();
                     // stays 2; the next run finds it on the server and marks it then
                 }
             };
@@ -360,6 +374,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                     r->open();
                     vorhanden = r->eof() ? 0 : r->fields(0).asInteger();
                 } catch (...) {
+                    qCWarning(lcSync) << "Suche nach der Aenderung auf dem Server fehlgeschlagen:" << aktuellerFehler();
                     vorhanden = -1;
                 }
                 if (vorhanden < 0)
@@ -377,6 +392,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                     r->execSql();
                     eingefuegt = true;
                 } catch (...) {
+                    qCWarning(lcSync) << "Aenderung nicht an den Server gesendet:" << aktuellerFehler();
                 }
                 if (eingefuegt)
                     setzeLokal3(o);
@@ -385,6 +401,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
             SendeStatus();
         }
     } catch (...) {
+        qCWarning(lcSync) << "Aenderungen nicht gesendet:" << aktuellerFehler();
     }
 
     // 3. Changes the server side has applied: remove them here first, then
@@ -403,6 +420,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
         for (; !r->eof(); r->next())
             fertig << r->fields(0).asString();
     } catch (...) {
+        qCWarning(lcSync) << "Verarbeitete Aenderungen nicht gelesen:" << aktuellerFehler();
         return;
     }
     for (const QString &G : fertig) {
@@ -425,6 +443,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
             q->execSql();
             tr.Commit();
         } catch (...) {
+            qCWarning(lcSync) << "Verarbeitete Aenderung lokal nicht entfernt:" << aktuellerFehler();
             continue; // not acknowledged: the next run removes and acknowledges it
         }
         try {
@@ -435,6 +454,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
             r->setParam(QStringLiteral("guid"), G);
             r->execSql();
         } catch (...) {
+            qCWarning(lcSync) << "Quittung an den Server fehlgeschlagen:" << aktuellerFehler();
         }
     }
 }
@@ -489,6 +509,7 @@ bool TDatenAusCloudThread::DateienHochladen()
                     r->open();
                     registriert = r->eof() ? 0 : r->fields(0).asInteger();
                 } catch (...) {
+                    qCWarning(lcSync) << "Suche nach der Datei auf dem Server fehlgeschlagen:" << aktuellerFehler();
                     registriert = -1;
                 }
             }
@@ -522,6 +543,7 @@ bool TDatenAusCloudThread::DateienHochladen()
                         r->execSql();
                         eingetragen = true;
                     } catch (...) {
+                        qCWarning(lcSync) << "Datei nicht beim Server eingetragen:" << aktuellerFehler();
                         // stays pending; the next pass finds out whether it got there
                     }
                 }
@@ -535,6 +557,7 @@ bool TDatenAusCloudThread::DateienHochladen()
                     q->execSql();
                     gesendet = true;
                 } catch (...) {
+                    qCWarning(lcSync) << "Datei lokal nicht als hochgeladen markiert:" << aktuellerFehler();
                 }
                 FAktuellerSyncStatus = SyncEditDatenUpLoaded;
                 SendeStatus();
@@ -559,6 +582,7 @@ bool TDatenAusCloudThread::DateienHochladen()
                       + fehlend.join(QStringLiteral(",")) + QStringLiteral(")"));
             q->execSql();
         } catch (...) {
+            qCWarning(lcSync) << "Zeilen fehlender Dateien nicht entfernt:" << aktuellerFehler();
         }
     }
     // The repeat goes on only while a pass got something out; a file that
@@ -713,6 +737,7 @@ void TDatenAusCloudThread::DateienAufraeumen()
                 if (!behalten)
                     QFile::remove(fi.absoluteFilePath());
             } catch (...) {
+                qCWarning(lcSync) << "Aufraeumen einer Datei fehlgeschlagen:" << aktuellerFehler();
             }
         }
     };
@@ -731,5 +756,6 @@ void TDatenAusCloudThread::DateienUploadsBereinigen()
                   + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = 99998) "));
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Bereinigen der Hochlade-Zeilen fehlgeschlagen:" << aktuellerFehler();
     }
 }
