@@ -1214,7 +1214,7 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     // highest change counter at its start (S) and, when it has run through,
     // fetches everything changed after S again, deletion flags included.
     qint64 S = -1;
-    bool nachlauf = false; // the pass from S with the deleted rows
+    std::atomic<bool> nachlauf{false}; // the pass from S with the deleted rows (read by the page fetcher too)
     if (FFlagGeloeschtNichtLaden) {
         bool ok = false;
         S = GrundlagenLeseTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString()).trimmed().toLongLong(&ok);
@@ -1255,7 +1255,7 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         Seite s;
         s.ab = ab;
         auto r = GibRemoteDataset();
-        r->setSql(QStringLiteral(" select *  from ") + (FFlagGeloeschtNichtLaden && !nachlauf ? QOhne : QAlle));
+        r->setSql(QStringLiteral(" select *  from ") + (FFlagGeloeschtNichtLaden && !nachlauf.load() ? QOhne : QAlle));
         r->setParam(QStringLiteral("Top"), kSeitenGroesse);
         r->setParam(QStringLiteral("MandantID"), FmandantID);
         r->setParam(QStringLiteral("MutZahl"), ab);
@@ -1553,12 +1553,15 @@ void TDatenAusCloudThread::SyncTabelleLaden()
             }
         }
 
-        if (G > 0) {
+        // The chain has run through: once more from S, deleted rows included
+        // (the progress is reported after that pass).
+        const bool inDenNachlauf = !hatteZeilen && FFlagGeloeschtNichtLaden && !nachlauf.load() && !Terminated();
+        if (G > 0 && !inDenNachlauf) {
             FNotifyFortschrittText = fortschrittText();
             SendeFortschritt();
         }
-        if (!hatteZeilen && FFlagGeloeschtNichtLaden && !nachlauf && !Terminated()) {
-            nachlauf = true;
+        if (inDenNachlauf) {
+            nachlauf.store(true);
             hatteZeilen = true;
             W = std::min(W, S);
         }
