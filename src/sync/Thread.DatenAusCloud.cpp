@@ -180,6 +180,22 @@ TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
     }
 }
 
+bool TDatenAusCloudThread::TMeineFDQuery::retryAfterBusy(int attempt)
+{
+    auto *c = FRun->Fcon_sqlite.get();
+    if (!c || FRun->Terminated())
+        return false;
+    if (attempt == 1)
+        FBusySeit.start();
+    if (FBusySeit.elapsed() >= c->busyTimeoutMs())
+        return false;
+    c->close();
+    FRun->setbSQLiteAngefordert(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    FRun->WarteAufHauptthread();
+    return true;
+}
+
 void TDatenAusCloudThread::TMeineFDQuery::beforeOpen()
 {
     FRun->RufeStatementHook(sql(), false);

@@ -24,6 +24,7 @@
 #include "store/SyncTypes.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -67,9 +68,16 @@ public:
     protected:
         void beforeOpen() override;
         void beforeExecute() override;
+        // Outside a transaction a busy file is waited for in short attempts;
+        // between them the run lets go of the file (a main thread inside its
+        // own transaction may be waiting for this run's read lock) and leaves
+        // it to the main thread for a moment.
+        bool retryAfterBusy(int attempt) override;
+        int busyAttemptMs() const override { return 200; }
 
     private:
         TDatenAusCloudThread *FRun;
+        QElapsedTimer FBusySeit;
     };
 
     // A dataset on the run's remote-database client.
