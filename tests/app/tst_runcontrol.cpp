@@ -175,11 +175,13 @@ private slots:
         QVERIFY(alt);
         QVERIFY(!alt->IstRestart());
 
+        QPointer<TDatenAusCloudThread> altGuard(alt);
         m_f->GetThreadStatus(alt, SyncRestart, true, 10000, 25000);
-        TDatenAusCloudThread *neu = lauf();
-        QVERIFY(neu);
-        QVERIFY(neu != alt);
         QVERIFY(alt->Terminated());
+        // The next run starts once the replaced one has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(lauf() != nullptr, 10000);
+        TDatenAusCloudThread *neu = lauf();
+        QVERIFY(neu != alt);
         QVERIFY(!neu->Terminated());
         QCOMPARE(neu->IstRestart(), true);
         QCOMPARE(neu->RestartPos(), 10000);
@@ -188,10 +190,12 @@ private slots:
         QCOMPARE(SyncRestartPos, 10000);
         QCOMPARE(SyncRestartGesamt, 25000);
 
-        // The replaced run is no longer heard.
-        m_f->GetThreadFortschritt(alt, QStringLiteral("alt"));
+        // The replaced run is no longer heard (its object may be gone already).
+        QObject ersatz;
+        QObject *altSender = altGuard ? static_cast<QObject *>(altGuard.data()) : &ersatz;
+        m_f->GetThreadFortschritt(altSender, QStringLiteral("alt"));
         QVERIFY(m_f->LabelSyncFortschritt->text() != QLatin1String("alt"));
-        m_f->GetThreadStatus(alt, SyncStatusStop, false, 0, 0);
+        m_f->GetThreadStatus(altSender, SyncStatusStop, false, 0, 0);
         QCOMPARE(lauf(), neu);
         QVERIFY(!dm->FMeinTimer);
         QCOMPARE(SyncIstRestart, true);
