@@ -3,6 +3,7 @@
 // order, runs the event loop and frees them in reverse order.
 
 #include "app/MainForm1.h"
+#include "app/TerminationSignal.h"
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
@@ -20,6 +21,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("TARN"));
     // The same look on every desktop; the window sets its own colours.
     QApplication::setStyle(QStringLiteral("Fusion"));
+
+    // A session logout sends SIGTERM: the program ends as when its window is
+    // closed (the run and the timer stop, the database is let go), then the
+    // modules are freed below. Installed first, so a signal during the start
+    // waits in the notifier until the event loop runs.
+    TerminationSignal::install([] {
+        if (MainForm)
+            MainForm->close();
+        QCoreApplication::quit();
+    });
 
     int ergebnis = 0;
     try {

@@ -1,4 +1,5 @@
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 
 #include "platform/config.h"
 #include "platform/http.h"
@@ -631,7 +632,8 @@ void TDatenAusCloudThread::WarteAufRemoteDB()
     while (!Terminated() && !RemoteDBVerbinden()) {
         std::unique_lock<std::mutex> lock(FWarteMutex);
         // 51 slices of 100 ms; Terminate() wakes the wait at once.
-        FWarteCond.wait_for(lock, std::chrono::milliseconds(51 * 100), [this] { return Terminated(); });
+        FWarteCond.wait_for(lock, std::chrono::milliseconds(syncPauses().hostRetryMs.load()),
+                            [this] { return Terminated(); });
     }
 }
 
@@ -1413,7 +1415,8 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                     }
                     halter.reset();
                     std::unique_lock<std::mutex> lock(FWarteMutex);
-                    FWarteCond.wait_for(lock, std::chrono::seconds(1), [this] { return Terminated(); });
+                    FWarteCond.wait_for(lock, std::chrono::milliseconds(syncPauses().busyRetryMs.load()),
+                                        [this] { return Terminated(); });
                     lock.unlock();
                     halter = GibQuery();
                 }
