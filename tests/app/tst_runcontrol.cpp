@@ -66,7 +66,7 @@ private:
             qputenv("SORVANTO_CLOUD", CloudFixture::deadBaseUrl().toUtf8());
         }
         m_store = std::make_unique<StoreFixture>();
-        m_store->start();
+        m_store->startFromTemplate();
         ResetDm1UnitState();
 
         m_f = std::make_unique<TMainForm>();

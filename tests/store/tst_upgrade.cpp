@@ -277,13 +277,22 @@ void TestUpgrade::alteVersion()
 // or by ending the process there, and starts again: the file always ends
 // with the layout of a new file and every login, cipher number and data row
 // of the old one.
+//
+// The cut points are dealt out in turn over a few rows (row k takes points
+// k, k + kTeile, ...), so that ctest runs the rows side by side; together
+// they still cut at every statement.
+constexpr int kTeile = 4;
+
 void TestUpgrade::abbruchVerliertNichts_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<bool>("toeten");
+    QTest::addColumn<int>("teil");
     for (int v : {17, 28}) {
-        QTest::addRow("v%d-fehler", v) << v << false;
-        QTest::addRow("v%d-prozessende", v) << v << true;
+        for (int t = 1; t <= kTeile; ++t)
+            QTest::addRow("v%d-fehler-%d", v, t) << v << false << t;
+        for (int t = 1; t <= kTeile; ++t)
+            QTest::addRow("v%d-prozessende-%d", v, t) << v << true << t;
     }
 }
 
@@ -291,6 +300,7 @@ void TestUpgrade::abbruchVerliertNichts()
 {
     QFETCH(int, version);
     QFETCH(bool, toeten);
+    QFETCH(int, teil);
     const QString vorlage = baueVorlage(m_vorlagen.filePath(QStringLiteral("v%1").arg(version)), version);
 
     // The upgrade undisturbed: what every cut-off one must end with.
@@ -314,7 +324,7 @@ void TestUpgrade::abbruchVerliertNichts()
     QVERIFY(sollDaten.contains(QStringLiteral("Ümit 2")));
 
     int abgebrochen = 0;
-    for (int n = 1; n <= anzahl; ++n) {
+    for (int n = teil; n <= anzahl; n += kTeile) {
         QTemporaryDir d;
         kopiereDatei(vorlage, d.path());
         QString bei;

@@ -15,7 +15,7 @@ MainFormFixture::MainFormFixture(CloudFixture *cloud, const QString &tot)
     TTabControl::SetSlideDurationMs(0);
     TMyCustomMultiView::SetDeviceOverride(TDeviceClass::Desktop);
     ResetDm1UnitState();
-    m_store.start();
+    m_store.startFromTemplate();
 }
 
 MainFormFixture::~MainFormFixture()
