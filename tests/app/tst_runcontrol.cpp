@@ -10,6 +10,7 @@
 #include "support/CloudFixture.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 #include "sync/Thread.MeinTimer.h"
 
 #include <QLabel>
@@ -97,6 +98,11 @@ private:
     }
 
 private slots:
+    // The timer sees a termination within 20 ms instead of 1 s, so closing
+    // the window and forgetting a timer do not wait out a whole second.
+    void initTestCase() { syncPauses().timerSliceMs = 20; }
+    void cleanupTestCase() { syncPauses().reset(); }
+
     void init() { TTabControl::SetSlideDurationMs(0); }
 
     void cleanup()
