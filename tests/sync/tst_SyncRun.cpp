@@ -19,7 +19,7 @@ namespace {
 
 constexpr int M = cloud::CloudStore::kDemoMandantID;
 // Rows over which nteAnweisungFaellt deals out its statements.
-constexpr int kTeile = 4;
+constexpr int kTeile = 8;
 
 struct Bericht {
     QString art; // "S" status, "F" progress
