@@ -239,8 +239,10 @@ public:
                 return false;
             leer();
             bool ok = true;
-            if (schluessel == QLatin1String("columns"))
+            if (schluessel == QLatin1String("columns")) {
                 ok = textListe(out.columns);
+                m_spalten = static_cast<size_t>(out.columns.size());
+            }
             else if (schluessel == QLatin1String("types"))
                 ok = textListe(m_arten);
             else if (schluessel == QLatin1String("rows"))
@@ -616,6 +618,7 @@ private:
             std::vector<std::future<bool>> laeufe;
             auto lies = [&](size_t t) {
                 Leser l(von[t], bis[t]);
+                l.m_spalten = m_spalten;
                 return l.zeilenfolge(stuecke[t]) && l.ende();
             };
             for (size_t t = 1; t < teile; ++t)
@@ -691,9 +694,11 @@ private:
             if (zeichen('[')) {
                 leer();
                 if (!zeichen(']')) {
-                    // Only a row with cells gets room for a whole row: an
-                    // answer of many empty rows must not cost a full row each.
-                    zeile.reserve(m_breite ? m_breite : 16);
+                    // Only a row with cells gets room, and never more than
+                    // the columns it is cut or padded to: an answer of many
+                    // empty or short rows must not cost a wide row each.
+                    if (m_spalten)
+                        zeile.reserve(m_spalten);
                     for (;;) {
                         leer();
                         QVariant v;
@@ -708,7 +713,6 @@ private:
                         return false;
                     }
                 }
-                m_breite = std::max(m_breite, zeile.size());
             } else if (!ueberspringen(1)) { // a row that is no list has no cells
                 return false;
             }
@@ -741,7 +745,7 @@ private:
     const char *m_p;
     const char *m_ende;
     QStringList m_arten;
-    size_t m_breite = 0;
+    size_t m_spalten = 0; // the number of columns, once they have been read
 };
 
 } // namespace

@@ -135,9 +135,9 @@ private slots:
         QVERIFY(!wire::readResult(body, r));
     }
 
-    // Room for a row is taken once the row has a cell: many empty rows after
-    // a wide one cost nothing each, and cells beyond the columns give their
-    // room back.
+    // Room for a row is taken once the row has a cell, and only as wide as
+    // the columns: many empty or short rows after a wide one cost no wide
+    // row each, and cells beyond the columns give their room back.
     void leereZeilenKostenNichts()
     {
         QByteArray b = "{\"columns\":[\"a\",\"b\"],\"rows\":[[";
@@ -145,7 +145,7 @@ private slots:
             b += c ? ",1" : "1";
         b += "]";
         for (int r = 0; r < 5000; ++r)
-            b += ",[]";
+            b += r % 2 ? ",[]" : ",[7]";
         b += "],\"rowsAffected\":0}";
         wire::Result r;
         QVERIFY(wire::readResult(b, r));
@@ -157,7 +157,9 @@ private slots:
         }
         QVERIFY2(zellenPlatz <= 2 * r.rows.size(), qPrintable(QString::number(zellenPlatz)));
         QCOMPARE(r.rows[0][1], QVariant(qlonglong(1)));
-        QVERIFY(r.rows[1][0].isNull());
+        QCOMPARE(r.rows[1][0], QVariant(qlonglong(7)));
+        QVERIFY(r.rows[1][1].isNull());
+        QVERIFY(r.rows[2][0].isNull());
     }
 
     // What the stand-in writes reads back as what it encoded.
