@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
@@ -174,13 +176,18 @@ private slots:
     void kindProzess();
 
 private:
-    QTemporaryDir m_vorlagen;
+    std::optional<QTemporaryDir> m_vorlagen;
 };
 
 void TestUpgrade::initTestCase()
 {
     // Step 11 asks the server about old stored logins: nobody answers here.
     qputenv("SORVANTO_CLOUD", "http://127.0.0.1:9");
+    // Made here, not with the object: a child process ends with _exit and
+    // "-datatags" with exit, both past every destructor, and neither may
+    // leave a folder behind.
+    if (!qEnvironmentVariableIsSet("SCHEMA_KIND_ORDNER"))
+        m_vorlagen.emplace();
 }
 
 void TestUpgrade::alteVersion_data()
@@ -301,7 +308,7 @@ void TestUpgrade::abbruchVerliertNichts()
     QFETCH(int, version);
     QFETCH(bool, toeten);
     QFETCH(int, teil);
-    const QString vorlage = baueVorlage(m_vorlagen.filePath(QStringLiteral("v%1").arg(version)), version);
+    const QString vorlage = baueVorlage(m_vorlagen->filePath(QStringLiteral("v%1").arg(version)), version);
 
     // The upgrade undisturbed: what every cut-off one must end with.
     QString sollSchema, sollDaten;
