@@ -383,6 +383,8 @@ private:
 
     QWidget *FScrollInhalt = nullptr; // content of VertScrollBox_App
     bool FVSBTouchTracking = false;
+    // The touch scroll gesture of the viewport, registered at its first use.
+    Qt::GestureType FScrollGeste = Qt::GestureType(0);
     bool FGezeigt = false;
     bool FStateSaved = false;
     bool FAufrufArgumentGesetzt = false;

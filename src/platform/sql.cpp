@@ -346,6 +346,16 @@ void Query::close()
     m_result.clear();
 }
 
+namespace {
+// sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE of
+// the connection, so a SELECT or CREATE after an UPDATE would still report
+// the UPDATE's rows. Only a statement that changed something reports it.
+int geaenderteZeilen(sqlite3 *db, sqlite3_int64 gesamtVorher)
+{
+    return sqlite3_total_changes64(db) == gesamtVorher ? 0 : sqlite3_changes(db);
+}
+} // namespace
+
 void Query::run(bool wantRows)
 {
     if (!m_connection)
@@ -374,6 +384,7 @@ void Query::run(bool wantRows)
         if (collect)
             for (int c = 0; c < nCols; ++c)
                 m_result.columns() << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        const sqlite3_int64 vorher = sqlite3_total_changes64(db);
         int rc;
         while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
             if (!collect)
@@ -389,7 +400,7 @@ void Query::run(bool wantRows)
             sqlite3_reset(m_stmt);
             throw SqlError(msg, rc);
         }
-        m_rowsAffected = sqlite3_changes(db);
+        m_rowsAffected = geaenderteZeilen(db, vorher);
         sqlite3_reset(m_stmt);
         if (wantRows && !collect)
             throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
@@ -429,6 +440,7 @@ void Query::run(bool wantRows)
                 m_result.columns() << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
             gotRows = true;
         }
+        const sqlite3_int64 vorher = sqlite3_total_changes64(db);
         while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
             if (!collect)
                 continue;
@@ -441,7 +453,7 @@ void Query::run(bool wantRows)
         if (rc != SQLITE_DONE)
             throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
         ++m_statementsDone;
-        m_rowsAffected = sqlite3_changes(db);
+        m_rowsAffected = geaenderteZeilen(db, vorher);
         // Keep it when nothing but white space follows.
         bool allein = true;
         for (const char *c = tail; c && c < end; ++c)

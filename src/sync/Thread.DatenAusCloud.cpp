@@ -1,4 +1,5 @@
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 
 #include "platform/config.h"
 #include "platform/http.h"
@@ -714,7 +715,8 @@ void TDatenAusCloudThread::WarteAufRemoteDB()
     while (!Terminated() && !RemoteDBVerbinden()) {
         std::unique_lock<std::mutex> lock(FWarteMutex);
         // 51 slices of 100 ms; Terminate() wakes the wait at once.
-        FWarteCond.wait_for(lock, std::chrono::milliseconds(51 * 100), [this] { return Terminated(); });
+        FWarteCond.wait_for(lock, std::chrono::milliseconds(syncPauses().hostRetryMs.load()),
+                            [this] { return Terminated(); });
     }
 }
 

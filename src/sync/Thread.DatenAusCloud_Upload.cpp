@@ -5,6 +5,7 @@
 // anything is inserted the server is asked whether it already holds it, so a
 // repeat never registers anything twice.
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 
 #include "platform/crypto.h"
 #include "platform/ftp.h"
@@ -671,7 +672,7 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
     FTPSendStatus = 3;
     FTPSendCounter = 0;
     DateienFTPSendSynchronice();
-    QThread::msleep(100);
+    QThread::msleep(static_cast<unsigned long>(syncPauses().afterFileUploadMs.load()));
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "support/CloudFixture.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 #include "sync/Thread.MeinTimer.h"
 
 #include <QLabel>
@@ -66,7 +67,7 @@ private:
             qputenv("SORVANTO_CLOUD", CloudFixture::deadBaseUrl().toUtf8());
         }
         m_store = std::make_unique<StoreFixture>();
-        m_store->start();
+        m_store->startFromTemplate();
         ResetDm1UnitState();
 
         m_f = std::make_unique<TMainForm>();
@@ -97,6 +98,11 @@ private:
     }
 
 private slots:
+    // The timer sees a termination within 20 ms instead of 1 s, so closing
+    // the window and forgetting a timer do not wait out a whole second.
+    void initTestCase() { syncPauses().timerSliceMs = 20; }
+    void cleanupTestCase() { syncPauses().reset(); }
+
     void init() { TTabControl::SetSlideDurationMs(0); }
 
     void cleanup()
