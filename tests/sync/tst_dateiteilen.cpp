@@ -52,7 +52,7 @@ private:
             p["g"] = s.guid;
             text = "INSERT INTO QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, EDITGUID, EDITistNeu, EDITstatus, "
                    "TYPSQL, Text1) VALUES (:m, 2, -1, :g, 1, 1, 1, :t)";
-        } else if (++s.werte % 150 == 0) {
+        } else if (++s.werte % 25 == 0) {
             text = "UPDATE QXU_SyncTabelleEDIT SET EDITstatus = 2 WHERE EDITGUID = :g";
         } else {
             text = "UPDATE QXU_SyncTabelleEDIT SET Text1 = :t WHERE EDITGUID = :g";
