@@ -32,6 +32,28 @@ void answerError(httplib::Response &res, int status, const QString &message)
     answerJson(res, status, QJsonObject{{QStringLiteral("error"), message}});
 }
 
+// Whether the client accepts a gzip body ("gzip" among the Accept-Encoding
+// tokens, without q=0).
+bool nimmtGzip(const httplib::Request &req)
+{
+    const QByteArray kopf = QByteArray::fromStdString(req.get_header_value("Accept-Encoding"));
+    for (const QByteArray &teil : kopf.split(',')) {
+        const QList<QByteArray> stuecke = teil.split(';');
+        if (stuecke.value(0).trimmed().toLower() != "gzip")
+            continue;
+        for (qsizetype i = 1; i < stuecke.size(); ++i) {
+            const QByteArray p = stuecke[i].trimmed();
+            if (p.startsWith("q=") && p.mid(2).toDouble() <= 0.0)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Smaller answers are not worth the work.
+constexpr size_t kKomprimierenAb = 1024;
+
 bool accountOk(const QJsonObject &o)
 {
     return o.value(QStringLiteral("user")).toString() == QLatin1String(platform::config::kRemoteDbUser)
@@ -129,6 +151,11 @@ void CloudServer::setBasePathDown(const QString &version, bool down)
         m_down3b = down;
 }
 
+void CloudServer::setCompression(bool on)
+{
+    m_compression.store(on);
+}
+
 void CloudServer::setPingAnswer(const QByteArray &body)
 {
     std::lock_guard g(m_switchLock);
@@ -168,6 +195,7 @@ void CloudServer::resetSwitches()
     m_failAt = 0;
     m_drop = false;
     m_delayMs = 0;
+    m_compression = true;
 }
 
 bool CloudServer::pathDown(const std::string &version) const
@@ -281,6 +309,23 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     res.status = 200;
     res.body = direkt ? std::move(*direkt) : ergebnisJson(result.columns, result.rows, result.rowsAffected);
     res.set_header("Content-Type", kJson);
+    m_bytesRaw += static_cast<qint64>(res.body.size());
+    if (m_compression.load() && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
+        // gzip through cpp-httplib's zlib support, as a real host's web
+        // server does for a client that asks for it.
+        std::string gz;
+        httplib::detail::gzip_compressor z;
+        const bool ok = z.compress(res.body.data(), res.body.size(), true, [&gz](const char *d, size_t n) {
+            gz.append(d, n);
+            return true;
+        });
+        if (ok) {
+            res.body = std::move(gz);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_header("Vary", "Accept-Encoding");
+        }
+    }
+    m_bytesSent += static_cast<qint64>(res.body.size());
 }
 
 // -------------------------------------------------------------- HTTP service

@@ -34,6 +34,9 @@ QString hostOnly(QString host)
 // Data handed to the curl callbacks of one request.
 struct Transfer {
     std::atomic<bool> *abortFlag = nullptr;
+    const AbortCheck *abortCheck = nullptr;
+    bool ignoreAbortFlag = false; // clean-up after abort(): only a stop of the thread or program ends it
+    bool stoppedByCheck = false;
     const Progress *progress = nullptr;
     qint64 knownTotal = -1;
     bool upload = false;
@@ -79,11 +82,17 @@ size_t readCb(char *buffer, size_t size, size_t nitems, void *userdata)
     return size_t(n);
 }
 
+// Also runs about once a second while nothing moves (connecting, waiting
+// for a reply), so a stop request ends any stage.
 int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto *t = static_cast<Transfer *>(clientp);
-    if (t->abortFlag->load())
+    if (!t->ignoreAbortFlag && t->abortFlag->load())
         return 1;
+    if (transferSollEnden(*t->abortCheck)) {
+        t->stoppedByCheck = true;
+        return 1;
+    }
     if (!t->progress || !*t->progress)
         return 0;
     const qint64 now = t->upload ? ulnow : dlnow;
@@ -203,7 +212,7 @@ QByteArray Client::fileUrl(const QString &name) const
 
 bool Client::perform(Request &r)
 {
-    if (!r.ignoreAbort && m_abort.load())
+    if ((!r.ignoreAbort && m_abort.load()) || transferSollEnden(m_abortCheck))
         return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
 
     CURL *c = m_curl;
@@ -219,7 +228,8 @@ bool Client::perform(Request &r)
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, r.errorBuffer);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_account.connectTimeoutMs));
     const long readSecs = std::max(1L, long(m_account.readTimeoutMs / 1000));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, readSecs);
+    const long replySecs = std::max(1L, long(m_account.replyTimeoutMs / 1000));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, replySecs);
     // No data for the read time-out: the transfer has stalled.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, readSecs);
@@ -238,13 +248,15 @@ bool Client::perform(Request &r)
     if (quote)
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, quote);
 
+    r.transfer.abortFlag = &m_abort;
+    r.transfer.abortCheck = &m_abortCheck;
+    r.transfer.ignoreAbortFlag = r.ignoreAbort;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCb);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &r.transfer);
     if (r.withCallbacks) {
-        r.transfer.abortFlag = &m_abort;
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeCb);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.transfer);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCb);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &r.transfer);
         if (r.transfer.inFile) {
             curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(c, CURLOPT_READFUNCTION, readCb);
@@ -259,6 +271,11 @@ bool Client::perform(Request &r)
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.responseCode);
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    // The callbacks point into r, which ends here; closing the connection
+    // later must not call them.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     curl_slist_free_all(quote);
 
     if (rc == CURLE_OK) {
@@ -269,7 +286,7 @@ bool Client::perform(Request &r)
     const QString detail = QString::fromUtf8(r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(rc)).trimmed();
     if (r.transfer.localError)
         return fail(Error::LocalFile, QStringLiteral("Lokale Datei: %1").arg(detail));
-    if (m_abort.load() || r.transfer.stoppedByCaller || rc == CURLE_ABORTED_BY_CALLBACK)
+    if (m_abort.load() || r.transfer.stoppedByCaller || r.transfer.stoppedByCheck || rc == CURLE_ABORTED_BY_CALLBACK)
         return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -564,6 +581,12 @@ bool Client::deleteFile(const QString &remoteName)
 void Client::abort()
 {
     m_abort.store(true);
+}
+
+void Client::setAbortCheck(AbortCheck check)
+{
+    std::lock_guard lock(m_mutex);
+    m_abortCheck = std::move(check);
 }
 
 void Client::clearAbort()
