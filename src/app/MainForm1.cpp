@@ -29,6 +29,7 @@
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -41,6 +42,10 @@ namespace {
 
 // The device-class view of the window (owned by the window).
 TMyCustomMultiView *MyCustomMultiView = nullptr;
+
+// How long closing waits for a login check that was told to stop (it
+// leaves its network wait within about a second).
+constexpr int kLoginPruefungWarteMs = 2000;
 
 // Layout sizes of a touch screen: rows and buttons a finger can hit.
 constexpr int kBarHoehe = 60;
@@ -224,6 +229,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    LoginPruefungBeenden(kLoginPruefungWarteMs);
     if (dm) {
         dm->SetLogAktivAbfrage({});
         dm->SetLogListView(nullptr);
@@ -1081,10 +1087,15 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::ZustandEinmalSichern()
 {
-    if (FStateSaved)
-        return;
-    FStateSaved = true;
-    Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+    // A login check still asking the server gives up now; its thread ends
+    // while the sync work is being stopped, and is awaited after that.
+    if (FLoginThread)
+        FLoginThread->requestInterruption();
+    if (!FStateSaved) {
+        FStateSaved = true;
+        Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+    }
+    LoginPruefungBeenden(kLoginPruefungWarteMs);
 }
 
 const QString TMainForm::MeldungAktionFehlgeschlagen =

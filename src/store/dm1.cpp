@@ -1,6 +1,7 @@
 #include "store/dm1.h"
 
 #include "platform/config.h"
+#include "platform/logging.h"
 #include "platform/os.h"
 
 #include <QDir>
@@ -96,17 +97,29 @@ bool Tdm::RemoteDBverbinden(bool Connect)
         RemoteDBDatabase1.disconnect();
         return RemoteDBDatabase1.connected();
     }
+    return RemoteDBverbindenMit(RemoteDBDatabase1);
+}
+
+bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar)
+{
+    bool keineAntwort = true;
     for (const QString &url : {platform::config::remoteDbUrlB(), platform::config::remoteDbUrlA()}) {
-        if (RemoteDBDatabase1.connected())
+        if (db.connected())
             break;
         try {
-            RemoteDBDatabase1.setTimeoutMs(5000);
-            RemoteDBDatabase1.setServerUri(url);
-            RemoteDBDatabase1.connect();
-        } catch (...) {
+            db.setTimeoutMs(5000);
+            db.setServerUri(url);
+            db.connect();
+        } catch (const platform::remotedb::RemoteError &e) {
+            keineAntwort = keineAntwort && e.unreachable();
+            qCInfo(lcLogin) << "remote database not connected:" << url << e.what();
+        } catch (const std::exception &e) {
+            qCWarning(lcLogin) << "remote database not connected:" << url << e.what();
         }
     }
-    return RemoteDBDatabase1.connected();
+    if (NichtErreichbar)
+        *NichtErreichbar = !db.connected() && keineAntwort;
+    return db.connected();
 }
 
 bool Tdm::SQLiteVerbinden(bool Connect)
