@@ -14,6 +14,8 @@
 
 #include <chrono>
 
+#include <zlib.h>
+
 namespace cloud {
 
 namespace {
@@ -53,6 +55,28 @@ bool nimmtGzip(const httplib::Request &req)
 
 // Smaller answers are not worth the work.
 constexpr size_t kKomprimierenAb = 1024;
+
+// zlib's fastest level: on the scrambled (hex) texts it saves nearly as
+// much as the default level 6 (64 of 114 MB against 62) in about a third
+// of the time, which is what a loaded web server picks too.
+constexpr int kGzipStufe = 1;
+
+// gzip at a given zlib level; false when zlib fails.
+bool gzipVon(const std::string &in, int level, std::string &out)
+{
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(in.size())) + 32);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
 
 bool accountOk(const QJsonObject &o)
 {
@@ -311,15 +335,9 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     res.set_header("Content-Type", kJson);
     m_bytesRaw += static_cast<qint64>(res.body.size());
     if (m_compression.load() && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
-        // gzip through cpp-httplib's zlib support, as a real host's web
-        // server does for a client that asks for it.
+        // gzip, as a real host's web server does for a client that asks.
         std::string gz;
-        httplib::detail::gzip_compressor z;
-        const bool ok = z.compress(res.body.data(), res.body.size(), true, [&gz](const char *d, size_t n) {
-            gz.append(d, n);
-            return true;
-        });
-        if (ok) {
+        if (gzipVon(res.body, kGzipStufe, gz)) {
             res.body = std::move(gz);
             res.set_header("Content-Encoding", "gzip");
             res.set_header("Vary", "Accept-Encoding");
