@@ -1,5 +1,7 @@
 #include "platform/ftp.h"
 
+#include "platform/transferabbruch.h"
+
 #include <QByteArrayList>
 #include <QFile>
 #include <QRandomGenerator>
@@ -7,6 +9,8 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <sys/socket.h>
 
 #include <mutex>
 
@@ -34,7 +38,6 @@ QString hostOnly(QString host)
 // Data handed to the curl callbacks of one request.
 struct Transfer {
     std::atomic<bool> *abortFlag = nullptr;
-    const AbortCheck *abortCheck = nullptr;
     bool ignoreAbortFlag = false; // clean-up after abort(): only a stop of the thread or program ends it
     bool stoppedByCheck = false;
     const Progress *progress = nullptr;
@@ -89,7 +92,7 @@ int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultot
     auto *t = static_cast<Transfer *>(clientp);
     if (!t->ignoreAbortFlag && t->abortFlag->load())
         return 1;
-    if (transferSollEnden(*t->abortCheck)) {
+    if (transferSollEnden()) {
         t->stoppedByCheck = true;
         return 1;
     }
@@ -212,7 +215,7 @@ QByteArray Client::fileUrl(const QString &name) const
 
 bool Client::perform(Request &r)
 {
-    if ((!r.ignoreAbort && m_abort.load()) || transferSollEnden(m_abortCheck))
+    if ((!r.ignoreAbort && m_abort.load()) || transferSollEnden())
         return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
 
     CURL *c = m_curl;
@@ -249,7 +252,6 @@ bool Client::perform(Request &r)
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, quote);
 
     r.transfer.abortFlag = &m_abort;
-    r.transfer.abortCheck = &m_abortCheck;
     r.transfer.ignoreAbortFlag = r.ignoreAbort;
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCb);
@@ -333,7 +335,14 @@ bool Client::connect()
 void Client::disconnect()
 {
     std::lock_guard lock(m_mutex);
-    // Cleaning the handle sends QUIT and closes the connection.
+    // Cleaning the handle sends QUIT and waits for its answer. When the
+    // caller is being stopped, the connection is cut instead, so a server
+    // that has gone silent cannot hold the thread for a reply time-out.
+    if (m_curl && m_connected && (m_abort.load() || transferSollEnden())) {
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
+            ::shutdown(s, SHUT_RDWR);
+    }
     if (m_curl)
         curl_easy_cleanup(m_curl);
     m_curl = curl_easy_init();
@@ -581,12 +590,6 @@ bool Client::deleteFile(const QString &remoteName)
 void Client::abort()
 {
     m_abort.store(true);
-}
-
-void Client::setAbortCheck(AbortCheck check)
-{
-    std::lock_guard lock(m_mutex);
-    m_abortCheck = std::move(check);
 }
 
 void Client::clearAbort()

@@ -10,7 +10,7 @@
 // so a name from a server or a database can never leave the current folder.
 //
 // Every request gives up within about a second once abort() was called,
-// the abort check answers true, the calling thread is asked to stop
+// the calling thread is asked to stop
 // (QThread::requestInterruption) or the program ends: while connecting,
 // logging in, moving data and waiting for the server's final reply.
 //
@@ -20,8 +20,6 @@
 
 #include <QString>
 #include <QStringList>
-
-#include "platform/transferabbruch.h"
 
 #include <atomic>
 #include <functional>
@@ -112,8 +110,6 @@ public:
     void abort();
     void clearAbort();
     bool isAborted() const;
-    // Asked during every request besides abort(); set before the first call.
-    void setAbortCheck(AbortCheck check);
 
     // The outcome of the last call (of any thread using this instance).
     Error lastError() const;
@@ -138,7 +134,6 @@ private:
     bool m_connected = false;
     QStringList m_dir;
     std::atomic<bool> m_abort{false};
-    AbortCheck m_abortCheck;
     Error m_error = Error::None;
     QString m_errorString;
 };

@@ -22,7 +22,6 @@
 
 #include "platform/field.h"
 #include "platform/rowset.h"
-#include "platform/transferabbruch.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,10 +70,9 @@ public:
     int timeoutMs() const { return m_timeoutMs; }
     static constexpr int kLowSpeedBytesPerSec = 1024;
     static constexpr int kLowSpeedSecs = 30;
-    // Asked while a request runs (besides the calling thread's interruption
-    // and the program's end); true ends it with an Unreachable RemoteError.
-    void setAbortCheck(AbortCheck check) { m_abort = std::move(check); }
-    const AbortCheck &abortCheck() const { return m_abort; }
+    // A request ends at once, with an Unreachable RemoteError, when the
+    // calling thread is asked to stop (QThread::requestInterruption) or the
+    // program ends (platform/transferabbruch.h).
 
     // Asks the service to accept the account. Throws RemoteError when the
     // host does not answer in time or refuses the account.
@@ -88,7 +86,6 @@ private:
     QString m_password;
     int m_timeoutMs = 5000;
     bool m_connected = false;
-    AbortCheck m_abort;
 };
 
 class Query {
