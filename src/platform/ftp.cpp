@@ -1,5 +1,6 @@
 #include "platform/ftp.h"
 
+#include "platform/logging.h"
 #include "platform/transferabbruch.h"
 
 #include <QByteArrayList>
@@ -538,7 +539,8 @@ bool Client::storeFile(const QString &localPath, const QString &remoteName, cons
         // Best effort: no stray partial upload on the server.
         const Error e = m_error;
         const QString text = m_errorString;
-        quoteInCurrentDir({"*DELE " + uploadName.toUtf8()});
+        if (!quoteInCurrentDir({"*DELE " + uploadName.toUtf8()}))
+            qCInfo(lcFtp) << "partial upload not removed:" << uploadName << m_errorString;
         fail(e, text);
     }
     return false;
