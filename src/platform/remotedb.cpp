@@ -61,6 +61,7 @@ http::Request connectRequest(const Database &db)
 {
     http::Request req;
     req.timeoutMs = db.timeoutMs();
+    req.abort = db.abortCheck();
     return req;
 }
 
@@ -72,6 +73,7 @@ http::Request statementRequest(const Database &db)
     req.connectTimeoutMs = db.timeoutMs();
     req.lowSpeedBytesPerSec = Database::kLowSpeedBytesPerSec;
     req.lowSpeedSecs = Database::kLowSpeedSecs;
+    req.abort = db.abortCheck();
     return req;
 }
 

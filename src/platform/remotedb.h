@@ -22,6 +22,7 @@
 
 #include "platform/field.h"
 #include "platform/rowset.h"
+#include "platform/transferabbruch.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,8 +72,11 @@ public:
     static constexpr int kLowSpeedBytesPerSec = 1024;
     static constexpr int kLowSpeedSecs = 30;
     // A request ends at once, with an Unreachable RemoteError, when the
-    // calling thread is asked to stop (QThread::requestInterruption) or the
-    // program ends (platform/transferabbruch.h).
+    // calling thread is asked to stop (QThread::requestInterruption), the
+    // program ends (platform/transferabbruch.h) or this check answers true:
+    // a client used from helper threads as well names its owner's stop here.
+    void setAbortCheck(AbortCheck check) { m_abort = std::move(check); }
+    const AbortCheck &abortCheck() const { return m_abort; }
 
     // Asks the service to accept the account. Throws RemoteError when the
     // host does not answer in time or refuses the account.
@@ -86,6 +90,7 @@ private:
     QString m_password;
     int m_timeoutMs = 5000;
     bool m_connected = false;
+    AbortCheck m_abort;
 };
 
 class Query {

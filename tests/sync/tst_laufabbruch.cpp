@@ -115,14 +115,24 @@ private slots:
         QVERIFY2(ms >= 0 && ms < kHoechstensMs, qPrintable(QString::number(ms)));
     }
 
-    // A statement that the server never answers (a page on a dead line).
+    // A statement that the server never answers: the first one (on the
+    // run's thread) or a page of the data download (fetched ahead on a
+    // helper thread).
+    void unbeantworteteAnweisung_data()
+    {
+        QTest::addColumn<QString>("welche");
+        QTest::newRow("first statement") << "";
+        QTest::newRow("data page") << "SF_TARN_GibDatenSynctabelle";
+    }
+
     void unbeantworteteAnweisung()
     {
+        QFETCH(QString, welche);
         UploadRunFixture f;
         auto lauf = f.neuerLauf();
         std::atomic<bool> haengt{false};
-        lauf->SetStatementHook([&](const QString &, bool remote) {
-            if (remote && !haengt.exchange(true))
+        lauf->SetStatementHook([&](const QString &sql, bool remote) {
+            if (remote && sql.contains(welche) && !haengt.exchange(true))
                 f.server().setResponseDelayMs(60000);
         });
         const qint64 ms = beendeWennBereit(*lauf, [&] { return haengt.load(); });
