@@ -107,7 +107,7 @@ bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErre
         if (db.connected())
             break;
         try {
-            db.setTimeoutMs(5000);
+            db.setTimeoutMs(RemoteDBTimeoutMs.load());
             db.setServerUri(url);
             db.connect();
         } catch (const platform::remotedb::RemoteError &e) {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class SQLiteTurnMarks;
@@ -288,9 +289,11 @@ public:
     // RemoteDBverbindenMit and asks the server; never throws.
     static TServerLoginErgebnis CheckUserdatenServer(platform::remotedb::Database &db, const TLoginDaten &d);
     // RemoteDBverbinden(True) on any client: the primary address, then the
-    // fall-back, each with a time-out of 5000 ms; an existing connection is
+    // fall-back, each with a time-out of RemoteDBTimeoutMs; an existing connection is
     // left alone. *NichtErreichbar: neither address answered at all.
     static bool RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar = nullptr);
+    // The connect time-out of RemoteDBverbinden (5000 ms); tests shorten it.
+    static inline std::atomic<int> RemoteDBTimeoutMs{5000};
     // Applies a server answer: the company id of an unknown company is
     // written under "Mandant_ID", the out values are set, and an accepted
     // login is stored. Main thread. Answers whether the login is valid.

@@ -301,6 +301,11 @@ private slots:
         StummerHost stumm;
         QVERIFY(stumm.ok());
         UmgebungsVariable cloud("SORVANTO_CLOUD", stumm.baseUrl().toUtf8());
+        // Two connect time-outs of 2 s instead of 5 s: the check still takes 4 s.
+        Tdm::RemoteDBTimeoutMs = 2000;
+        struct Zurueck {
+            ~Zurueck() { Tdm::RemoteDBTimeoutMs = 5000; }
+        } zurueck;
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
 
         int ticks = 0;
@@ -338,7 +343,8 @@ private slots:
         QVERIFY(f->LoginLaeuft());
 
         QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), 15000);
-        QVERIFY(ticks > 200);
+        QVERIFY2(uhr.elapsed() >= 3500, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY2(ticks > 80, qPrintable(QString::number(ticks)));
         QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtErreichbar});
         QCOMPARE(stumm.verbindungen(), 2); // both base paths were tried once
         QVERIFY(!LoginIstAngemeldet);
