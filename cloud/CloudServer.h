@@ -17,6 +17,7 @@
 #include "CloudStore.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <condition_variable>
@@ -72,6 +73,12 @@ public:
     void dropNextResponseAfterCommit(DropMode mode = DropMode::ErrorStatus);
     // Every answer of the remote-database service waits this long first.
     void setResponseDelayMs(int ms);
+    // Statement answers are sent gzip-compressed to a client that accepts
+    // it (on by default).
+    void setCompression(bool on);
+    // Bytes of statement answer bodies before and after compression.
+    qint64 answerBytesRaw() const { return m_bytesRaw.load(); }
+    qint64 answerBytesSent() const { return m_bytesSent.load(); }
     // Statements received by the remote-database service (failed ones too).
     int statementCount() const { return m_statements; }
     void resetStatementCount() { m_statements = 0; }
@@ -114,6 +121,9 @@ private:
     std::mutex m_holdLock;
     std::atomic<int> m_heldCount{0};
     std::atomic<int> m_statements{0};
+    std::atomic<bool> m_compression{true};
+    std::atomic<qint64> m_bytesRaw{0};
+    std::atomic<qint64> m_bytesSent{0};
 };
 
 } // namespace cloud

@@ -31,6 +31,7 @@
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -43,6 +44,10 @@ namespace {
 
 // The device-class view of the window (owned by the window).
 TMyCustomMultiView *MyCustomMultiView = nullptr;
+
+// How long closing waits for a login check that was told to stop (it
+// leaves its network wait within about a second).
+constexpr int kLoginPruefungWarteMs = 2000;
 
 // Layout sizes of a touch screen: rows and buttons a finger can hit.
 constexpr int kBarHoehe = 60;
@@ -226,6 +231,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    LoginPruefungBeenden(kLoginPruefungWarteMs);
     // The list form is the window's: it goes first, so that nothing reaches
     // it through the data module afterwards.
     if (TSorvantoListe *qxu = Listenform()) {
@@ -1105,10 +1111,15 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::ZustandEinmalSichern()
 {
-    if (FStateSaved)
-        return;
-    FStateSaved = true;
-    Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+    // A login check still asking the server gives up now; its thread ends
+    // while the sync work is being stopped, and is awaited after that.
+    if (FLoginThread)
+        FLoginThread->requestInterruption();
+    if (!FStateSaved) {
+        FStateSaved = true;
+        Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+    }
+    LoginPruefungBeenden(kLoginPruefungWarteMs);
 }
 
 const QString TMainForm::MeldungAktionFehlgeschlagen =

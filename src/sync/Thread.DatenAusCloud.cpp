@@ -304,6 +304,8 @@ TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connec
     FAnzahlQueries = 0;
     FRemoteDBDatabase1.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
     FRemoteDBDatabase1.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
+    // Pages are also fetched on a helper thread: Terminate ends its wait too.
+    FRemoteDBDatabase1.setAbortCheck([this] { return Terminated(); });
     setbSQLiteGesperrt(false);
     setbSQLiteInVerwendung(false);
     setObjectName(QStringLiteral("TDatenAusCloudThread"));

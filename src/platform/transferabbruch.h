@@ -1,0 +1,23 @@
+#pragma once
+// When a network transfer gives up at once: the caller's own predicate, an
+// interruption requested on the calling thread (a sync run's Terminate, the
+// login check when the window closes) or a program that is ending. The HTTP
+// and FTP layers ask this from libcurl's transfer-info callback, which runs
+// at least about once a second in every stage of a transfer (name lookup,
+// connect, waiting for a reply, moving data), so no thread sits in a network
+// call for long after it was told to stop.
+
+#include <functional>
+
+namespace platform {
+
+using AbortCheck = std::function<bool()>;
+
+// The program is ending: QCoreApplication's aboutToQuit was emitted or the
+// application object is being destroyed.
+bool programEndet();
+
+// True when a transfer of the calling thread should stop now.
+bool transferSollEnden(const AbortCheck &eigene = {});
+
+} // namespace platform
