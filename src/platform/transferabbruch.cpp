@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 std::atomic<bool> gQuitGemeldet{false};
+thread_local int tAufgeschoben = 0;
 
 void beobachteQuit()
 {
@@ -39,11 +40,23 @@ bool programEndet()
 
 bool transferSollEnden(const AbortCheck &eigene)
 {
-    if (eigene && eigene())
-        return true;
-    if (QThread *t = QThread::currentThread(); t && t->isInterruptionRequested())
-        return true;
+    if (tAufgeschoben == 0) {
+        if (eigene && eigene())
+            return true;
+        if (QThread *t = QThread::currentThread(); t && t->isInterruptionRequested())
+            return true;
+    }
     return programEndet();
+}
+
+UnterbrechungAufgeschoben::UnterbrechungAufgeschoben()
+{
+    ++tAufgeschoben;
+}
+
+UnterbrechungAufgeschoben::~UnterbrechungAufgeschoben()
+{
+    --tAufgeschoben;
 }
 
 } // namespace platform

@@ -20,4 +20,18 @@ bool programEndet();
 // True when a transfer of the calling thread should stop now.
 bool transferSollEnden(const AbortCheck &eigene = {});
 
+// While one lives on a thread, neither an interruption requested on that
+// thread nor the caller's own check cuts its transfers; only the program
+// ending does. For server writes that must not be left in flight: a run told to
+// stop while its insert is on the way waits for the answer, so the next run
+// (which starts only after this one ended) finds the row instead of sending
+// it a second time. Bounded by the transfer's own time-outs.
+class UnterbrechungAufgeschoben {
+public:
+    UnterbrechungAufgeschoben();
+    ~UnterbrechungAufgeschoben();
+    UnterbrechungAufgeschoben(const UnterbrechungAufgeschoben &) = delete;
+    UnterbrechungAufgeschoben &operator=(const UnterbrechungAufgeschoben &) = delete;
+};
+
 } // namespace platform

@@ -112,11 +112,11 @@ bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErre
             db.connect();
         } catch (const platform::remotedb::RemoteError &e) {
             keineAntwort = keineAntwort && e.unreachable();
-            qCInfo(lcLogin) << "remote database not connected:" << url << e.what();
+            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << e.what();
         } catch (const std::exception &e) {
-            qCWarning(lcLogin) << "remote database not connected:" << url << e.what();
+            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << e.what();
         } catch (...) {
-            qCWarning(lcLogin) << "remote database not connected:" << url << platform::logging::currentExceptionText();
+            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << platform::logging::currentExceptionText();
         }
     }
     if (NichtErreichbar)

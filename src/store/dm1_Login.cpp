@@ -230,7 +230,7 @@ void Tdm::LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QStrin
         q->setParam(QStringLiteral("MandantID"), MandantID);
         q->execSql();
     } catch (const std::exception &e) {
-        qCWarning(lcLogin) << "storing the login failed:" << e.what();
+        qCWarning(lcLogin) << "LoginDatenSpeichern: storing the login failed:" << e.what();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/crypto.h"
 #include "platform/ftp.h"
 #include "platform/logging.h"
+#include "platform/transferabbruch.h"
 #include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
@@ -386,6 +387,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                 }
                 bool eingefuegt = false;
                 try {
+                    platform::UnterbrechungAufgeschoben imFlug;
                     auto r = GibRemoteDataset();
                     r->setSql(einfuegen);
                     for (const auto &[name, wert] : o.werte)
@@ -541,6 +543,7 @@ bool TDatenAusCloudThread::DateienHochladen()
                         r->setParam(QStringLiteral("DAT_TimeStamp"), z.TimeStamp);
                         r->setParam(QStringLiteral("DAT_LPE_ID"), z.LPE_ID);
                         r->setParam(QStringLiteral("DAT_FileNameInCloud"), z.FileNameInCloud);
+                        platform::UnterbrechungAufgeschoben imFlug;
                         r->execSql();
                         eingetragen = true;
                     } catch (...) {
