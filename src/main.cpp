@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
+#include "sync/Thread.FTPDownload.h"
 
 #include <QApplication>
 
@@ -42,6 +43,9 @@ int main(int argc, char *argv[])
     }
 
     delete MainForm;
+    // The forms are gone and have cancelled their downloads; wait for them
+    // to let go of their files before the store closes.
+    TFTPDownload::AlleAbwarten();
     delete DM_Sqlite;
     delete dm;
     return ergebnis;
