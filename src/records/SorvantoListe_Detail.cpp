@@ -128,9 +128,12 @@ void TSorvantoListe::DetailFuellen(TFill &f)
     ImageButtonUnterschrift->setVisible(unterschrift && bBerechtigtEdit && darf);
     Button_Funktionen->setVisible(FunktionenVorhanden(f.PLD));
     const auto untenAnzeigen = [this] {
-        ToolBar_Unten->setVisible(!Button_Edit->isHidden() || !Button_Delete->isHidden()
+        // An open signature pad keeps the bar hidden through redraws.
+        const bool padOffen = FUnterschriftLayout && !FUnterschriftLayout->isHidden();
+        ToolBar_Unten->setVisible(!padOffen
+                                  && (!Button_Edit->isHidden() || !Button_Delete->isHidden()
                                   || !ImageButtonUnterschrift->isHidden() || !Layout_FotoBtn->isHidden()
-                                  || !Button_Funktionen->isHidden());
+                                  || !Button_Funktionen->isHidden()));
     };
     untenAnzeigen();
     Button_sortierung->hide();

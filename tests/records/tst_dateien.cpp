@@ -370,6 +370,9 @@ private slots:
     {
         zumDetail(QStringLiteral("Müller GmbH"));
         QTest::mouseClick(f->ImageButtonUnterschrift, Qt::LeftButton);
+        f->StarteDatenanzeige(-1, false); // a redraw meanwhile keeps the pad and hides the bar
+        QVERIFY(f->FrameUnterschrift()->isVisible());
+        QVERIFY(f->ToolBar_Unten->isHidden());
         QTest::mouseClick(f->FrameUnterschrift()->Button_SignCancel, Qt::LeftButton);
         QCOMPARE(rufe, (QStringList{"start", "cancel", "cancel"}));
         QVERIFY(!f->ToolBar_Unten->isHidden());
