@@ -177,8 +177,24 @@ void CloudServer::setResponseDelayMs(int ms)
     m_delayMs = ms;
 }
 
+void CloudServer::holdStatementsContaining(const QString &text)
+{
+    std::lock_guard g(m_holdLock);
+    m_holdText = text;
+}
+
+void CloudServer::releaseHeld()
+{
+    {
+        std::lock_guard g(m_holdLock);
+        m_holdText.clear();
+    }
+    m_holdCv.notify_all();
+}
+
 void CloudServer::resetSwitches()
 {
+    releaseHeld();
     std::lock_guard g(m_switchLock);
     m_down3a = m_down3b = false;
     m_pingAnswer = "OK";
@@ -264,6 +280,15 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     if (sql.trimmed().isEmpty()) {
         answerError(res, 400, QStringLiteral("no SQL text"));
         return;
+    }
+    {
+        std::unique_lock g(m_holdLock);
+        if (!m_holdText.isEmpty() && sql.contains(m_holdText, Qt::CaseInsensitive)) {
+            ++m_heldCount;
+            // In slices, so stopping the server is not held up.
+            while (!m_stopping && !m_holdText.isEmpty())
+                m_holdCv.wait_for(g, std::chrono::milliseconds(20));
+        }
     }
     QVariantMap params;
     for (const QJsonValue &p : in.value(QStringLiteral("params")).toArray()) {

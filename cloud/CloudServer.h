@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -74,6 +75,13 @@ public:
     // Statements received by the remote-database service (failed ones too).
     int statementCount() const { return m_statements; }
     void resetStatementCount() { m_statements = 0; }
+    // Statements whose SQL contains this text (empty: none) wait before they
+    // run until releaseHeld(), so a statement can be held in flight.
+    void holdStatementsContaining(const QString &text);
+    // Lets every held statement (and every later one) run.
+    void releaseHeld();
+    // Statements that have arrived at the hold so far.
+    int heldCount() const { return m_heldCount; }
     // Resets every switch to normal behaviour.
     void resetSwitches();
 
@@ -101,6 +109,10 @@ private:
     DropMode m_dropMode = DropMode::ErrorStatus;
     QString m_updateVersion;
     std::atomic<int> m_delayMs{0};
+    QString m_holdText;
+    std::condition_variable m_holdCv;
+    std::mutex m_holdLock;
+    std::atomic<int> m_heldCount{0};
     std::atomic<int> m_statements{0};
 };
 

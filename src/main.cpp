@@ -4,6 +4,7 @@
 
 #include "app/MainForm1.h"
 #include "app/QtTranslation.h"
+#include "app/TerminationSignal.h"
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
@@ -24,6 +25,16 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     // Before the first widget, so that every text Qt draws itself is German.
     installGermanQtTranslation(app);
+
+    // A session logout sends SIGTERM: the program ends as when its window is
+    // closed (the run and the timer stop, the database is let go), then the
+    // modules are freed below. Installed first, so a signal during the start
+    // waits in the notifier until the event loop runs.
+    TerminationSignal::install([] {
+        if (MainForm)
+            MainForm->close();
+        QCoreApplication::quit();
+    });
 
     int ergebnis = 0;
     try {

@@ -1016,10 +1016,20 @@ void TMainForm::QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivie
     if (FVSBTouchTracking == bVSBaktivieren)
         return;
     FVSBTouchTracking = bVSBaktivieren;
+    QWidget *flaeche = VertScrollBox_App->viewport();
+    // QScroller registers a new recogniser with every grab and never frees
+    // the one an ungrab drops, so it is grabbed once and afterwards only
+    // the viewport's interest in that gesture is switched.
+    if (FScrollGeste == Qt::GestureType(0)) {
+        if (!bVSBaktivieren)
+            return;
+        FScrollGeste = QScroller::grabGesture(flaeche, QScroller::TouchGesture);
+        return;
+    }
     if (bVSBaktivieren)
-        QScroller::grabGesture(VertScrollBox_App->viewport(), QScroller::TouchGesture);
+        flaeche->grabGesture(FScrollGeste);
     else
-        QScroller::ungrabGesture(VertScrollBox_App->viewport());
+        flaeche->ungrabGesture(FScrollGeste);
 }
 
 void TMainForm::AusrichtungEinstellen()

@@ -94,11 +94,19 @@ private:
     class TSyncBegleiter;
     TSyncBegleiter *SyncBegleiter();
     void ThreadDatenAusCloudBeendet(QObject *Lauf);
+    void LaufOhneAbschlussVergessen(QObject *Lauf);
     // List form parts of the run reports; the list form is hosted later.
     void ListenformNachSyncStop();
     void ListenformNachListenLaden();
     void ListenformFTPDatenUebernehmen();
     TSyncBegleiter *FSyncBegleiter = nullptr;
+    // One run at a time: a start asked for while an earlier run is still
+    // ending waits for that run's end (its finished signal).
+    bool FLaufStartWartet = false;
+    bool FLaufStartWartetAusblenden = false;
+
+public:
+    bool LaufStartWartet() const { return FLaufStartWartet; }
 
 public:
     // END sync section
@@ -375,6 +383,8 @@ private:
 
     QWidget *FScrollInhalt = nullptr; // content of VertScrollBox_App
     bool FVSBTouchTracking = false;
+    // The touch scroll gesture of the viewport, registered at its first use.
+    Qt::GestureType FScrollGeste = Qt::GestureType(0);
     bool FGezeigt = false;
     bool FStateSaved = false;
     bool FAufrufArgumentGesetzt = false;

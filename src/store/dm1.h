@@ -99,6 +99,9 @@ inline const QString threadFlagGeloeschtNichtLaden = QStringLiteral("threadFlagG
 inline const QString threadIstRestart = QStringLiteral("threadIstRestart");
 inline const QString threadRestartPos = QStringLiteral("threadRestartPos");
 inline const QString threadRestartGesamt = QStringLiteral("threadRestartGesamt");
+// The server's highest change counter when a full resynchronisation began:
+// rows changed after it are fetched again with their deletion flags.
+inline const QString threadVollabgleichAbMUT = QStringLiteral("threadVollabgleichAbMUT");
 inline const QString DTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
 inline const QString DTLastServerSync = QStringLiteral("DTLastServerSync");
 inline const QString ServerVersion = QStringLiteral("ServerVersion");

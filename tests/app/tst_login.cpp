@@ -7,6 +7,7 @@
 
 #include "app/ToggleSwitch.h"
 #include "store/classMeineVerschluesselung.h"
+#include "sync/Thread.DatenAusCloud.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -207,8 +208,22 @@ private slots:
         f->btn_Einloggen->click();
         QCOMPARE(fx.tdm().GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 7);
 
+        // Every login starts a run. The run of the previous login is let
+        // finish before the keys are set, and the new run is kept from the
+        // file (a live query holds the main connection and its lock) until
+        // the test has read what the login left: the run would otherwise
+        // begin the full resynchronisation at once, and on a loaded machine
+        // sometimes before the reads.
+        std::unique_ptr<TMeineFDQuery> halter;
+        auto laufVorbei = [] {
+            auto *l = dm ? dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud) : nullptr;
+            return !l || l->isFinished();
+        };
         auto nochmal = [&](const QStringList &k) {
+            halter.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(laufVorbei(), 30000);
             Tdm &d = fx.tdm();
+            halter = d.GetQueryInstance();
             d.InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
             d.GrundlagenSchreibeDT(2, QStringLiteral("LastFullSyncDate"), QDateTime::currentDateTime());
             f->Image_SettingsButton->click();
@@ -237,6 +252,7 @@ private slots:
         QVERIFY(voll < QDateTime::currentDateTime().addDays(-99));
         QCOMPARE(fx.tdm().GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 8);
         QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
+        halter.reset();
     }
 
     // A click on "OK" while a login is under way (here: from inside the
