@@ -76,6 +76,8 @@ TFrameUnterschrift::TFrameUnterschrift(QWidget *AOwner) : QWidget(AOwner)
     Label1 = new QLabel(QStringLiteral("Bitte hier unterschreiben"), ColorBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
+    for (QLabel *l : {Label_TopEdit, Label1})
+        l->setStyleSheet(QStringLiteral("color: #F5F5F5; background: transparent;"));
     unten->addWidget(Label1);
     l->addWidget(ToolBar2);
 
