@@ -127,10 +127,6 @@ void TFTPDownload::StarteACallBack()
 
 bool TFTPDownload::FTPWork(qint64 AWorkCount)
 {
-    if (FCancelDownload.load() || (FWache && FWache->Abgemeldet())) {
-        SendSynchronice(4, 0);
-        return false; // aborts the transfer
-    }
     if (AWorkCount < FZaehler + FortschrittEinheit)
         return true;
     FZaehler = AWorkCount;

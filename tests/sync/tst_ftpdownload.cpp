@@ -127,23 +127,27 @@ private slots:
     void ganzeDatei_data()
     {
         QTest::addColumn<bool>("aes");
-        QTest::newRow("klar") << false;
-        QTest::newRow("AES") << true;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("klar") << false << QStringLiteral("Bericht.pdf");
+        QTest::newRow("AES") << true << QStringLiteral("Bericht.pdf");
+        // Characters that mean something in a URL travel percent-encoded.
+        QTest::newRow("Sonderzeichen") << false << QStringLiteral("Bericht 100% #1 ?x=ä;.pdf");
     }
     void ganzeDatei()
     {
         QFETCH(bool, aes);
+        QFETCH(QString, name);
         const QByteArray inhalt = zufall(1024 * 1024);
         QByteArray oben = inhalt;
         if (aes)
             QVERIFY(platform::crypto::aesEncrypt(inhalt, kAesKey, &oben));
-        QVERIFY(schreiben(aufServer(ftp->rootDir(), QStringLiteral("Bericht.pdf")), oben));
+        QVERIFY(schreiben(aufServer(ftp->rootDir(), name), oben));
         // An old copy of the same name is replaced.
-        QVERIFY(schreiben(QDir(ziel->path()).filePath(QStringLiteral("Bericht.pdf")), "alt"));
+        QVERIFY(schreiben(QDir(ziel->path()).filePath(name), "alt"));
 
         Protokoll p;
         auto wache = std::make_shared<TMeldeWache>(&p);
-        starten(p, wache, zugang(ftp->port(), aes), QStringLiteral("Bericht.pdf"));
+        starten(p, wache, zugang(ftp->port(), aes), name);
         QTRY_VERIFY_WITH_TIMEOUT(p.beendet(), 20000);
 
         QCOMPARE(p.ereignisse.first(), QStringLiteral("1:%1").arg(oben.size()));
@@ -156,8 +160,8 @@ private slots:
             vorher = n;
         }
         QVERIFY(vorher <= oben.size());
-        QCOMPARE(lesen(QDir(ziel->path()).filePath(QStringLiteral("Bericht.pdf"))), inhalt);
-        nurDiese({QStringLiteral("Bericht.pdf")});
+        QCOMPARE(lesen(QDir(ziel->path()).filePath(name)), inhalt);
+        nurDiese({name});
     }
 
     // Failures end with report 3 alone (after 1 where the file was found),
