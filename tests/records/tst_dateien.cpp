@@ -204,6 +204,8 @@ private slots:
         QTest::newRow("hochkant") << QSize(1000, 3000) << QSize(682, 2048) << RecordsFixture::M1 << 0;
         QTest::newRow("klein") << QSize(640, 480) << QSize(640, 480) << RecordsFixture::M1 << 0;
         QTest::newRow("Firma 1") << QSize(640, 480) << QSize(640, 480) << 1 << 1;
+        // A camera picture lying on its side, its orientation in the EXIF tag.
+        QTest::newRow("gedreht") << QSize(-400, 300) << QSize(300, 400) << RecordsFixture::M1 << 0;
     }
     void fotoAusBibliothek()
     {
@@ -214,7 +216,24 @@ private slots:
         zumDetail(QStringLiteral("Müller GmbH"));
         QVERIFY(!f->Layout_FotoBtn->isHidden());
         f->MandantID = mandant;
-        dialoge->bildDatei = bildDatei(quelle.width(), quelle.height(), true);
+        if (quelle.width() > 0) {
+            dialoge->bildDatei = bildDatei(quelle.width(), quelle.height(), true);
+        } else {
+            QImage quer(-quelle.width(), quelle.height(), QImage::Format_RGB32);
+            quer.fill(QColor(20, 90, 160));
+            dialoge->bildDatei = bilder.filePath(QStringLiteral("kamera.jpg"));
+            QByteArray b;
+            QBuffer puffer(&b);
+            puffer.open(QIODevice::WriteOnly);
+            QVERIFY(quer.save(&puffer, "jpg"));
+            // EXIF segment: orientation 6, "turn 90 degrees clockwise to show".
+            const QByteArray exif = QByteArray::fromHex("FFE10022457869660000" "4D4D002A00000008"
+                                                        "0001" "011200030000000100060000" "00000000");
+            QVERIFY(schreiben(dialoge->bildDatei, b.left(2) + exif + b.mid(2)));
+            QImageReader roh(dialoge->bildDatei);
+            roh.setAutoTransform(false);
+            QCOMPARE(roh.read().size(), QSize(400, 300));
+        }
         QTest::mouseClick(f->Button_FotoLibrary, Qt::LeftButton);
         QCOMPARE(dialoge->bildWahlen, 1);
         QVERIFY2(dialoge->meldungen.isEmpty(), qPrintable(dialoge->meldungen.join('|')));
@@ -225,8 +244,9 @@ private slots:
         QCOMPARE(leser.format(), QByteArray("jpeg"));
         const QImage bild = leser.read();
         QCOMPARE(bild.size(), gespeichert);
-        QVERIFY(fastWeiss(bild.pixel(2, 2)));                       // was transparent
-        QVERIFY(!fastWeiss(bild.pixel(bild.width() - 3, 2)));       // the picture itself
+        if (quelle.width() > 0)
+            QVERIFY(fastWeiss(bild.pixel(2, 2))); // was transparent
+        QVERIFY(!fastWeiss(bild.pixel(bild.width() - 3, 2))); // the picture itself
         QCOMPARE(QDir(dokumente()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 
         const auto zeilen = fx->store().rows(
