@@ -11,8 +11,10 @@
 // (showing data, list of lists, records), SorvantoListe_Detail.cpp (record
 // detail, child lists), SorvantoListe_Klicks.cpp (clicks, back, text
 // window), SorvantoListe_Suche.cpp (sort and search), SorvantoListe_Format.cpp
-// (layout rule, colours, value formatting, list-definition lookups) and
-// SorvantoListe_Spaeter.cpp (actions that later work fills in).
+// (layout rule, colours, value formatting, list-definition lookups),
+// SorvantoListe_Dateien.cpp (photos, the file table row, documents),
+// SorvantoListe_Unterschrift.cpp (signatures) and SorvantoListe_Spaeter.cpp
+// (actions that later work fills in).
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
