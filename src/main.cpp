@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
+#include "sync/Thread.FTPDownload.h"
 
 #include <QApplication>
 
@@ -53,6 +54,9 @@ int main(int argc, char *argv[])
     }
 
     delete MainForm;
+    // The forms are gone and have cancelled their downloads; wait for them
+    // to let go of their files before the store closes.
+    TFTPDownload::AlleAbwarten();
     delete DM_Sqlite;
     delete dm;
     return ergebnis;

@@ -500,9 +500,9 @@ void TSorvantoListe::VerbindeSignale()
     connect(Button_EditSpeichern, &QPushButton::clicked, this, [this] { Button_EditSpeichernClick(); });
     connect(Button_EditAbbrechen, &QPushButton::clicked, this, [this] { Button_EditAbbrechenClick(); });
     connect(ImageButtonUnterschrift, &QToolButton::clicked, this, [this] { ImageButtonUnterschriftClick(); });
-    connect(Button_Foto, &QToolButton::clicked, this, [this] { PermissionStarteFoto(); });
-    connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { PermissionStarteFotoLibrary(); });
-    connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { ResetDokumenteAnzeige(); });
+    connect(Button_Foto, &QToolButton::clicked, this, [this] { Button_FotoClick(); });
+    connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { Button_FotoLibraryClick(); });
+    connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { Button_DocViewerCloseClick(); });
     connect(Button_Funktionen, &QToolButton::clicked, this, [this] {
         if (MultiView_Funktionen->isEnabled())
             MultiView_Funktionen->setVisible(!MultiView_Funktionen->isVisible());
