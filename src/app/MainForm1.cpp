@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "app/AuswahlItemDelegate.h"
 #include "app/ClickLabel.h"
+#include "app/FormWidgets.h"
 #include "app/LiveUpdate.h"
 #include "app/ToggleSwitch.h"
 #include "platform/logging.h"
@@ -36,6 +37,8 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+using namespace form_widgets;
+
 TMainForm *MainForm = nullptr;
 
 const QString TMainForm::WebSeite = QStringLiteral("https://www.sorvanto.example");
@@ -49,62 +52,9 @@ TMyCustomMultiView *MyCustomMultiView = nullptr;
 // leaves its network wait within about a second).
 constexpr int kLoginPruefungWarteMs = 2000;
 
-// Layout sizes of a touch screen: rows and buttons a finger can hit.
-constexpr int kBarHoehe = 60;
-constexpr int kZeileHoehe = 52;
-constexpr int kIconGroesse = 30;
-
 QColor farbe(QRgb c)
 {
     return QColor::fromRgba(c);
-}
-
-template <typename W>
-W *benannt(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel *neuesLabel(const QString &name, const QString &text, QWidget *parent = nullptr)
-{
-    auto *l = benannt(new QLabel(text, parent), name);
-    return l;
-}
-
-QToolButton *neuerIconButton(const QString &name, QWidget *parent = nullptr)
-{
-    auto *b = benannt(new QToolButton(parent), name);
-    b->setIconSize(QSize(kIconGroesse, kIconGroesse));
-    b->setFixedSize(48, 48);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QPushButton *neuerBarButton(const QString &name, const QString &text)
-{
-    auto *b = benannt(new QPushButton(text), name);
-    b->setProperty("barButton", true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFlat(true);
-    return b;
-}
-
-QFrame *neueKarte(const QString &name)
-{
-    auto *f = benannt(new QFrame, name);
-    f->setProperty("card", true);
-    return f;
-}
-
-QLabel *neuerAbschnitt(const QString &name, const QString &text)
-{
-    auto *l = neuesLabel(name, text);
-    l->setProperty("sectionTitle", true);
-    return l;
 }
 
 const char *kBasisStil = R"(
