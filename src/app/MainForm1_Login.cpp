@@ -1,7 +1,9 @@
 // The start view, the login on the settings page and the stored-login picker
-// of the main window.
+// page of the main window: the picker page is built and handled here.
 
+#include "app/AppIcons.h"
 #include "app/AuswahlItemDelegate.h"
+#include "app/FormWidgets.h"
 #include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
 #include "platform/config.h"
@@ -13,6 +15,8 @@
 #include "store/dm1.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +28,7 @@
 #include <QThread>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <exception>
 #include <functional>
@@ -119,6 +124,77 @@ private:
 };
 
 } // namespace
+
+using namespace form_widgets;
+
+// ----------------------------------------------------------- picker page
+
+QWidget *TMainForm::BaueAuswahlSeite()
+{
+    TabItem_Auswahl = benannt(new QWidget, QStringLiteral("TabItem_Auswahl"));
+    auto *seite = new QVBoxLayout(TabItem_Auswahl);
+    seite->setContentsMargins(0, 0, 0, 0);
+    ColorBox_Auswahl = benannt(new QFrame, QStringLiteral("ColorBox_Auswahl"));
+    seite->addWidget(ColorBox_Auswahl);
+    auto *box = new QVBoxLayout(ColorBox_Auswahl);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+
+    ColorBox_AuswahlOben = benannt(new QFrame, QStringLiteral("ColorBox_AuswahlOben"));
+    ColorBox_AuswahlOben->setFixedHeight(kBarHoehe - 4);
+    auto *oben = new QHBoxLayout(ColorBox_AuswahlOben);
+    oben->setContentsMargins(8, 0, 8, 0);
+    Button_auswahlAbbruch = neuerIconButton(QStringLiteral("Button_auswahlAbbruch"));
+    Button_auswahlAbbruch->setToolTip(QStringLiteral("Zurück"));
+    Label_AuswahlOben = neuesLabel(QStringLiteral("Label_AuswahlOben"), QStringLiteral("Login-Daten"));
+    Label_AuswahlOben->setAlignment(Qt::AlignCenter);
+    Button_AuswahlEditieren = neuerIconButton(QStringLiteral("Button_AuswahlEditieren"));
+    Button_AuswahlEditieren->setCheckable(true);
+    Button_AuswahlEditieren->setToolTip(QStringLiteral("Bearbeiten"));
+    Button_showSearch = neuerIconButton(QStringLiteral("Button_showSearch"));
+    Button_showSearch->setText(QStringLiteral("Fertig"));
+    Button_showSearch->setToolTip(QStringLiteral("Suche"));
+    oben->addWidget(Button_auswahlAbbruch);
+    oben->addSpacing(48); // balances the two buttons on the right
+    oben->addWidget(Label_AuswahlOben, 1);
+    oben->addWidget(Button_AuswahlEditieren);
+    oben->addWidget(Button_showSearch);
+    box->addWidget(ColorBox_AuswahlOben);
+
+    Layout_Search = benannt(new QWidget, QStringLiteral("Layout_Search"));
+    auto *ls = new QVBoxLayout(Layout_Search);
+    ls->setContentsMargins(0, 0, 0, 0);
+    ColorBox_AuswahlSearch = benannt(new QFrame, QStringLiteral("ColorBox_AuswahlSearch"));
+    ls->addWidget(ColorBox_AuswahlSearch);
+    auto *such = new QHBoxLayout(ColorBox_AuswahlSearch);
+    such->setContentsMargins(14, 8, 10, 8);
+    such->setSpacing(10);
+    Label_AuswahlSuche = neuesLabel(QStringLiteral("Label_AuswahlSuche"), QStringLiteral("Suche:"));
+    Edit_AuswahlSearch = benannt(new QLineEdit, QStringLiteral("Edit_AuswahlSearch"));
+    Label_AuswahlSuche->setBuddy(Edit_AuswahlSearch);
+    btnEdit_AuswahlClear = neuerIconButton(QStringLiteral("btnEdit_AuswahlClear"));
+    btnEdit_AuswahlClear->setIcon(AppIcons::Clear(QColor(0xA8, 0xA8, 0x9C)));
+    btnEdit_AuswahlClear->setIconSize(QSize(22, 22));
+    btnEdit_AuswahlClear->setFixedSize(40, 40);
+    such->addWidget(Label_AuswahlSuche);
+    such->addWidget(Edit_AuswahlSearch, 1);
+    such->addWidget(btnEdit_AuswahlClear);
+    Layout_Search->hide();
+    box->addWidget(Layout_Search);
+
+    // What the list is for, and what to do when it is empty.
+    Label_AuswahlHinweis = neuesLabel(QStringLiteral("Label_AuswahlHinweis"), QString());
+    Label_AuswahlHinweis->setWordWrap(true);
+    Label_AuswahlHinweis->setContentsMargins(16, 10, 16, 6);
+    box->addWidget(Label_AuswahlHinweis);
+
+    ListView_Auswahl = benannt(new QListWidget, QStringLiteral("ListView_Auswahl"));
+    ListView_Auswahl->setItemDelegate(new TAuswahlItemDelegate(ListView_Auswahl));
+    ListView_Auswahl->setUniformItemSizes(true);
+    ListView_Auswahl->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    box->addWidget(ListView_Auswahl, 1);
+    return TabItem_Auswahl;
+}
 
 void TMainForm::VerbindeLoginSeiten()
 {
