@@ -1,7 +1,10 @@
 // The settings page (login of the device, keys, switches, sync times), the
-// database reset, and the way in and out of the news, privacy and log pages.
+// database reset, and the news, privacy and log pages: each built and
+// handled here.
 
+#include "app/AppIcons.h"
 #include "app/ClickLabel.h"
+#include "app/FormWidgets.h"
 #include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
 #include "platform/logging.h"
@@ -10,14 +13,20 @@
 #include "store/dm1.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTextBrowser>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <QMouseEvent>
 
@@ -93,6 +102,298 @@ private:
 };
 
 } // namespace
+
+using namespace form_widgets;
+
+// ------------------------------------------------------------ the pages
+
+QWidget *TMainForm::BaueSettingsSeite()
+{
+    TabItem_Settings = benannt(new QWidget, QStringLiteral("TabItem_Settings"));
+    auto *seite = new QVBoxLayout(TabItem_Settings);
+    seite->setContentsMargins(0, 0, 0, 0);
+    ColorBox_Settings = benannt(new QFrame, QStringLiteral("ColorBox_Settings"));
+    seite->addWidget(ColorBox_Settings);
+    auto *box = new QVBoxLayout(ColorBox_Settings);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    VertScrollBox_Settings = benannt(new QScrollArea, QStringLiteral("VertScrollBox_Settings"));
+    VertScrollBox_Settings->setWidgetResizable(true);
+    VertScrollBox_Settings->setFrameShape(QFrame::NoFrame);
+    VertScrollBox_Settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->addWidget(VertScrollBox_Settings);
+
+    auto *inhalt = benannt(new QWidget, QStringLiteral("Layout_SettingsInhalt"));
+    auto *zentriert = new QHBoxLayout(inhalt);
+    zentriert->setContentsMargins(16, 18, 16, 24);
+    // One column, centred and kept readable on wide windows.
+    auto *spalteWidget = benannt(new QWidget, QStringLiteral("Layout_SettingsSpalte"));
+    spalteWidget->setMaximumWidth(680);
+    auto *spalte = new QVBoxLayout(spalteWidget);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(10);
+    zentriert->addStretch(1);
+    zentriert->addWidget(spalteWidget, 100);
+    zentriert->addStretch(1);
+
+    // Company, user and version.
+    auto *kopf = new QHBoxLayout;
+    auto *namen = new QVBoxLayout;
+    namen->setSpacing(2);
+    label_Firmaname = neuesLabel(QStringLiteral("label_Firmaname"), QStringLiteral("Bitte zuerst Anmelden"));
+    label_Firmaname->setWordWrap(true);
+    Label_UserName = neuesLabel(QStringLiteral("Label_UserName"), QStringLiteral("Benutzer"));
+    namen->addWidget(label_Firmaname);
+    namen->addWidget(Label_UserName);
+    kopf->addLayout(namen, 1);
+    Label_AppVersion = neuesLabel(QStringLiteral("Label_AppVersion"), VersionsText);
+    Label_AppVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    kopf->addWidget(Label_AppVersion, 0, Qt::AlignTop);
+    spalte->addLayout(kopf);
+
+    Label_ServerVersionInfo = neuesLabel(QStringLiteral("Label_ServerVersionInfo"),
+                                         QStringLiteral("Server-Update:\rBitte aktualisieren sie ihren TARN-Server."));
+    Label_ServerVersionInfo->setWordWrap(true);
+    Label_ServerVersionInfo->hide();
+    spalte->addWidget(Label_ServerVersionInfo);
+
+    // Login fields.
+    spalte->addSpacing(6);
+    spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittAnmeldung"), QStringLiteral("ANMELDUNG")));
+    auto *login = neueKarte(QStringLiteral("Layout_Login"));
+    auto *lg = new QGridLayout(login);
+    lg->setContentsMargins(16, 14, 16, 14);
+    lg->setHorizontalSpacing(14);
+    lg->setVerticalSpacing(10);
+    auto feld = [&](int zeile, QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
+                    const QString &ename) {
+        caption = neuesLabel(cname, text);
+        caption->setMinimumWidth(110);
+        edit = benannt(new QLineEdit, ename);
+        caption->setBuddy(edit);
+        lg->addWidget(caption, zeile, 0);
+        lg->addWidget(edit, zeile, 1);
+    };
+    feld(0, Label_FirmaPin, QStringLiteral("Label_FirmaPin"), QStringLiteral("Firma-Pin"), Edit_FirmaPin,
+         QStringLiteral("Edit_FirmaPin"));
+    feld(1, Label_FirmaKennwort, QStringLiteral("Label_FirmaKennwort"), QStringLiteral("Kennwort"),
+         Edit_FirmaKennwort, QStringLiteral("Edit_FirmaKennwort"));
+    feld(2, Label_UserKurz, QStringLiteral("Label_UserKurz"), QStringLiteral("User kurz"), Edit_userKurz,
+         QStringLiteral("Edit_userKurz"));
+    feld(3, Label_UserKennwort, QStringLiteral("Label_UserKennwort"), QStringLiteral("Kennwort"),
+         Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
+    // Hints for a first login; the captions alone do not tell the two passwords apart.
+    Edit_FirmaPin->setPlaceholderText(QStringLiteral("Pin Ihrer Firma (Ziffern)"));
+    Edit_FirmaKennwort->setPlaceholderText(QStringLiteral("Kennwort der Firma"));
+    Edit_userKurz->setPlaceholderText(QStringLiteral("Ihr Benutzerkürzel"));
+    Edit_userKennwort->setPlaceholderText(QStringLiteral("Ihr persönliches Kennwort"));
+    // The PIN field also takes the sample account's name, so it takes any text.
+    Edit_FirmaPin->setInputMethodHints(Qt::ImhDigitsOnly);
+    Edit_FirmaKennwort->setEchoMode(QLineEdit::Password);
+    Edit_userKennwort->setEchoMode(QLineEdit::Password);
+    Edit_userKurz->setInputMethodHints(Qt::ImhNoAutoUppercase);
+
+    Label_TextVerschluesselung = neuesLabel(QStringLiteral("Label_TextVerschluesselung"),
+                                            QStringLiteral("Verschlüsselung:"));
+    lg->addWidget(Label_TextVerschluesselung, 4, 0, 1, 2);
+    lg->setRowMinimumHeight(4, 34);
+    auto *keys = new QHBoxLayout;
+    keys->setSpacing(12);
+    auto key = [&](QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
+                   const QString &ename) {
+        auto *k = new QVBoxLayout;
+        k->setSpacing(4);
+        caption = neuesLabel(cname, text);
+        edit = benannt(new QLineEdit, ename);
+        edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        edit->setAlignment(Qt::AlignCenter);
+        caption->setBuddy(edit);
+        k->addWidget(caption);
+        k->addWidget(edit);
+        keys->addLayout(k, 1);
+    };
+    key(Label_Crypto1, QStringLiteral("Label_Crypto1"), QStringLiteral("Key 1"), Edit_Crypto1,
+        QStringLiteral("Edit_Crypto1"));
+    key(Label_Crypto2, QStringLiteral("Label_Crypto2"), QStringLiteral("Key 2"), Edit_Crypto2,
+        QStringLiteral("Edit_Crypto2"));
+    key(Label_Crypto3, QStringLiteral("Label_Crypto3"), QStringLiteral("Key 3"), Edit_Crypto3,
+        QStringLiteral("Edit_Crypto3"));
+    lg->addLayout(keys, 5, 0, 1, 2);
+    lg->setColumnStretch(1, 1);
+    spalte->addWidget(login);
+
+    // Display and sync settings.
+    spalte->addSpacing(6);
+    spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittEinstellungen"), QStringLiteral("EINSTELLUNGEN")));
+    auto *einst = neueKarte(QStringLiteral("Layout_Einstellungen"));
+    auto *el = new QVBoxLayout(einst);
+    el->setContentsMargins(0, 4, 0, 4);
+    el->setSpacing(0);
+    auto zeile = [&](QWidget *&layout, const QString &lname, QLabel *&caption, const QString &cname,
+                     const QString &text, QWidget *steuer) {
+        auto *row = benannt(new QFrame, lname);
+        row->setMinimumHeight(kZeileHoehe);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(16, 4, 16, 4);
+        caption = neuesLabel(cname, text);
+        caption->setWordWrap(true);
+        h->addWidget(caption, 1);
+        h->addWidget(steuer, 0, Qt::AlignVCenter);
+        el->addWidget(row);
+        layout = row;
+    };
+    auto schalter = [](const QString &name) { return benannt(new TToggleSwitch, name); };
+    Switch1 = schalter(QStringLiteral("Switch1"));
+    zeile(Layout_SettingSplitt, QStringLiteral("Layout_SettingSplitt"), Label_Switch1, QStringLiteral("Label_Switch1"),
+          QStringLiteral("Anzeige splitten"), Switch1);
+    Switch2 = schalter(QStringLiteral("Switch2"));
+    zeile(Layout_SettingsGoogleMaps, QStringLiteral("Layout_SettingsGoogleMaps"), Label_Switch2,
+          QStringLiteral("Label_Switch2"), QStringLiteral("Verwende Google Maps (Anstelle der Apple Karten App)"),
+          Switch2);
+    Layout_SettingsGoogleMaps->hide();
+    Switch_30Sekunden = schalter(QStringLiteral("Switch_30Sekunden"));
+    zeile(Layout_Setting30Sekunden, QStringLiteral("Layout_Setting30Sekunden"), Label_30Sekunden,
+          QStringLiteral("Label_30Sekunden"), QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"),
+          Switch_30Sekunden);
+    ComboBox_BilderPixel = benannt(new QComboBox, QStringLiteral("ComboBox_BilderPixel"));
+    ComboBox_BilderPixel->addItems({QStringLiteral("1024 px"), QStringLiteral("2048 px"), QStringLiteral("3072 px"),
+                                    QStringLiteral("4096 px")});
+    ComboBox_BilderPixel->setMinimumWidth(130);
+    zeile(Layout_SettingBilderPixel, QStringLiteral("Layout_SettingBilderPixel"), Label_BilderPixel,
+          QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"), ComboBox_BilderPixel);
+    Switch_BilderSpeichern = schalter(QStringLiteral("Switch_BilderSpeichern"));
+    zeile(Layout_SettingBilderSpeichern, QStringLiteral("Layout_SettingBilderSpeichern"), Label_BilderSpeichern,
+          QStringLiteral("Label_BilderSpeichern"), QStringLiteral("Bilder zusätzlich auf Gerät speichern"),
+          Switch_BilderSpeichern);
+    Layout_SettingBilderSpeichern->hide();
+    Switch_DateienLoeschen = schalter(QStringLiteral("Switch_DateienLoeschen"));
+    zeile(Layout_SettingDateienLoeschen, QStringLiteral("Layout_SettingDateienLoeschen"), Label_DateienLoeschen,
+          QStringLiteral("Label_DateienLoeschen"), QStringLiteral("Temporäre Daten jetzt aufräumen"),
+          Switch_DateienLoeschen);
+    Switch_Ausrichtung = schalter(QStringLiteral("Switch_Ausrichtung"));
+    zeile(Layout_SettingAusrichtung, QStringLiteral("Layout_SettingAusrichtung"), Label_Ausrichtung,
+          QStringLiteral("Label_Ausrichtung"), QStringLiteral("App nur Aufrecht (vertikal) verwenden"),
+          Switch_Ausrichtung);
+    spalte->addWidget(einst);
+
+    // Times of the last syncs and the privacy link.
+    spalte->addSpacing(6);
+    spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittSync"), QStringLiteral("SYNCHRONISATION")));
+    auto *sync = neueKarte(QStringLiteral("Layout_SyncZeiten"));
+    el = new QVBoxLayout(sync);
+    el->setContentsMargins(0, 4, 0, 4);
+    el->setSpacing(0);
+    QWidget *dummy = nullptr;
+    Label_DTLocalFullSync = neuesLabel(QStringLiteral("Label_DTLocalFullSync"), QStringLiteral("-"));
+    zeile(dummy, QStringLiteral("Layout_DTLocalFullSync"), Label_TextDTLocalFullSync,
+          QStringLiteral("Label_TextDTLocalFullSync"), QStringLiteral("Letzter kompleter lokaler Sync"),
+          Label_DTLocalFullSync);
+    Label_DTServer = neuesLabel(QStringLiteral("Label_DTServer"), QStringLiteral("-"));
+    zeile(dummy, QStringLiteral("Layout_DTServer"), Label_TextDTServer, QStringLiteral("Label_TextDTServer"),
+          QStringLiteral("Letzter Server Sync"), Label_DTServer);
+    Button1 = neuerIconButton(QStringLiteral("Button1"));
+    Button1->setToolTip(QStringLiteral("Datenschutz"));
+    zeile(dummy, QStringLiteral("Layout_InfoDatenschutz"), Label_InfoDatenschutz,
+          QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"), Button1);
+    spalte->addWidget(sync);
+    spalte->addStretch(1);
+
+    VertScrollBox_Settings->setWidget(inhalt);
+    return TabItem_Settings;
+}
+
+QWidget *TMainForm::BaueLogSeite()
+{
+    TabItem_log = benannt(new QWidget, QStringLiteral("TabItem_log"));
+    auto *seite = new QVBoxLayout(TabItem_log);
+    seite->setContentsMargins(12, 12, 12, 12);
+    seite->setSpacing(10);
+    ListView_LOG = benannt(new QListWidget, QStringLiteral("ListView_LOG"));
+    ListView_LOG->setWordWrap(true);
+    ListView_LOG->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    seite->addWidget(ListView_LOG, 1);
+    Button_LogClear = benannt(new QPushButton(QStringLiteral("Clear")), QStringLiteral("Button_LogClear"));
+    Button_LogClear->setCursor(Qt::PointingHandCursor);
+    seite->addWidget(Button_LogClear, 0, Qt::AlignRight);
+    return TabItem_log;
+}
+
+// The content of the news and the privacy page: the logo and a title, a
+// fixed text, and the line with the web site.
+static void BaueInfoInhalt(QFrame *box, QLabel *&Bild, const QString &bildName, const QString &titelName,
+                           const QString &titel, QTextBrowser *&Memo, const QString &memoName, const QString &html,
+                           TClickLabel *&Webseite, const QString &webName)
+{
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(24, 20, 24, 16);
+    l->setSpacing(12);
+
+    auto *kopf = new QHBoxLayout;
+    kopf->setSpacing(14);
+    Bild = neuesLabel(bildName, QString());
+    Bild->setPixmap(AppIcons::Logo(64, QColor(0x2F, 0x9F, 0xF2), Qt::white));
+    Bild->setCursor(Qt::PointingHandCursor);
+    kopf->addWidget(Bild);
+    kopf->addWidget(neuesLabel(titelName, titel), 1);
+    l->addLayout(kopf);
+
+    Memo = benannt(new QTextBrowser, memoName);
+    Memo->setOpenLinks(false);
+    Memo->setHtml(html);
+    l->addWidget(Memo, 1);
+
+    Webseite = benannt(new TClickLabel(QStringLiteral("www.sorvanto.example")), webName);
+    Webseite->setCursor(Qt::PointingHandCursor);
+    Webseite->setAlignment(Qt::AlignCenter);
+    l->addWidget(Webseite);
+}
+
+QWidget *TMainForm::BaueNewsSeite()
+{
+    TabItem_News = benannt(new QWidget, QStringLiteral("TabItem_News"));
+    auto *seite = new QVBoxLayout(TabItem_News);
+    seite->setContentsMargins(0, 0, 0, 0);
+    ColorBox_TabNews = benannt(new QFrame, QStringLiteral("ColorBox_TabNews"));
+    seite->addWidget(ColorBox_TabNews);
+    BaueInfoInhalt(ColorBox_TabNews, Image2, QStringLiteral("Image2"), QStringLiteral("Label_NewsTitel"),
+                   QStringLiteral("Neuigkeiten"), Memo_News, QStringLiteral("Memo_News"),
+                   QStringLiteral(
+                       "<p><b>TARN für Windows</b></p>"
+                       "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
+                       "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
+                       "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
+                       "automatisch hochgeladen.</p>"
+                       "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die Anmeldung.</p>"),
+                   Label1, QStringLiteral("Label1"));
+    return TabItem_News;
+}
+
+QWidget *TMainForm::BaueDSGVOSeite()
+{
+    TabItem_DSGVO = benannt(new QWidget, QStringLiteral("TabItem_DSGVO"));
+    auto *seite = new QVBoxLayout(TabItem_DSGVO);
+    seite->setContentsMargins(0, 0, 0, 0);
+    ColorBox_DSGVO_Tab = benannt(new QFrame, QStringLiteral("ColorBox_DSGVO_Tab"));
+    seite->addWidget(ColorBox_DSGVO_Tab);
+    auto *tab = new QVBoxLayout(ColorBox_DSGVO_Tab);
+    tab->setContentsMargins(0, 0, 0, 0);
+    ColorBox_dsgvo = benannt(new QFrame, QStringLiteral("ColorBox_dsgvo"));
+    tab->addWidget(ColorBox_dsgvo);
+    BaueInfoInhalt(
+        ColorBox_dsgvo, Image_DSGVOLogo, QStringLiteral("Image_DSGVOLogo"), QStringLiteral("Label_DSGVOTitel"),
+        QStringLiteral("Datenschutz"), Memo_DSGVO, QStringLiteral("Memo_DSGVO"),
+        QStringLiteral(
+            "<p>TARN speichert die Listen und Datensätze Ihres Unternehmens in einer Datenbank auf diesem "
+            "Gerät, damit Sie auch ohne Verbindung arbeiten können.</p>"
+            "<p>Der Abgleich mit dem Server Ihres Unternehmens erfolgt über eine verschlüsselte Verbindung. "
+            "Feldinhalte werden zusätzlich mit den Schlüsseln Ihres Unternehmens verschlüsselt übertragen.</p>"
+            "<p>Zur Zuordnung von Änderungen wird eine zufällige Gerätekennung erzeugt und mit jeder Änderung "
+            "übertragen. Weitere Daten über das Gerät werden nicht erhoben.</p>"
+            "<p>Verantwortlich für die Daten ist Ihr Unternehmen. Fragen zum Datenschutz richten Sie bitte an "
+            "dessen Datenschutzbeauftragte.</p>"),
+        Label_DSGVOWebseite, QStringLiteral("Label_DSGVOWebseite"));
+    return TabItem_DSGVO;
+}
 
 void TMainForm::VerbindeSettingsSeiten()
 {
