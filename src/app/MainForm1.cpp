@@ -217,16 +217,7 @@ void TMainForm::SetupUi()
     TabControl1 = benannt(new TTabControl, QStringLiteral("TabControl1"));
     inhalt->addWidget(TabControl1);
 
-    TabItem_QXU = benannt(new QWidget, QStringLiteral("TabItem_QXU"));
-    auto *qxu = new QVBoxLayout(TabItem_QXU);
-    qxu->setContentsMargins(0, 0, 0, 0);
-    ContainerLayout = benannt(new QWidget, QStringLiteral("ContainerLayout"));
-    auto *container = new QVBoxLayout(ContainerLayout);
-    container->setContentsMargins(0, 0, 0, 0);
-    container->setSpacing(0);
-    qxu->addWidget(ContainerLayout);
-
-    TabControl1->addWidget(TabItem_QXU);
+    TabControl1->addWidget(BaueQXUSeite());
     TabControl1->addWidget(BaueSettingsSeite());
     TabControl1->addWidget(BaueAuswahlSeite());
     TabControl1->addWidget(BaueLogSeite());

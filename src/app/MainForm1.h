@@ -366,8 +366,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The frame (top bar, page control, bottom bars) is built in
+    // MainForm1.cpp; each page in the file that handles it: the records page
+    // in MainForm1_ListHost.cpp, the picker in MainForm1_Login.cpp, the
+    // settings, log, news and privacy pages in MainForm1_Settings.cpp.
     void SetupUi();
     QWidget *BaueTopBar();
+    QWidget *BaueQXUSeite();
     QWidget *BaueSettingsSeite();
     QWidget *BaueAuswahlSeite();
     QWidget *BaueLogSeite();

@@ -1,6 +1,8 @@
-// Hosting the list form on the records page: creating and configuring it,
-// and the callbacks that tie its edits to the sync run control.
+// The records page and the list form it hosts: building the page, creating
+// and configuring the form, and the callbacks that tie its edits to the sync
+// run control.
 
+#include "app/FormWidgets.h"
 #include "app/MainForm1.h"
 
 #include "platform/logging.h"
@@ -9,6 +11,7 @@
 
 #include <QFrame>
 #include <QLayout>
+#include <QVBoxLayout>
 
 namespace {
 bool editFensterIstOffen()
@@ -16,6 +19,22 @@ bool editFensterIstOffen()
     return dm && dm->FTimeStampEditAbholen > QDateTime::currentDateTime();
 }
 } // namespace
+
+using namespace form_widgets;
+
+// The page only holds the container the list form is placed in.
+QWidget *TMainForm::BaueQXUSeite()
+{
+    TabItem_QXU = benannt(new QWidget, QStringLiteral("TabItem_QXU"));
+    auto *qxu = new QVBoxLayout(TabItem_QXU);
+    qxu->setContentsMargins(0, 0, 0, 0);
+    ContainerLayout = benannt(new QWidget, QStringLiteral("ContainerLayout"));
+    auto *container = new QVBoxLayout(ContainerLayout);
+    container->setContentsMargins(0, 0, 0, 0);
+    container->setSpacing(0);
+    qxu->addWidget(ContainerLayout);
+    return TabItem_QXU;
+}
 
 TSorvantoListe *TMainForm::Listenform() const
 {
