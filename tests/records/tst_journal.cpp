@@ -447,7 +447,9 @@ private slots:
         QStringList guids;
         for (const auto &r : rest)
             guids << r[0].toString();
-        QCOMPARE(guids, (QStringList{"{C}", "{D}", "{E}", offen}));
+        QStringList soll{"{C}", "{D}", "{E}", offen};
+        soll.sort();
+        QCOMPARE(guids, soll);
     }
 
     // Signature and list-function rows: a finished copy with their kind,
