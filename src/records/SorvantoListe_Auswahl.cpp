@@ -104,8 +104,10 @@ void TSorvantoListe::AuswahlListeFuellen(QListView *View, int DDK_Key, const QSt
 
 void TSorvantoListe::ListView_AuswahlItemClick(int Index)
 {
+    // Only while the list is shown: a click and an activation of one tap
+    // choose once.
     QStandardItemModel *m = AuswahlModell();
-    if (Index < 0 || Index >= m->rowCount())
+    if (TabControl1->currentWidget() != TabItem_Auswahl || Index < 0 || Index >= m->rowCount())
         return;
     AuswahlWertUebernehmen(m->item(Index)->text());
 }

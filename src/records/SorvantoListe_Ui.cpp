@@ -538,6 +538,11 @@ void TSorvantoListe::VerbindeSignale()
     connect(Edit_AuswahlSuche, &QLineEdit::textChanged, this, [this] { Edit_AuswahlSucheChangeTracking(); });
     connect(Button_EditAuswahlSucheClear, &QToolButton::clicked, this, [this] { Button_EditAuswahlSucheClearClick(); });
     connect(ListView_Auswahl, &QListView::clicked, this, [this](const QModelIndex &i) { ListView_AuswahlItemClick(i.row()); });
+    connect(ListView_Auswahl, &QListView::activated, this, [this](const QModelIndex &i) {
+        // Enter on a value chooses it; a mouse click came through clicked().
+        if (ListView_Auswahl->hasFocus() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            ListView_AuswahlItemClick(i.row());
+    });
     ListView_Rechts->viewport()->installEventFilter(this);
     ListView_Rechts->installEventFilter(this);
     ListView_Links->installEventFilter(this);
