@@ -2,6 +2,7 @@
 
 #include "records/FrameEditBasis.h"
 #include "records/ListenModell.h"
+#include "store/DM_Sqlite1.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -10,6 +11,18 @@ namespace editfixture {
 
 void aufbauen(RecordsFixture &fx)
 {
+    // One transaction for the few hundred rows: quick on a busy disk.
+    auto *con = TMeineFDConnection::getInstance();
+    con->ensureOpen();
+    con->startTransaction();
+    struct Abschluss {
+        TMeineFDConnection *c;
+        ~Abschluss()
+        {
+            if (c->inTransaction())
+                c->commit();
+        }
+    } abschluss{con};
     constexpr int M = RecordsFixture::M1;
     const QString alle = QStringLiteral("[Text1] [Memo1] [Zahl1] [Zahl2] [Datum1] [Datum2] [Datum3] [Text2] [Text3] "
                                         "[Text4] [Text5] [Memo2] [Text6] [FlagGeloescht] [Text8] text7 [text9]");
