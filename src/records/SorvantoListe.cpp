@@ -45,6 +45,8 @@ TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
 
 TSorvantoListe::~TSorvantoListe()
 {
+    // Frames going with the widgets lose the focus; the form hears no more.
+    EditFramesStummSchalten();
     // Background work ends with the form: the download and the signature
     // fetches are cancelled, and nothing they report reaches it any more.
     FTPDownloadStoppen();

@@ -28,6 +28,7 @@
 #include <QRgb>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <QVariant>
 
 #include <functional>
@@ -39,6 +40,8 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QProgressBar;
+class QScrollArea;
+class QStandardItemModel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -161,8 +164,6 @@ public:
     void PermissionStarteFoto();
     void PermissionStarteFotoLibrary();
     void ScanVerarbeiteBarcode(const QString &Barcode, int ImModul);
-    void EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
-                               bool WertIstNULL);
     void IgnoreAppEventSetzen();
     void ToolbarNewsAnzeigen(bool bAnzeigen);
 
@@ -423,4 +424,80 @@ private:
     QPointer<TForm_Textanzeige> FTextanzeige;
     QPointer<QWidget> FContainerWache; // ContainerLayout, also while a host holds it
     int FFuellListe = -1; // list of the detail being filled, for its decimal places
+
+    // ------------------------------------ edit journal, editor, selection
+    // (SorvantoListe_Journal.cpp, SorvantoListe_Edit.cpp, SorvantoListe_Auswahl.cpp)
+public:
+    // Outcome of a journal act: done, refused because the record is no
+    // longer in the local data table, or failed (nothing was changed).
+    enum class TJournalErgebnis { Ok, DatensatzFehlt, Fehler };
+
+    // Creates the journal row of a new act (status 1): for a new record of
+    // ListenID under ParentID, or a copy of the record shown (ListenID,
+    // ObjektID, SubID). Answers the row's GUID, or a null GUID when the
+    // record to copy is gone. Throws SqlError.
+    QUuid EditZeileAnlegen(bool bNeu);
+    // Writes one reported value into the open act's row. Only the 35 value
+    // columns may be named. False when the value was not stored (the row
+    // keeps its previous value; a failed write is shown to the user).
+    bool EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
+                               bool WertIstNULL);
+    // Finishes the open act: copies its values into the local data row of
+    // an existing record and sets status 2, both or neither. False on failure.
+    bool EditSpeichern();
+    // Drops the open act and raises QXUReagiereAufEditCancel.
+    void EditAbbrechen();
+    // The answer of the delete question: on Yes, records the deletion of the
+    // record shown (TYPSQL 3, status 2) and removes it locally, both or
+    // neither; then goes one level back and refreshes.
+    void DatensatzLoeschenAusfuehren(bool bJa);
+    // The signing row of the record shown: a copy with TYPSQL 4, finished at
+    // once. FGUIDedit is not changed. Shows a message when it fails.
+    TJournalErgebnis UnterschriftEditEintrag();
+    // The row of list function iFunktion (> 0) on the record shown: a copy
+    // with TYPSQL 1000 + iFunktion, finished at once. FGUIDedit names only
+    // the act of an open editor and is not changed. Shows a message when it
+    // fails.
+    TJournalErgebnis FunktionEditEintrag(int iFunktion);
+    // Removes this company's rows left at status 1 by an editor that never
+    // finished (the program ended while it was open); the row of an editor
+    // open now is kept. Saved rows are never touched.
+    void EditZeilenOffenEntfernen();
+    // Which of the 35 value columns a field name names, in its canonical
+    // spelling; empty for anything else.
+    static QString WertSpalte(const QString &FeldName);
+
+    QUuid GUIDedit() const { return FGUIDedit; }
+    QScrollArea *VSB = nullptr; // the editor's scroll box, only while the editor is open
+
+    // Selection list.
+    void AuswahlListeZeigen(QObject *Sender, int DDK_Key, const QString &sCaption);
+    void AuswahlListeFuellen(QListView *View, int DDK_Key, const QString &Suchtext);
+    // The condition of the search words with their bound values.
+    TSuchFilter AuswahlSuchFilterSQL(const QString &Suchtext);
+    void AuswahlWertUebernehmen(const QString &Wert);
+    void ListView_AuswahlItemClick(int Index);
+    void Button_auswahlAbbrechenClick();
+    void Button_AuswahlSucheToggleClick();
+    void Edit_AuswahlSucheChangeTracking();
+    void Button_EditAuswahlSucheClearClick();
+    QStandardItemModel *AuswahlModell();
+
+private:
+    void EditStarten(bool bNeu);
+    void EditFramesErzeugen(QScrollArea *Box);
+    void EditFrameErzeugen(QWidget *Inhalt, const platform::sql::Query &Feld, const platform::sql::Query &Zeile);
+    void EditBoxFreigeben();
+    // Frames report nothing more: the act is over.
+    void EditFramesStummSchalten();
+    void VertScrollBoxStatusMelden(bool bAktivieren);
+    TJournalErgebnis EditZeileFertigEintragen(int TypSql, bool bDatensatzEntfernen, QUuid &Guid);
+    void JournalMeldung(TJournalErgebnis Ergebnis, const QString &Fehlertext);
+
+    QUuid FGUIDedit;
+    bool FMeldungOffen = false;
+    QPointer<QLineEdit> FAktuellesDDObjekt;
+    int FAktuellerDDK_Key = 0;
+    QStandardItemModel *FAuswahlModell = nullptr;
+    bool FAuswahlFuellenUnterdrueckt = false;
 };

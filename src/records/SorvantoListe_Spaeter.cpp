@@ -1,41 +1,13 @@
-// Actions of the list form that later work fills in: the record editor, the
-// edit journal, field actions, list functions and the barcode scanners. Each
-// body below does nothing yet and says so; the buttons that lead here are
-// only shown where the list definition and the user's rights offer the action.
+// Actions of the list form that later work fills in: field actions, list
+// functions and the barcode scanners. Each body below does nothing yet and
+// says so; the buttons that lead here are only shown where the list
+// definition and the user's rights offer the action.
 
 #include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
 
 #include <QPushButton>
-
-void TSorvantoListe::Button_EditClick()
-{
-    // Does nothing yet: the record editor is not built.
-    qCInfo(lcRecords) << "record editor not available yet";
-}
-
-void TSorvantoListe::Button_NEUClick()
-{
-    // Does nothing yet: the record editor is not built.
-    qCInfo(lcRecords) << "record editor not available yet";
-}
-
-void TSorvantoListe::Button_DeleteClick()
-{
-    // Does nothing yet: deleting through the edit journal is not built.
-    qCInfo(lcRecords) << "deleting records not available yet";
-}
-
-void TSorvantoListe::Button_EditSpeichernClick()
-{
-    // Does nothing yet: the editor screen has no frames to save.
-}
-
-void TSorvantoListe::Button_EditAbbrechenClick()
-{
-    // Does nothing yet: the editor screen is never opened.
-}
 
 void TSorvantoListe::ButtonAktionButton1Click()
 {
@@ -48,17 +20,6 @@ void TSorvantoListe::ScanVerarbeiteBarcode(const QString &Barcode, int ImModul)
     // Does nothing yet: the scanner components are not built.
     Q_UNUSED(Barcode);
     Q_UNUSED(ImModul);
-}
-
-void TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
-                                           bool WertIstNULL)
-{
-    // Does nothing yet: no editor frame exists to report a value.
-    Q_UNUSED(Sender);
-    Q_UNUSED(FeldName);
-    Q_UNUSED(FeldTyp);
-    Q_UNUSED(Wert);
-    Q_UNUSED(WertIstNULL);
 }
 
 void TSorvantoListe::FeldAktionAusfuehren(const QString &Wert, int Art)
