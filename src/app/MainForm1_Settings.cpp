@@ -367,13 +367,13 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
 void TMainForm::Image2Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(WebSeite))
+    if (!platform::os::openUrl(QUrl(WebSeite)))
         qCWarning(lcUi) << "cannot open" << WebSeite;
 }
 
 void TMainForm::Label1Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(WebSeite))
+    if (!platform::os::openUrl(QUrl(WebSeite)))
         qCWarning(lcUi) << "cannot open" << WebSeite;
 }

@@ -62,13 +62,6 @@ void TSorvantoListe::PermissionStarteFotoLibrary()
     qCInfo(lcRecords) << "photos not available yet";
 }
 
-void TSorvantoListe::ScanVerarbeiteBarcode(const QString &Barcode, int ImModul)
-{
-    // Does nothing yet: the scanner components are not built.
-    Q_UNUSED(Barcode);
-    Q_UNUSED(ImModul);
-}
-
 void TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
                                            bool WertIstNULL)
 {
@@ -84,13 +77,6 @@ void TSorvantoListe::UnterschriftLayoutFreigeben(bool bSpeichern)
 {
     // Does nothing yet: no signature layout is ever created.
     Q_UNUSED(bSpeichern);
-}
-
-void TSorvantoListe::FeldAktionAusfuehren(const QString &Wert, int Art)
-{
-    // Does nothing yet: field actions (map, phone, mail, web) are not built.
-    Q_UNUSED(Wert);
-    Q_UNUSED(Art);
 }
 
 void TSorvantoListe::DateiOeffnen(const QString &Pfad)

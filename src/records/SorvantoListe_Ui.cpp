@@ -503,10 +503,7 @@ void TSorvantoListe::VerbindeSignale()
     connect(Button_Foto, &QToolButton::clicked, this, [this] { PermissionStarteFoto(); });
     connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { PermissionStarteFotoLibrary(); });
     connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { ResetDokumenteAnzeige(); });
-    connect(Button_Funktionen, &QToolButton::clicked, this, [this] {
-        if (MultiView_Funktionen->isEnabled())
-            MultiView_Funktionen->setVisible(!MultiView_Funktionen->isVisible());
-    });
+    VerbindeFunktionenUndScanner();
     ListView_Rechts->viewport()->installEventFilter(this);
     ListView_Rechts->installEventFilter(this);
     ListView_Links->installEventFilter(this);
