@@ -135,7 +135,8 @@ void TSorvantoListe::ListView_FunktionenUpdateObjects(QListView *LV, TListenEint
     AItem.Text1X = 10;
     AItem.Text1Y = 10;
     AItem.Text1Hoehe = 25;
-    const int breite = qMax(40, LV->width() - 40);
+    // The drawer is filled before it shows: its list spans the drawer's fixed width.
+    const int breite = qMax(40, (LV->isVisible() ? LV->width() : MultiView_Funktionen->width()) - 40);
     AItem.Text1Breite = breite;
     if (!AItem.Text2.isEmpty()) {
         AItem.Text2Y = 40;
