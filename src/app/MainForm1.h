@@ -179,8 +179,34 @@ public:
     void Label1Click(QObject *Sender);
     static const QString FrageDBzuruecksetzen;
 
+    // BEGIN launch section (MainForm1_Aufruf.cpp): the launch parameter of
+    // the sibling apps. Its text is untrusted: anything that is not a
+    // complete parameter is refused with a log line that never holds its
+    // plain text.
     // A calling app to return to (never on this platform).
     bool AufruferAppAktiv();
+    void ZurueckZurAufruferApp();
+    // The value of a key in the parts of a plain parameter text: the last
+    // part that begins with the key character, without it; empty when none.
+    static QString GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel);
+    // Parameters longer than this are refused unread.
+    static constexpr int AufrufParameterMaxLaenge = 4096;
+
+signals:
+    // The end of every login attempt from the settings page (true: logged in).
+    void LoginBeendet(bool bErfolg);
+
+private:
+    // After the login a calling app asked for: opens its record or clears
+    // what waits for it.
+    void AufrufNachLogin(bool bErfolg);
+    void AufrufKELD(const QStringList &Teile);
+    void AufrufNAVELO(const QStringList &Teile);
+    bool FAufrufLoginLaeuft = false;
+    bool FAufrufNachLoginVerbunden = false;
+
+public:
+    // END launch section
 
     // ------------------------------------ list form host (MainForm1_ListHost.cpp)
     void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);

@@ -274,6 +274,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
             dm->RemoteDBverbinden(false);
             f->FLoginLaeuft = false;
             f->btn_Einloggen->setEnabled(true);
+            emit f->LoginBeendet(LoginIstAngemeldet);
         }
     } ende{this};
     btn_Einloggen->setEnabled(false);
