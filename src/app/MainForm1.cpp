@@ -987,8 +987,6 @@ void TMainForm::SetAufrufArgument(const QString &Argument)
 
 // -------------------------------------------------------- background work
 
-void TMainForm::MQTT_Destroy() {}
-
 void TMainForm::PruefeAufLiveUpdate()
 {
     if (FLiveUpdate)

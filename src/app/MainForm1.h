@@ -28,6 +28,7 @@ class QToolButton;
 class QVBoxLayout;
 class TClickLabel;
 class TMeineFDQuery;
+class TMyMQTT;
 class TSorvantoListe;
 namespace platform::sql {
 class Query;
@@ -86,7 +87,7 @@ public:
     void ZeigeFileUploadFortschritt(int Status, qint64 Counter);
     void ZeigeAnzahlDateienUpload(int iAnzahl);
     void SyncAnzeigeSichtbar(bool bAnzeigen);
-    // The window creates no MQTT client, so nothing is sent.
+    // Sends through the MQTT wrapper when one is connected (MainForm1_MQTT.cpp).
     void MQTTSenden(const QString &sNachricht);
 
 private:
@@ -102,7 +103,17 @@ private:
 
 public:
     // END sync section
+
+    // BEGIN mqtt section (MainForm1_MQTT.cpp): the window creates no MQTT
+    // client; with none, these do nothing.
+    bool MQTTIstVerbunden() const;
+    // Stops the wrapper on a pool thread and frees it there; the window lets
+    // go of it at once, so nothing else reaches it meanwhile.
     void MQTT_Destroy();
+    // Hands the window a wrapper (nothing in the program does; tests do).
+    void adoptMqttClient(TMyMQTT *Client);
+    TMyMQTT *mqttClient() const { return FMQTT; }
+    // END mqtt section
     void PruefeAufLiveUpdate();
 
     // ----------------------------------------------------- misc. state
@@ -395,7 +406,7 @@ private:
     bool FNeedOffset = false;
     bool FiamPhone = false;
     bool FQXUSyncGesperrt = false;
-    QObject *FMQTT = nullptr; // the MQTT client wrapper; never created
+    TMyMQTT *FMQTT = nullptr; // the MQTT client wrapper; the window creates none
     QString fAndroidTelNr;
     QWidget *FFrameTemp = nullptr;
 

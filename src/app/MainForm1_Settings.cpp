@@ -340,6 +340,8 @@ void TMainForm::TabControl1Change()
 void TMainForm::Label_SorvantoClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    if (MQTTIstVerbunden())
+        MQTTSenden(QStringLiteral("der Test"));
     if (TabControl1->ActiveTab() == TabItem_log)
         TabControl1->SetActiveTabWithTransition(TabItem_QXU, TTabTransition::Slide, TTabTransitionDirection::Reversed);
     else if (TabControl1->IsTabVisible(TabItem_log))
