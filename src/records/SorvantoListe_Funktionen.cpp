@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -50,6 +51,26 @@ private:
 
 void TSorvantoListe::VerbindeFunktionenUndScanner()
 {
+    // The drawer's look: a light olive panel, its title centred, the list
+    // drawn on the panel.
+    MultiView_Funktionen->setAutoFillBackground(true);
+    QPalette pal = MultiView_Funktionen->palette();
+    pal.setColor(QPalette::Window, QColor(0xEA, 0xEA, 0xD1));
+    MultiView_Funktionen->setPalette(pal);
+    if (auto *kopf = MultiView_Funktionen->findChild<QWidget *>(QStringLiteral("ColorBox2")))
+        kopf->setPalette(pal);
+    if (auto *titel = MultiView_Funktionen->findChild<QLabel *>(QStringLiteral("Label2"))) {
+        titel->setAlignment(Qt::AlignCenter);
+        QFont tf = titel->font();
+        tf.setPixelSize(16);
+        tf.setBold(true);
+        titel->setFont(tf);
+    }
+    QPalette lpal = ListView_Funktionen->palette();
+    lpal.setColor(QPalette::Base, Qt::transparent);
+    ListView_Funktionen->setPalette(lpal);
+    ListView_Funktionen->viewport()->setAutoFillBackground(false);
+
     FModellFunktionen = new TListenModell(this);
     ListView_Funktionen->setModel(FModellFunktionen);
     ListView_Funktionen->setItemDelegate(FDelegate);
