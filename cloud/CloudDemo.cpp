@@ -205,8 +205,24 @@ void weitereDemoDaten(CloudStore &s)
     felder[5][QStringLiteral("PFD_TextFarbe")] = QStringLiteral("R");  // Abgasverlust
     felder[13][QStringLiteral("PFD_TextFarbe")] = QStringLiteral("B"); // Preis
     felder[18][QStringLiteral("PFD_NurFuerEdit")] = 1;                // Einkaufspreis
+    // Two more selection lists whose values may also be typed: the
+    // technician of a report (the users' short names, which the fitters'
+    // filter compares with) and the maker of an appliance.
+    felder[3][QStringLiteral("PFD_DropDownKey")] = 2; // Techniker
+    felder[3][QStringLiteral("PFD_DDerlaubeEdit")] = 1;
+    QVariantMap hersteller = feld(42, 3, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1, 0, 3);
+    hersteller[QStringLiteral("PFD_DDerlaubeEdit")] = 1;
+    felder << hersteller;
     for (const QVariantMap &f : felder)
         def("QXU_FelderDef", f);
+    int wertID = 100;
+    int rang = 0;
+    for (const char *kurz : {"Palk", "Mia"})
+        s.putDataRow(M, 99999, ++wertID,
+                     {{QStringLiteral("PAR_ID"), 2}, {QStringLiteral("Text1"), u8(kurz)}, {QStringLiteral("Zahl2"), ++rang}});
+    for (const char *h : kHersteller)
+        s.putDataRow(M, 99999, ++wertID,
+                     {{QStringLiteral("PAR_ID"), 3}, {QStringLiteral("Text1"), u8(h)}, {QStringLiteral("Zahl2"), 0}});
 
     // The fitters see appliances, their reports and the catalogue too, but
     // not the contacts; of the reports only their own.

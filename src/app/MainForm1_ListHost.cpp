@@ -33,7 +33,8 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
     QXUEditVertScrollBoxAktivieren(this, false);
 
     TSorvantoListe *qxu = Listenform();
-    if (!qxu) {
+    const bool neu = !qxu;
+    if (neu) {
         qxu = new TSorvantoListe(this);
         dm->Fqxu = qxu;
     }
@@ -105,6 +106,10 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
 
     qxu->QXUiAmPhone = FiamPhone ? true : !dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false);
     ListenformFTPDatenSetzen();
+
+    // An editor left open when the program ended never finished its act.
+    if (neu)
+        qxu->EditZeilenOffenEntfernen();
 
     qxu->StarteDatenanzeige(-1, editFensterIstOffen());
 }

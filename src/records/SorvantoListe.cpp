@@ -44,6 +44,8 @@ TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
 
 TSorvantoListe::~TSorvantoListe()
 {
+    // Frames going with the widgets lose the focus; the form hears no more.
+    EditFramesStummSchalten();
     FLPC.clear();
     // The host holds the root widget in its own layout; it goes with the
     // form, and with it the text window and every widget that could still

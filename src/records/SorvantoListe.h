@@ -37,6 +37,8 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QProgressBar;
+class QScrollArea;
+class QStandardItemModel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -155,8 +157,6 @@ public:
     void PermissionStarteFoto();
     void PermissionStarteFotoLibrary();
     void ScanVerarbeiteBarcode(const QString &Barcode, int ImModul);
-    void EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
-                               bool WertIstNULL);
     void IgnoreAppEventSetzen();
     void ToolbarNewsAnzeigen(bool bAnzeigen);
 
@@ -277,7 +277,6 @@ public:
 public:
     static const QString MeldungTelefon;
     static const QString MeldungAdresseNichtGeoeffnet;
-    static const QString MeldungFunktionFehlgeschlagen;
     // Runs the action of a field of type 7 (address), 8 (phone), 9 (e-mail)
     // or 10 (web address) with the value shown in the detail.
     void FeldAktionAusfuehren(const QString &Wert, int Art);
@@ -299,10 +298,10 @@ public:
     void ListView_FunktionenItemClick(int Index);
     // Looks the function up by its id and asks whether to run it.
     void Funktionen_StartFunktion(int id);
-    // The answer to that question (true = Yes): the journal row, born finished.
+    // The answer to that question (true = Yes): the journal row through
+    // FunktionEditEintrag, finished at once.
     void FunktionAusfuehren(bool bJa);
     TListenModell *ModellFunktionen() const { return FModellFunktionen; }
-    const QUuid &GUIDedit() const { return FGUIDedit; }
 
     // The scanners of the list search (1) and the selection search (2).
     TPRBarCodeScanner *PRBarCodeScanner1 = nullptr;
@@ -319,16 +318,10 @@ public:
 private:
     void AdresseOeffnen(const QUrl &Url, int Art);
     void VerbindeFunktionenUndScanner();
-    // A journal row for the record ListenID/ObjektID/SubID (bNeu: a new
-    // record of ListenID) written by one statement with its code and status,
-    // so a row never stands half-made. Returns its GUID; throws SqlError,
-    // also when the record to copy is not in the data table.
-    QUuid EditZeileAnlegen(bool bNeu, int TYPSQL, int EDITstatus);
     TListenModell *FModellFunktionen = nullptr;
     int iFunktion = 0;
     // The record the question was asked for.
     int FFunktionListe = 0, FFunktionObjekt = 0, FFunktionSub = 0;
-    QUuid FGUIDedit;
 
 public:
     // END periphery section
@@ -417,4 +410,80 @@ private:
     QPointer<TForm_Textanzeige> FTextanzeige;
     QPointer<QWidget> FContainerWache; // ContainerLayout, also while a host holds it
     int FFuellListe = -1; // list of the detail being filled, for its decimal places
+
+    // ------------------------------------ edit journal, editor, selection
+    // (SorvantoListe_Journal.cpp, SorvantoListe_Edit.cpp, SorvantoListe_Auswahl.cpp)
+public:
+    // Outcome of a journal act: done, refused because the record is no
+    // longer in the local data table, or failed (nothing was changed).
+    enum class TJournalErgebnis { Ok, DatensatzFehlt, Fehler };
+
+    // Creates the journal row of a new act (status 1): for a new record of
+    // ListenID under ParentID, or a copy of the record shown (ListenID,
+    // ObjektID, SubID). Answers the row's GUID, or a null GUID when the
+    // record to copy is gone. Throws SqlError.
+    QUuid EditZeileAnlegen(bool bNeu);
+    // Writes one reported value into the open act's row. Only the 35 value
+    // columns may be named. False when the value was not stored (the row
+    // keeps its previous value; a failed write is shown to the user).
+    bool EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
+                               bool WertIstNULL);
+    // Finishes the open act: copies its values into the local data row of
+    // an existing record and sets status 2, both or neither. False on failure.
+    bool EditSpeichern();
+    // Drops the open act and raises QXUReagiereAufEditCancel.
+    void EditAbbrechen();
+    // The answer of the delete question: on Yes, records the deletion of the
+    // record shown (TYPSQL 3, status 2) and removes it locally, both or
+    // neither; then goes one level back and refreshes.
+    void DatensatzLoeschenAusfuehren(bool bJa);
+    // The signing row of the record shown: a copy with TYPSQL 4, finished at
+    // once. FGUIDedit is not changed. Shows a message when it fails.
+    TJournalErgebnis UnterschriftEditEintrag();
+    // The row of list function iFunktion (> 0) on the record shown: a copy
+    // with TYPSQL 1000 + iFunktion, finished at once. FGUIDedit names only
+    // the act of an open editor and is not changed. Shows a message when it
+    // fails.
+    TJournalErgebnis FunktionEditEintrag(int iFunktion);
+    // Removes this company's rows left at status 1 by an editor that never
+    // finished (the program ended while it was open); the row of an editor
+    // open now is kept. Saved rows are never touched.
+    void EditZeilenOffenEntfernen();
+    // Which of the 35 value columns a field name names, in its canonical
+    // spelling; empty for anything else.
+    static QString WertSpalte(const QString &FeldName);
+
+    QUuid GUIDedit() const { return FGUIDedit; }
+    QScrollArea *VSB = nullptr; // the editor's scroll box, only while the editor is open
+
+    // Selection list.
+    void AuswahlListeZeigen(QObject *Sender, int DDK_Key, const QString &sCaption);
+    void AuswahlListeFuellen(QListView *View, int DDK_Key, const QString &Suchtext);
+    // The condition of the search words with their bound values.
+    TSuchFilter AuswahlSuchFilterSQL(const QString &Suchtext);
+    void AuswahlWertUebernehmen(const QString &Wert);
+    void ListView_AuswahlItemClick(int Index);
+    void Button_auswahlAbbrechenClick();
+    void Button_AuswahlSucheToggleClick();
+    void Edit_AuswahlSucheChangeTracking();
+    void Button_EditAuswahlSucheClearClick();
+    QStandardItemModel *AuswahlModell();
+
+private:
+    void EditStarten(bool bNeu);
+    void EditFramesErzeugen(QScrollArea *Box);
+    void EditFrameErzeugen(QWidget *Inhalt, const platform::sql::Query &Feld, const platform::sql::Query &Zeile);
+    void EditBoxFreigeben();
+    // Frames report nothing more: the act is over.
+    void EditFramesStummSchalten();
+    void VertScrollBoxStatusMelden(bool bAktivieren);
+    TJournalErgebnis EditZeileFertigEintragen(int TypSql, bool bDatensatzEntfernen, QUuid &Guid);
+    void JournalMeldung(TJournalErgebnis Ergebnis, const QString &Fehlertext);
+
+    QUuid FGUIDedit;
+    bool FMeldungOffen = false;
+    QPointer<QLineEdit> FAktuellesDDObjekt;
+    int FAktuellerDDK_Key = 0;
+    QStandardItemModel *FAuswahlModell = nullptr;
+    bool FAuswahlFuellenUnterdrueckt = false;
 };

@@ -9,20 +9,13 @@
 
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
-#include "store/SyncTabelle.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QToolButton>
-
-using platform::sql::SqlError;
-
-const QString TSorvantoListe::MeldungFunktionFehlgeschlagen =
-    QStringLiteral("Die Funktion konnte nicht vorgemerkt werden.");
 
 namespace {
 
@@ -220,71 +213,24 @@ void TSorvantoListe::Funktionen_StartFunktion(int id)
 
 void TSorvantoListe::FunktionAusfuehren(bool bJa)
 {
-    if (!bJa || iFunktion <= 1000)
+    const int id = iFunktion - 1000;
+    iFunktion = 0;
+    if (!bJa || id <= 0)
         return;
     // The row belongs to the record the question was asked for.
     const int l = ListenID, o = ObjektID, s = SubID;
     ListenID = FFunktionListe;
     ObjektID = FFunktionObjekt;
     SubID = FFunktionSub;
-    QUuid guid;
-    try {
-        guid = EditZeileAnlegen(false, iFunktion, 2);
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "list function" << iFunktion - 1000 << "not recorded:" << e.what();
-    }
+    const TJournalErgebnis r = FunktionEditEintrag(id); // tells the user when it fails
     ListenID = l;
     ObjektID = o;
     SubID = s;
-    iFunktion = 0;
-    if (guid.isNull()) {
-        platform::ui::dialogs().showMessage(ContainerLayout, MeldungFunktionFehlgeschlagen);
+    if (r != TJournalErgebnis::Ok)
         return;
-    }
-    FGUIDedit = guid;
     StarteDatenanzeige(-1, false);
     if (QXUReagiereAufEditSpeichern)
         QXUReagiereAufEditSpeichern(this);
-}
-
-QUuid TSorvantoListe::EditZeileAnlegen(bool bNeu, int TYPSQL, int EDITstatus)
-{
-    const QUuid guid = QUuid::createUuid();
-    auto q = QueryHolen();
-    if (bNeu) {
-        q->setSql(QStringLiteral("insert into ") + TableEDIT
-                  + QStringLiteral(" (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, EDITGUID, EDITistNeu, EDITstatus, "
-                                   "LPE_ID, MUTTimeStamp, TYPSQL) values (:MandantID, :PLD_ID, -1, :PAR_ID, :SUB_ID, "
-                                   ":EDITGUID, 1, :EDITstatus, :LPE_ID, :MUTTimeStamp, :TYPSQL)"));
-        q->setParam(QStringLiteral("PAR_ID"), ParentID);
-    } else {
-        // Columns MandantID .. Memo2 of the record, then the journal's own.
-        QStringList werte = QXU_SyncTabelleSpalten();
-        werte.removeAll(QStringLiteral("FlagGeloescht"));
-        werte.removeAll(QStringLiteral("SUB_ID"));
-        const QString liste = werte.join(QStringLiteral(", "));
-        q->setSql(QStringLiteral("insert into ") + TableEDIT + QStringLiteral(" (") + liste
-                  + QStringLiteral(", FlagGeloescht, EDITGUID, EDITistNeu, EDITstatus, LPE_ID, MUTTimeStamp, TYPSQL, "
-                                   "SUB_ID) select ")
-                  + liste
-                  + QStringLiteral(", 0, :EDITGUID, 0, :EDITstatus, :LPE_ID, :MUTTimeStamp, :TYPSQL, SUB_ID from ")
-                  + TableDaten
-                  + QStringLiteral(" Where MandantID = :MandantID and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID "
-                                   " and SUB_ID = :SUB_ID"));
-        q->setParam(QStringLiteral("OBJ_ID"), ObjektID);
-    }
-    q->setParam(QStringLiteral("MandantID"), MandantID);
-    q->setParam(QStringLiteral("PLD_ID"), ListenID);
-    q->setParam(QStringLiteral("SUB_ID"), SubID);
-    q->setParam(QStringLiteral("EDITGUID"), guid);
-    q->setParam(QStringLiteral("EDITstatus"), EDITstatus);
-    q->setParam(QStringLiteral("LPE_ID"), UserLPE_ID);
-    q->setParam(QStringLiteral("MUTTimeStamp"), QDateTime::currentDateTime());
-    q->setParam(QStringLiteral("TYPSQL"), TYPSQL);
-    q->execSql();
-    if (q->rowsAffected() != 1)
-        throw SqlError(QStringLiteral("the record to copy into the journal is not in the data table"));
-    return guid;
 }
 
 // ----------------------------------------------------------------- scanners

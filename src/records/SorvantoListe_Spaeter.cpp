@@ -1,6 +1,5 @@
-// Actions of the list form that later work fills in: the record editor, the
-// edit journal, photos, signatures, documents, field actions, list functions
-// and the barcode scanners. Each body below does nothing yet and says so;
+// Actions of the list form that later work fills in: photos, signatures,
+// documents, field actions, list functions and the barcode scanners. Each body below does nothing yet and says so;
 // the buttons that lead here are only shown where the list definition and
 // the user's rights offer the action.
 
@@ -9,34 +8,6 @@
 #include "platform/logging.h"
 
 #include <QPushButton>
-
-void TSorvantoListe::Button_EditClick()
-{
-    // Does nothing yet: the record editor is not built.
-    qCInfo(lcRecords) << "record editor not available yet";
-}
-
-void TSorvantoListe::Button_NEUClick()
-{
-    // Does nothing yet: the record editor is not built.
-    qCInfo(lcRecords) << "record editor not available yet";
-}
-
-void TSorvantoListe::Button_DeleteClick()
-{
-    // Does nothing yet: deleting through the edit journal is not built.
-    qCInfo(lcRecords) << "deleting records not available yet";
-}
-
-void TSorvantoListe::Button_EditSpeichernClick()
-{
-    // Does nothing yet: the editor screen has no frames to save.
-}
-
-void TSorvantoListe::Button_EditAbbrechenClick()
-{
-    // Does nothing yet: the editor screen is never opened.
-}
 
 void TSorvantoListe::ImageButtonUnterschriftClick()
 {
@@ -60,17 +31,6 @@ void TSorvantoListe::PermissionStarteFotoLibrary()
 {
     // Does nothing yet: picking photos is not built.
     qCInfo(lcRecords) << "photos not available yet";
-}
-
-void TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
-                                           bool WertIstNULL)
-{
-    // Does nothing yet: no editor frame exists to report a value.
-    Q_UNUSED(Sender);
-    Q_UNUSED(FeldName);
-    Q_UNUSED(FeldTyp);
-    Q_UNUSED(Wert);
-    Q_UNUSED(WertIstNULL);
 }
 
 void TSorvantoListe::UnterschriftLayoutFreigeben(bool bSpeichern)

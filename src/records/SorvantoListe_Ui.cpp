@@ -466,7 +466,6 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     s->addWidget(Button_EditAuswahlSucheClear);
     Image_ScanBarcodeAuswahl = bildKnopf("Image_ScanBarcodeAuswahl", Bild::Scan, QStringLiteral("Barcode scannen"), 50);
     s->addWidget(Image_ScanBarcodeAuswahl);
-    Layout_AuswahlSuche->hide();
     inhalt->addWidget(Layout_AuswahlSuche);
     ListView_Auswahl = listenAnsicht("ListView_Auswahl");
     inhalt->addWidget(ListView_Auswahl, 1);
@@ -504,6 +503,11 @@ void TSorvantoListe::VerbindeSignale()
     connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { PermissionStarteFotoLibrary(); });
     connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { ResetDokumenteAnzeige(); });
     VerbindeFunktionenUndScanner();
+    connect(Button_AuswahlAbbrechen, &QToolButton::clicked, this, [this] { Button_auswahlAbbrechenClick(); });
+    connect(Button_AuswahlSucheToggle, &QToolButton::clicked, this, [this] { Button_AuswahlSucheToggleClick(); });
+    connect(Edit_AuswahlSuche, &QLineEdit::textChanged, this, [this] { Edit_AuswahlSucheChangeTracking(); });
+    connect(Button_EditAuswahlSucheClear, &QToolButton::clicked, this, [this] { Button_EditAuswahlSucheClearClick(); });
+    connect(ListView_Auswahl, &QListView::clicked, this, [this](const QModelIndex &i) { ListView_AuswahlItemClick(i.row()); });
     ListView_Rechts->viewport()->installEventFilter(this);
     ListView_Rechts->installEventFilter(this);
     ListView_Links->installEventFilter(this);

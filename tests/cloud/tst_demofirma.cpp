@@ -87,7 +87,7 @@ private slots:
                                                 {99996, 1},
                                                 {99997, 4},
                                                 {99998, 8},
-                                                {99999, 3}};
+                                                {99999, 11}};
         int gesamt = 0;
         for (const auto &[pld, soll] : listen) {
             QCOMPARE(anzahl(QStringLiteral("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = 1 AND PLD_ID = %1")

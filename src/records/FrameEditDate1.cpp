@@ -1,0 +1,112 @@
+#include "records/FrameEditDate1.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TFrameEditDate::TFrameEditDate(QWidget *parent)
+    : TFrameEditBasis(73, 16, 2, parent), Edit_DateEdit1(new QDateEdit(this)), CheckBox_Wert(NullCheckBoxErzeugen())
+{
+    Edit_DateEdit1->setObjectName(QStringLiteral("Edit_DateEdit1"));
+    Edit_DateEdit1->setFixedSize(129, 30);
+    Edit_DateEdit1->setDisplayFormat(DatumsFormat());
+    Edit_DateEdit1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    Edit_DateEdit1->setCalendarPopup(true);
+    // Typing reports once, when the input ends, not per keystroke.
+    Edit_DateEdit1->setKeyboardTracking(false);
+    Bezeichnung->setBuddy(Edit_DateEdit1);
+
+    auto *zeile = new QHBoxLayout;
+    zeile->setContentsMargins(0, 0, 0, 0);
+    zeile->addWidget(Edit_DateEdit1);
+    zeile->addWidget(CheckBox_Wert);
+    zeile->addStretch();
+    Inhalt()->addLayout(zeile);
+    Inhalt()->addStretch();
+
+    connect(Edit_DateEdit1, &QDateEdit::dateChanged, this, &TFrameEditDate::Edit_DateEdit1Change);
+    connect(Edit_DateEdit1, &QDateEdit::editingFinished, this, &TFrameEditDate::Edit_DateEdit1Change);
+    connect(CheckBox_Wert, &QCheckBox::toggled, this, &TFrameEditDate::Edit_DateEdit1CheckChanged);
+    // The calendar is the picker: its showing and hiding are the picker's
+    // opening and closing.
+    Edit_DateEdit1->calendarWidget()->installEventFilter(this);
+    WertSetzen(QDateTime(QDate::currentDate(), QTime(0, 0)), true);
+}
+
+bool TFrameEditDate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit_DateEdit1->calendarWidget()) {
+        if (event->type() == QEvent::Show)
+            Edit_DateEdit1OpenPicker();
+        else if (event->type() == QEvent::Hide)
+            Edit_DateEdit1ClosePicker();
+    }
+    return TFrameEditBasis::eventFilter(watched, event);
+}
+
+void TFrameEditDate::WertSetzen(const QDateTime &Wert, bool IstNULL)
+{
+    Edit_DateEdit1->setDate(Wert.date());
+    CheckBox_Wert->setChecked(!IstNULL);
+    LeerAnzeigen(Edit_DateEdit1, IstNULL);
+}
+
+void TFrameEditDate::StartwertSetzen(const QVariant &Gespeichert)
+{
+    const QDateTime dt = GespeichertAlsDatum(Gespeichert);
+    if (!dt.isValid()) {
+        WertSetzen(QDateTime(QDate::currentDate(), QTime(0, 0)), true);
+        StartSetzen(TagNull(), true);
+        return;
+    }
+    const QDateTime datum(dt.date(), QTime(0, 0));
+    WertSetzen(datum, false);
+    StartSetzen(datum, false);
+}
+
+QDateTime TFrameEditDate::Wert() const
+{
+    return QDateTime(Edit_DateEdit1->date(), QTime(0, 0));
+}
+
+bool TFrameEditDate::WertIstNULL() const
+{
+    return !CheckBox_Wert->isChecked();
+}
+
+bool TFrameEditDate::WertUebernehmen()
+{
+    {
+        // Takes a date still being typed; its change is reported below.
+        const QSignalBlocker still(Edit_DateEdit1);
+        Edit_DateEdit1->interpretText();
+    }
+    return Melden(Wert(), WertIstNULL());
+}
+
+void TFrameEditDate::Edit_DateEdit1Change()
+{
+    WertUebernehmen();
+}
+
+void TFrameEditDate::Edit_DateEdit1CheckChanged()
+{
+    LeerAnzeigen(Edit_DateEdit1, WertIstNULL());
+    WertUebernehmen();
+}
+
+void TFrameEditDate::Edit_DateEdit1ClosePicker()
+{
+    WertUebernehmen();
+}
+
+void TFrameEditDate::Edit_DateEdit1OpenPicker()
+{
+    if (FEditFrameSendIgnoreAppEvent)
+        FEditFrameSendIgnoreAppEvent();
+}

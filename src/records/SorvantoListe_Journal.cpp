@@ -1,0 +1,455 @@
+// The edit journal: one row per editing act, written the moment a value is
+// reported, finished or dropped by the editor, and created finished at once
+// by deleting, signing and list functions. The upload reads the rows as
+// written here: GUIDs as braced upper-case text, dates as
+// "yyyy-MM-dd hh:mm:ss.zzz" text, NULL where a value is empty.
+//
+// Every act that writes more than one statement (save, delete, the
+// finished-at-once rows) runs in one transaction: it happens whole or not at
+// all, and a failure leaves the record as it was.
+
+#include "records/SorvantoListe.h"
+
+#include "platform/logging.h"
+#include "platform/ui/Dialogs.h"
+#include "records/FrameEditBasis.h"
+#include "records/FrameEditText1.h"
+
+#include <QDateTime>
+#include <QLabel>
+
+using platform::Field;
+using platform::sql::Connection;
+using platform::sql::Query;
+using platform::sql::SqlError;
+
+namespace {
+
+QString zahl(int i)
+{
+    return QString::number(i);
+}
+
+QString guidText(const QUuid &g)
+{
+    return g.toString(QUuid::WithBraces).toUpper();
+}
+
+// The value columns of a record in table order: Text1..Text20, Zahl1..Zahl10,
+// Datum1..Datum3, Memo1, Memo2.
+const QStringList &wertSpalten()
+{
+    static const QStringList s = [] {
+        QStringList l;
+        for (int i = 1; i <= 20; ++i)
+            l << QStringLiteral("Text%1").arg(i);
+        for (int i = 1; i <= 10; ++i)
+            l << QStringLiteral("Zahl%1").arg(i);
+        for (int i = 1; i <= 3; ++i)
+            l << QStringLiteral("Datum%1").arg(i);
+        l << QStringLiteral("Memo1") << QStringLiteral("Memo2");
+        return l;
+    }();
+    return s;
+}
+
+// A stored value re-typed by its column: texts as text, numbers as floats,
+// dates in the journal's date text; NULL stays NULL.
+QVariant typisiert(const QString &Spalte, const Field &f)
+{
+    if (f.isNull())
+        return QVariant();
+    if (Spalte.startsWith(QLatin1String("Zahl"), Qt::CaseInsensitive))
+        return f.asFloat();
+    if (Spalte.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive)) {
+        const QDateTime dt = f.asDateTime();
+        // A stored text that is no date is kept as it stands rather than lost.
+        return dt.isValid() ? QVariant(dt) : f.value();
+    }
+    return f.asString();
+}
+
+// Characters up to the blank removed at both ends, line breaks included.
+QString getrimmt(const QString &s)
+{
+    qsizetype a = 0, e = s.size();
+    while (a < e && s.at(a).unicode() <= 32)
+        ++a;
+    while (e > a && s.at(e - 1).unicode() <= 32)
+        --e;
+    return s.mid(a, e - a);
+}
+
+} // namespace
+
+// A transaction on the list form's connection. It holds a query for its
+// lifetime, so the shared connection cannot close under it; one that is not
+// committed is rolled back when it goes out of scope. Inside a transaction
+// that is already running it only joins.
+class JournalTransaktion {
+public:
+    explicit JournalTransaktion(TSorvantoListe &f) : FHalter(f.QueryHolen())
+    {
+        FCon = FHalter->connection();
+        if (!FCon)
+            throw SqlError(QStringLiteral("query without a connection"));
+        FCon->ensureOpen();
+        if (!FCon->inTransaction()) {
+            FCon->startTransaction();
+            FEigene = true;
+        }
+    }
+    ~JournalTransaktion()
+    {
+        if (FEigene) {
+            try {
+                FCon->rollback();
+            } catch (const std::exception &e) {
+                qCWarning(lcRecords) << "journal rollback failed" << e.what();
+            }
+        }
+    }
+    JournalTransaktion(const JournalTransaktion &) = delete;
+    JournalTransaktion &operator=(const JournalTransaktion &) = delete;
+    void Commit()
+    {
+        if (FEigene) {
+            FCon->commit();
+            FEigene = false;
+        }
+    }
+
+private:
+    std::unique_ptr<Query> FHalter;
+    Connection *FCon = nullptr;
+    bool FEigene = false;
+};
+
+QString TSorvantoListe::WertSpalte(const QString &FeldName)
+{
+    const QString s = FeldName.trimmed();
+    for (const QString &c : wertSpalten())
+        if (c.compare(s, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+// ------------------------------------------------------------ creating a row
+
+QUuid TSorvantoListe::EditZeileAnlegen(bool bNeu)
+{
+    const QUuid guid = QUuid::createUuid();
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    auto q = QueryHolen();
+    if (bNeu) {
+        q->setSql(QStringLiteral("insert into ") + TableEDIT
+                  + QStringLiteral(" (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, EDITGUID, EDITistNeu, EDITstatus, "
+                                   "LPE_ID, MUTTimeStamp, TYPSQL) values (:MandantID, :PLD_ID, :OBJ_ID, :PAR_ID, "
+                                   ":SUB_ID, :EDITGUID, :EDITistNeu, :EDITstatus, :LPE_ID, :MUTTimeStamp, :TYPSQL)"));
+        q->setParam(QStringLiteral("MandantID"), MandantID);
+        q->setParam(QStringLiteral("PLD_ID"), ListenID);
+        q->setParam(QStringLiteral("OBJ_ID"), -1);
+        q->setParam(QStringLiteral("PAR_ID"), ParentID);
+        q->setParam(QStringLiteral("SUB_ID"), SubID);
+        q->setParam(QStringLiteral("EDITGUID"), guidText(guid));
+        q->setParam(QStringLiteral("EDITistNeu"), 1);
+        q->setParam(QStringLiteral("EDITstatus"), 1);
+        q->setParam(QStringLiteral("LPE_ID"), UserLPE_ID);
+        q->setParam(QStringLiteral("MUTTimeStamp"), jetzt);
+        q->setParam(QStringLiteral("TYPSQL"), 1);
+        q->execSql();
+        return guid;
+    }
+
+    // A record that is not (or no longer) stored here gets no row: a copy
+    // without values, or with key 0, would reach the server as a change.
+    if (MandantID <= 0 || ListenID <= 0 || ObjektID <= 0) {
+        qCWarning(lcRecords) << "no journal row for a record without key: list" << ListenID << "record" << ObjektID;
+        return {};
+    }
+    q->setSql(QStringLiteral("select * from ") + TableDaten
+              + QStringLiteral(" Where MandantID = :MandantID and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID  and SUB_ID = "
+                               ":SUB_ID"));
+    q->setParam(QStringLiteral("MandantID"), MandantID);
+    q->setParam(QStringLiteral("PLD_ID"), ListenID);
+    q->setParam(QStringLiteral("OBJ_ID"), ObjektID);
+    q->setParam(QStringLiteral("SUB_ID"), SubID);
+    q->open();
+    if (q->eof()) {
+        qCWarning(lcRecords) << "record to edit is gone: list" << ListenID << "record" << ObjektID << "sub" << SubID;
+        return {};
+    }
+
+    QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
+                        QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
+    spalten << wertSpalten() << QStringLiteral("FlagGeloescht");
+    QStringList namen;
+    for (const QString &s : spalten)
+        namen << QLatin1Char(':') + s;
+    const QStringList eigene{QStringLiteral("EDITGUID"), QStringLiteral("EDITistNeu"), QStringLiteral("EDITstatus"),
+                             QStringLiteral("LPE_ID"), QStringLiteral("MUTTimeStamp"), QStringLiteral("TYPSQL"),
+                             QStringLiteral("SUB_ID")};
+    for (const QString &s : eigene)
+        namen << QLatin1Char(':') + s;
+
+    auto ins = QueryHolen();
+    ins->setSql(QStringLiteral("insert into ") + TableEDIT + QStringLiteral(" (")
+                + (spalten + eigene).join(QStringLiteral(", ")) + QStringLiteral(") values (")
+                + namen.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    for (const char *c : {"MandantID", "PLD_ID", "OBJ_ID", "PAR_ID"})
+        ins->setParam(QLatin1String(c), q->fieldByName(QLatin1String(c)).asInteger());
+    for (const char *c : {"Sortierung", "Header"}) {
+        const Field f = q->fieldByName(QLatin1String(c));
+        ins->setParam(QLatin1String(c), f.isNull() ? QVariant() : QVariant(f.asString()));
+    }
+    for (const QString &c : wertSpalten())
+        ins->setParam(c, typisiert(c, q->fieldByName(c)));
+    ins->setParam(QStringLiteral("FlagGeloescht"), false);
+    ins->setParam(QStringLiteral("EDITGUID"), guidText(guid));
+    ins->setParam(QStringLiteral("EDITistNeu"), 0);
+    ins->setParam(QStringLiteral("EDITstatus"), 1);
+    ins->setParam(QStringLiteral("LPE_ID"), UserLPE_ID);
+    ins->setParam(QStringLiteral("MUTTimeStamp"), jetzt);
+    ins->setParam(QStringLiteral("TYPSQL"), 2);
+    ins->setParam(QStringLiteral("SUB_ID"), q->fieldByName(QStringLiteral("SUB_ID")).asInteger());
+    ins->execSql();
+    return guid;
+}
+
+// -------------------------------------------------------------- one value
+
+bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
+                                           bool WertIstNULL)
+{
+    // A message box takes the focus, and the frame that lost it reports
+    // again: that report waits for the user's answer to the first.
+    if (FMeldungOffen)
+        return false;
+    const QString spalte = WertSpalte(FeldName);
+    if (spalte.isEmpty()) {
+        qCWarning(lcRecords) << "refused to write" << FeldName << "into the journal: not a value column";
+        return false;
+    }
+    if (FGUIDedit.isNull()) {
+        qCWarning(lcRecords) << "value of" << spalte << "reported without an open edit";
+        return false;
+    }
+
+    QVariant wert;
+    switch (FeldTyp) {
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        wert = getrimmt(Wert.toString());
+        break;
+    case 3:
+    case 4: {
+        // An empty or unreadable number is stored as 0.
+        const QString t = getrimmt(Wert.toString());
+        double d = 0;
+        if (!TFrameEdit::ZahlLesen(t, d) && !TFrameEdit::ZahlLesen(TFrameEdit::TypFilter(t, 4), d))
+            d = 0;
+        wert = d;
+        break;
+    }
+    case 5:
+    case 6:
+    case 12: {
+        if (WertIstNULL)
+            break;
+        const QDateTime dt = Field(spalte, Wert).asDateTime();
+        if (!dt.isValid()) {
+            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no date";
+            return false;
+        }
+        if (FeldTyp == 5)
+            wert = QDateTime(dt.date(), QTime(0, 0));
+        else if (FeldTyp == 12)
+            wert = QDateTime(TFrameEditBasis::TagNull().date(), dt.time());
+        else
+            wert = dt;
+        break;
+    }
+    default:
+        qCWarning(lcRecords) << "refused a value of" << spalte << "with field type" << FeldTyp;
+        return false;
+    }
+
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral("update ") + TableEDIT + QStringLiteral(" set ") + spalte
+                  + QStringLiteral(" = :wert where EDITGUID = :dieGuid"));
+        q->setParam(QStringLiteral("wert"), wert);
+        q->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
+        q->execSql();
+        if (q->rowsAffected() < 1)
+            throw SqlError(QStringLiteral("the journal row of the open edit is gone"));
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot write" << spalte << "into the journal:" << e.what();
+        QString was;
+        if (auto *frame = qobject_cast<TFrameEditBasis *>(Sender))
+            was = frame->Bezeichnung->text();
+        FMeldungOffen = true;
+        platform::ui::dialogs().showMessage(
+            ContainerLayout, was.isEmpty()
+                                 ? QStringLiteral("Die Eingabe konnte nicht gespeichert werden. Bitte versuchen Sie es "
+                                                  "noch einmal.")
+                                 : QStringLiteral("Die Eingabe im Feld „%1“ konnte nicht gespeichert werden. Bitte "
+                                                  "versuchen Sie es noch einmal.")
+                                       .arg(was));
+        FMeldungOffen = false;
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ saving
+
+bool TSorvantoListe::EditSpeichern()
+{
+    if (FGUIDedit.isNull())
+        return false;
+    try {
+        JournalTransaktion tr(*this);
+        auto z = QueryHolen();
+        z->setSql(QStringLiteral("select * from ") + TableEDIT + QStringLiteral(" where EDITGUID = :dieGuid"));
+        z->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
+        z->open();
+        if (z->eof())
+            throw SqlError(QStringLiteral("the journal row of the open edit is gone"));
+        if (z->fieldByName(QStringLiteral("OBJ_ID")).asInteger() > 0) {
+            // The local row shows the change until the server's answer
+            // comes; sort text, header and parent stay as they are.
+            QStringList sets;
+            for (const QString &c : wertSpalten())
+                sets << c + QStringLiteral(" = :") + c;
+            auto u = QueryHolen();
+            u->setSql(QStringLiteral("update ") + TableDaten + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                      + QStringLiteral(" where MandantID = :xMandantID and PLD_ID = :xPLD_ID and OBJ_ID = :xOBJ_ID "
+                                       "and SUB_ID = :xSUB_ID"));
+            for (const QString &c : wertSpalten())
+                u->setParam(c, typisiert(c, z->fieldByName(c)));
+            for (const char *c : {"MandantID", "PLD_ID", "OBJ_ID", "SUB_ID"})
+                u->setParam(QStringLiteral("x") + QLatin1String(c), z->fieldByName(QLatin1String(c)).asInteger());
+            u->execSql();
+        }
+        auto s = QueryHolen();
+        s->setSql(QStringLiteral("update ") + TableEDIT + QStringLiteral(" set EDITStatus = 2 where EDITGUID = :dieGuid"));
+        s->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
+        s->execSql();
+        tr.Commit();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "saving the edit failed, nothing changed:" << e.what();
+        return false;
+    }
+}
+
+// -------------------------------------------------------------- cancelling
+
+void TSorvantoListe::EditAbbrechen()
+{
+    if (!FGUIDedit.isNull()) {
+        try {
+            auto q = QueryHolen();
+            q->setSql(QStringLiteral("delete from ") + TableEDIT + QStringLiteral(" where EDITGUID = :dieGuid"));
+            q->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
+            q->execSql();
+        } catch (const std::exception &e) {
+            // The open row is never uploaded; it goes when the next list
+            // form of the company is created.
+            qCWarning(lcRecords) << "cannot remove the cancelled edit's journal row:" << e.what();
+        }
+        FGUIDedit = QUuid();
+    }
+    if (QXUReagiereAufEditCancel)
+        QXUReagiereAufEditCancel();
+}
+
+// ------------------------------------------------- rows finished at once
+
+TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int TypSql, bool bDatensatzEntfernen,
+                                                                          QUuid &Guid)
+{
+    Guid = QUuid();
+    try {
+        JournalTransaktion tr(*this);
+        const QUuid g = EditZeileAnlegen(false);
+        if (g.isNull())
+            return TJournalErgebnis::DatensatzFehlt;
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral("update ") + TableEDIT
+                  + QStringLiteral(" set TYPSQL = :typ, EDITStatus = 2 Where EDITGUID = :dieGuid"));
+        q->setParam(QStringLiteral("typ"), TypSql);
+        q->setParam(QStringLiteral("dieGuid"), guidText(g));
+        q->execSql();
+        if (bDatensatzEntfernen) {
+            auto d = QueryHolen();
+            d->setSql(QStringLiteral("delete from ") + TableDaten + QStringLiteral(" where mandantid = ")
+                      + zahl(MandantID) + QStringLiteral(" and PLD_ID = ") + zahl(ListenID)
+                      + QStringLiteral(" and OBJ_ID = ") + zahl(ObjektID) + QStringLiteral(" and SUB_ID = ")
+                      + zahl(SubID));
+            d->execSql();
+        }
+        tr.Commit();
+        Guid = g;
+        return TJournalErgebnis::Ok;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "journal row of kind" << TypSql << "failed, nothing changed:" << e.what();
+        return TJournalErgebnis::Fehler;
+    }
+}
+
+void TSorvantoListe::JournalMeldung(TJournalErgebnis Ergebnis, const QString &Fehlertext)
+{
+    if (Ergebnis == TJournalErgebnis::Ok)
+        return;
+    platform::ui::dialogs().showMessage(
+        ContainerLayout, Ergebnis == TJournalErgebnis::DatensatzFehlt
+                             ? QStringLiteral("Dieser Datensatz ist auf diesem Gerät nicht mehr vorhanden – der "
+                                              "Abgleich hat ihn inzwischen entfernt. Es wurde nichts geändert.")
+                             : Fehlertext);
+}
+
+TSorvantoListe::TJournalErgebnis TSorvantoListe::UnterschriftEditEintrag()
+{
+    QUuid g;
+    const TJournalErgebnis r = EditZeileFertigEintragen(4, false, g);
+    JournalMeldung(r, QStringLiteral("Die Unterschrift konnte nicht für den Abgleich vorgemerkt werden. Bitte "
+                                     "versuchen Sie es später erneut."));
+    return r;
+}
+
+TSorvantoListe::TJournalErgebnis TSorvantoListe::FunktionEditEintrag(int iFunktion)
+{
+    if (iFunktion <= 0) {
+        qCWarning(lcRecords) << "list function without id" << iFunktion;
+        return TJournalErgebnis::Fehler;
+    }
+    QUuid g;
+    const TJournalErgebnis r = EditZeileFertigEintragen(1000 + iFunktion, false, g);
+    JournalMeldung(r, QStringLiteral("Die Funktion konnte nicht ausgeführt werden. Bitte versuchen Sie es später "
+                                     "erneut."));
+    return r;
+}
+
+void TSorvantoListe::EditZeilenOffenEntfernen()
+{
+    if (TableEDIT.trimmed().isEmpty())
+        return;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral("delete from ") + TableEDIT + QStringLiteral(" where MandantID = ") + zahl(MandantID)
+                  + QStringLiteral(" and EDITstatus = 1 and EDITGUID <> :offen"));
+        q->setParam(QStringLiteral("offen"), FGUIDedit.isNull() ? QString() : guidText(FGUIDedit));
+        q->execSql();
+        if (q->rowsAffected() > 0)
+            qCInfo(lcRecords) << "removed" << q->rowsAffected() << "unfinished journal rows";
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot remove unfinished journal rows:" << e.what();
+    }
+}
