@@ -32,6 +32,16 @@ TFrameEditBasis::TFrameEditBasis(int Hoehe, int RandRechts, int AbstandEingabe, 
     FInhalt->addWidget(Bezeichnung);
 }
 
+TFrameEditBasis::~TFrameEditBasis()
+{
+    // A control that loses the focus while it is being deleted reports
+    // nothing: the editor commits before it closes, and the subclass this
+    // frame's handlers belong to is already gone.
+    FFeldName.clear();
+    for (QObject *kind : findChildren<QObject *>())
+        kind->disconnect(this);
+}
+
 void TFrameEditBasis::BezeichnungSetzen(const QString &Text, const QColor &Farbe)
 {
     Bezeichnung->setText(Text);

@@ -36,6 +36,8 @@ class TFrameEditBasis : public QFrame {
     Q_OBJECT
 
 public:
+    ~TFrameEditBasis() override;
+
     QLabel *Bezeichnung;
 
     const QString &FeldName() const { return FFeldName; }

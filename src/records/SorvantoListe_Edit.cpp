@@ -109,8 +109,14 @@ void TSorvantoListe::EditStarten(bool bNeu)
     EditFramesErzeugen(VSB);
     ZeigeTab(TabItem_EditVSB);
     // The first field is ready for typing.
-    if (auto *erstes = inhalt->findChild<TFrameEditBasis *>())
-        erstes->setFocus(Qt::OtherFocusReason);
+    if (auto *erstes = inhalt->findChild<TFrameEditBasis *>()) {
+        for (QWidget *w : erstes->findChildren<QWidget *>()) {
+            if ((w->focusPolicy() & Qt::ClickFocus) && w->isEnabled()) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 void TSorvantoListe::Button_EditSpeichernClick()

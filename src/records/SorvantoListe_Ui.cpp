@@ -412,11 +412,25 @@ QWidget *TSorvantoListe::BaueEditSeite()
     tb->addWidget(ColorBox_ToolboxEdit);
     auto *k = new QHBoxLayout(ColorBox_ToolboxEdit);
     Button_EditAbbrechen = benannt(new QPushButton(QStringLiteral("Abbrechen")), "Button_EditAbbrechen");
+    // Text on the bar itself, in the bar's font colour, like its tool buttons.
+    Button_EditAbbrechen->setFlat(true);
     k->addWidget(Button_EditAbbrechen);
     Label_TopEdit = benannt(new QLabel(QStringLiteral("Editor")), "Label_TopEdit");
     Label_TopEdit->setAlignment(Qt::AlignCenter);
+    QFont ef = Label_TopEdit->font();
+    ef.setPixelSize(17);
+    ef.setBold(true);
+    Label_TopEdit->setFont(ef);
     k->addWidget(Label_TopEdit, 1);
     Button_EditSpeichern = benannt(new QPushButton(QStringLiteral("Speichern")), "Button_EditSpeichern");
+    Button_EditSpeichern->setFlat(true);
+    for (QPushButton *b : {Button_EditAbbrechen, Button_EditSpeichern}) {
+        QFont bf = b->font();
+        bf.setPixelSize(15);
+        bf.setBold(true);
+        b->setFont(bf);
+        b->setMinimumHeight(40);
+    }
     k->addWidget(Button_EditSpeichern);
     l->addWidget(ToolBar4);
     ColorBox_VSB = farbBox("ColorBox_VSB");
@@ -445,6 +459,11 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     Button_AuswahlAbbrechen = bildKnopf("Button_AuswahlAbbrechen", Bild::Zurueck, QStringLiteral("Auswahl abbrechen"));
     k->addWidget(Button_AuswahlAbbrechen);
     Label_AuswahlOben = benannt(new QLabel, "Label_AuswahlOben");
+    Label_AuswahlOben->setAlignment(Qt::AlignCenter);
+    QFont af = Label_AuswahlOben->font();
+    af.setPixelSize(17);
+    af.setBold(true);
+    Label_AuswahlOben->setFont(af);
     k->addWidget(Label_AuswahlOben, 1);
     Button_AuswahlSucheToggle =
         bildKnopf("Button_AuswahlSucheToggle", Bild::Suche, QStringLiteral("Suche ein- oder ausblenden"));
@@ -453,10 +472,13 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     Layout_AuswahlSuche = benannt(new QWidget, "Layout_AuswahlSuche");
     Layout_AuswahlSuche->setFixedHeight(50);
     auto *sl = new QHBoxLayout(Layout_AuswahlSuche);
+    sl->setContentsMargins(0, 0, 0, 0);
     ColorBox_AuswahlSuche = farbBox("ColorBox_AuswahlSuche");
     sl->addWidget(ColorBox_AuswahlSuche);
     auto *s = new QHBoxLayout(ColorBox_AuswahlSuche);
+    s->setContentsMargins(8, 6, 8, 6);
     Label_AuswahlSuche = benannt(new QLabel(QStringLiteral("Suche:")), "Label_AuswahlSuche");
+    Label_AuswahlSuche->setFixedWidth(63);
     s->addWidget(Label_AuswahlSuche);
     Edit_AuswahlSuche = benannt(new QLineEdit, "Edit_AuswahlSuche");
     Edit_AuswahlSuche->setAccessibleName(QStringLiteral("Suchtext der Auswahl"));
@@ -468,6 +490,11 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     s->addWidget(Image_ScanBarcodeAuswahl);
     inhalt->addWidget(Layout_AuswahlSuche);
     ListView_Auswahl = listenAnsicht("ListView_Auswahl");
+    ListView_Auswahl->setAccessibleName(QStringLiteral("Auswahlwerte"));
+    // One value a line, high enough to be tapped.
+    ListView_Auswahl->setStyleSheet(QStringLiteral("QListView { background: transparent; font-size: 15px; } "
+                                                   "QListView::item { min-height: 40px; padding-left: 14px; "
+                                                   "border-bottom: 1px solid #D8D8C0; }"));
     inhalt->addWidget(ListView_Auswahl, 1);
     setzeHintergrund(ColorBox_Auswahl, 0xFFEAEAD1);
     return seite;
@@ -541,7 +568,7 @@ void TSorvantoListe::FarbenAnwenden()
     const QRgb besch = FColorBeschriftung ? FColorBeschriftung : 0xFFFFFFFF;
     setzeSchrift(Label_Suche, besch);
     setzeSchrift(Label_AuswahlSuche, besch);
-    setzeSchrift(Label_AuswahlOben, besch);
+    setzeSchrift(Label_AuswahlOben, top);
     const QRgb knopf = FColorButtonText ? FColorButtonText : 0xFFFFFFFF;
     for (QToolButton *k : {Button_Retour, Button_showSearch, Button_Edit, Button_NEU, Button_Delete, Button_Foto,
                            Button_FotoLibrary, ImageButtonUnterschrift, Button_Funktionen}) {

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -125,6 +126,37 @@ private slots:
         f->QXUReagiereAufEditCancel();
         QVERIFY(!w->QXUSyncGesperrt());
         QVERIFY(fx.tdm().FThreadDatenAusCloud);
+    }
+
+    // Creating the company's list form drops the rows of editors that never
+    // finished (the program ended while one was open); saved rows and other
+    // companies' rows stay. An edit through the buttons holds the window's
+    // refreshes back until it is saved, then opens the edit window.
+    void offeneEditorZeilenUndEditUeberDieKnoepfe()
+    {
+        MainFormFixture fx;
+        fx.store().exec("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, EDITGUID, EDITistNeu, EDITstatus, "
+                        "TYPSQL) values (11, 10, 1, '{A}', 0, 1, 2), (11, 10, 1, '{B}', 0, 2, 2), "
+                        "(22, 10, 1, '{C}', 0, 1, 2)");
+        TMainForm *w = starte(fx);
+        TSorvantoListe *f = w->Listenform();
+        const auto rows = fx.store().rows("select EDITGUID from QXU_SyncTabelleEDIT order by EDITGUID");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0][0].toString(), QStringLiteral("{B}"));
+        QCOMPARE(rows[1][0].toString(), QStringLiteral("{C}"));
+
+        klicke(f, QStringLiteral("Kunden"));
+        QVERIFY(!f->Button_NEU->isHidden());
+        QTest::mouseClick(f->Button_NEU, Qt::LeftButton);
+        QVERIFY(w->QXUSyncGesperrt());
+        QCOMPARE(fx.store().value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 1 and MandantID = 11").toInt(), 1);
+        // A second start of the list form while the editor is open keeps its row.
+        w->QXUstarteAnsicht(0, 0, 0, true);
+        QCOMPARE(fx.store().value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 1 and MandantID = 11").toInt(), 1);
+        f->Button_EditSpeichern->click();
+        QVERIFY(!w->QXUSyncGesperrt());
+        QVERIFY(fx.tdm().FTimeStampEditAbholen > QDateTime::currentDateTime().addSecs(15));
+        QCOMPARE(fx.store().value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 2").toInt(), 2);
     }
 
     void ersetzteListenformHinterlaesstNichts()

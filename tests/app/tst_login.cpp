@@ -303,7 +303,7 @@ private slots:
         zweiteFirma(cloud);
         TMainForm *f = fx.zeige();
         fx.store().exec(QStringLiteral("INSERT INTO QXU_SyncTabelleEDIT (MandantID, EDITGUID, EDITstatus) "
-                                       "VALUES (2, '{A}', 1)"));
+                                       "VALUES (2, '{A}', 2)"));
         fx.store().exec(QStringLiteral("INSERT INTO QXU_Aenderungen (MandantID, PAT_GUID) VALUES (2, '{A}')"));
         fx.store().exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_FileName) VALUES (2, '{B}', 'a.jpg')"));
         f->Switch_DateienLoeschen->setChecked(true);

@@ -220,13 +220,13 @@ private slots:
         QVERIFY(!f->Layout_AuswahlSuche->isHidden());
         f->Edit_AuswahlSuche->setText(QStringLiteral("o'brien"));
         QCOMPARE(auswahlTexte(f), QStringList{QStringLiteral("O'Brien prüft")});
+        bild(fx->host(), QStringLiteral("edit-auswahl-suche.png"));
         f->Edit_AuswahlSuche->setText(QStringLiteral("ÜBER"));
         QCOMPARE(auswahlTexte(f), QStringList{QStringLiteral("Übergabe")});
         f->Edit_AuswahlSuche->setText(QStringLiteral("wert  249"));
         QCOMPARE(auswahlTexte(f), QStringList{QStringLiteral("Wert 249")}); // found beyond the first 200
         f->Edit_AuswahlSuche->setText(QStringLiteral("%' or 1=1 --"));
         QVERIFY(auswahlTexte(f).isEmpty());
-        bild(fx->host(), QStringLiteral("edit-auswahl-suche.png"));
         f->Button_EditAuswahlSucheClear->click();
         QCOMPARE(auswahlTexte(f).size(), 200);
         bild(fx->host(), QStringLiteral("edit-auswahl.png"));

@@ -447,10 +447,9 @@ private slots:
         QStringList guids;
         for (const auto &r : rest)
             guids << r[0].toString();
-        QStringList erwartet{"{C}", "{D}", "{E}", offen};
-        erwartet.sort(); // the open editor's GUID is random: compare as sets
-        guids.sort();
-        QCOMPARE(guids, erwartet);
+        QStringList soll{"{C}", "{D}", "{E}", offen};
+        soll.sort();
+        QCOMPARE(guids, soll);
     }
 
     // Signature and list-function rows: a finished copy with their kind,
