@@ -8,6 +8,7 @@
 #include "support/MainFormFixture.h"
 #include "support/MqttBroker.h"
 #include "sync/MyMQTT1.h"
+#include "sync/Thread.DatenAusCloud.h"
 
 #include <QTest>
 #include <QThread>
@@ -192,7 +193,12 @@ private slots:
         const QString id = a.w->ClientID();
         f->adoptMqttClient(a.w.release());
         QVERIFY(f->MQTTIstVerbunden());
-        f->MQTTSenden(QStringLiteral("EditDatenUploadedVomDevice"));
+        // A run's report that it has uploaded edits goes out on the channel
+        // (the run finds no cloud here and stays registered).
+        f->ThreadDatenAusCloudStarten(true);
+        auto *lauf = dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud);
+        QVERIFY(lauf);
+        f->GetThreadStatus(lauf, SyncEditDatenUpLoaded, false, 0, 0);
         QTRY_COMPARE(hoerer.erhalten(), QStringList{id + QStringLiteral("!EditDatenUploadedVomDevice")});
         // Connected, a saved edit does not open the edit window.
         dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-60);
@@ -207,6 +213,7 @@ private slots:
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QTest::qWait(100);
         QCOMPARE(hoerer.erhalten().size(), 1);
+        f->ThreadDatenAusCloudTerminieren();
     }
 };
 
