@@ -7,7 +7,7 @@
 // that run every ~20 ms during the sync, and where the time of one page goes.
 //
 //   sorvanto_bench_erstabgleich [--rows N] [--probe-ms MS] [--no-probe]
-//                               [--no-phases] [--keep DIR] [--trace RUN]
+//                               [--no-phases] [--no-compress] [--keep DIR] [--trace RUN]
 //
 // Not a test: it asserts nothing about timing, it prints.
 
@@ -833,6 +833,7 @@ int main(int argc, char **argv)
     int anzahl = 100000;
     int probeMs = 20;
     bool phasen = true;
+    bool komprimieren = true;
     int spur = 0; // run whose statements are listed with their times
     QString behalten;
     const QStringList args = app.arguments();
@@ -846,12 +847,14 @@ int main(int argc, char **argv)
             probeMs = 0;
         else if (a == "--no-phases")
             phasen = false;
+        else if (a == "--no-compress")
+            komprimieren = false;
         else if (a == "--trace" && i + 1 < args.size())
             spur = args[++i].toInt();
         else if (a == "--keep" && i + 1 < args.size())
             behalten = args[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--keep DIR] [--trace RUN]\n",
+            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--no-compress] [--keep DIR] [--trace RUN]\n",
                          argv[0]);
             return 2;
         }
@@ -877,6 +880,7 @@ int main(int argc, char **argv)
         zeile("!! the cloud stand-in did not start");
         return 1;
     }
+    server.setCompression(komprimieren);
 
     // A fresh local database, logged in to the company.
     StoreFixture store(ordner + "/home");
@@ -910,6 +914,8 @@ int main(int argc, char **argv)
     Kette kette(server.baseUrl(), store.folder() + "/TARN_Files/Mandant_4242", probeMs);
     KettenErgebnis &k = kette.laufen(3600);
     const qint64 hwmSync = statusKb("VmHWM");
+    const qint64 bytesRoh = server.answerBytesRaw();
+    const qint64 bytesGesendet = server.answerBytesSent();
     const int lokal = store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", kMandant}}).toInt();
     int eingefuegt = 0;
     for (auto &li : k.infos)
@@ -1004,6 +1010,8 @@ int main(int argc, char **argv)
     zeile("  end to end      %9.0f rows/s  (%d rows in %.2f s)", rate, anzahl, k.sekunden);
     zeile("  bare insert     %9.0f rows/s  (%.2f s)", blankRate, blank.sekundenEinfuegen);
     zeile("  ratio           %9.3f        (target >= 0.333)", rate / blankRate);
+    zeile("  answer bytes    %9.1f MB sent for %.1f MB of JSON (%s)", bytesGesendet / 1e6, bytesRoh / 1e6,
+          komprimieren ? "gzip when the client accepts it" : "compression off");
     zeile("  peak memory     %9.1f MB VmHWM during the sync%s (process before: RSS %.1f MB, HWM %.1f MB)",
           hwmSync / 1024.0, hwmReset ? "" : " (HWM not reset: whole process)", rssVor / 1024.0, hwmVor / 1024.0);
     zeile("  peak anonymous  %9.1f MB RssAnon during the sync (sampled every 5 ms; VmHWM includes mapped file pages)",

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+#include <zlib.h>
+
 namespace cloud {
 
 namespace {
@@ -31,6 +33,50 @@ void answerJson(httplib::Response &res, int status, const QJsonObject &o)
 void answerError(httplib::Response &res, int status, const QString &message)
 {
     answerJson(res, status, QJsonObject{{QStringLiteral("error"), message}});
+}
+
+// Whether the client accepts a gzip body ("gzip" among the Accept-Encoding
+// tokens, without q=0).
+bool nimmtGzip(const httplib::Request &req)
+{
+    const QByteArray kopf = QByteArray::fromStdString(req.get_header_value("Accept-Encoding"));
+    for (const QByteArray &teil : kopf.split(',')) {
+        const QList<QByteArray> stuecke = teil.split(';');
+        if (stuecke.value(0).trimmed().toLower() != "gzip")
+            continue;
+        for (qsizetype i = 1; i < stuecke.size(); ++i) {
+            const QByteArray p = stuecke[i].trimmed();
+            if (p.startsWith("q=") && p.mid(2).toDouble() <= 0.0)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Smaller answers are not worth the work.
+constexpr size_t kKomprimierenAb = 1024;
+
+// zlib's fastest level: on the scrambled (hex) texts it saves nearly as
+// much as the default level 6 (64 of 114 MB against 62) in about a third
+// of the time, which is what a loaded web server picks too.
+constexpr int kGzipStufe = 1;
+
+// gzip at a given zlib level; false when zlib fails.
+bool gzipVon(const std::string &in, int level, std::string &out)
+{
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(in.size())) + 32);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END;
 }
 
 bool accountOk(const QJsonObject &o)
@@ -147,6 +193,11 @@ void CloudServer::setBasePathDown(const QString &version, bool down)
         m_down3b = down;
 }
 
+void CloudServer::setCompression(bool on)
+{
+    m_compression.store(on);
+}
+
 void CloudServer::setPingAnswer(const QByteArray &body)
 {
     std::lock_guard g(m_switchLock);
@@ -177,8 +228,24 @@ void CloudServer::setResponseDelayMs(int ms)
     m_delayMs = ms;
 }
 
+void CloudServer::holdStatementsContaining(const QString &text)
+{
+    std::lock_guard g(m_holdLock);
+    m_holdText = text;
+}
+
+void CloudServer::releaseHeld()
+{
+    {
+        std::lock_guard g(m_holdLock);
+        m_holdText.clear();
+    }
+    m_holdCv.notify_all();
+}
+
 void CloudServer::resetSwitches()
 {
+    releaseHeld();
     std::lock_guard g(m_switchLock);
     m_down3a = m_down3b = false;
     m_pingAnswer = "OK";
@@ -186,6 +253,7 @@ void CloudServer::resetSwitches()
     m_failAt = 0;
     m_drop = false;
     m_delayMs = 0;
+    m_compression = true;
 }
 
 bool CloudServer::pathDown(const std::string &version) const
@@ -265,6 +333,15 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
         answerError(res, 400, QStringLiteral("no SQL text"));
         return;
     }
+    {
+        std::unique_lock g(m_holdLock);
+        if (!m_holdText.isEmpty() && sql.contains(m_holdText, Qt::CaseInsensitive)) {
+            ++m_heldCount;
+            // In slices, so stopping the server is not held up.
+            while (!m_stopping && !m_holdText.isEmpty())
+                m_holdCv.wait_for(g, std::chrono::milliseconds(20));
+        }
+    }
     QVariantMap params;
     for (const QJsonValue &p : in.value(QStringLiteral("params")).toArray()) {
         const QJsonObject po = p.toObject();
@@ -299,6 +376,17 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     res.status = 200;
     res.body = direkt ? std::move(*direkt) : ergebnisJson(result.columns, result.rows, result.rowsAffected);
     res.set_header("Content-Type", kJson);
+    m_bytesRaw += static_cast<qint64>(res.body.size());
+    if (m_compression.load() && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
+        // gzip, as a real host's web server does for a client that asks.
+        std::string gz;
+        if (gzipVon(res.body, kGzipStufe, gz)) {
+            res.body = std::move(gz);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_header("Vary", "Accept-Encoding");
+        }
+    }
+    m_bytesSent += static_cast<qint64>(res.body.size());
 }
 
 // -------------------------------------------------------------- HTTP service

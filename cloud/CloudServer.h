@@ -17,8 +17,10 @@
 #include "CloudStore.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -71,9 +73,22 @@ public:
     void dropNextResponseAfterCommit(DropMode mode = DropMode::ErrorStatus);
     // Every answer of the remote-database service waits this long first.
     void setResponseDelayMs(int ms);
+    // Statement answers are sent gzip-compressed to a client that accepts
+    // it (on by default).
+    void setCompression(bool on);
+    // Bytes of statement answer bodies before and after compression.
+    qint64 answerBytesRaw() const { return m_bytesRaw.load(); }
+    qint64 answerBytesSent() const { return m_bytesSent.load(); }
     // Statements received by the remote-database service (failed ones too).
     int statementCount() const { return m_statements; }
     void resetStatementCount() { m_statements = 0; }
+    // Statements whose SQL contains this text (empty: none) wait before they
+    // run until releaseHeld(), so a statement can be held in flight.
+    void holdStatementsContaining(const QString &text);
+    // Lets every held statement (and every later one) run.
+    void releaseHeld();
+    // Statements that have arrived at the hold so far.
+    int heldCount() const { return m_heldCount; }
     // Resets every switch to normal behaviour.
     void resetSwitches();
 
@@ -101,7 +116,14 @@ private:
     DropMode m_dropMode = DropMode::ErrorStatus;
     QString m_updateVersion;
     std::atomic<int> m_delayMs{0};
+    QString m_holdText;
+    std::condition_variable m_holdCv;
+    std::mutex m_holdLock;
+    std::atomic<int> m_heldCount{0};
     std::atomic<int> m_statements{0};
+    std::atomic<bool> m_compression{true};
+    std::atomic<qint64> m_bytesRaw{0};
+    std::atomic<qint64> m_bytesSent{0};
 };
 
 } // namespace cloud

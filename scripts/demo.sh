@@ -44,7 +44,8 @@ chmod 700 "$work/run"
 /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$ftp_port" -w -d "$work/ftp" -u tarn -P tarn >"$work/ftp.log" 2>&1 &
 pids+=($!)
 ./build/cloud/sorvanto_cloud_server --port "$cloud_port" --db "$work/cloud.sqlite" --demo --ftp-root "$work/ftp" \
-  --ftp-host 127.0.0.1 --ftp-port "$ftp_port" --ftp-user tarn --ftp-password tarn >"$work/cloud.log" 2>&1 &
+  --ftp-host 127.0.0.1 --ftp-port "$ftp_port" --ftp-user tarn --ftp-password tarn \
+  --ftp-aes-key 0123456789ABCDEF0123456789ABCDEF >"$work/cloud.log" 2>&1 &
 pids+=($!)
 
 # Both servers answer before the client starts.

@@ -4,9 +4,11 @@
 
 #include "app/MainForm1.h"
 #include "app/QtTranslation.h"
+#include "app/TerminationSignal.h"
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
+#include "sync/Thread.FTPDownload.h"
 
 #include <QApplication>
 
@@ -23,6 +25,16 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     // Before the first widget, so that every text Qt draws itself is German.
     installGermanQtTranslation(app);
+
+    // A session logout sends SIGTERM: the program ends as when its window is
+    // closed (the run and the timer stop, the database is let go), then the
+    // modules are freed below. Installed first, so a signal during the start
+    // waits in the notifier until the event loop runs.
+    TerminationSignal::install([] {
+        if (MainForm)
+            MainForm->close();
+        QCoreApplication::quit();
+    });
 
     int ergebnis = 0;
     try {
@@ -42,6 +54,9 @@ int main(int argc, char *argv[])
     }
 
     delete MainForm;
+    // The forms are gone and have cancelled their downloads; wait for them
+    // to let go of their files before the store closes.
+    TFTPDownload::AlleAbwarten();
     delete DM_Sqlite;
     delete dm;
     return ergebnis;

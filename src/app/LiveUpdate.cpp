@@ -91,16 +91,15 @@ bool LiveUpdate::UpdateVerfuegbar(const QString &infoUrl, int timeoutMs)
         req.url = infoUrl;
         req.timeoutMs = timeoutMs;
         const platform::http::Response resp = platform::http::send(req);
-        if (!resp.transportOk || resp.status != 200)
+        if (!resp.transportOk || resp.status != 200) {
+            qCInfo(lcUpdate) << "update check gave no answer, status" << resp.status;
             return false;
+        }
         const QString angeboten = NeueVersionAusInfo(resp.body);
         if (angeboten.isEmpty() || angeboten == QLatin1String("-"))
             return false;
         const QString eigene = Tdm::GetEXEVersionData(QCoreApplication::applicationFilePath()).FileVersion;
         return IstNeuer(eigene, angeboten);
-    } catch (const std::exception &e) {
-        qCInfo(lcUpdate) << "update check gave no answer:" << e.what();
-        return false;
     } catch (...) {
         qCWarning(lcUpdate) << "update check failed:" << platform::logging::currentExceptionText();
         return false;

@@ -31,6 +31,7 @@
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -43,6 +44,10 @@ namespace {
 
 // The device-class view of the window (owned by the window).
 TMyCustomMultiView *MyCustomMultiView = nullptr;
+
+// How long closing waits for a login check that was told to stop (it
+// leaves its network wait within about a second).
+constexpr int kLoginPruefungWarteMs = 2000;
 
 // Layout sizes of a touch screen: rows and buttons a finger can hit.
 constexpr int kBarHoehe = 60;
@@ -226,6 +231,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    LoginPruefungBeenden(kLoginPruefungWarteMs);
     // The list form is the window's: it goes first, so that nothing reaches
     // it through the data module afterwards.
     if (TSorvantoListe *qxu = Listenform()) {
@@ -1001,10 +1007,20 @@ void TMainForm::QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivie
     if (FVSBTouchTracking == bVSBaktivieren)
         return;
     FVSBTouchTracking = bVSBaktivieren;
+    QWidget *flaeche = VertScrollBox_App->viewport();
+    // QScroller registers a new recogniser with every grab and never frees
+    // the one an ungrab drops, so it is grabbed once and afterwards only
+    // the viewport's interest in that gesture is switched.
+    if (FScrollGeste == Qt::GestureType(0)) {
+        if (!bVSBaktivieren)
+            return;
+        FScrollGeste = QScroller::grabGesture(flaeche, QScroller::TouchGesture);
+        return;
+    }
     if (bVSBaktivieren)
-        QScroller::grabGesture(VertScrollBox_App->viewport(), QScroller::TouchGesture);
+        flaeche->grabGesture(FScrollGeste);
     else
-        QScroller::ungrabGesture(VertScrollBox_App->viewport());
+        flaeche->ungrabGesture(FScrollGeste);
 }
 
 void TMainForm::AusrichtungEinstellen()
@@ -1080,10 +1096,15 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::ZustandEinmalSichern()
 {
-    if (FStateSaved)
-        return;
-    FStateSaved = true;
-    Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+    // A login check still asking the server gives up now; its thread ends
+    // while the sync work is being stopped, and is awaited after that.
+    if (FLoginThread)
+        FLoginThread->requestInterruption();
+    if (!FStateSaved) {
+        FStateSaved = true;
+        Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+    }
+    LoginPruefungBeenden(kLoginPruefungWarteMs);
 }
 
 const QString TMainForm::MeldungAktionFehlgeschlagen =

@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTextBrowser;
+class QThread;
 class QToolButton;
 class QVBoxLayout;
 class TClickLabel;
@@ -95,11 +96,19 @@ private:
     class TSyncBegleiter;
     TSyncBegleiter *SyncBegleiter();
     void ThreadDatenAusCloudBeendet(QObject *Lauf);
+    void LaufOhneAbschlussVergessen(QObject *Lauf);
     // List form parts of the run reports; the list form is hosted later.
     void ListenformNachSyncStop();
     void ListenformNachListenLaden();
     void ListenformFTPDatenUebernehmen();
     TSyncBegleiter *FSyncBegleiter = nullptr;
+    // One run at a time: a start asked for while an earlier run is still
+    // ending waits for that run's end (its finished signal).
+    bool FLaufStartWartet = false;
+    bool FLaufStartWartetAusblenden = false;
+
+public:
+    bool LaufStartWartet() const { return FLaufStartWartet; }
 
 public:
     // END sync section
@@ -137,11 +146,30 @@ public:
     // The stored login row of a tenant and user short name, opened (at its
     // end when there is none).
     std::unique_ptr<TMeineFDQuery> GespeichertesLogin(int MandantID, const QString &UserKurz);
+    // The check of a login not stored on this device asks the server on a
+    // worker thread; the window stays responsive, the indicator shows, and
+    // the steps after the check follow on the main thread when the answer
+    // is in (LoginServerAntwort).
     void btn_EinloggenClick(QObject *Sender);
+    // The login as typed when "OK" was pressed; the later steps use these
+    // values, whatever the fields hold by then.
+    struct TLoginEingabe {
+        int Pin = 0;
+        QString FirmaKennwort, UserKurz, UserKennwort;
+        QString Crypto1, Crypto2, Crypto3;
+    };
     // The steps of a login that the check has accepted.
-    void LoginUebernehmen(int pin, int mandant, int status);
-    // True while a login click is being handled (a second click is ignored).
+    void LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int status);
+    // True while a login click is being handled, the server check included
+    // (a second click is ignored).
     bool LoginLaeuft() const { return FLoginLaeuft; }
+    // True while the server check of a login runs on its worker thread.
+    bool LoginServerPruefungLaeuft() const;
+    QThread *LoginPruefungThread() const { return FLoginThread; }
+    // The window closes: a running server check gives up its network wait
+    // at once; waits for its thread at most ms milliseconds.
+    void LoginPruefungBeenden(int ms);
+    static const QString MeldungServerNichtErreichbar;
     // The cipher numbers of the built-in sample account; the settings page
     // shows them for a company that has none stored.
     static constexpr int BeispielCrypto1 = 8061, BeispielCrypto2 = 7190, BeispielCrypto3 = 6029;
@@ -412,12 +440,18 @@ private:
 
     QWidget *FScrollInhalt = nullptr; // content of VertScrollBox_App
     bool FVSBTouchTracking = false;
+    // The touch scroll gesture of the viewport, registered at its first use.
+    Qt::GestureType FScrollGeste = Qt::GestureType(0);
     bool FGezeigt = false;
     bool FStateSaved = false;
     bool FAufrufArgumentGesetzt = false;
     QString FAufrufArgument;
     int FAufrufParameterAnzahl = 0;
     bool FLoginLaeuft = false;
+    QThread *FLoginThread = nullptr; // the server check of a login, while it runs
+    void LoginServerPruefungStarten(const TLoginEingabe &Eingabe);
+    void LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
+    void LoginEnde();
     bool FAuswahlEditModus = false;
     LiveUpdate *FLiveUpdate = nullptr;
 };

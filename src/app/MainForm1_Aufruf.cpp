@@ -144,6 +144,9 @@ void TMainForm::AufrufNAVELO(const QStringList &Teile)
             });
         }
         FAufrufLoginLaeuft = true;
+        // Until this login has answered nobody counts as logged in: a login
+        // that ends without an answer (the window closes) opens nothing.
+        LoginIstAngemeldet = false;
         try {
             btn_EinloggenClick(btn_Einloggen);
         } catch (...) {

@@ -4,6 +4,9 @@
 #include "app/AuswahlItemDelegate.h"
 #include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
+#include "platform/config.h"
+#include "platform/logging.h"
+#include "platform/remotedb.h"
 #include "platform/ui/Dialogs.h"
 #include "records/SorvantoListe.h"
 #include "store/SQLiteTurnMarks.h"
@@ -16,14 +19,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QPushButton>
+#include <QThread>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 const QString TMainForm::MeldungPinKeineZahl = QStringLiteral("Die Firma-Pin darf nur aus Ziffern bestehen!");
+const QString TMainForm::MeldungServerNichtErreichbar =
+    QStringLiteral("Der Server ist nicht erreichbar. Bitte die Internetverbindung prüfen.");
 
 namespace {
 
@@ -260,21 +268,20 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
     // A click that arrives while a login is under way (from a message box's
-    // own event loop, say) must not start a second one.
+    // own event loop, or while the server is being asked) must not start a
+    // second one.
     if (FLoginLaeuft)
         return;
     FLoginLaeuft = true;
-    // The end of every path, also of one where a step failed.
+    // The end of every path, also of one where a step failed, unless the
+    // server check has taken the login over.
     struct Ende {
         TMainForm *f;
+        bool uebergeben = false;
         ~Ende()
         {
-            if (!LoginIstAngemeldet)
-                f->SyncAnzeigeSichtbar(false);
-            dm->RemoteDBverbinden(false);
-            f->FLoginLaeuft = false;
-            f->btn_Einloggen->setEnabled(true);
-            emit f->LoginBeendet(LoginIstAngemeldet);
+            if (!uebergeben)
+                f->LoginEnde();
         }
     } ende{this};
     btn_Einloggen->setEnabled(false);
@@ -299,39 +306,117 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         return;
     }
 
-    int pin = 0;
-    if (!pinAlsZahl(Edit_FirmaPin->text(), pin)) {
+    TLoginEingabe eingabe;
+    if (!pinAlsZahl(Edit_FirmaPin->text(), eingabe.Pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
         return;
     }
+    eingabe.FirmaKennwort = Edit_FirmaKennwort->text();
+    eingabe.UserKurz = Edit_userKurz->text();
+    eingabe.UserKennwort = Edit_userKennwort->text();
+    eingabe.Crypto1 = Edit_Crypto1->text();
+    eingabe.Crypto2 = Edit_Crypto2->text();
+    eingabe.Crypto3 = Edit_Crypto3->text();
 
     SyncAnzeigeSichtbar(true);
     LoginFirmaName.clear();
     LoginUserName.clear();
 
+    const Tdm::TLoginDaten daten{eingabe.Pin, eingabe.FirmaKennwort, eingabe.UserKurz, eingabe.UserKennwort};
     int mandant = 0;
     int status = 0;
-    bool ok = false;
+    bool gespeichert = false;
+    bool lokalerFehler = false;
     try {
-        ok = dm->CheckUserdatenMitBerechtigungUndStatus(pin, Edit_FirmaKennwort->text(), Edit_userKurz->text(),
-                                                        Edit_userKennwort->text(), LoginFirmaName, LoginUserName,
-                                                        LoginPersonalID, status, mandant);
+        gespeichert =
+            dm->CheckGespeichertesLogin(daten, LoginFirmaName, LoginUserName, LoginPersonalID, status, mandant);
     } catch (const std::exception &e) {
-        qCWarning(lcLogin) << "login check failed:" << QString::fromUtf8(e.what());
+        qCWarning(lcLogin) << "stored-login lookup failed:" << e.what();
         dm->LogZeile(QStringLiteral("Login: ") + QString::fromUtf8(e.what()));
-        ok = false;
+        lokalerFehler = true;
     }
-    LoginIstAngemeldet = ok;
-
-    if (!ok) {
-        SyncAnzeigeSichtbar(false);
-        platform::ui::dialogs().showMessage(this, MeldungDatenFalsch);
+    if (gespeichert || lokalerFehler) {
+        LoginNachPruefung(eingabe, gespeichert, mandant, status, true);
         return;
     }
 
+    // Not stored here: the server is asked off the main thread.
+    LoginServerPruefungStarten(eingabe);
+    ende.uebergeben = true;
+}
+
+void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
+{
+    const Tdm::TLoginDaten daten{Eingabe.Pin, Eingabe.FirmaKennwort, Eingabe.UserKurz, Eingabe.UserKennwort};
+    auto ergebnis = std::make_shared<Tdm::TServerLoginErgebnis>();
+    // The thread gets values only and its own client of the remote
+    // database; it touches neither widgets nor the data module.
+    QThread *t = QThread::create([daten, ergebnis] {
+        platform::remotedb::Database db;
+        db.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
+        db.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
+        *ergebnis = Tdm::CheckUserdatenServer(db, daten);
+        db.disconnect();
+    });
+    t->setObjectName(QStringLiteral("LoginPruefung"));
+    FLoginThread = t;
+    // The answer is handled on the main thread; a window that is gone
+    // receives nothing (the connection goes with it).
+    connect(
+        t, &QThread::finished, this,
+        [this, t, ergebnis, Eingabe] {
+            const bool abgebrochen = t->isInterruptionRequested();
+            if (FLoginThread == t)
+                FLoginThread = nullptr;
+            Abgesichert(QStringLiteral("btn_EinloggenClick"), [&] {
+                struct Ende {
+                    TMainForm *f;
+                    ~Ende() { f->LoginEnde(); }
+                } ende{this};
+                // Cut off because the window closes: nothing more happens.
+                if (abgebrochen)
+                    return;
+                int mandant = 0;
+                int status = 0;
+                const Tdm::TLoginDaten d{Eingabe.Pin, Eingabe.FirmaKennwort, Eingabe.UserKurz, Eingabe.UserKennwort};
+                const bool ok = dm->ServerLoginUebernehmen(*ergebnis, d, LoginFirmaName, LoginUserName,
+                                                           LoginPersonalID, status, mandant);
+                LoginNachPruefung(Eingabe, ok, mandant, status, ergebnis->Erreichbar);
+            });
+        },
+        Qt::QueuedConnection);
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
+
+bool TMainForm::LoginServerPruefungLaeuft() const
+{
+    return FLoginThread && !FLoginThread->isFinished();
+}
+
+void TMainForm::LoginPruefungBeenden(int ms)
+{
+    if (!FLoginThread)
+        return;
+    QThread *t = FLoginThread;
+    t->requestInterruption();
+    if (!t->wait(QDeadlineTimer(ms)))
+        qCWarning(lcLogin) << "the login check did not end in" << ms << "ms";
+}
+
+void TMainForm::LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int mandant, int status,
+                                  bool serverErreichbar)
+{
+    LoginIstAngemeldet = ok;
+    if (!ok) {
+        SyncAnzeigeSichtbar(false);
+        // A server that did not answer has not looked at the data at all.
+        platform::ui::dialogs().showMessage(this, serverErreichbar ? MeldungDatenFalsch : MeldungServerNichtErreichbar);
+        return;
+    }
     try {
-        LoginUebernehmen(pin, mandant, status);
+        LoginUebernehmen(Eingabe, mandant, status);
     } catch (...) {
         // Not logged in after all; the caller reports the failure.
         LoginIstAngemeldet = false;
@@ -339,21 +424,31 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     }
 }
 
-void TMainForm::LoginUebernehmen(int pin, int mandant, int status)
+void TMainForm::LoginEnde()
 {
+    if (!LoginIstAngemeldet)
+        SyncAnzeigeSichtbar(false);
+    dm->RemoteDBverbinden(false);
+    FLoginLaeuft = false;
+    btn_Einloggen->setEnabled(true);
+    emit LoginBeendet(LoginIstAngemeldet);
+}
 
+void TMainForm::LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int status)
+{
+    const int pin = Eingabe.Pin;
     if (!LoginFirmaName.isEmpty()) {
         label_Firmaname->setText(LoginFirmaName);
         dm->GrundlagenSchreibeINT(mandant, Schluessel::MandantStatus, status);
     }
     Label_UserName->setText(LoginUserName);
 
-    dm->InternalSchreibeTXT(Schluessel::User_Kurz, Edit_userKurz->text());
+    dm->InternalSchreibeTXT(Schluessel::User_Kurz, Eingabe.UserKurz);
     dm->GrundlagenSchreibeINT(mandant, Schluessel::PersonalID, LoginPersonalID);
     dm->GrundlagenSchreibeINT(mandant, Schluessel::SyncVersion, 0);
 
     try {
-        dm->LoginDatenSetCrypto(pin, mandant, Edit_Crypto1->text(), Edit_Crypto2->text(), Edit_Crypto3->text());
+        dm->LoginDatenSetCrypto(pin, mandant, Eingabe.Crypto1, Eingabe.Crypto2, Eingabe.Crypto3);
     } catch (const std::exception &e) {
         qCWarning(lcLogin) << "LoginDatenSetCrypto failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("LoginDatenSetCrypto: ") + QString::fromUtf8(e.what()));

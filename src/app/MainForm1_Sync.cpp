@@ -120,6 +120,15 @@ public:
         Aufraeumen();
     }
 
+    // A run thread that has not ended yet (terminated ones included).
+    bool LaufLaeuft() const
+    {
+        for (const Eintrag &e : FThreads)
+            if (e.thread && qobject_cast<TDatenAusCloudThread *>(e.thread.data()) && !e.thread->isFinished())
+                return true;
+        return false;
+    }
+
     bool FensterSchliesst = false;
 
 protected:
@@ -158,9 +167,20 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
     if (!dm)
         return;
     try {
-        // Never two runs side by side: one still registered is let go first.
+        // Never two runs side by side: one still registered is let go first,
+        // and the new one starts only when every earlier run has ended. A
+        // terminated run may still have a server statement in flight (a
+        // change or file insert); a new run that looked for it meanwhile
+        // would send it a second time.
         if (dm->FThreadDatenAusCloud)
             ThreadDatenAusCloudTerminieren();
+        if (FSyncBegleiter && FSyncBegleiter->LaufLaeuft()) {
+            FLaufStartWartet = true;
+            FLaufStartWartetAusblenden = bAniIndikatorAusblenden;
+            dm->LogZeile(QStringLiteral("ThreadDatenAusCloud wartet auf das Ende des vorigen Laufs"));
+            return;
+        }
+        FLaufStartWartet = false;
 
         if (!SyncIstRestart) {
             const QDateTime jetzt = QDateTime::currentDateTime();
@@ -245,6 +265,7 @@ void TMainForm::ThreadDatenAusCloudTerminieren()
         return;
     try {
         dm->LogZeile(QStringLiteral("ThreadDatenAusCloud Terminieren ? "));
+        FLaufStartWartet = false; // a start that waited is called off too
         if (dm->FThreadDatenAusCloud) {
             if (TDatenAusCloudThread *lauf = registrierterLauf())
                 lauf->Terminate();
@@ -262,6 +283,15 @@ void TMainForm::ThreadDatenAusCloudTerminieren()
 }
 
 void TMainForm::ThreadDatenAusCloudBeendet(QObject *Lauf)
+{
+    LaufOhneAbschlussVergessen(Lauf);
+    // A start that waited for the earlier runs to end goes now.
+    const bool schliesst = (FSyncBegleiter && FSyncBegleiter->FensterSchliesst) || QCoreApplication::closingDown();
+    if (FLaufStartWartet && !schliesst && !(FSyncBegleiter && FSyncBegleiter->LaufLaeuft()))
+        ThreadDatenAusCloudStarten(FLaufStartWartetAusblenden);
+}
+
+void TMainForm::LaufOhneAbschlussVergessen(QObject *Lauf)
 {
     // Still registered: the run ended without its stop report (server
     // version too old, or an error). It is forgotten, and the next run comes
@@ -344,7 +374,7 @@ void TMainForm::MeinTimerCallback()
     if (!dm)
         return;
     dm->LogZeile(QStringLiteral("MeinTimer Callback"));
-    if (QDateTime::currentDateTime() > dm->FTimeStampEditAbholen && !dm->FThreadDatenAusCloud) {
+    if (QDateTime::currentDateTime() > dm->FTimeStampEditAbholen && !dm->FThreadDatenAusCloud && !FLaufStartWartet) {
         ThreadDatenAusCloudStarten(false);
         dm->LogZeile(QStringLiteral("MeinTimer Callback Thread gestartet !"));
     }
@@ -397,7 +427,7 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
             if (editFensterOffen())
                 ThreadDatenAusCloudStarten(true);
             // Also when the next run could not be started: the timer tries again.
-            if (!dm->FThreadDatenAusCloud && !dm->FMeinTimer)
+            if (!dm->FThreadDatenAusCloud && !FLaufStartWartet && !dm->FMeinTimer)
                 ThreadMeinTimerStarten();
             if (dm->GrundlagenLeseBool(LoginMandantID, Schluessel::GrundlagenChanged, false)) {
                 if (dm->Fqxu) {

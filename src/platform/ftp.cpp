@@ -1,5 +1,8 @@
 #include "platform/ftp.h"
 
+#include "platform/logging.h"
+#include "platform/transferabbruch.h"
+
 #include <QByteArrayList>
 #include <QFile>
 #include <QRandomGenerator>
@@ -7,6 +10,8 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <sys/socket.h>
 
 #include <mutex>
 
@@ -34,6 +39,8 @@ QString hostOnly(QString host)
 // Data handed to the curl callbacks of one request.
 struct Transfer {
     std::atomic<bool> *abortFlag = nullptr;
+    bool ignoreAbortFlag = false; // clean-up after abort(): only a stop of the thread or program ends it
+    bool stoppedByCheck = false;
     const Progress *progress = nullptr;
     qint64 knownTotal = -1;
     bool upload = false;
@@ -79,11 +86,17 @@ size_t readCb(char *buffer, size_t size, size_t nitems, void *userdata)
     return size_t(n);
 }
 
+// Also runs about once a second while nothing moves (connecting, waiting
+// for a reply), so a stop request ends any stage.
 int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto *t = static_cast<Transfer *>(clientp);
-    if (t->abortFlag->load())
+    if (!t->ignoreAbortFlag && t->abortFlag->load())
         return 1;
+    if (transferSollEnden()) {
+        t->stoppedByCheck = true;
+        return 1;
+    }
     if (!t->progress || !*t->progress)
         return 0;
     const qint64 now = t->upload ? ulnow : dlnow;
@@ -203,7 +216,7 @@ QByteArray Client::fileUrl(const QString &name) const
 
 bool Client::perform(Request &r)
 {
-    if (!r.ignoreAbort && m_abort.load())
+    if ((!r.ignoreAbort && m_abort.load()) || transferSollEnden())
         return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
 
     CURL *c = m_curl;
@@ -219,7 +232,8 @@ bool Client::perform(Request &r)
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, r.errorBuffer);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_account.connectTimeoutMs));
     const long readSecs = std::max(1L, long(m_account.readTimeoutMs / 1000));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, readSecs);
+    const long replySecs = std::max(1L, long(m_account.replyTimeoutMs / 1000));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, replySecs);
     // No data for the read time-out: the transfer has stalled.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, readSecs);
@@ -238,13 +252,14 @@ bool Client::perform(Request &r)
     if (quote)
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, quote);
 
+    r.transfer.abortFlag = &m_abort;
+    r.transfer.ignoreAbortFlag = r.ignoreAbort;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCb);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &r.transfer);
     if (r.withCallbacks) {
-        r.transfer.abortFlag = &m_abort;
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeCb);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.transfer);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, xferCb);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &r.transfer);
         if (r.transfer.inFile) {
             curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(c, CURLOPT_READFUNCTION, readCb);
@@ -259,6 +274,11 @@ bool Client::perform(Request &r)
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.responseCode);
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    // The callbacks point into r, which ends here; closing the connection
+    // later must not call them.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     curl_slist_free_all(quote);
 
     if (rc == CURLE_OK) {
@@ -269,7 +289,7 @@ bool Client::perform(Request &r)
     const QString detail = QString::fromUtf8(r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(rc)).trimmed();
     if (r.transfer.localError)
         return fail(Error::LocalFile, QStringLiteral("Lokale Datei: %1").arg(detail));
-    if (m_abort.load() || r.transfer.stoppedByCaller || rc == CURLE_ABORTED_BY_CALLBACK)
+    if (m_abort.load() || r.transfer.stoppedByCaller || r.transfer.stoppedByCheck || rc == CURLE_ABORTED_BY_CALLBACK)
         return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -316,7 +336,14 @@ bool Client::connect()
 void Client::disconnect()
 {
     std::lock_guard lock(m_mutex);
-    // Cleaning the handle sends QUIT and closes the connection.
+    // Cleaning the handle sends QUIT and waits for its answer. When the
+    // caller is being stopped, the connection is cut instead, so a server
+    // that has gone silent cannot hold the thread for a reply time-out.
+    if (m_curl && m_connected && (m_abort.load() || transferSollEnden())) {
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
+            ::shutdown(s, SHUT_RDWR);
+    }
     if (m_curl)
         curl_easy_cleanup(m_curl);
     m_curl = curl_easy_init();
@@ -512,7 +539,8 @@ bool Client::storeFile(const QString &localPath, const QString &remoteName, cons
         // Best effort: no stray partial upload on the server.
         const Error e = m_error;
         const QString text = m_errorString;
-        quoteInCurrentDir({"*DELE " + uploadName.toUtf8()});
+        if (!quoteInCurrentDir({"*DELE " + uploadName.toUtf8()}))
+            qCInfo(lcFtp) << "partial upload not removed:" << uploadName << m_errorString;
         fail(e, text);
     }
     return false;

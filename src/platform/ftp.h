@@ -9,6 +9,11 @@
 // names handed in are single path segments (no '/', no control characters),
 // so a name from a server or a database can never leave the current folder.
 //
+// Every request gives up within about a second once abort() was called,
+// the calling thread is asked to stop
+// (QThread::requestInterruption) or the program ends: while connecting,
+// logging in, moving data and waiting for the server's final reply.
+//
 // Transfers never present a half file as done: a retrieve writes to a
 // temporary file beside the target and renames it into place on success; a
 // store writes to a temporary name on the server and renames it on success.
@@ -31,7 +36,8 @@ struct Account {
     QString password;
     bool passive = true;   // false: active mode (PORT/EPRT from the control connection's address)
     int connectTimeoutMs = 30000;
-    int readTimeoutMs = 600000; // longest wait for a server answer or for data
+    int readTimeoutMs = 600000; // longest time without data moving in a transfer
+    int replyTimeoutMs = 30000; // longest wait for one answer on the control connection
     bool atomicStore = true;    // store via temporary name + rename
 };
 

@@ -1,6 +1,9 @@
 #include "platform/http.h"
 
 #include "platform/config.h"
+#include "platform/logging.h"
+
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -35,11 +38,29 @@ void globalInit()
 struct Received {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    const AbortCheck *abort = nullptr;
+    bool aborted = false;
 };
+
+bool sollEnden(Received *r)
+{
+    if (!r->aborted && transferSollEnden(*r->abort))
+        r->aborted = true;
+    return r->aborted;
+}
+
+// Runs about once a second in every stage of the transfer and with every
+// chunk; a non-zero answer ends it with CURLE_ABORTED_BY_CALLBACK.
+int onXferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return sollEnden(static_cast<Received *>(user)) ? 1 : 0;
+}
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *r = static_cast<Received *>(user);
+    if (sollEnden(r))
+        return 0;
     r->body.append(data, static_cast<qsizetype>(size * count));
     return size * count;
 }
@@ -87,11 +108,29 @@ Response send(const Request &request)
     const QByteArray method = request.method.trimmed().toUpper().toLatin1();
     const QByteArray url = request.url.toUtf8();
     Received received;
+    received.abort = &request.abort;
+    if (sollEnden(&received)) {
+        response.aborted = true;
+        response.error = QStringLiteral("aborted");
+        return response;
+    }
 
     curl_easy_setopt(h.curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(h.curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, static_cast<long>(qMax(1, request.timeoutMs)));
-    curl_easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, request.timeoutMs)));
+    if (request.timeoutMs > 0)
+        curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
+    const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : request.timeoutMs;
+    if (connectMs > 0)
+        curl_easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+    if (request.lowSpeedBytesPerSec > 0 && request.lowSpeedSecs > 0) {
+        curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytesPerSec));
+        curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSecs));
+    }
+    // "": offer every encoding this libcurl decodes; the body arrives decoded.
+    curl_easy_setopt(h.curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, onXferInfo);
+    curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &received);
     curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(h.curl, CURLOPT_HEADERFUNCTION, onHeader);
@@ -131,7 +170,12 @@ Response send(const Request &request)
 
     const CURLcode rc = curl_easy_perform(h.curl);
     if (rc != CURLE_OK) {
-        response.error = QString::fromUtf8(curl_easy_strerror(rc));
+        response.aborted = received.aborted;
+        response.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+        response.error = received.aborted ? QStringLiteral("aborted") : QString::fromUtf8(curl_easy_strerror(rc));
+        if (!received.aborted)
+            qCDebug(lcHttp) << "no answer:" << method << QUrl(request.url).toDisplayString(QUrl::RemoveQuery)
+                            << response.error;
         return response;
     }
     long status = 0;

@@ -12,10 +12,6 @@ namespace platform::remotedb {
 
 namespace {
 
-// A query may run longer than the connect time-out allows (a page of 2000
-// rows on a slow line), so statements get at least this long.
-constexpr int kMinQueryTimeoutMs = 30000;
-
 QString endpoint(const QString &uri, const char *name)
 {
     QString u = uri;
@@ -37,26 +33,53 @@ QString errorText(const http::Response &r)
                           : QStringLiteral("HTTP status %1: %2").arg(r.status).arg(body);
 }
 
-// The body of a 200 answer; throws RemoteError on anything else.
-QByteArray postRoh(const QString &url, const QByteArray &body, int timeoutMs)
+// A gateway or an overloaded host that answers for a service it cannot
+// reach: the service itself did not answer.
+bool istGatewayFehler(int status)
 {
-    http::Request req;
+    return status == 502 || status == 503 || status == 504;
+}
+
+// The body of a 200 answer; throws RemoteError on anything else.
+QByteArray postRoh(http::Request req, const QString &url, const QByteArray &body)
+{
     req.method = QStringLiteral("POST");
     req.url = url;
-    req.timeoutMs = timeoutMs;
     req.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     req.body = body;
     http::Response r = http::send(req);
     if (!r.transportOk)
-        throw RemoteError(QStringLiteral("no answer from %1: %2").arg(url, r.error));
+        throw RemoteError(QStringLiteral("no answer from %1: %2").arg(url, r.error), RemoteError::Art::Unreachable);
     if (r.status != 200)
-        throw RemoteError(errorText(r));
+        throw RemoteError(errorText(r),
+                          istGatewayFehler(r.status) ? RemoteError::Art::Unreachable : RemoteError::Art::Answered);
     return std::move(r.body);
 }
 
-QJsonObject post(const QString &url, const QJsonObject &body, int timeoutMs)
+// The connect request: small, so its whole time is bounded.
+http::Request connectRequest(const Database &db)
 {
-    const QByteArray answer = postRoh(url, QJsonDocument(body).toJson(QJsonDocument::Compact), timeoutMs);
+    http::Request req;
+    req.timeoutMs = db.timeoutMs();
+    req.abort = db.abortCheck();
+    return req;
+}
+
+// A statement: bounded in reaching the host and in stalling, not in total.
+http::Request statementRequest(const Database &db)
+{
+    http::Request req;
+    req.timeoutMs = 0;
+    req.connectTimeoutMs = db.timeoutMs();
+    req.lowSpeedBytesPerSec = Database::kLowSpeedBytesPerSec;
+    req.lowSpeedSecs = Database::kLowSpeedSecs;
+    req.abort = db.abortCheck();
+    return req;
+}
+
+QJsonObject post(const http::Request &req, const QString &url, const QJsonObject &body)
+{
+    const QByteArray answer = postRoh(req, url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject())
@@ -76,10 +99,9 @@ void Database::connect()
     m_connected = false;
     if (m_uri.isEmpty())
         throw RemoteError(QStringLiteral("no server address"));
-    const QJsonObject answer = post(endpoint(m_uri, "connect"),
+    const QJsonObject answer = post(connectRequest(*this), endpoint(m_uri, "connect"),
                                     QJsonObject{{QStringLiteral("user"), m_user},
-                                                {QStringLiteral("password"), m_password}},
-                                    m_timeoutMs);
+                                                {QStringLiteral("password"), m_password}});
     if (!answer.value(QStringLiteral("ok")).toBool())
         throw RemoteError(QStringLiteral("the server refused the account"));
     m_connected = true;
@@ -127,8 +149,7 @@ void Query::run(bool wantRows)
                            {QStringLiteral("params"), params}};
     // The answer is read straight into rows: a page is megabytes of JSON.
     const QString url = endpoint(m_db->serverUri(), "query");
-    const QByteArray answer = postRoh(url, QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                      qMax(m_db->timeoutMs(), kMinQueryTimeoutMs));
+    const QByteArray answer = postRoh(statementRequest(*m_db), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     wire::Result result;
     if (!wire::readResult(answer, result))
         throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));

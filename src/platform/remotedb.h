@@ -22,6 +22,7 @@
 
 #include "platform/field.h"
 #include "platform/rowset.h"
+#include "platform/transferabbruch.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,19 @@ namespace platform::remotedb {
 
 class RemoteError : public std::runtime_error {
 public:
-    explicit RemoteError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    // Unreachable: no answer came (host not reached, silent, too slow,
+    // aborted); the service did not see or did not finish the request.
+    // Answered: the service answered and refused (SQL error, account, ...).
+    enum class Art { Answered, Unreachable };
+    explicit RemoteError(const QString &message, Art art = Art::Answered)
+        : std::runtime_error(message.toStdString()), m_art(art)
+    {
+    }
+    Art art() const { return m_art; }
+    bool unreachable() const { return m_art == Art::Unreachable; }
+
+private:
+    Art m_art;
 };
 
 class Database {
@@ -50,8 +63,20 @@ public:
     void setPassword(const QString &p) { m_password = p; }
     const QString &userName() const { return m_user; }
     const QString &password() const { return m_password; }
+    // The connect request's whole time and every request's time to reach
+    // the host. A statement has no total time-out: it ends when fewer than
+    // kLowSpeedBytesPerSec bytes per second arrive over kLowSpeedSecs
+    // seconds, so a large page on a slow line still gets through.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
+    static constexpr int kLowSpeedBytesPerSec = 1024;
+    static constexpr int kLowSpeedSecs = 30;
+    // A request ends at once, with an Unreachable RemoteError, when the
+    // calling thread is asked to stop (QThread::requestInterruption), the
+    // program ends (platform/transferabbruch.h) or this check answers true:
+    // a client used from helper threads as well names its owner's stop here.
+    void setAbortCheck(AbortCheck check) { m_abort = std::move(check); }
+    const AbortCheck &abortCheck() const { return m_abort; }
 
     // Asks the service to accept the account. Throws RemoteError when the
     // host does not answer in time or refuses the account.
@@ -65,6 +90,7 @@ private:
     QString m_password;
     int m_timeoutMs = 5000;
     bool m_connected = false;
+    AbortCheck m_abort;
 };
 
 class Query {

@@ -239,8 +239,10 @@ public:
                 return false;
             leer();
             bool ok = true;
-            if (schluessel == QLatin1String("columns"))
+            if (schluessel == QLatin1String("columns")) {
                 ok = textListe(out.columns);
+                m_spalten = static_cast<size_t>(out.columns.size());
+            }
             else if (schluessel == QLatin1String("types"))
                 ok = textListe(m_arten);
             else if (schluessel == QLatin1String("rows"))
@@ -414,7 +416,10 @@ private:
         }
         double d = 0;
         const auto r = std::from_chars(s, m_p, d);
-        if (r.ptr != m_p || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        // A number beyond a double's range (1e999, or 1e-999 that would
+        // vanish to 0) leaves d untouched: a value that was never sent must
+        // not arrive as 0, so the answer is not readable.
+        if (r.ptr != m_p || r.ec != std::errc() || !std::isfinite(d))
             return false;
         // A whole number within 64 bits reads as an integer, as with the JSON classes.
         if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
@@ -429,18 +434,25 @@ private:
         QVariant v;
         if (!wert(v))
             return false;
-        // As QJsonValue::toInt: a whole number within int's range, else 0.
+        // A whole number within int's range. Anything else (a fraction, a
+        // number beyond int, a text) is a broken answer rather than a count
+        // of 0 that would look like a statement that changed nothing.
         out = 0;
         if (v.typeId() == QMetaType::LongLong) {
             const qlonglong n = v.toLongLong();
-            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-                out = static_cast<int>(n);
-        } else if (v.typeId() == QMetaType::Double) {
-            const double d = v.toDouble();
-            if (d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max() && d == std::floor(d))
-                out = static_cast<int>(d);
+            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+                return false;
+            out = static_cast<int>(n);
+            return true;
         }
-        return true;
+        if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) || d != std::floor(d))
+                return false;
+            out = static_cast<int>(d);
+            return true;
+        }
+        return v.isNull(); // null: no count
     }
 
     // One cell: null, Boolean, number, string or {"b64": "..."}; anything
@@ -606,6 +618,7 @@ private:
             std::vector<std::future<bool>> laeufe;
             auto lies = [&](size_t t) {
                 Leser l(von[t], bis[t]);
+                l.m_spalten = m_spalten;
                 return l.zeilenfolge(stuecke[t]) && l.ende();
             };
             for (size_t t = 1; t < teile; ++t)
@@ -679,9 +692,13 @@ private:
             leer();
             std::vector<QVariant> zeile;
             if (zeichen('[')) {
-                zeile.reserve(m_breite ? m_breite : 16);
                 leer();
                 if (!zeichen(']')) {
+                    // Only a row with cells gets room, and never more than
+                    // the columns it is cut or padded to: an answer of many
+                    // empty or short rows must not cost a wide row each.
+                    if (m_spalten)
+                        zeile.reserve(m_spalten);
                     for (;;) {
                         leer();
                         QVariant v;
@@ -696,7 +713,6 @@ private:
                         return false;
                     }
                 }
-                m_breite = std::max(m_breite, zeile.size());
             } else if (!ueberspringen(1)) { // a row that is no list has no cells
                 return false;
             }
@@ -716,7 +732,10 @@ private:
             if (m_arten[static_cast<qsizetype>(c)] == QLatin1String("float"))
                 gleit.push_back(c);
         for (auto &z : out.rows) {
+            const bool zuBreit = z.size() > breite;
             z.resize(breite);
+            if (zuBreit)
+                z.shrink_to_fit(); // cells beyond the columns are dropped, and their room with them
             for (size_t c : gleit)
                 if (z[c].typeId() == QMetaType::LongLong)
                     z[c] = QVariant(static_cast<double>(z[c].toLongLong()));
@@ -726,7 +745,7 @@ private:
     const char *m_p;
     const char *m_ende;
     QStringList m_arten;
-    size_t m_breite = 0;
+    size_t m_spalten = 0; // the number of columns, once they have been read
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <QDate>
@@ -96,7 +97,10 @@ void Connection::open()
     sqlite3_busy_handler(
         db,
         [](void *self, int n) -> int {
-            const int bis = static_cast<Connection *>(self)->m_busyTimeoutMs;
+            const auto *c = static_cast<Connection *>(self);
+            const int bis = c->m_busyAttemptMs > 0 && c->m_db && sqlite3_get_autocommit(c->m_db)
+                                ? std::min(c->m_busyAttemptMs, c->m_busyTimeoutMs)
+                                : c->m_busyTimeoutMs;
             if (n * kBusySchrittMs >= bis)
                 return 0;
             sqlite3_sleep(kBusySchrittMs);
@@ -301,13 +305,40 @@ QVariant Query::param(const QString &name) const
 void Query::open()
 {
     beforeOpen();
-    run(true);
+    runRetrying(true);
 }
 
 void Query::execSql()
 {
     beforeExecute();
-    run(false);
+    runRetrying(false);
+}
+
+void Query::runRetrying(bool wantRows)
+{
+    // The shorter wait per attempt holds only for this query's own run.
+    struct Kurz {
+        Connection *c;
+        ~Kurz()
+        {
+            if (c)
+                c->setBusyAttemptMs(0);
+        }
+    } kurz{busyAttemptMs() > 0 ? m_connection : nullptr};
+    if (kurz.c)
+        kurz.c->setBusyAttemptMs(busyAttemptMs());
+    for (int attempt = 1;; ++attempt) {
+        try {
+            run(wantRows);
+            return;
+        } catch (const SqlError &e) {
+            // A statement that already ran, or an open transaction, must
+            // not be repeated behind the caller's back.
+            if (!e.isBusy() || m_statementsDone > 0 || (m_connection && m_connection->inTransaction())
+                || !retryAfterBusy(attempt))
+                throw;
+        }
+    }
 }
 
 void Query::close()
@@ -315,12 +346,23 @@ void Query::close()
     m_result.clear();
 }
 
+namespace {
+// sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE of
+// the connection, so a SELECT or CREATE after an UPDATE would still report
+// the UPDATE's rows. Only a statement that changed something reports it.
+int geaenderteZeilen(sqlite3 *db, sqlite3_int64 gesamtVorher)
+{
+    return sqlite3_total_changes64(db) == gesamtVorher ? 0 : sqlite3_changes(db);
+}
+} // namespace
+
 void Query::run(bool wantRows)
 {
     if (!m_connection)
         throw SqlError(QStringLiteral("query has no connection"));
     close();
     m_rowsAffected = 0;
+    m_statementsDone = 0;
     m_connection->ensureOpen();
     sqlite3 *db = m_connection->handle();
 
@@ -342,6 +384,7 @@ void Query::run(bool wantRows)
         if (collect)
             for (int c = 0; c < nCols; ++c)
                 m_result.columns() << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        const sqlite3_int64 vorher = sqlite3_total_changes64(db);
         int rc;
         while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
             if (!collect)
@@ -357,7 +400,7 @@ void Query::run(bool wantRows)
             sqlite3_reset(m_stmt);
             throw SqlError(msg, rc);
         }
-        m_rowsAffected = sqlite3_changes(db);
+        m_rowsAffected = geaenderteZeilen(db, vorher);
         sqlite3_reset(m_stmt);
         if (wantRows && !collect)
             throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
@@ -397,6 +440,7 @@ void Query::run(bool wantRows)
                 m_result.columns() << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
             gotRows = true;
         }
+        const sqlite3_int64 vorher = sqlite3_total_changes64(db);
         while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
             if (!collect)
                 continue;
@@ -408,7 +452,8 @@ void Query::run(bool wantRows)
         }
         if (rc != SQLITE_DONE)
             throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
-        m_rowsAffected = sqlite3_changes(db);
+        ++m_statementsDone;
+        m_rowsAffected = geaenderteZeilen(db, vorher);
         // Keep it when nothing but white space follows.
         bool allein = true;
         for (const char *c = tail; c && c < end; ++c)

@@ -51,6 +51,10 @@ public:
     const QString &database() const { return m_database; }
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
     int busyTimeoutMs() const { return m_busyTimeoutMs; }
+    // While above 0, a busy file is waited for at most this long before the
+    // statement fails with busy (a query that retries sets it, see
+    // Query::busyAttemptMs); 0 waits the whole busy timeout.
+    void setBusyAttemptMs(int ms) { m_busyAttemptMs = ms; }
 
     // Opens the file (creating it when missing). Throws SqlError.
     virtual void open();
@@ -80,6 +84,7 @@ private:
     std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
     QString m_database;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    int m_busyAttemptMs = 0;
     sqlite3 *m_db = nullptr;
 };
 
@@ -134,9 +139,27 @@ protected:
     // Called before a statement is run: a subclass waits here for its turn on the file.
     virtual void beforeOpen() {}
     virtual void beforeExecute() {}
+    // Called when the SQL failed because the file was busy before any of its
+    // statements had run and outside a transaction, so running it again is
+    // safe. attempt counts from 1. Answer true to run it again (after
+    // letting go of whatever keeps the other connection waiting); the
+    // default gives up and the busy error reaches the caller.
+    virtual bool retryAfterBusy(int attempt)
+    {
+        (void)attempt;
+        return false;
+    }
+    // A query that retries may wait less per attempt (outside a
+    // transaction): in exclusive locking mode a connection that waits while
+    // it keeps its read lock can block the other side's commit until both
+    // time out, so it had better give up quickly and let go. 0: the whole
+    // busy timeout per attempt.
+    virtual int busyAttemptMs() const { return 0; }
 
 private:
+    void runRetrying(bool wantRows);
     void run(bool wantRows);
+    int m_statementsDone = 0; // of the current run()
     void dropStatement();
 
     // A single-statement SQL text stays prepared between executions on the

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
-#include <QStyle>
 #include <QVBoxLayout>
 
 TFrameEditBasis::TFrameEditBasis(int Hoehe, int RandRechts, int AbstandEingabe, QWidget *parent)
@@ -105,9 +104,12 @@ QCheckBox *TFrameEditBasis::NullCheckBoxErzeugen()
 
 void TFrameEditBasis::LeerAnzeigen(QWidget *Eingabe, bool Leer)
 {
+    // Colours of the application's palette, so a window's own theme holds.
+    const QPalette app = QApplication::palette(Eingabe);
     QPalette p = Eingabe->palette();
-    const QPalette standard = Eingabe->style()->standardPalette();
-    p.setColor(QPalette::Text, Leer ? standard.color(QPalette::Disabled, QPalette::Text) : standard.color(QPalette::Text));
+    const QColor farbe = Leer ? app.color(QPalette::Disabled, QPalette::Text) : app.color(QPalette::Active, QPalette::Text);
+    p.setColor(QPalette::Active, QPalette::Text, farbe);
+    p.setColor(QPalette::Inactive, QPalette::Text, farbe);
     Eingabe->setPalette(p);
 }
 

@@ -1,5 +1,7 @@
 #include "records/FrameEditText1.h"
 
+#include "platform/logging.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -88,8 +90,10 @@ QString TFrameEdit::TypFilter(const QString &Text, int FeldTyp)
             getauscht.replace(u'.', dezimal);
         if (dezimal != QLatin1String(","))
             getauscht.replace(u',', dezimal);
-        if (!ZahlLesen(getauscht, wert))
+        if (!ZahlLesen(getauscht, wert)) {
+            qCDebug(lcRecords) << "decimal field: typed text is no number, taken as 0";
             wert = 0;
+        }
     }
     return ZahlText(wert);
 }

@@ -6,6 +6,7 @@
 #include "platform/logging.h"
 #include "records/Form_Textanzeige.h"
 #include "records/ListenModell.h"
+#include "sync/Thread.FTPDownload.h"
 
 #include <QEvent>
 #include <QListView>
@@ -46,6 +47,11 @@ TSorvantoListe::~TSorvantoListe()
 {
     // Frames going with the widgets lose the focus; the form hears no more.
     EditFramesStummSchalten();
+    // Background work ends with the form: the download and the signature
+    // fetches are cancelled, and nothing they report reaches it any more.
+    FTPDownloadStoppen();
+    if (FWache)
+        FWache->Abmelden();
     FLPC.clear();
     // The host holds the root widget in its own layout; it goes with the
     // form, and with it the text window and every widget that could still

@@ -11,8 +11,10 @@
 // (showing data, list of lists, records), SorvantoListe_Detail.cpp (record
 // detail, child lists), SorvantoListe_Klicks.cpp (clicks, back, text
 // window), SorvantoListe_Suche.cpp (sort and search), SorvantoListe_Format.cpp
-// (layout rule, colours, value formatting, list-definition lookups) and
-// SorvantoListe_Spaeter.cpp (actions that later work fills in).
+// (layout rule, colours, value formatting, list-definition lookups),
+// SorvantoListe_Dateien.cpp (photos, the file table row, documents),
+// SorvantoListe_Unterschrift.cpp (signatures) and SorvantoListe_Spaeter.cpp
+// (actions that later work fills in).
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
@@ -22,7 +24,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QDateTime>
+#include <QImage>
 #include <QRgb>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -43,6 +48,10 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QWidget;
+class TFrameUnterschrift;
+class TFTPDownload;
+struct TFTPZugang;
+class TMeldeWache;
 class TListenDelegate;
 class TListenModell;
 struct TListenEintrag;
@@ -326,6 +335,72 @@ private:
 public:
     // END periphery section
 
+    // ------------------------------- record files: photos, signatures, documents
+public:
+    // Photos. This platform has no camera: the camera action ends as a
+    // cancelled one does. The library is a picture file chosen through the
+    // dialog interface.
+    void Button_FotoClick();
+    void Button_FotoLibraryClick();
+    void TakePhotoFromCameraAction1DidFinishTaking(const QImage &Image);
+    void TakePhotoFromLibraryAction1DidFinishTaking(const QImage &Image);
+    // Stores the picture as JPEG and registers it; false (after a German
+    // message, with no file and no row left) when that fails.
+    bool DateienSpeichereJPG(const QImage &Image);
+    // Display and stored name of a new file, both from the one time given.
+    void DateinamenErzeugen(const QString &Art, const QString &Endung, const QDateTime &Zeit, QString &Anzeigename,
+                            QString &Dateiname) const;
+    static QString ZeitstempelText(const QDateTime &Zeit);
+    // One file table row; false when the insert failed (it throws nothing).
+    bool DateiEintragen(const QString &Anzeigename, const QString &Dateiname, bool IstUnterschrift, const QString &Typ,
+                        const QString &Ordner, const QDateTime &Zeit);
+
+    // Signatures.
+    void ImageButtonUnterschriftClick();
+    void UnterschriftStarten();
+    void UnterschriftSpeichern(QObject *Sender, const QImage &DieUnterschrift);
+    void UnterschriftAbbrechen(QObject *Sender);
+    void UnterschriftLayoutFreigeben(bool bSpeichern);
+    QString UnterschriftDateiname(bool AlsSuchmaske, const QDateTime &Zeit) const;
+    bool SignSQLVorhanden(int PLD);
+    bool UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Dateiname);
+    TFrameUnterschrift *FrameUnterschrift() const;
+    QWidget *UnterschriftLayout() const { return FUnterschriftLayout; }
+    // Whether a signature picture of that name is being fetched.
+    bool SignaturAbrufLaeuft(const QString &Dateiname) const { return FSignaturAbrufe.contains(Dateiname); }
+
+    // Documents.
+    void DateiOeffnen(const QString &Pfad);
+    void DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName, const QString &Ordner);
+    void FTPDownloadStatus(int Status, qint64 Counter, const QString &sFilenameMitPfad);
+    void DownloadFertig(const QString &Ordner, const QString &CloudName);
+    void FTPDownloadStoppen();
+    void Button_DocViewerCloseClick();
+    bool DownloadLaeuft() const;
+
+    // The clock of new file names (a test may fix it).
+    std::function<QDateTime()> FUhr;
+    // Waits for a server answer and a connection (a test may shorten them).
+    int FTPVerbindenTimeoutMs = 30000;
+    int FTPLeseTimeoutMs = 600000;
+
+private:
+    void TaskDownloadFilesVonFTP(const QString &CloudName);
+    void UnterschriftFrameErzeugen(QWidget *Layout);
+    bool UnterschriftEditEintrag(const QDateTime &Zeit);
+    QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
+    bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
+    TFTPZugang FTPZugang() const;
+    std::shared_ptr<TMeldeWache> Wache();
+
+    QPointer<TFTPDownload> FThreadDownload;
+    double FProgressPos = 0;
+    QPointer<QWidget> FUnterschriftLayout;
+    QWidget *FDateienWebBrowserLayout = nullptr; // nothing embeds a document view
+    std::shared_ptr<TMeldeWache> FWache;
+    QSet<QString> FSignaturAbrufe;
+    // ------------------------------------------------------ end of record files
+
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
@@ -364,7 +439,6 @@ private:
     bool KindEintragZeigen(const TFill &f, int C, int IstInsert, int IstParentDef, const QString &FeldBez,
                            const QString &FeldBezChild);
     bool EditNachSignErlaubt(int PLD);
-    void UnterschriftLayoutFreigeben(bool bSpeichern);
     QString UnterschriftenPfad() const;
     QString DokumentePfad() const;
     void EintragHoehen(QListView *View, TListenEintrag &e, int w);
@@ -372,15 +446,11 @@ private:
     void ZeigeTab(QWidget *Tab);
 
     // Later work (SorvantoListe_Spaeter.cpp).
-    void DateiOeffnen(const QString &Pfad);
-    void DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName, const QString &Ordner);
-    void TaskDownloadFilesVonFTP(const QString &CloudName);
     void Button_EditClick();
     void Button_NEUClick();
     void Button_DeleteClick();
     void Button_EditSpeichernClick();
     void Button_EditAbbrechenClick();
-    void ImageButtonUnterschriftClick();
     void ButtonAktionButton1Click();
 
     int ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte);

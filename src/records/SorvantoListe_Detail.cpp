@@ -5,6 +5,7 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
+#include "sync/Thread.FTPDownload.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,8 +93,7 @@ QString bildNameFuerTyp(const QString &typ, bool hochgeladen)
 // is a plain name: no folder parts, nothing that climbs out.
 bool istSchlichterDateiname(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char(':'));
+    return TFTPDownload::IstSchlichterDateiname(name);
 }
 } // namespace
 
@@ -128,9 +128,12 @@ void TSorvantoListe::DetailFuellen(TFill &f)
     ImageButtonUnterschrift->setVisible(unterschrift && bBerechtigtEdit && darf);
     Button_Funktionen->setVisible(FunktionenVorhanden(f.PLD));
     const auto untenAnzeigen = [this] {
-        ToolBar_Unten->setVisible(!Button_Edit->isHidden() || !Button_Delete->isHidden()
+        // An open signature pad keeps the bar hidden through redraws.
+        const bool padOffen = FUnterschriftLayout && !FUnterschriftLayout->isHidden();
+        ToolBar_Unten->setVisible(!padOffen
+                                  && (!Button_Edit->isHidden() || !Button_Delete->isHidden()
                                   || !ImageButtonUnterschrift->isHidden() || !Layout_FotoBtn->isHidden()
-                                  || !Button_Funktionen->isHidden());
+                                  || !Button_Funktionen->isHidden()));
     };
     untenAnzeigen();
     Button_sortierung->hide();
@@ -372,15 +375,15 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
             lokal = dir.filePath(treffer.first());
     }
     QString server;
-    if (lokal.isEmpty()) {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" select Text2 from ") + TableDaten + QStringLiteral(" where MandantID = ") + zahl(MandantID)
-                  + QStringLiteral(" AND PLD_ID = 99998 AND PAR_ID = :obj AND Zahl1 = :pld AND Zahl2 = 1"));
-        q->setParam(QStringLiteral("obj"), f.OBJ);
-        q->setParam(QStringLiteral("pld"), f.PLD);
-        q->open();
-        if (!q->eof())
-            server = q->fields(0).asString();
+    if (lokal.isEmpty() && UnterschriftAufServerSuchen(f.PLD, f.OBJ, server)) {
+        // A signature of another device lies under its register name once
+        // fetched; looking there first keeps a redraw from fetching it again.
+        server = server.trimmed();
+        if (!QXUDateienPfad.isEmpty() && istSchlichterDateiname(server)) {
+            const QString dort = QDir(UnterschriftenPfad()).filePath(server);
+            if (QFileInfo(dort).isFile())
+                lokal = dort;
+        }
     }
     if (lokal.isEmpty() && server.trimmed().isEmpty())
         return;
@@ -399,8 +402,8 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
         e.Bild = leser.read();
         if (e.Bild.isNull())
             qCWarning(lcRecords) << "cannot read the signature picture" << lokal << leser.errorString();
-    } else if (istSchlichterDateiname(server.trimmed())) {
-        TaskDownloadFilesVonFTP(server.trimmed());
+    } else if (istSchlichterDateiname(server)) {
+        TaskDownloadFilesVonFTP(server);
     } else {
         qCWarning(lcRecords) << "signature file name of record" << f.OBJ << "is not a plain file name, not fetched";
     }

@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "records/Form_Textanzeige.h"
 #include "records/ListenModell.h"
+#include "sync/Thread.FTPDownload.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,8 +97,12 @@ void TSorvantoListe::ZeigeTab(QWidget *Tab)
 
 void TSorvantoListe::ResetDokumenteAnzeige()
 {
-    // The document layout is not built yet (documents open with the default
-    // application); what remains is showing the list screen again.
+    // Documents open with the default application; an embedded view is
+    // never built, but one that existed would go here.
+    if (FDateienWebBrowserLayout) {
+        delete FDateienWebBrowserLayout;
+        FDateienWebBrowserLayout = nullptr;
+    }
     ZeigeTab(TabItem_QXU);
 }
 
@@ -211,9 +216,13 @@ void TSorvantoListe::ListView_RechtsItemClick(int Index)
     }
     if (art == -3000) {
         const QString cloud = item.TextFeldnameID;
-        if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden())
+        if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden() || DownloadLaeuft())
             return;
-        const QString datei = QDir(DokumentePfad()).filePath(QFileInfo(cloud).fileName());
+        if (!TFTPDownload::IstSchlichterDateiname(cloud)) {
+            qCWarning(lcRecords) << "document name" << cloud << "is not a plain file name; not opened";
+            return;
+        }
+        const QString datei = QDir(DokumentePfad()).filePath(cloud);
         if (QFileInfo::exists(datei))
             DateiOeffnen(datei);
         else
@@ -285,9 +294,13 @@ void TSorvantoListe::ListView_LinksItemClick(int Index)
         }
         if (art == -3000) {
             const QString cloud = item.TextFeldnameID;
-            if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden())
+            if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden() || DownloadLaeuft())
                 return;
-            const QString datei = QDir(DokumentePfad()).filePath(QFileInfo(cloud).fileName());
+            if (!TFTPDownload::IstSchlichterDateiname(cloud)) {
+                qCWarning(lcRecords) << "document name" << cloud << "is not a plain file name; not opened";
+                return;
+            }
+            const QString datei = QDir(DokumentePfad()).filePath(cloud);
             if (QFileInfo::exists(datei))
                 DateiOeffnen(datei);
             else

@@ -526,9 +526,9 @@ void TSorvantoListe::VerbindeSignale()
     connect(Button_EditSpeichern, &QPushButton::clicked, this, [this] { Button_EditSpeichernClick(); });
     connect(Button_EditAbbrechen, &QPushButton::clicked, this, [this] { Button_EditAbbrechenClick(); });
     connect(ImageButtonUnterschrift, &QToolButton::clicked, this, [this] { ImageButtonUnterschriftClick(); });
-    connect(Button_Foto, &QToolButton::clicked, this, [this] { PermissionStarteFoto(); });
-    connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { PermissionStarteFotoLibrary(); });
-    connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { ResetDokumenteAnzeige(); });
+    connect(Button_Foto, &QToolButton::clicked, this, [this] { Button_FotoClick(); });
+    connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { Button_FotoLibraryClick(); });
+    connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { Button_DocViewerCloseClick(); });
     VerbindeFunktionenUndScanner();
     connect(Button_AuswahlAbbrechen, &QToolButton::clicked, this, [this] { Button_auswahlAbbrechenClick(); });
     connect(Button_AuswahlSucheToggle, &QToolButton::clicked, this, [this] { Button_AuswahlSucheToggleClick(); });

@@ -1,5 +1,6 @@
 #include "store/DM_Sqlite1.h"
 
+#include "platform/logging.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/dm1.h"
 
@@ -84,6 +85,26 @@ TMeineFDQuery::~TMeineFDQuery()
         c->SetCountConnections(c->CountConnections() - 1);
 }
 
+bool TMeineFDQuery::retryAfterBusy(int attempt)
+{
+    auto *c = connection();
+    if (!c)
+        return false;
+    if (attempt == 1)
+        m_busySeit.start();
+    if (m_busySeit.elapsed() >= c->busyTimeoutMs()) {
+        qCWarning(lcSql) << "Datei bleibt belegt, Anweisung aufgegeben nach" << m_busySeit.elapsed() << "ms";
+        return false;
+    }
+    // Closing lifts the run's mark (TMeineFDConnection::close); this thread
+    // still wants the file, so the base close is used and the mark set anew.
+    c->platform::sql::Connection::close();
+    if (dm && dm->FThreadDatenAusCloud)
+        dm->FThreadDatenAusCloud->setbSQLiteGesperrt(true);
+    QThread::msleep(2);
+    return true;
+}
+
 bool TMeineFDQuery::WarteBisSQLiteFrei()
 {
     for (;;) {
@@ -161,7 +182,10 @@ void TDM_Sqlite::scheduleDelayedClose()
                 else
                     c->close();
             }
+        } catch (const std::exception &e) {
+            qCWarning(lcSql) << "Verzoegertes Schliessen fehlgeschlagen:" << e.what();
         } catch (...) {
+            qCWarning(lcSql) << "Verzoegertes Schliessen fehlgeschlagen";
         }
     });
 }

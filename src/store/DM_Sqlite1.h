@@ -6,6 +6,7 @@
 
 #include "platform/sql.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <memory>
@@ -40,9 +41,17 @@ public:
 protected:
     void beforeOpen() override { WarteBisSQLiteFrei(); }
     void beforeExecute() override { WarteBisSQLiteFrei(); }
+    // A busy answer that SQLite gives at once (this connection keeps its
+    // read lock while a sync run holds the write lock: waiting would never
+    // end) or after the busy timeout: the file is let go, the run is marked
+    // again, and the statement runs again until the busy timeout has passed.
+    bool retryAfterBusy(int attempt) override;
+    int busyAttemptMs() const override { return kBusyVersuchMs; }
+    static constexpr int kBusyVersuchMs = 20;
 
 private:
     static bool WarteBisSQLiteFrei();
+    QElapsedTimer m_busySeit;
 };
 
 // The SQLite module: creates the connection singleton, then creates or

@@ -97,20 +97,31 @@ bool Tdm::RemoteDBverbinden(bool Connect)
         RemoteDBDatabase1.disconnect();
         return RemoteDBDatabase1.connected();
     }
+    return RemoteDBverbindenMit(RemoteDBDatabase1);
+}
+
+bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar)
+{
+    bool keineAntwort = true;
     for (const QString &url : {platform::config::remoteDbUrlB(), platform::config::remoteDbUrlA()}) {
-        if (RemoteDBDatabase1.connected())
+        if (db.connected())
             break;
         try {
-            RemoteDBDatabase1.setTimeoutMs(5000);
-            RemoteDBDatabase1.setServerUri(url);
-            RemoteDBDatabase1.connect();
+            db.setTimeoutMs(RemoteDBTimeoutMs.load());
+            db.setServerUri(url);
+            db.connect();
+        } catch (const platform::remotedb::RemoteError &e) {
+            keineAntwort = keineAntwort && e.unreachable();
+            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << e.what();
+        } catch (const std::exception &e) {
+            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << e.what();
         } catch (...) {
-            // The caller learns only connected or not; the reason goes here.
-            qCWarning(lcLogin) << "RemoteDBverbinden:" << url << "not reached:"
-                               << platform::logging::currentExceptionText();
+            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << platform::logging::currentExceptionText();
         }
     }
-    return RemoteDBDatabase1.connected();
+    if (NichtErreichbar)
+        *NichtErreichbar = !db.connected() && keineAntwort;
+    return db.connected();
 }
 
 bool Tdm::SQLiteVerbinden(bool Connect)

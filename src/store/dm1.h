@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class SQLiteTurnMarks;
@@ -99,6 +100,9 @@ inline const QString threadFlagGeloeschtNichtLaden = QStringLiteral("threadFlagG
 inline const QString threadIstRestart = QStringLiteral("threadIstRestart");
 inline const QString threadRestartPos = QStringLiteral("threadRestartPos");
 inline const QString threadRestartGesamt = QStringLiteral("threadRestartGesamt");
+// The server's highest change counter when a full resynchronisation began:
+// rows changed after it are fetched again with their deletion flags.
+inline const QString threadVollabgleichAbMUT = QStringLiteral("threadVollabgleichAbMUT");
 inline const QString DTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
 inline const QString DTLastServerSync = QStringLiteral("DTLastServerSync");
 inline const QString ServerVersion = QStringLiteral("ServerVersion");
@@ -252,10 +256,53 @@ public:
 
     // Stored login first, then the server. A failing local statement of the
     // stored-login lookup reaches the caller; server failures give False.
+    // ServerErreichbar (when given) tells a refused login from a server
+    // that did not answer. Blocks while the server is asked: the window
+    // asks the server through CheckUserdatenServer on a worker thread.
     bool CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &MandantKennwort,
                                                 const QString &UserKurz, const QString &userKennwort,
                                                 QString &FirmaName, QString &UserName, int &LPEID,
-                                                int &Status, int &MandantID);
+                                                int &Status, int &MandantID, bool *ServerErreichbar = nullptr);
+
+    // The check in its two halves, so that the network half can run off the
+    // main thread. The login as typed (passwords plain):
+    struct TLoginDaten {
+        int MandantPIN = 0;
+        QString MandantKennwort, UserKurz, userKennwort;
+    };
+    // What the server half found: plain values, made without touching the
+    // data module; ServerLoginUebernehmen applies them on the main thread.
+    struct TServerLoginErgebnis {
+        bool Verbunden = false;   // a base path accepted the connect
+        bool Erreichbar = true;   // false: a connect or statement got no answer at all
+        bool FirmaGeprueft = false; // the company lookup answered; FirmaID is its result
+        int FirmaID = 0;          // 0 or below: no such active company
+        bool FirmaGelesen = false;
+        QString FirmaName;
+        int Status = 0;
+        bool UserGefunden = false;
+        QString UserName;
+        int LPEID = 0;
+        bool Gueltig = false;     // the server accepts the login
+    };
+    // Step 1: a stored login (all four values exactly). Main thread.
+    bool CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID,
+                                 int &Status, int &MandantID);
+    // Step 2 without its local writes, on a client of the caller's own
+    // (thread-safe: any thread, one client per thread). Connects with
+    // RemoteDBverbindenMit and asks the server; never throws.
+    static TServerLoginErgebnis CheckUserdatenServer(platform::remotedb::Database &db, const TLoginDaten &d);
+    // RemoteDBverbinden(True) on any client: the primary address, then the
+    // fall-back, each with a time-out of RemoteDBTimeoutMs; an existing connection is
+    // left alone. *NichtErreichbar: neither address answered at all.
+    static bool RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar = nullptr);
+    // The connect time-out of RemoteDBverbinden (5000 ms); tests shorten it.
+    static inline std::atomic<int> RemoteDBTimeoutMs{5000};
+    // Applies a server answer: the company id of an unknown company is
+    // written under "Mandant_ID", the out values are set, and an accepted
+    // login is stored. Main thread. Answers whether the login is valid.
+    bool ServerLoginUebernehmen(const TServerLoginErgebnis &e, const TLoginDaten &d, QString &FirmaName,
+                                QString &UserName, int &LPEID, int &Status, int &MandantID);
     // userKennwort already scrambled; the short name matches in any (ASCII) case.
     int GibLPE_IDvonUser(int MandantID, const QString &UserKurz, const QString &userKennwort);
     // UserPW already scrambled. Failures are ignored.

@@ -48,108 +48,154 @@ QVariant loginSpalte(Tdm &d, const QString &column, int FirmaPin, const QString 
 bool Tdm::CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &MandantKennwort,
                                                  const QString &UserKurz, const QString &userKennwort,
                                                  QString &FirmaName, QString &UserName, int &LPEID,
-                                                 int &Status, int &MandantID)
+                                                 int &Status, int &MandantID, bool *ServerErreichbar)
+{
+    if (ServerErreichbar)
+        *ServerErreichbar = true;
+    const TLoginDaten d{MandantPIN, MandantKennwort, UserKurz, userKennwort};
+    if (CheckGespeichertesLogin(d, FirmaName, UserName, LPEID, Status, MandantID))
+        return true;
+    const TServerLoginErgebnis e = CheckUserdatenServer(RemoteDBDatabase1, d);
+    if (ServerErreichbar)
+        *ServerErreichbar = e.Erreichbar;
+    return ServerLoginUebernehmen(e, d, FirmaName, UserName, LPEID, Status, MandantID);
+}
+
+bool Tdm::CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID,
+                                  int &Status, int &MandantID)
 {
     FirmaName.clear();
     UserName.clear();
-    const QString userPWscrambled = CryptoVerschluessleStandart(userKennwort);
+    const QString userPWscrambled = CryptoVerschluessleStandart(d.userKennwort);
 
-    // 1. A stored login: all four values must match exactly.
-    {
-        auto q = GetQueryInstance();
-        q->setSql(QStringLiteral(" select * from MandantenLogIn  where Firmapin = :Firmapin and FirmaPW = :FirmaPW  "
-                                 "  AND UserKurz = :UserKurz and UserPW = :UserPW "));
-        q->setParam(QStringLiteral("Firmapin"), MandantPIN);
-        q->setParam(QStringLiteral("FirmaPW"), MandantKennwort);
-        q->setParam(QStringLiteral("UserKurz"), UserKurz);
-        q->setParam(QStringLiteral("UserPW"), userPWscrambled);
-        q->open();
-        if (!q->eof()) {
-            const int mid = q->fieldByName(QStringLiteral("MandantID")).asInteger();
-            LoginMandantID = mid;
-            MandantID = mid;
-            FirmaName = q->fieldByName(QStringLiteral("FirmaName")).asString();
-            UserName = q->fieldByName(QStringLiteral("UserName")).asString();
-            Status = mid == 4 ? 2 : 0;
-            q.reset();
-            LPEID = GibLPE_IDvonUser(mid, UserKurz, userPWscrambled);
-            return true;
-        }
-    }
-
-    // 2. The server.
-    if (!RemoteDBverbinden(true))
+    auto q = GetQueryInstance();
+    q->setSql(QStringLiteral(" select * from MandantenLogIn  where Firmapin = :Firmapin and FirmaPW = :FirmaPW  "
+                             "  AND UserKurz = :UserKurz and UserPW = :UserPW "));
+    q->setParam(QStringLiteral("Firmapin"), d.MandantPIN);
+    q->setParam(QStringLiteral("FirmaPW"), d.MandantKennwort);
+    q->setParam(QStringLiteral("UserKurz"), d.UserKurz);
+    q->setParam(QStringLiteral("UserPW"), userPWscrambled);
+    q->open();
+    if (q->eof())
         return false;
+    const int mid = q->fieldByName(QStringLiteral("MandantID")).asInteger();
+    LoginMandantID = mid;
+    MandantID = mid;
+    FirmaName = q->fieldByName(QStringLiteral("FirmaName")).asString();
+    UserName = q->fieldByName(QStringLiteral("UserName")).asString();
+    Status = mid == 4 ? 2 : 0;
+    q.reset();
+    LPEID = GibLPE_IDvonUser(mid, d.UserKurz, userPWscrambled);
+    return true;
+}
 
-    int firmaID = 0;
+Tdm::TServerLoginErgebnis Tdm::CheckUserdatenServer(platform::remotedb::Database &db, const TLoginDaten &d)
+{
+    using platform::remotedb::RemoteError;
+    TServerLoginErgebnis e;
+    bool nichtErreichbar = false;
+    e.Verbunden = RemoteDBverbindenMit(db, &nichtErreichbar);
+    if (!e.Verbunden) {
+        e.Erreichbar = !nichtErreichbar;
+        return e;
+    }
+    const QString userPWscrambled = CryptoVerschluessleStandart(d.userKennwort);
+    // A statement that got no answer means the server was not reached; one
+    // it refused leaves the login refused.
+    auto fehler = [&e](const char *schritt, const std::exception &ex) {
+        if (const auto *re = dynamic_cast<const RemoteError *>(&ex); re && re->unreachable())
+            e.Erreichbar = false;
+        qCWarning(lcLogin) << "login check," << schritt << "failed:" << ex.what();
+    };
+
     int serverVersion = 0;
     try {
-        MandantID = 0;
-        auto x = GetXQueryInstance();
-        x->setSql(QStringLiteral("SELECT   Mandant_ID, Mandant_ServerVersion  FROM    Mandant  WHERE  (Mandant_PIN = "
-                                 ":Mandant_PIN ) AND (Mandant_Kennwort = :Mandant_Kennwort) and (Mandant_inaktiv = 0)"));
-        x->setParam(QStringLiteral("Mandant_PIN"), MandantPIN);
-        x->setParam(QStringLiteral("Mandant_Kennwort"), MandantKennwort);
-        x->open();
-        if (!x->eof()) {
-            firmaID = x->fieldByName(QStringLiteral("Mandant_ID")).asInteger();
-            serverVersion = x->fieldByName(QStringLiteral("Mandant_ServerVersion")).asInteger();
+        platform::remotedb::Query x(&db);
+        x.setSql(QStringLiteral("SELECT   Mandant_ID, Mandant_ServerVersion  FROM    Mandant  WHERE  (Mandant_PIN = "
+                                ":Mandant_PIN ) AND (Mandant_Kennwort = :Mandant_Kennwort) and (Mandant_inaktiv = 0)"));
+        x.setParam(QStringLiteral("Mandant_PIN"), d.MandantPIN);
+        x.setParam(QStringLiteral("Mandant_Kennwort"), d.MandantKennwort);
+        x.open();
+        if (!x.eof()) {
+            e.FirmaID = x.fieldByName(QStringLiteral("Mandant_ID")).asInteger();
+            serverVersion = x.fieldByName(QStringLiteral("Mandant_ServerVersion")).asInteger();
         }
-        x->close();
-        if (firmaID <= 0) {
-            InternalSchreibeINT(Schluessel::Mandant_ID, firmaID);
-            return false;
-        }
-    } catch (...) {
-        // The company check's statement carries the password as a bound
-        // value only; the error text names the statement, not its values.
-        qCWarning(lcLogin) << "login check: company lookup on the server failed:"
-                           << platform::logging::currentExceptionText();
-        return false;
+        e.FirmaGeprueft = true;
+    } catch (const std::exception &ex) {
+        fehler("company lookup", ex);
+        return e;
     }
+    if (e.FirmaID <= 0)
+        return e;
 
-    bool result = false;
     try {
-        MandantID = firmaID;
-        auto x = GetXQueryInstance();
-        x->setSql(QStringLiteral(" select Mandant_Firma m, Mandant_Status s from mandant  where mandant_ID = :ID"));
-        x->setParam(QStringLiteral("ID"), firmaID);
-        x->open();
-        if (!x->eof()) {
-            FirmaName = x->fieldByName(QStringLiteral("m")).asString();
-            Status = x->fieldByName(QStringLiteral("s")).asInteger();
+        platform::remotedb::Query x(&db);
+        x.setSql(QStringLiteral(" select Mandant_Firma m, Mandant_Status s from mandant  where mandant_ID = :ID"));
+        x.setParam(QStringLiteral("ID"), e.FirmaID);
+        x.open();
+        if (!x.eof()) {
+            e.FirmaGelesen = true;
+            e.FirmaName = x.fieldByName(QStringLiteral("m")).asString();
+            e.Status = x.fieldByName(QStringLiteral("s")).asInteger();
             // Server version 1 knows no users: the company login is enough.
             if (serverVersion == 1)
-                result = true;
+                e.Gueltig = true;
         }
-        x->close();
+        x.close();
 
         if (serverVersion > 1) {
-            x->setSql(QStringLiteral(" SELECT        USR_UserName AS S, USR_UserBO AS I     FROM            QXU_User  "
-                                     "WHERE        (MandantID = :MandantID) AND (USR_Kurz = :LPE_Kuerzel) AND "
-                                     "(USR_UserPW = :LPE_Kennwort)"));
-            x->clearParams();
-            x->setParam(QStringLiteral("MandantID"), firmaID);
-            x->setParam(QStringLiteral("LPE_Kuerzel"), UserKurz);
-            x->setParam(QStringLiteral("LPE_Kennwort"), userPWscrambled);
-            x->open();
-            if (!x->eof()) {
-                UserName = x->fieldByName(QStringLiteral("S")).asString();
-                LPEID = x->fieldByName(QStringLiteral("I")).asInteger();
-                result = true;
+            x.setSql(QStringLiteral(" SELECT        USR_UserName AS S, USR_UserBO AS I     FROM            QXU_User  "
+                                    "WHERE        (MandantID = :MandantID) AND (USR_Kurz = :LPE_Kuerzel) AND "
+                                    "(USR_UserPW = :LPE_Kennwort)"));
+            x.clearParams();
+            x.setParam(QStringLiteral("MandantID"), e.FirmaID);
+            x.setParam(QStringLiteral("LPE_Kuerzel"), d.UserKurz);
+            x.setParam(QStringLiteral("LPE_Kennwort"), userPWscrambled);
+            x.open();
+            if (!x.eof()) {
+                e.UserGefunden = true;
+                e.UserName = x.fieldByName(QStringLiteral("S")).asString();
+                e.LPEID = x.fieldByName(QStringLiteral("I")).asInteger();
+                e.Gueltig = true;
             }
-            x->close();
         }
-
-        if (result)
-            LoginDatenSpeichern(MandantPIN, MandantKennwort, UserKurz, userPWscrambled, FirmaName, UserName,
-                                firmaID);
-    } catch (...) {
-        qCWarning(lcLogin) << "login check: user lookup or storing the login failed:"
-                           << platform::logging::currentExceptionText();
-        result = false;
+    } catch (const std::exception &ex) {
+        fehler("company or user lookup", ex);
+        e.Gueltig = false;
     }
-    return result;
+    return e;
+}
+
+bool Tdm::ServerLoginUebernehmen(const TServerLoginErgebnis &e, const TLoginDaten &d, QString &FirmaName,
+                                 QString &UserName, int &LPEID, int &Status, int &MandantID)
+{
+    if (!e.Verbunden)
+        return false;
+    MandantID = 0;
+    if (!e.FirmaGeprueft)
+        return false;
+    if (e.FirmaID <= 0) {
+        try {
+            InternalSchreibeINT(Schluessel::Mandant_ID, e.FirmaID);
+        } catch (const std::exception &ex) {
+            qCWarning(lcLogin) << "writing the unknown company's id failed:" << ex.what();
+        }
+        return false;
+    }
+    MandantID = e.FirmaID;
+    if (e.FirmaGelesen) {
+        FirmaName = e.FirmaName;
+        Status = e.Status;
+    }
+    if (e.UserGefunden) {
+        UserName = e.UserName;
+        LPEID = e.LPEID;
+    }
+    if (!e.Gueltig)
+        return false;
+    LoginDatenSpeichern(d.MandantPIN, d.MandantKennwort, d.UserKurz, CryptoVerschluessleStandart(d.userKennwort),
+                        e.FirmaName, e.UserName, e.FirmaID);
+    return true;
 }
 
 int Tdm::GibLPE_IDvonUser(int MandantID, const QString &UserKurz, const QString &userKennwort)
@@ -183,9 +229,8 @@ void Tdm::LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QStrin
         q->setParam(QStringLiteral("UserName"), UserName);
         q->setParam(QStringLiteral("MandantID"), MandantID);
         q->execSql();
-    } catch (...) {
-        qCWarning(lcLogin) << "LoginDatenSpeichern: storing the login failed:"
-                           << platform::logging::currentExceptionText();
+    } catch (const std::exception &e) {
+        qCWarning(lcLogin) << "LoginDatenSpeichern: storing the login failed:" << e.what();
     }
 }
 

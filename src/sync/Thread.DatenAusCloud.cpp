@@ -1,12 +1,15 @@
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 
 #include "platform/config.h"
 #include "platform/http.h"
+#include "platform/logging.h"
 #include "store/SyncTabelle.h"
 #include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
 #include <QCoreApplication>
+#include <sqlite3.h>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -16,6 +19,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <optional>
 #include <thread>
 
 using platform::sql::SqlError;
@@ -28,7 +32,7 @@ constexpr qint64 kStundenBisVollsync = 2160;
 // per run; a file that cannot be sent waits for the next run.
 constexpr int kMaxUploadDurchlaeufe = 3;
 // A page whose writes found the file locked is tried again this often.
-constexpr int kSeitenVersuche = 3;
+constexpr int kSeitenVersuche = 10;
 // A page's inserts are committed in one slice unless the main thread asks
 // for the file (then at once) or the slice has held the file this long
 // (every commit costs a sync of the file, so slices are not cut shorter).
@@ -42,6 +46,27 @@ constexpr size_t kWandelThreads = 4;
 constexpr size_t kVorausSeiten = 2;
 
 bool istBusy(const SqlError &e) { return e.isBusy(); }
+
+// The message of the exception being handled (call inside a catch block only).
+QString aktuellerFehler()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unbekannter Fehler");
+    }
+}
+
+// A row refused for its own values; every other write error (full disk, I/O
+// error, read-only file, busy) says nothing about the row and must not let
+// the watermark pass it.
+bool istZeilenFehler(const SqlError &e)
+{
+    const int primaer = e.code() & 0xff;
+    return primaer == SQLITE_CONSTRAINT || primaer == SQLITE_MISMATCH || primaer == SQLITE_TOOBIG;
+}
 
 QVariant textOderNull(const platform::Field &f, const TVerschluesseln &c)
 {
@@ -116,6 +141,7 @@ public:
             try {
                 FRun->Fcon_sqlite->rollback();
             } catch (...) {
+                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << aktuellerFehler();
             }
         }
     }
@@ -149,9 +175,26 @@ TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
             if (FRun->Fcon_sqlite && FRun->Fcon_sqlite->connected())
                 FRun->Fcon_sqlite->close();
         } catch (...) {
+            qCWarning(lcSync) << "Schliessen der Verbindung des Laufs fehlgeschlagen:" << aktuellerFehler();
         }
         FRun->setbSQLiteAngefordert(false);
     }
+}
+
+bool TDatenAusCloudThread::TMeineFDQuery::retryAfterBusy(int attempt)
+{
+    auto *c = FRun->Fcon_sqlite.get();
+    if (!c || FRun->Terminated())
+        return false;
+    if (attempt == 1)
+        FBusySeit.start();
+    if (FBusySeit.elapsed() >= c->busyTimeoutMs())
+        return false;
+    c->close();
+    FRun->setbSQLiteAngefordert(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    FRun->WarteAufHauptthread();
+    return true;
 }
 
 void TDatenAusCloudThread::TMeineFDQuery::beforeOpen()
@@ -192,12 +235,41 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
     // While the run holds a query it asks for the file: the main-thread
     // connection then closes as soon as it is idle instead of 100 ms later.
     setbSQLiteAngefordert(true);
+    // Taking the file back at once after giving it up would starve a main
+    // thread that waits for it in short steps.
+    if (!Fcon_sqlite->connected())
+        WarteAufHauptthread();
     try {
         Fcon_sqlite->ensureOpen();
-    } catch (...) {
+    } catch (const std::exception &e) {
         // surfaces at the first statement
+        qCWarning(lcSql) << "Verbindung des Laufs nicht geoeffnet:" << e.what();
     }
     return std::make_unique<TMeineFDQuery>(this);
+}
+
+void TDatenAusCloudThread::WarteAufHauptthread()
+{
+    if (!bSQLiteGesperrt() || Terminated())
+        return;
+    // The main connection lifts the mark when it closes (at once, as this
+    // run asks for the file); nothing signals that, so it is looked at in
+    // short steps. The run is not starved either: after the bound it takes
+    // its turn through the busy handler.
+    setbSQLiteAngefordert(true);
+    QElapsedTimer abgabe;
+    abgabe.start();
+    while (bSQLiteGesperrt() && !Terminated() && abgabe.elapsed() < kAbgabeMaxMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TDatenAusCloudThread::SQLiteAbgeben()
+{
+    if (!bSQLiteGesperrt() || Terminated() || !Fcon_sqlite || !Fcon_sqlite->connected()
+        || Fcon_sqlite->inTransaction())
+        return;
+    Fcon_sqlite->close();
+    WarteAufHauptthread();
 }
 
 std::unique_ptr<TDatenAusCloudThread::TRemoteDataset> TDatenAusCloudThread::GibRemoteDataset()
@@ -232,6 +304,8 @@ TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connec
     FAnzahlQueries = 0;
     FRemoteDBDatabase1.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
     FRemoteDBDatabase1.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
+    // Pages are also fetched on a helper thread: Terminate ends its wait too.
+    FRemoteDBDatabase1.setAbortCheck([this] { return Terminated(); });
     setbSQLiteGesperrt(false);
     setbSQLiteInVerwendung(false);
     setObjectName(QStringLiteral("TDatenAusCloudThread"));
@@ -270,10 +344,12 @@ TDatenAusCloudThread::~TDatenAusCloudThread()
             Fcon_sqlite->close();
         Fcon_sqlite.reset();
     } catch (...) {
+        qCWarning(lcSync) << "Freigeben der Verbindung des Laufs fehlgeschlagen:" << aktuellerFehler();
     }
     try {
         FRemoteDBDatabase1.disconnect();
     } catch (...) {
+        qCWarning(lcSync) << "Trennen vom Server fehlgeschlagen:" << aktuellerFehler();
     }
 }
 
@@ -472,6 +548,7 @@ int TDatenAusCloudThread::GrundlagenLeseINT(int MandantID, const QString &keynam
     try {
         return GrundlagenLeseINTStrikt(MandantID, keyname, standard);
     } catch (...) {
+        qCWarning(lcSync) << "Firmenschluessel nicht gelesen:" << aktuellerFehler();
         return standard;
     }
 }
@@ -488,6 +565,7 @@ QString TDatenAusCloudThread::GrundlagenLeseTXT(int MandantID, const QString &ke
         if (!q->eof() && !q->fields(0).isNull())
             return q->fields(0).asString();
     } catch (...) {
+        qCWarning(lcSync) << "Textschluessel nicht gelesen:" << aktuellerFehler();
     }
     return standard;
 }
@@ -514,6 +592,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &k
         q->setParam(QStringLiteral("INTVALUE"), IntValue);
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Zahlenschluessel nicht geschrieben:" << aktuellerFehler();
     }
 }
 
@@ -529,6 +608,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeTXT(int MandantID, const QString &k
         q->setParam(QStringLiteral("TXTVALUE"), TxtValue);
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Textschluessel nicht geschrieben:" << aktuellerFehler();
     }
 }
 
@@ -558,6 +638,7 @@ int TDatenAusCloudThread::InternalLeseINT(const QString &keyname, int standard)
     try {
         return InternalLeseINTStrikt(keyname, standard);
     } catch (...) {
+        qCWarning(lcSync) << "Geraeteschluessel nicht gelesen:" << aktuellerFehler();
         return standard;
     }
 }
@@ -572,6 +653,7 @@ QString TDatenAusCloudThread::InternalLeseTXT(const QString &keyname, const QStr
         if (!q->eof() && !q->fields(0).isNull())
             return q->fields(0).asString();
     } catch (...) {
+        qCWarning(lcSync) << "Geraeteschluessel nicht gelesen:" << aktuellerFehler();
     }
     return standard;
 }
@@ -596,6 +678,7 @@ void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntVa
         q->setParam(QStringLiteral("INTVALUE"), IntValue);
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Geraeteschluessel nicht geschrieben:" << aktuellerFehler();
     }
 }
 
@@ -611,6 +694,7 @@ bool TDatenAusCloudThread::RemoteDBVerbinden()
             try {
                 FRemoteDBDatabase1.connect();
             } catch (...) {
+                qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << aktuellerFehler();
             }
         }
         if (!FRemoteDBDatabase1.connected() && !Terminated()) {
@@ -618,10 +702,12 @@ bool TDatenAusCloudThread::RemoteDBVerbinden()
             try {
                 FRemoteDBDatabase1.connect();
             } catch (...) {
+                qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << aktuellerFehler();
             }
         }
         return FRemoteDBDatabase1.connected();
     } catch (...) {
+        qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << aktuellerFehler();
         return false;
     }
 }
@@ -631,7 +717,8 @@ void TDatenAusCloudThread::WarteAufRemoteDB()
     while (!Terminated() && !RemoteDBVerbinden()) {
         std::unique_lock<std::mutex> lock(FWarteMutex);
         // 51 slices of 100 ms; Terminate() wakes the wait at once.
-        FWarteCond.wait_for(lock, std::chrono::milliseconds(51 * 100), [this] { return Terminated(); });
+        FWarteCond.wait_for(lock, std::chrono::milliseconds(syncPauses().hostRetryMs.load()),
+                            [this] { return Terminated(); });
     }
 }
 
@@ -669,6 +756,7 @@ int TDatenAusCloudThread::GetSyncVersionOnServer()
         const int v = QString::fromLatin1(a.header(QByteArrayLiteral("iResult"))).trimmed().toInt(&ok);
         return ok ? v : 0;
     } catch (...) {
+        qCWarning(lcSync) << "Version des Servers nicht gelesen:" << aktuellerFehler();
         return 0;
     }
 }
@@ -689,6 +777,7 @@ void TDatenAusCloudThread::ServerVersionLaden()
             GrundlagenSchreibeTXT(FmandantID, Schluessel::DTLastServerSync, DatumAlsText(q->fields(1).asDateTime()));
         }
     } catch (...) {
+        qCWarning(lcSync) << "Serverversion nicht gelesen:" << aktuellerFehler();
     }
 }
 
@@ -699,12 +788,14 @@ void TDatenAusCloudThread::run()
     try {
         Execute();
     } catch (...) {
+        qCWarning(lcSync) << "Lauf beendet durch Fehler:" << aktuellerFehler();
         // An error that escapes a step ends the run quietly.
     }
     try {
         if (FAnzahlQueries == 0 && Fcon_sqlite)
             Fcon_sqlite->close();
     } catch (...) {
+        qCWarning(lcSync) << "Schliessen der Verbindung des Laufs fehlgeschlagen:" << aktuellerFehler();
     }
 }
 
@@ -741,6 +832,7 @@ void TDatenAusCloudThread::Execute()
             setze(Schluessel::LastSyncTimeStamp, T, QString());
             setze(Schluessel::threadFlagGeloeschtNichtLaden, I, 1);
             setze(Schluessel::LastFullSyncDate, T, DatumAlsText(jetzt));
+            setze(Schluessel::threadVollabgleichAbMUT, T, QString());
             t.Commit();
             FFlagGeloeschtNichtLaden = true;
         } else {
@@ -807,6 +899,7 @@ void TDatenAusCloudThread::Execute()
     InternalSchreibeINT(Schluessel::LastMandantID, 0);
     GrundlagenSchreibeTXT(FmandantID, Schluessel::SyncTimeStamp, QString());
     GrundlagenSchreibeBool(FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, false);
+    GrundlagenSchreibeTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString());
     GrundlagenSchreibeBool(FmandantID, Schluessel::threadIstRestart, false);
     GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, 0);
     GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartGesamt, 0);
@@ -848,7 +941,8 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
         if (t.Gezaehlt)
             FZaehler += r->recordCount();
         {
-            TTransaktion tr(this);
+            std::optional<TTransaktion> tr;
+            tr.emplace(this);
             auto q = GibQuery();
             QString spalten = QStringLiteral("MandantID");
             QString params = QStringLiteral(":MandantID");
@@ -877,13 +971,25 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
                 try {
                     q->execSql();
                 } catch (const SqlError &e) {
-                    // A locked file is no reason to lose a row: the run ends
-                    // and the version stays, so the next run fetches it again.
-                    if (istBusy(e))
+                    // Only a row refused for its own values is skipped; any
+                    // other error ends the run and the version stays, so the
+                    // next run fetches the table again.
+                    if (!istZeilenFehler(e))
                         throw;
+                    qCWarning(lcSync) << "Definitionszeile uebersprungen:" << t.Tabelle << t.Schluessel
+                                      << r->fieldByName(t.Schluessel).asLargeInt() << e.what();
+                }
+                // A main thread that waits for the file gets it between
+                // rows; the rows so far are kept (the version moves only
+                // when every table is through).
+                if (bSQLiteGesperrt()) {
+                    tr->Commit();
+                    tr.reset();
+                    SQLiteAbgeben();
+                    tr.emplace(this);
                 }
             }
-            tr.Commit();
+            tr->Commit();
         }
         if (t.Meldet) {
             FAktuellerSyncStatus = SyncStatusListen;
@@ -1122,9 +1228,29 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     QElapsedTimer letzteMeldung;
     letzteMeldung.start();
 
-    const QString Q = FFlagGeloeschtNichtLaden
-                          ? QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)")
-                          : QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
+    // A full resynchronisation asks for the rows without the deleted ones.
+    // A row that it brought down and that is deleted on the server before
+    // the chain ends would stay here, so the chain remembers the server's
+    // highest change counter at its start (S) and, when it has run through,
+    // fetches everything changed after S again, deletion flags included.
+    qint64 S = -1;
+    std::atomic<bool> nachlauf{false}; // the pass from S with the deleted rows (read by the page fetcher too)
+    if (FFlagGeloeschtNichtLaden) {
+        bool ok = false;
+        S = GrundlagenLeseTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString()).trimmed().toLongLong(&ok);
+        if (!ok) {
+            auto q = GibRemoteDataset();
+            q->setSql(QStringLiteral(" select max(MUTZahl) m from ") + QXU_SyncTabelle
+                      + QStringLiteral(" where MandantID = :MandantID "));
+            q->setParam(QStringLiteral("MandantID"), FmandantID);
+            q->open();
+            S = q->eof() || q->fields(0).isNull() ? -1 : q->fields(0).asLargeInt();
+            GrundlagenSchreibeTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString::number(S));
+        }
+    }
+    const QString QOhne =
+        QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
+    const QString QAlle = QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
 
     static const QStringList &spalten = QXU_SyncTabelleSpalten();
     static const QString einfuegen = [] {
@@ -1145,11 +1271,11 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         std::vector<qint64> muts;
         std::vector<char> grundlagen;
     };
-    auto holeSeite = [this, Q](qint64 ab) {
+    auto holeSeite = [this, QOhne, QAlle, &nachlauf](qint64 ab) {
         Seite s;
         s.ab = ab;
         auto r = GibRemoteDataset();
-        r->setSql(QStringLiteral(" select *  from ") + Q);
+        r->setSql(QStringLiteral(" select *  from ") + (FFlagGeloeschtNichtLaden && !nachlauf.load() ? QOhne : QAlle));
         r->setParam(QStringLiteral("Top"), kSeitenGroesse);
         r->setParam(QStringLiteral("MandantID"), FmandantID);
         r->setParam(QStringLiteral("MutZahl"), ab);
@@ -1314,8 +1440,9 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                 schreibeRestartstand(jetzt);
                 tr.Commit();
                 zuletzt = jetzt;
-            } catch (...) {
+            } catch (const std::exception &e) {
                 // as each single write: errors are ignored
+                qCWarning(lcSync) << "Fortsetzungsstand nicht gespeichert:" << e.what();
             }
         }
 
@@ -1378,9 +1505,15 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                             try {
                                 q->execSql();
                             } catch (const SqlError &e) {
-                                if (istBusy(e))
+                                // A row refused for its own values is skipped;
+                                // any other error rolls the slice back and
+                                // ends the page (and, unless busy, the run).
+                                if (!istZeilenFehler(e))
                                     throw;
-                                // any other error skips the row
+                                qCWarning(lcSync)
+                                    << "Datenzeile uebersprungen: MandantID" << w[0].toInt() << "PLD_ID"
+                                    << w[1].toInt() << "OBJ_ID" << w[2].toInt() << "SUB_ID" << w[42].toInt()
+                                    << "MUTZahl" << muts[static_cast<size_t>(k)] << e.what();
                             }
                             ++P;
                             ++N;
@@ -1411,25 +1544,16 @@ void TDatenAusCloudThread::SyncTabelleLaden()
                         if (!istBusy(e) || versuch >= kSeitenVersuche || Terminated())
                             throw;
                     }
+                    // The slice is rolled back; the file goes to the main
+                    // thread that holds it (closing lets go of this run's
+                    // read lock, which the main thread's write may wait for).
                     halter.reset();
-                    std::unique_lock<std::mutex> lock(FWarteMutex);
-                    FWarteCond.wait_for(lock, std::chrono::seconds(1), [this] { return Terminated(); });
-                    lock.unlock();
+                    Fcon_sqlite->close();
+                    WarteAufHauptthread();
                     halter = GibQuery();
                 }
-                if (k < n && bSQLiteGesperrt() && !Terminated()) {
-                    // The main-thread connection lifts the mark when it
-                    // closes (at once, as this run keeps asking for the
-                    // file); nothing signals that, so it is looked at in
-                    // short steps.
-                    halter.reset();
-                    setbSQLiteAngefordert(true);
-                    QElapsedTimer abgabe;
-                    abgabe.start();
-                    while (bSQLiteGesperrt() && !Terminated() && abgabe.elapsed() < kAbgabeMaxMs)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    halter = GibQuery();
-                }
+                if (k < n)
+                    SQLiteAbgeben();
             }
             const bool letzteZeileGanz = k == n;
             halter.reset();
@@ -1449,10 +1573,20 @@ void TDatenAusCloudThread::SyncTabelleLaden()
             }
         }
 
-        if (G > 0) {
+        // The chain has run through: once more from S, deleted rows included
+        // (the progress is reported after that pass).
+        const bool inDenNachlauf = !hatteZeilen && FFlagGeloeschtNichtLaden && !nachlauf.load() && !Terminated();
+        if (G > 0 && !inDenNachlauf) {
             FNotifyFortschrittText = fortschrittText();
             SendeFortschritt();
         }
+        if (inDenNachlauf) {
+            nachlauf.store(true);
+            hatteZeilen = true;
+            W = std::min(W, S);
+        }
+        if (P > G)
+            G = P;
     } while (hatteZeilen && !Terminated());
 
     if (!Terminated())

@@ -24,6 +24,7 @@
 #include "store/SyncTypes.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -67,9 +68,16 @@ public:
     protected:
         void beforeOpen() override;
         void beforeExecute() override;
+        // Outside a transaction a busy file is waited for in short attempts;
+        // between them the run lets go of the file (a main thread inside its
+        // own transaction may be waiting for this run's read lock) and leaves
+        // it to the main thread for a moment.
+        bool retryAfterBusy(int attempt) override;
+        int busyAttemptMs() const override { return 200; }
 
     private:
         TDatenAusCloudThread *FRun;
+        QElapsedTimer FBusySeit;
     };
 
     // A dataset on the run's remote-database client.
@@ -193,6 +201,14 @@ public:
     std::unique_ptr<TMeineFDQuery> GibQuery();
     std::unique_ptr<TRemoteDataset> GibRemoteDataset();
     int AnzahlQueries() const { return FAnzahlQueries; }
+    // Turn-taking with the main thread, which marks the run (bSQLiteGesperrt)
+    // while it has queries alive. SQLiteAbgeben: when the main thread waits
+    // and no transaction is open, the run closes its connection (releasing
+    // the exclusively held file, its queries keep their rows) and leaves the
+    // file to the main thread for a bounded time. WarteAufHauptthread: only
+    // the bounded wait, before the run takes the file again.
+    void SQLiteAbgeben();
+    void WarteAufHauptthread();
     platform::sql::Connection *Verbindung() const { return Fcon_sqlite.get(); }
 
     int GrundlagenLeseINT(int MandantID, const QString &keyname, int standard);
@@ -279,6 +295,9 @@ public:
     // connection or failed; the definition version is stored only when all
     // eight ran.
     bool FDefinitionenVollstaendig = true;
+    // Set when a file pass could not reach the FTP host; the run sends no
+    // further file (they stay pending for the next run).
+    bool FFTPVerbindungFehlt = false;
 
 private:
     friend class TMeineFDQuery;

@@ -5,9 +5,12 @@
 // anything is inserted the server is asked whether it already holds it, so a
 // repeat never registers anything twice.
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 
 #include "platform/crypto.h"
 #include "platform/ftp.h"
+#include "platform/logging.h"
+#include "platform/transferabbruch.h"
 #include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
@@ -95,6 +98,18 @@ QString guidText(const QString &s)
     return u.toString(QUuid::WithBraces).toUpper();
 }
 
+// The message of the exception being handled (call inside a catch block only).
+QString aktuellerFehler()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unbekannter Fehler");
+    }
+}
+
 QString ohneKlammern(const QString &guid)
 {
     return guid.mid(1, guid.size() - 2);
@@ -117,6 +132,7 @@ public:
             try {
                 FRun->Verbindung()->rollback();
             } catch (...) {
+                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << aktuellerFehler();
             }
         }
     }
@@ -166,15 +182,25 @@ void TDatenAusCloudThread::EditDatenHochladen()
     // 1. Finished journal rows of this company into the local change table,
     // scrambled with this company's numbers. Rows of other companies wait
     // for a run of their own company. Copy and status change commit together.
+    // Scrambling with numbers that could not be read (0/0/0) would send an
+    // edit no one can read back: such a read error ends the run.
+    std::exception_ptr schluesselFehler;
     try {
         auto edit = GibQuery();
         edit->setSql(QStringLiteral(" select * from ") + QXU_SyncTabelleEDIT
                      + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + mandant);
         edit->open();
         if (!edit->eof()) {
-            const TVerschluesseln cipher(GrundlagenLeseINT(FmandantID, Schluessel::Crypto1, 0),
-                                         GrundlagenLeseINT(FmandantID, Schluessel::Crypto2, 0),
-                                         GrundlagenLeseINT(FmandantID, Schluessel::Crypto3, 0), false);
+            int c[3] = {0, 0, 0};
+            try {
+                c[0] = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto1, 0);
+                c[1] = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto2, 0);
+                c[2] = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto3, 0);
+            } catch (...) {
+                schluesselFehler = std::current_exception();
+                throw;
+            }
+            const TVerschluesseln cipher(c[0], c[1], c[2], false);
             QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
                                 QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
             spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
@@ -194,11 +220,13 @@ void TDatenAusCloudThread::EditDatenHochladen()
             for (; !edit->eof(); edit->next()) {
                 if (Terminated())
                     continue;
+                SQLiteAbgeben(); // the rows are read; the file goes to a waiting main thread
+                for (int versuch = 1;; ++versuch)
                 try {
                     const platform::Field roh = edit->fieldByName(QStringLiteral("EDITGUID"));
                     const QString guid = guidText(roh.asString());
                     if (guid.isEmpty())
-                        continue; // not a GUID: it could never be matched on the server
+                        break; // not a GUID: it could never be matched on the server
                     LokaleTransaktion tr(this);
                     auto q = GibQuery();
                     q->setSql(einfuegen);
@@ -224,12 +252,35 @@ void TDatenAusCloudThread::EditDatenHochladen()
                     q->setParam(QStringLiteral("guid"), roh.value());
                     q->execSql();
                     tr.Commit();
-                } catch (...) {
+                    break;
+                } catch (const SqlError &e) {
+                    // The main thread took the file between the read and
+                    // this write: it gets its turn, then the row is tried again.
+                    if (e.isBusy() && versuch < 5 && !Terminated()) {
+                        Verbindung()->close();
+                        WarteAufHauptthread();
+                        continue;
+                    }
                     // the row stays finished and is copied by a later run
+                    qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+                    break;
+                } catch (const std::exception &e) {
+                    qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+                    break;
+                } catch (...) {
+                    qCWarning(lcSync) << "Bearbeitung nicht uebernommen";
+                    break;
                 }
             }
         }
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "Bearbeitungen nicht gelesen:" << e.what();
     } catch (...) {
+        qCWarning(lcSync) << "Bearbeitungen nicht gelesen";
+    }
+    if (schluesselFehler) {
+        qCWarning(lcSync) << "Schluesselzahlen nicht lesbar, Lauf endet";
+        std::rethrow_exception(schluesselFehler);
     }
 
     // 2. Pending changes of this company to the server. Each one is looked up
@@ -307,6 +358,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                     q->setParam(QStringLiteral("guid"), o.guidRoh);
                     q->execSql();
                 } catch (...) {
+                    qCWarning(lcSync) << "Aenderung lokal nicht als gesendet markiert:" << aktuellerFehler();
                     // stays 2; the next run finds it on the server and marks it then
                 }
             };
@@ -324,6 +376,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                     r->open();
                     vorhanden = r->eof() ? 0 : r->fields(0).asInteger();
                 } catch (...) {
+                    qCWarning(lcSync) << "Suche nach der Aenderung auf dem Server fehlgeschlagen:" << aktuellerFehler();
                     vorhanden = -1;
                 }
                 if (vorhanden < 0)
@@ -334,6 +387,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                 }
                 bool eingefuegt = false;
                 try {
+                    platform::UnterbrechungAufgeschoben imFlug;
                     auto r = GibRemoteDataset();
                     r->setSql(einfuegen);
                     for (const auto &[name, wert] : o.werte)
@@ -341,6 +395,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
                     r->execSql();
                     eingefuegt = true;
                 } catch (...) {
+                    qCWarning(lcSync) << "Aenderung nicht an den Server gesendet:" << aktuellerFehler();
                 }
                 if (eingefuegt)
                     setzeLokal3(o);
@@ -349,6 +404,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
             SendeStatus();
         }
     } catch (...) {
+        qCWarning(lcSync) << "Aenderungen nicht gesendet:" << aktuellerFehler();
     }
 
     // 3. Changes the server side has applied: remove them here first, then
@@ -367,6 +423,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
         for (; !r->eof(); r->next())
             fertig << r->fields(0).asString();
     } catch (...) {
+        qCWarning(lcSync) << "Verarbeitete Aenderungen nicht gelesen:" << aktuellerFehler();
         return;
     }
     for (const QString &G : fertig) {
@@ -389,6 +446,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
             q->execSql();
             tr.Commit();
         } catch (...) {
+            qCWarning(lcSync) << "Verarbeitete Aenderung lokal nicht entfernt:" << aktuellerFehler();
             continue; // not acknowledged: the next run removes and acknowledges it
         }
         try {
@@ -399,6 +457,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
             r->setParam(QStringLiteral("guid"), G);
             r->execSql();
         } catch (...) {
+            qCWarning(lcSync) << "Quittung an den Server fehlgeschlagen:" << aktuellerFehler();
         }
     }
 }
@@ -453,6 +512,7 @@ bool TDatenAusCloudThread::DateienHochladen()
                     r->open();
                     registriert = r->eof() ? 0 : r->fields(0).asInteger();
                 } catch (...) {
+                    qCWarning(lcSync) << "Suche nach der Datei auf dem Server fehlgeschlagen:" << aktuellerFehler();
                     registriert = -1;
                 }
             }
@@ -483,9 +543,11 @@ bool TDatenAusCloudThread::DateienHochladen()
                         r->setParam(QStringLiteral("DAT_TimeStamp"), z.TimeStamp);
                         r->setParam(QStringLiteral("DAT_LPE_ID"), z.LPE_ID);
                         r->setParam(QStringLiteral("DAT_FileNameInCloud"), z.FileNameInCloud);
+                        platform::UnterbrechungAufgeschoben imFlug;
                         r->execSql();
                         eingetragen = true;
                     } catch (...) {
+                        qCWarning(lcSync) << "Datei nicht beim Server eingetragen:" << aktuellerFehler();
                         // stays pending; the next pass finds out whether it got there
                     }
                 }
@@ -499,6 +561,7 @@ bool TDatenAusCloudThread::DateienHochladen()
                     q->execSql();
                     gesendet = true;
                 } catch (...) {
+                    qCWarning(lcSync) << "Datei lokal nicht als hochgeladen markiert:" << aktuellerFehler();
                 }
                 FAktuellerSyncStatus = SyncEditDatenUpLoaded;
                 SendeStatus();
@@ -510,6 +573,10 @@ bool TDatenAusCloudThread::DateienHochladen()
         }
         FTPAnzahlDateien -= 1;
         DateienFTPSendAnzahlSynchronice();
+        // A host that cannot be reached now is not asked once per file: the
+        // remaining files stay pending for the next run.
+        if (FFTPVerbindungFehlt)
+            break;
     }
 
     if (!fehlend.isEmpty()) {
@@ -519,11 +586,12 @@ bool TDatenAusCloudThread::DateienHochladen()
                       + fehlend.join(QStringLiteral(",")) + QStringLiteral(")"));
             q->execSql();
         } catch (...) {
+            qCWarning(lcSync) << "Zeilen fehlender Dateien nicht entfernt:" << aktuellerFehler();
         }
     }
     // The repeat goes on only while a pass got something out; a file that
     // cannot be sent now waits for the next run instead of spinning here.
-    return gesendet;
+    return gesendet && !FFTPVerbindungFehlt;
 }
 
 bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QString &DateinameCloud,
@@ -542,15 +610,34 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
         konto.password = FFTP_Kennwort;
         konto.passive = true;
         konto.readTimeoutMs = 600000;
+        // Stored under the cloud name with a plain STOR: an account without
+        // rename or delete rights must work too. A cut transfer leaves a part
+        // on the server that nothing names (the server's file table learns of
+        // a file only after it arrived) and the next pass sends it again.
+        konto.atomicStore = false;
         const bool portOk = platform::ftp::Client::parsePort(FFTP_Port.trimmed(), &konto.port);
         platform::ftp::Client FTP(konto);
         try {
-            if (portOk && IstSichererDateiname(DateinameCloud) && FTP.connect()) {
+            bool verbunden = false;
+            if (portOk && IstSichererDateiname(DateinameCloud)) {
+                verbunden = FTP.connect();
+                if (!verbunden && !Terminated()) {
+                    // Every further file would wait for the same host again.
+                    FFTPVerbindungFehlt = true;
+                    qCWarning(lcFtp) << "FTP-Verbindung zu" << FFTP_Server << "Port" << FFTP_Port
+                                     << "fehlgeschlagen:" << FTP.errorString();
+                }
+            } else {
+                qCWarning(lcFtp) << "FTP-Port oder Dateiname ungueltig:" << FFTP_Port << DateinameCloud;
+            }
+            if (verbunden) {
                 bool ordnerOk = true;
                 if (!FFTP_Ordner.isEmpty())
                     ordnerOk = FTP.changeOrCreateDir(FFTP_Ordner);
                 if (ordnerOk)
                     ordnerOk = FTP.changeOrCreateDir(QString::number(FMandantPIN));
+                if (!ordnerOk)
+                    qCWarning(lcFtp) << "FTP-Ordner nicht erreichbar:" << FTP.errorString();
                 if (ordnerOk) {
                     FTPZaehler = 0;
                     FTPSendStatus = 1;
@@ -561,6 +648,8 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
                             FTPSendCounter = QFileInfo(temp).size();
                             DateienFTPSendSynchronice();
                             ok = !Terminated() && FTP.storeFile(temp, DateinameCloud, fortschritt);
+                        } else {
+                            qCWarning(lcFtp) << "Datei nicht verschluesselt (Schluessel ungueltig?):" << DateinameCloud;
                         }
                         QFile::remove(temp);
                     } else {
@@ -568,9 +657,16 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
                         DateienFTPSendSynchronice();
                         ok = !Terminated() && FTP.storeFile(LokalerPfad, DateinameCloud, fortschritt);
                     }
+                    if (!ok)
+                        qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << FTP.errorString();
                 }
             }
+        } catch (const std::exception &e) {
+            qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << e.what();
+            ok = false;
+            QFile::remove(temp);
         } catch (...) {
+            qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud;
             ok = false;
             QFile::remove(temp);
         }
@@ -579,7 +675,7 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
     FTPSendStatus = 3;
     FTPSendCounter = 0;
     DateienFTPSendSynchronice();
-    QThread::msleep(100);
+    QThread::msleep(static_cast<unsigned long>(syncPauses().afterFileUploadMs.load()));
     return ok;
 }
 
@@ -645,6 +741,7 @@ void TDatenAusCloudThread::DateienAufraeumen()
                 if (!behalten)
                     QFile::remove(fi.absoluteFilePath());
             } catch (...) {
+                qCWarning(lcSync) << "Aufraeumen einer Datei fehlgeschlagen:" << aktuellerFehler();
             }
         }
     };
@@ -663,5 +760,6 @@ void TDatenAusCloudThread::DateienUploadsBereinigen()
                   + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = 99998) "));
         q->execSql();
     } catch (...) {
+        qCWarning(lcSync) << "Bereinigen der Hochlade-Zeilen fehlgeschlagen:" << aktuellerFehler();
     }
 }

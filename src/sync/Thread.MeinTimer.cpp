@@ -1,6 +1,10 @@
 #include "sync/Thread.MeinTimer.h"
 
+#include "sync/SyncPauses.h"
+
 #include <QCoreApplication>
+
+#include <algorithm>
 
 TMeinTimer *TMeinTimer::CreateTimer(int DauerMilliseconds, bool Endlos, std::function<void()> ACallBack,
                                     QObject *context)
@@ -25,9 +29,11 @@ void TMeinTimer::run()
     do {
         int t = lDauerMsec();
         if (t >= 1000) {
-            while (t >= 1000 && !Terminated()) {
-                schlafe(1000);
-                t -= 1000;
+            // Slept in slices, so that a termination is seen within one.
+            const int scheibe = std::max(1, syncPauses().timerSliceMs.load());
+            while (t >= scheibe && !Terminated()) {
+                schlafe(scheibe);
+                t -= scheibe;
             }
             if (t > 0 && !Terminated())
                 schlafe(t);

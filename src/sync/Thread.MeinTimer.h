@@ -1,7 +1,7 @@
 #pragma once
 // A small periodic trigger: sleeps for a period, then has a callback run on
 // the main thread (queued, the timer goes on at once), once or until it is
-// terminated. Termination is seen within one sleep slice (1 s at most).
+// terminated. Termination is seen within one sleep slice (syncPauses(), 1 s).
 
 #include <QObject>
 #include <QPointer>

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int M = cloud::CloudStore::kDemoMandantID;
 constexpr int kLaufMs = 60000; // a whole first run of the demo company
+constexpr int kLoginMs = 15000;
 const QString kNichtKorrekt = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
 
 QString verschluesselt(const QString &klartext)
@@ -89,6 +90,7 @@ private slots:
         LogCapture log;
 
         TMainForm *f = fx.zeige(parameter(navelo(QStringLiteral("palk"), QStringLiteral("|L1|O2"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs); // the server answers off the main thread
 
         QVERIFY(fx.dialogs().meldungen.isEmpty());
         QVERIFY(LoginIstAngemeldet);
@@ -115,6 +117,7 @@ private slots:
         MainFormFixture fx(&cloud);
 
         TMainForm *f = fx.zeige(parameter(navelo(QStringLiteral("palk"), QStringLiteral("|L2|O3"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs); // the server answers off the main thread
         QVERIFY(LoginIstAngemeldet);
         // Not stored yet: it waits for the run.
         QCOMPARE(AufrufStartListenID, 2);
@@ -134,6 +137,7 @@ private slots:
         MainFormFixture fx(&cloud);
         // Ids that are no numbers count as missing.
         TMainForm *f = fx.zeige(parameter(navelo(QStringLiteral("palk"), QStringLiteral("|Lzwei|O"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs); // the server answers off the main thread
         QVERIFY(LoginIstAngemeldet);
         QVERIFY(f->Listenform());
         QVERIFY(f->Listenform()->bListenAnsicht);
@@ -165,6 +169,7 @@ private slots:
         const QString falsch = QStringLiteral("Falsch-Geheim-42");
         TMainForm *f = fx.zeige(
             parameter(QStringLiteral("NAVELO|15150|2nord|3Anna|4") + falsch + QStringLiteral("|51|62|73|L1|O2")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs);
 
         QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtKorrekt});
         QVERIFY(!zeigtDatensatz(f, 1, 2));
@@ -179,6 +184,7 @@ private slots:
         // The next login by hand is an ordinary one: the list of lists, no record.
         f->Edit_userKennwort->setText(QStringLiteral("pw1"));
         f->btn_EinloggenClick(f->btn_Einloggen);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs);
         QVERIFY(LoginIstAngemeldet);
         QVERIFY(f->Listenform()->bListenAnsicht);
         QCOMPARE(f->Listenform()->ListenID, 0);

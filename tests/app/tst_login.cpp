@@ -4,21 +4,43 @@
 
 #include "support/CloudFixture.h"
 #include "support/MainFormFixture.h"
+#include "support/StummerHost.h"
 
 #include "app/ToggleSwitch.h"
 #include "store/classMeineVerschluesselung.h"
+#include "sync/Thread.DatenAusCloud.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
 const QString kFelderLeer = QStringLiteral("Bitte alle Felder ausfüllen");
 const QString kNichtKorrekt = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
+const QString kNichtErreichbar = QStringLiteral("Der Server ist nicht erreichbar. Bitte die Internetverbindung prüfen.");
+
+// Counts the paint events a widget receives.
+class PaintZaehler : public QObject {
+public:
+    explicit PaintZaehler(QWidget *w) { w->installEventFilter(this); }
+    int anzahl = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++anzahl;
+        return false;
+    }
+};
 
 // A second company beside the demo one: PIN 5150, password "nord", user Anna/pw1.
 void zweiteFirma(CloudFixture &cloud)
@@ -44,6 +66,17 @@ void fuelle(TMainForm *f, const QString &pin, const QString &firmaPW, const QStr
     f->Edit_Crypto1->setText(keys.value(0));
     f->Edit_Crypto2->setText(keys.value(1));
     f->Edit_Crypto3->setText(keys.value(2));
+}
+
+// "OK" and wait until the login has ended (the server is asked on a
+// worker thread).
+void einloggen(TMainForm *f, bool maus = false)
+{
+    if (maus)
+        QTest::mouseClick(f->btn_Einloggen, Qt::LeftButton);
+    else
+        f->btn_Einloggen->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), 15000);
 }
 
 int gespeicherteLogins(MainFormFixture &fx)
@@ -101,7 +134,7 @@ private slots:
 
         fuelle(f, pin, firmaPW, user, userPW);
         cloud.server().resetStatementCount();
-        QTest::mouseClick(f->btn_Einloggen, Qt::LeftButton);
+        einloggen(f, true);
 
         QCOMPARE(fx.dialogs().meldungen, meldung.isEmpty() ? QStringList() : QStringList{meldung});
         QCOMPARE(cloud.server().statementCount() > 0, serverGefragt);
@@ -147,7 +180,7 @@ private slots:
         TMainForm *f = fx.zeige();
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"),
                {QStringLiteral("11"), QStringLiteral("22"), QStringLiteral("x")});
-        f->btn_Einloggen->click();
+        einloggen(f);
         QVERIFY(fx.dialogs().meldungen.isEmpty());
 
         Tdm &d = fx.tdm();
@@ -190,7 +223,7 @@ private slots:
         QVERIFY(!fx.tdm().FThreadDatenAusCloud);
         QCOMPARE(f->Edit_Crypto1->text(), QStringLiteral("11"));
         f->Edit_Crypto3->setText(QStringLiteral("0"));
-        f->btn_Einloggen->click();
+        einloggen(f);
         QVERIFY(fx.dialogs().meldungen.isEmpty());
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
     }
@@ -204,11 +237,25 @@ private slots:
         TMainForm *f = fx.zeige();
         const QStringList keys{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"), keys);
-        f->btn_Einloggen->click();
+        einloggen(f);
         QCOMPARE(fx.tdm().GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 7);
 
+        // Every login starts a run. The run of the previous login is let
+        // finish before the keys are set, and the new run is kept from the
+        // file (a live query holds the main connection and its lock) until
+        // the test has read what the login left: the run would otherwise
+        // begin the full resynchronisation at once, and on a loaded machine
+        // sometimes before the reads.
+        std::unique_ptr<TMeineFDQuery> halter;
+        auto laufVorbei = [] {
+            auto *l = dm ? dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud) : nullptr;
+            return !l || l->isFinished();
+        };
         auto nochmal = [&](const QStringList &k) {
+            halter.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(laufVorbei(), 30000);
             Tdm &d = fx.tdm();
+            halter = d.GetQueryInstance();
             d.InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
             d.GrundlagenSchreibeDT(2, QStringLiteral("LastFullSyncDate"), QDateTime::currentDateTime());
             f->Image_SettingsButton->click();
@@ -216,7 +263,7 @@ private slots:
             f->Edit_Crypto1->setText(k.value(0));
             f->Edit_Crypto2->setText(k.value(1));
             f->Edit_Crypto3->setText(k.value(2));
-            f->btn_Einloggen->click();
+            einloggen(f);
             QVERIFY(fx.dialogs().meldungen.isEmpty());
             QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
         };
@@ -237,6 +284,7 @@ private slots:
         QVERIFY(voll < QDateTime::currentDateTime().addDays(-99));
         QCOMPARE(fx.tdm().GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 8);
         QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
+        halter.reset();
     }
 
     // A click on "OK" while a login is under way (here: from inside the
@@ -256,12 +304,144 @@ private slots:
             f->btn_EinloggenClick(f->btn_Einloggen);
             QTest::mouseClick(f->btn_Einloggen, Qt::LeftButton);
         };
-        f->btn_Einloggen->click();
+        einloggen(f);
         QCOMPARE(innen, 1);
         QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtKorrekt});
         QVERIFY(!LoginIstAngemeldet);
         QCOMPARE(gespeicherteLogins(fx), 0);
         QVERIFY(!f->LoginLaeuft());
+    }
+
+    // Against a host that accepts and never answers, the window goes on
+    // living while the server is asked (up to both connect time-outs): the
+    // click returns at once, timers fire, the page repaints, the indicator
+    // shows, and a second "OK" starts nothing. Then the user learns that the
+    // server was not reached, not that the data were wrong.
+    void fensterBleibtBedienbarWaehrendDerPruefung()
+    {
+        MainFormFixture fx;
+        TMainForm *f = fx.zeige();
+        StummerHost stumm;
+        QVERIFY(stumm.ok());
+        UmgebungsVariable cloud("SORVANTO_CLOUD", stumm.baseUrl().toUtf8());
+        // Two connect time-outs of 2 s instead of 5 s: the check still takes 4 s.
+        Tdm::RemoteDBTimeoutMs = 2000;
+        struct Zurueck {
+            ~Zurueck() { Tdm::RemoteDBTimeoutMs = 5000; }
+        } zurueck;
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&ticks] {
+            QVERIFY(QThread::currentThread() == qApp->thread());
+            ++ticks;
+        });
+        timer.start(20);
+        PaintZaehler paints(f->TabItem_Settings);
+        QThread *mainThread = QThread::currentThread();
+        fx.dialogs().beiMeldung = [&](const QString &) { QVERIFY(QThread::currentThread() == mainThread); };
+
+        QElapsedTimer uhr;
+        uhr.start();
+        f->btn_Einloggen->click();
+        QVERIFY2(uhr.elapsed() < 1000, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY(f->LoginLaeuft());
+        QVERIFY(f->LoginServerPruefungLaeuft());
+        QVERIFY(f->Image_Synch->isVisible());
+        QVERIFY(!f->btn_Einloggen->isEnabled());
+
+        QTest::qWait(1000);
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        const int paintsVorher = paints.anzahl;
+        f->TabItem_Settings->update();
+        QTRY_VERIFY(paints.anzahl > paintsVorher);
+
+        // A second "OK" (and a direct call, as from a message box) does nothing.
+        QThread *pruefung = f->LoginPruefungThread();
+        f->btn_EinloggenClick(f->btn_Einloggen);
+        QTest::mouseClick(f->btn_Einloggen, Qt::LeftButton);
+        QCOMPARE(f->LoginPruefungThread(), pruefung);
+        QVERIFY(fx.dialogs().meldungen.isEmpty());
+        QVERIFY(f->LoginLaeuft());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), 15000);
+        QVERIFY2(uhr.elapsed() >= 3500, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY2(ticks > 80, qPrintable(QString::number(ticks)));
+        QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtErreichbar});
+        QCOMPARE(stumm.verbindungen(), 2); // both base paths were tried once
+        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!f->Image_Synch->isVisible());
+        QVERIFY(f->btn_Einloggen->isEnabled());
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
+        QCOMPARE(gespeicherteLogins(fx), 0);
+        QVERIFY(!fx.tdm().InternalVorhanden(QStringLiteral("Mandant_ID")));
+    }
+
+    // "Not reachable" only when the server did not answer; a refusal stays
+    // "wrong data", and a stored login works without the server.
+    void serverNichtErreichbar_data()
+    {
+        QTest::addColumn<QString>("server");  // "tot", "503", "laeuft"
+        QTest::addColumn<bool>("gespeichert"); // the login is stored on the device
+        QTest::addColumn<QString>("userPW");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("nichts lauscht") << "tot" << false << "pw1" << kNichtErreichbar;
+        QTest::newRow("beide pfade 503") << "503" << false << "pw1" << kNichtErreichbar;
+        QTest::newRow("abgelehnt") << "laeuft" << false << "falsch" << kNichtKorrekt;
+        QTest::newRow("gespeichert, server tot") << "tot" << true << "pw1" << "";
+        QTest::newRow("gespeichert, falsches kennwort, server tot") << "tot" << true << "falsch" << kNichtErreichbar;
+    }
+
+    void serverNichtErreichbar()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, gespeichert);
+        QFETCH(QString, userPW);
+        QFETCH(QString, meldung);
+        CloudFixture cloud(server != u"tot");
+        MainFormFixture fx(server == u"tot" ? nullptr : &cloud);
+        if (server != u"tot")
+            zweiteFirma(cloud);
+        if (server == u"503") {
+            cloud.server().setBasePathDown(QStringLiteral("Version3b"), true);
+            cloud.server().setBasePathDown(QStringLiteral("Version3a"), true);
+        }
+        if (gespeichert)
+            fx.speichereLogin(5150, QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"),
+                              QStringLiteral("Nord Service AG"), QStringLiteral("Anna Berg"), 2);
+        TMainForm *f = fx.zeige();
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), userPW);
+        einloggen(f);
+        QCOMPARE(fx.dialogs().meldungen, meldung.isEmpty() ? QStringList() : QStringList{meldung});
+        QCOMPARE(LoginIstAngemeldet, meldung.isEmpty());
+        QCOMPARE(f->TabControl1->ActiveTab(), meldung.isEmpty() ? f->TabItem_QXU : f->TabItem_Settings);
+    }
+
+    // Closing the window while the server check waits on a silent host is
+    // quick, drops the answer and leaves no thread behind.
+    void schliessenWaehrendDerPruefung()
+    {
+        MainFormFixture fx;
+        TMainForm *f = fx.zeige();
+        StummerHost stumm;
+        UmgebungsVariable cloud("SORVANTO_CLOUD", stumm.baseUrl().toUtf8());
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+        f->btn_Einloggen->click();
+        QPointer<QThread> pruefung = f->LoginPruefungThread();
+        QVERIFY(pruefung);
+        QTest::qWait(300);
+        QVERIFY(pruefung && pruefung->isRunning());
+
+        QElapsedTimer uhr;
+        uhr.start();
+        fx.schliesse();
+        QVERIFY2(uhr.elapsed() < 3000, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY(!pruefung || pruefung->isFinished());
+        QTest::qWait(50);
+        QVERIFY(fx.dialogs().meldungen.isEmpty());
+        QVERIFY(!LoginIstAngemeldet);
+        QCOMPARE(gespeicherteLogins(fx), 0);
     }
 
     // With the log page shown, a login writes no password to the log.
@@ -273,9 +453,9 @@ private slots:
         TMainForm *f = fx.zeige();
         f->TabControl1->SetTabVisible(f->TabItem_log, true);
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("Geheim7"));
-        f->btn_Einloggen->click();
+        einloggen(f);
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
-        f->btn_Einloggen->click();
+        einloggen(f);
         f->Image_SettingsButton->click();
         QVERIFY(f->ListView_LOG->count() > 0);
         const QString scrambled = Tdm::CryptoVerschluessleStandart(QStringLiteral("pw1"));
@@ -309,7 +489,7 @@ private slots:
         f->Switch_DateienLoeschen->setChecked(true);
         LoginVonAufruferApp = vonAufrufer;
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
-        f->btn_Einloggen->click();
+        einloggen(f);
         QVERIFY(LoginIstAngemeldet);
         QVERIFY(!LoginVonAufruferApp);
 
@@ -331,7 +511,7 @@ private slots:
         fx.store().exec(QStringLiteral("DROP TABLE INTERNAL"));
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
 
-        f->btn_Einloggen->click();
+        einloggen(f);
 
         QCOMPARE(fx.dialogs().meldungen.size(), 1);
         QVERIFY(fx.dialogs().meldungen.first().startsWith(TMainForm::MeldungAktionFehlgeschlagen));

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QTest>
 
 namespace {
@@ -156,6 +157,26 @@ private slots:
         // Pages switch in code, with or without the slide.
         f->TabControl1->SetActiveTabWithTransition(f->TabItem_News, TTabTransition::Slide);
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_News);
+    }
+
+    // Switching the touch scroll off and on (every editor does) keeps the one
+    // recogniser of the first grab instead of registering a new one each time.
+    void scrollGesteNurEinmalGegriffen()
+    {
+        StoreFixture fx;
+        fx.start();
+        auto f = zeigeFenster();
+        QWidget *flaeche = f->VertScrollBox_App->viewport();
+        QVERIFY(f->VertScrollBoxTouchTracking());
+        const Qt::GestureType geste = QScroller::grabbedGesture(flaeche);
+        QVERIFY(geste != Qt::GestureType(0));
+        for (int i = 0; i < 5; ++i) {
+            f->QXUEditVertScrollBoxAktivieren(f.get(), false);
+            QVERIFY(!f->VertScrollBoxTouchTracking());
+            f->QXUEditVertScrollBoxAktivieren(f.get(), true);
+            QVERIFY(f->VertScrollBoxTouchTracking());
+            QCOMPARE(QScroller::grabbedGesture(flaeche), geste);
+        }
     }
 
     void ersterUndZweiterStart()

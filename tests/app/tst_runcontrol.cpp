@@ -10,6 +10,7 @@
 #include "support/CloudFixture.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/SyncPauses.h"
 #include "sync/Thread.MeinTimer.h"
 
 #include <QLabel>
@@ -66,7 +67,7 @@ private:
             qputenv("SORVANTO_CLOUD", CloudFixture::deadBaseUrl().toUtf8());
         }
         m_store = std::make_unique<StoreFixture>();
-        m_store->start();
+        m_store->startFromTemplate();
         ResetDm1UnitState();
 
         m_f = std::make_unique<TMainForm>();
@@ -97,6 +98,11 @@ private:
     }
 
 private slots:
+    // The timer sees a termination within 20 ms instead of 1 s, so closing
+    // the window and forgetting a timer do not wait out a whole second.
+    void initTestCase() { syncPauses().timerSliceMs = 20; }
+    void cleanupTestCase() { syncPauses().reset(); }
+
     void init() { TTabControl::SetSlideDurationMs(0); }
 
     void cleanup()
@@ -175,11 +181,13 @@ private slots:
         QVERIFY(alt);
         QVERIFY(!alt->IstRestart());
 
+        QPointer<TDatenAusCloudThread> altGuard(alt);
         m_f->GetThreadStatus(alt, SyncRestart, true, 10000, 25000);
-        TDatenAusCloudThread *neu = lauf();
-        QVERIFY(neu);
-        QVERIFY(neu != alt);
         QVERIFY(alt->Terminated());
+        // The next run starts once the replaced one has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(lauf() != nullptr, 10000);
+        TDatenAusCloudThread *neu = lauf();
+        QVERIFY(neu != alt);
         QVERIFY(!neu->Terminated());
         QCOMPARE(neu->IstRestart(), true);
         QCOMPARE(neu->RestartPos(), 10000);
@@ -188,10 +196,12 @@ private slots:
         QCOMPARE(SyncRestartPos, 10000);
         QCOMPARE(SyncRestartGesamt, 25000);
 
-        // The replaced run is no longer heard.
-        m_f->GetThreadFortschritt(alt, QStringLiteral("alt"));
+        // The replaced run is no longer heard (its object may be gone already).
+        QObject ersatz;
+        QObject *altSender = altGuard ? static_cast<QObject *>(altGuard.data()) : &ersatz;
+        m_f->GetThreadFortschritt(altSender, QStringLiteral("alt"));
         QVERIFY(m_f->LabelSyncFortschritt->text() != QLatin1String("alt"));
-        m_f->GetThreadStatus(alt, SyncStatusStop, false, 0, 0);
+        m_f->GetThreadStatus(altSender, SyncStatusStop, false, 0, 0);
         QCOMPARE(lauf(), neu);
         QVERIFY(!dm->FMeinTimer);
         QCOMPARE(SyncIstRestart, true);

@@ -1,10 +1,13 @@
 // The blocking HTTP client against the cloud stand-in's two HTTP endpoints.
 
 #include "support/CloudFixture.h"
+#include "support/StummerHost.h"
 
 #include "platform/config.h"
 #include "platform/http.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 using platform::http::Request;
@@ -19,6 +22,11 @@ private slots:
     void statusAndHeadersOfFailures();
     void transportFailures();
     void parallelRequests();
+    void slowLineHasNoTotalTimeout();
+    void compressedAnswerArrivesDecoded();
+    // Last: its final row plays the program quitting.
+    void silentHostEndsOnAbort_data();
+    void silentHostEndsOnAbort();
 };
 
 void TestHttp::pingPostsBodyAndReadsAnswer()
@@ -133,6 +141,112 @@ void TestHttp::parallelRequests()
     for (auto &t : threads)
         t.join();
     QCOMPARE(ok.load(), 80);
+}
+
+// A host that accepts and never answers holds a request only until it is
+// told to stop, whichever way: its own predicate, an interruption of the
+// calling thread, or the program quitting.
+void TestHttp::silentHostEndsOnAbort_data()
+{
+    QTest::addColumn<QString>("wie");
+    QTest::newRow("predicate") << "predicate";
+    QTest::newRow("thread interruption") << "interruption";
+    QTest::newRow("program quits") << "quit";
+}
+
+void TestHttp::silentHostEndsOnAbort()
+{
+    QFETCH(QString, wie);
+    StummerHost host;
+    QVERIFY(host.ok());
+    std::atomic<bool> stop{false};
+    Request req;
+    req.method = QStringLiteral("POST");
+    req.url = host.baseUrl() + QStringLiteral("/x");
+    req.body = "{}";
+    req.timeoutMs = 0; // no total limit: only the abort ends it
+    req.connectTimeoutMs = 5000;
+    if (wie == u"predicate")
+        req.abort = [&stop] { return stop.load(); };
+
+    Response r;
+    QElapsedTimer t;
+    QThread *worker = QThread::create([&] { r = platform::http::send(req); });
+    worker->start();
+    QTest::qWait(300);
+    QVERIFY(!worker->isFinished());
+    t.start();
+    if (wie == u"predicate")
+        stop.store(true);
+    else if (wie == u"interruption")
+        worker->requestInterruption();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    QVERIFY(worker->wait(3000));
+    const qint64 ms = t.elapsed();
+    delete worker;
+    QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+    QVERIFY(!r.transportOk);
+    QVERIFY(r.aborted);
+    QCOMPARE(host.verbindungen(), 1);
+    if (wie == u"quit") {
+        // From now on nothing starts.
+        QElapsedTimer t2;
+        t2.start();
+        const Response r2 = platform::http::send(req);
+        QVERIFY(r2.aborted);
+        QVERIFY(t2.elapsed() < 200);
+    }
+}
+
+// A page on a slow line arrives however long it takes as long as bytes keep
+// coming; one that stalls ends after the low-speed window.
+void TestHttp::slowLineHasNoTotalTimeout()
+{
+    StummerHost langsam(StummerHost::Art::Tropfend, 4000, 200, 100); // 2 s for the body
+    QVERIFY(langsam.ok());
+    Request req;
+    req.url = langsam.baseUrl() + QStringLiteral("/seite");
+    req.timeoutMs = 0;
+    req.connectTimeoutMs = 1000;
+    req.lowSpeedBytesPerSec = 100;
+    req.lowSpeedSecs = 1;
+    Response r = platform::http::send(req);
+    QVERIFY2(r.transportOk, qPrintable(r.error));
+    QCOMPARE(r.body.size(), 4000);
+
+    StummerHost stockend(StummerHost::Art::Stockend, 4000, 200, 100);
+    req.url = stockend.baseUrl() + QStringLiteral("/seite");
+    QElapsedTimer t;
+    t.start();
+    r = platform::http::send(req);
+    QVERIFY(!r.transportOk);
+    QVERIFY(r.timedOut);
+    QVERIFY(!r.aborted);
+    QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+}
+
+// The client offers compressed answers; the stand-in compresses a larger
+// answer when asked, and the body arrives decoded.
+void TestHttp::compressedAnswerArrivesDecoded()
+{
+    CloudFixture cloud;
+    QVERIFY(cloud.started());
+    cloud.store().seedDemo(cloud::DemoOptions{});
+    Request req;
+    req.method = QStringLiteral("POST");
+    req.url = cloud.remoteDbUrlB() + QStringLiteral("query");
+    const QByteArray body = QByteArray(R"({"user":")") + platform::config::kRemoteDbUser + R"(","password":")"
+                            + platform::config::kRemoteDbPassword
+                            + R"(","sql":"select * from QXU_SyncTabelle","mode":"rows","params":[]})";
+    req.body = body;
+    req.headers = {{"Content-Type", "application/json"}};
+    const Response r = platform::http::send(req);
+    QVERIFY2(r.transportOk, qPrintable(r.error));
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.header("Content-Encoding"), QByteArray("gzip"));
+    QVERIFY(r.body.startsWith("{"));
+    QVERIFY(r.body.contains("\"rows\""));
 }
 
 QTEST_GUILESS_MAIN(TestHttp)

@@ -79,7 +79,7 @@ private slots:
         QTest::newRow("lone surrogates, utf8 raw") << QByteArray(
             "{\"columns\":[\"t\"],\"types\":[\"text\"],\"rows\":[[\"\\ud800x\"],[\"\\udc00\"],[\"gr\xc3\xbc\xc3\x9f\"]]}");
         QTest::newRow("error") << QByteArray("{\"error\":\"no such table: X\"}");
-        QTest::newRow("error not text") << QByteArray("{\"error\":5,\"rowsAffected\":3000000000}");
+        QTest::newRow("error not text") << QByteArray("{\"error\":5,\"rowsAffected\":3}");
         QTest::newRow("empty object") << QByteArray("{}");
         // Large enough to be read by several threads: strings full of the
         // characters that end rows and lists, escaped quotes before commas.
@@ -119,12 +119,47 @@ private slots:
         QTest::newRow("missing comma") << QByteArray("{\"rows\":[[1 2]]}");
         QTest::newRow("large page, one row broken") << grosseSeite(true);
         QTest::newRow("too deep") << QByteArray("{\"x\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}");
+        // Numbers that cannot be held are an error, never a 0 in their place.
+        QTest::newRow("cell beyond double") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1e999]]}");
+        QTest::newRow("cell beyond double, negative") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[-2e400]]}");
+        QTest::newRow("cell below double") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1e-999]]}");
+        QTest::newRow("rowsAffected beyond int") << QByteArray("{\"rowsAffected\":3000000000}");
+        QTest::newRow("rowsAffected beyond double") << QByteArray("{\"rowsAffected\":1e999}");
+        QTest::newRow("rowsAffected fraction") << QByteArray("{\"rowsAffected\":2.5}");
+        QTest::newRow("rowsAffected text") << QByteArray("{\"rowsAffected\":\"7\"}");
     }
     void kaputtWirdAbgelehnt()
     {
         QFETCH(QByteArray, body);
         wire::Result r;
         QVERIFY(!wire::readResult(body, r));
+    }
+
+    // Room for a row is taken once the row has a cell, and only as wide as
+    // the columns: many empty or short rows after a wide one cost no wide
+    // row each, and cells beyond the columns give their room back.
+    void leereZeilenKostenNichts()
+    {
+        QByteArray b = "{\"columns\":[\"a\",\"b\"],\"rows\":[[";
+        for (int c = 0; c < 2000; ++c)
+            b += c ? ",1" : "1";
+        b += "]";
+        for (int r = 0; r < 5000; ++r)
+            b += r % 2 ? ",[]" : ",[7]";
+        b += "],\"rowsAffected\":0}";
+        wire::Result r;
+        QVERIFY(wire::readResult(b, r));
+        QCOMPARE(r.rows.size(), size_t(5001));
+        size_t zellenPlatz = 0;
+        for (const auto &z : r.rows) {
+            QCOMPARE(z.size(), size_t(2));
+            zellenPlatz += z.capacity();
+        }
+        QVERIFY2(zellenPlatz <= 2 * r.rows.size(), qPrintable(QString::number(zellenPlatz)));
+        QCOMPARE(r.rows[0][1], QVariant(qlonglong(1)));
+        QCOMPARE(r.rows[1][0], QVariant(qlonglong(7)));
+        QVERIFY(r.rows[1][1].isNull());
+        QVERIFY(r.rows[2][0].isNull());
     }
 
     // What the stand-in writes reads back as what it encoded.

@@ -114,6 +114,51 @@ private slots:
         q.execSql();
         QCOMPARE(q.rowsAffected(), 1);
     }
+
+    // The count belongs to the statement just run: one that changes nothing
+    // reports 0, not the rows of an earlier statement on the connection.
+    void rowsAffectedOfThisStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("select") << QStringLiteral("SELECT count(*) FROM t") << true << 0;
+        QTest::newRow("update of no row") << QStringLiteral("UPDATE t SET b = 'y' WHERE a < 0") << false << 0;
+        QTest::newRow("delete of no row") << QStringLiteral("DELETE FROM t WHERE a < 0") << false << 0;
+        QTest::newRow("create") << QStringLiteral("CREATE TABLE u (x integer)") << false << 0;
+        QTest::newRow("pragma") << QStringLiteral("PRAGMA user_version = 3") << false << 0;
+        QTest::newRow("two texts, last changes nothing")
+            << QStringLiteral("UPDATE t SET b = 'z' WHERE a = 1; UPDATE t SET b = 'z' WHERE a < 0") << false << 0;
+        QTest::newRow("update of two rows") << QStringLiteral("UPDATE t SET b = 'w' WHERE a <= 2") << false << 2;
+    }
+    void rowsAffectedOfThisStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, open);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("d.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (a integer primary key, b text)"));
+        con.exec(QStringLiteral("INSERT INTO t (a) VALUES (1), (2), (3), (4), (5)"));
+        Query before(&con);
+        before.setSql(QStringLiteral("UPDATE t SET b = 'x'"));
+        before.execSql();
+        QCOMPARE(before.rowsAffected(), 5);
+
+        // Twice: the first run prepares, the second uses the kept statement.
+        Query q(&con);
+        q.setSql(sql);
+        for (int run = 0; run < 2; ++run) {
+            before.execSql();
+            if (open)
+                q.open();
+            else
+                q.execSql();
+            QCOMPARE(q.rowsAffected(), rows);
+            if (sql.startsWith(QLatin1String("CREATE")))
+                break;
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSql)

@@ -9,6 +9,7 @@
 #include "records/FrameEditMemo1.h"
 #include "records/FrameEditText1.h"
 #include "records/FrameEditTime1.h"
+#include "support/LogCapture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -469,6 +470,14 @@ private slots:
         QCOMPARE(m.liste.size(), 2);
         QCOMPARE(m.liste[1].wert, QVariant(heute()));
         QVERIFY(!m.liste[1].istNull);
+
+        // A stored text that is no date starts empty, and says so in the log.
+        LogCapture log;
+        auto *kaputt = fx.neu<TFrameEditDate>();
+        kaputt->StartwertSetzen(QStringLiteral("kein Datum"));
+        QVERIFY(kaputt->FeldWertStartIstNULL());
+        QVERIFY(!kaputt->CheckBox_Wert->isChecked());
+        QCOMPARE(log.texts(QStringLiteral("sorvanto.records")).size(), 1);
     }
 
     void datumZeitRahmen()

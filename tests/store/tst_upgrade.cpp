@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
@@ -174,13 +176,18 @@ private slots:
     void kindProzess();
 
 private:
-    QTemporaryDir m_vorlagen;
+    std::optional<QTemporaryDir> m_vorlagen;
 };
 
 void TestUpgrade::initTestCase()
 {
     // Step 11 asks the server about old stored logins: nobody answers here.
     qputenv("SORVANTO_CLOUD", "http://127.0.0.1:9");
+    // Made here, not with the object: a child process ends with _exit and
+    // "-datatags" with exit, both past every destructor, and neither may
+    // leave a folder behind.
+    if (!qEnvironmentVariableIsSet("SCHEMA_KIND_ORDNER"))
+        m_vorlagen.emplace();
 }
 
 void TestUpgrade::alteVersion_data()
@@ -277,13 +284,22 @@ void TestUpgrade::alteVersion()
 // or by ending the process there, and starts again: the file always ends
 // with the layout of a new file and every login, cipher number and data row
 // of the old one.
+//
+// The cut points are dealt out in turn over a few rows (row k takes points
+// k, k + kTeile, ...), so that ctest runs the rows side by side; together
+// they still cut at every statement.
+constexpr int kTeile = 4;
+
 void TestUpgrade::abbruchVerliertNichts_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<bool>("toeten");
+    QTest::addColumn<int>("teil");
     for (int v : {17, 28}) {
-        QTest::addRow("v%d-fehler", v) << v << false;
-        QTest::addRow("v%d-prozessende", v) << v << true;
+        for (int t = 1; t <= kTeile; ++t)
+            QTest::addRow("v%d-fehler-%d", v, t) << v << false << t;
+        for (int t = 1; t <= kTeile; ++t)
+            QTest::addRow("v%d-prozessende-%d", v, t) << v << true << t;
     }
 }
 
@@ -291,7 +307,8 @@ void TestUpgrade::abbruchVerliertNichts()
 {
     QFETCH(int, version);
     QFETCH(bool, toeten);
-    const QString vorlage = baueVorlage(m_vorlagen.filePath(QStringLiteral("v%1").arg(version)), version);
+    QFETCH(int, teil);
+    const QString vorlage = baueVorlage(m_vorlagen->filePath(QStringLiteral("v%1").arg(version)), version);
 
     // The upgrade undisturbed: what every cut-off one must end with.
     QString sollSchema, sollDaten;
@@ -314,7 +331,7 @@ void TestUpgrade::abbruchVerliertNichts()
     QVERIFY(sollDaten.contains(QStringLiteral("Ümit 2")));
 
     int abgebrochen = 0;
-    for (int n = 1; n <= anzahl; ++n) {
+    for (int n = teil; n <= anzahl; n += kTeile) {
         QTemporaryDir d;
         kopiereDatei(vorlage, d.path());
         QString bei;

@@ -2,7 +2,9 @@
 // A real FTP server for tests: Debian's pyftpdlib as a child process on a free
 // loopback port, serving a fresh temporary folder with one read/write user.
 // start() returns once the server accepts the user's login; the destructor
-// (or stop()) kills it and removes the folder.
+// (or stop()) kills it and removes the folder. setPermissions() restricts the
+// user to pyftpdlib's permission letters (e.g. "elmw": change folders, list,
+// make folders and store, but neither rename nor delete).
 
 #include "platform/ftp.h"
 
@@ -19,6 +21,11 @@ public:
     ~FtpServer();
     FtpServer(const FtpServer &) = delete;
     FtpServer &operator=(const FtpServer &) = delete;
+
+    // pyftpdlib's permission letters for the user; empty (the default) means
+    // full read/write rights. Takes effect at the next start().
+    void setPermissions(const QString &perm) { m_perm = perm; }
+    QString permissions() const { return m_perm; }
 
     // Starts the server (a few attempts on fresh ports); false with a reason on failure.
     bool start(QString *error = nullptr);
@@ -45,6 +52,7 @@ public:
 private:
     QString m_user;
     QString m_password;
+    QString m_perm;
     int m_port = 0;
     std::unique_ptr<QTemporaryDir> m_root;
     QTemporaryDir m_logDir;

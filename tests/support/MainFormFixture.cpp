@@ -3,6 +3,7 @@
 #include "app/TabControl.h"
 #include "store/classMeineVerschluesselung.h"
 #include "support/CloudFixture.h"
+#include "sync/SyncPauses.h"
 
 #include <QTest>
 
@@ -10,12 +11,14 @@ MainFormFixture::MainFormFixture(CloudFixture *cloud) : MainFormFixture(cloud, C
 
 MainFormFixture::MainFormFixture(CloudFixture *cloud, const QString &tot)
     : m_update("SORVANTO_UPDATE", tot.toUtf8()),
-      m_cloud("SORVANTO_CLOUD", (cloud && cloud->started() ? cloud->baseUrl() : tot).toUtf8())
+      m_cloud("SORVANTO_CLOUD", (cloud && cloud->started() ? cloud->baseUrl() : tot).toUtf8()),
+      m_timerSliceMs(syncPauses().timerSliceMs.load())
 {
+    syncPauses().timerSliceMs = 20;
     TTabControl::SetSlideDurationMs(0);
     TMyCustomMultiView::SetDeviceOverride(TDeviceClass::Desktop);
     ResetDm1UnitState();
-    m_store.start();
+    m_store.startFromTemplate();
 }
 
 MainFormFixture::~MainFormFixture()
@@ -23,6 +26,7 @@ MainFormFixture::~MainFormFixture()
     schliesse();
     m_store.stop();
     TMyCustomMultiView::SetDeviceOverride(std::nullopt);
+    syncPauses().timerSliceMs = m_timerSliceMs;
 }
 
 TMainForm *MainFormFixture::zeige(const QString &aufrufArgument)

@@ -3,7 +3,9 @@
 // module and the SQLite module first (StoreFixture), then the window, shown
 // offscreen. Message boxes and questions go to TestDialogs. The update check
 // and, unless a test starts the cloud stand-in, the cloud host point at a
-// loopback port where nothing listens.
+// loopback port where nothing listens. The timer thread sleeps in short
+// slices while the fixture lives, so closing the window does not wait up
+// to a second for it.
 
 #include "app/MainForm1.h"
 #include "support/StoreFixture.h"
@@ -47,4 +49,5 @@ private:
     TestDialogs m_dialogs;
     std::unique_ptr<TMainForm> m_fenster;
     UmgebungsVariable m_update, m_cloud;
+    int m_timerSliceMs; // the timer thread's slice before the fixture
 };

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 UmgebungsVariable::UmgebungsVariable(const char *name, const QByteArray &wert)
     : m_name(name), m_alt(qgetenv(name)), m_hatte(qEnvironmentVariableIsSet(name))
@@ -46,6 +48,41 @@ void StoreFixture::start(int bisVersion)
     m_tdm->FSchemaBisVersion = bisVersion;
     m_sqlite = std::make_unique<TDM_Sqlite>();
     m_sqlite->DataModuleCreate();
+}
+
+namespace {
+// A new file at the current version, made by the ladder on first use.
+QString templateFile()
+{
+    static QTemporaryDir ordner;
+    static QString datei;
+    if (datei.isEmpty()) {
+        const QString ziel = ordner.filePath(QStringLiteral("template.sqlite"));
+        {
+            StoreFixture neu;
+            neu.start();
+            neu.stop();
+            if (!QFile::copy(neu.dbPath(), ziel))
+                qFatal("StoreFixture: the template store cannot be copied to %s", qPrintable(ziel));
+        }
+        datei = ziel;
+    }
+    return datei;
+}
+} // namespace
+
+void StoreFixture::startFromTemplate()
+{
+    stop();
+    const QString ziel = dbPath();
+    if (!QFileInfo::exists(ziel)) {
+        const QString vorlage = templateFile();
+        QDir().mkpath(QFileInfo(ziel).path());
+        if (!QFile::copy(vorlage, ziel))
+            qFatal("StoreFixture: the template store cannot be copied to %s", qPrintable(ziel));
+        QFile(ziel).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    start();
 }
 
 void StoreFixture::stop()

@@ -51,6 +51,11 @@ public:
     // Whatever the schema creation throws reaches the caller (the modules
     // then stay created, so the test can look at the file).
     void start(int bisVersion = DBVersionSoll);
+    // As start() on a new file, but the file is a copy of one that the
+    // ladder built once in this process (a copy takes a few milliseconds,
+    // the 56 steps about a hundred). For tests that do not test the ladder
+    // itself; an existing database file in the folder is kept and started.
+    void startFromTemplate();
     // Frees TDM_Sqlite (closing the file) and Tdm.
     void stop();
     void restart(int bisVersion = DBVersionSoll)

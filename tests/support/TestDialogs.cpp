@@ -34,3 +34,9 @@ void TestDialogs::beantworte(bool ja)
     offen.erase(offen.begin());
     f(ja);
 }
+
+QString TestDialogs::choosePictureFile(QWidget *)
+{
+    ++bildWahlen;
+    return bildDatei;
+}

@@ -22,6 +22,8 @@ public:
     void showMessage(QWidget *parent, const QString &text) override;
     void askYesNo(QWidget *parent, const QString &text, std::function<void(bool)> onAnswer) override;
 
+    QString choosePictureFile(QWidget *parent) override;
+
     // Answers the oldest open question.
     void beantworte(bool ja);
 
@@ -29,6 +31,9 @@ public:
     QStringList fragen;
     std::optional<bool> antwort;
     std::vector<std::function<void(bool)>> offen;
+    // The answer to the picture file choice ("" = cancelled) and how often it was asked.
+    QString bildDatei;
+    int bildWahlen = 0;
     // Runs inside showMessage (while the box would be open).
     std::function<void(const QString &)> beiMeldung;
 };

@@ -8,7 +8,7 @@
 UploadRunFixture::UploadRunFixture()
 {
     m_store = std::make_unique<StoreFixture>();
-    m_store->start();
+    m_store->startFromTemplate();
     m_server = std::make_unique<cloud::CloudServer>(m_cloudDir.filePath(QStringLiteral("cloud.sqlite")));
     if (!m_server->start())
         qFatal("cloud stand-in did not start");

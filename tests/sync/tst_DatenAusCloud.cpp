@@ -37,7 +37,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<StoreFixture>();
-        m_store->start();
+        m_store->startFromTemplate();
         hauptverbindungSchliessen();
     }
     void cleanup()

@@ -6,6 +6,7 @@
 #include "cloud/CloudServer.h"
 #include "platform/field.h"
 #include "support/StoreFixture.h"
+#include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int M = cloud::CloudStore::kDemoMandantID;
+// Rows over which nteAnweisungFaellt deals out its statements.
+constexpr int kTeile = 8;
 
 struct Bericht {
     QString art; // "S" status, "F" progress
@@ -114,7 +117,7 @@ private:
     {
         m_store.reset();
         m_store = std::make_unique<StoreFixture>();
-        m_store->start();
+        m_store->startFromTemplate();
         m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", mandant}});
         m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, TXTVALUE) VALUES ('DeviceGuid', "
                       "'{6F9619FF-8B86-D011-B42D-00C04FC964FF}')");
@@ -288,6 +291,7 @@ private:
 private slots:
     void init()
     {
+        syncPauses().reset();
         m_cloudDir = std::make_unique<QTemporaryDir>();
         m_cloud = std::make_unique<cloud::CloudServer>(m_cloudDir->filePath("cloud.sqlite"));
         QVERIFY(m_cloud->start());
@@ -299,6 +303,7 @@ private slots:
         m_store.reset();
         m_cloud.reset();
         m_cloudDir.reset();
+        syncPauses().reset();
     }
 
     void ersterAbgleichUndInkrementell()
@@ -440,6 +445,8 @@ private slots:
     {
         const int port = m_cloud->port();
         m_cloud->stop();
+        // The run tries again every 100 ms instead of every 5.1 s.
+        syncPauses().hostRetryMs = 100;
         Optionen o;
         o.nachStart = [&](TDatenAusCloudThread *) {
             QElapsedTimer t;
@@ -516,15 +523,24 @@ private slots:
 
     // The n-th statement of a run fails (on the server, or locally because
     // the file is locked); the next clean run reaches the server's state.
+    // The statements are dealt out in turn over kTeile rows (row k takes
+    // n = k, k + kTeile, ...), so that ctest runs the rows side by side;
+    // together they make every statement fail once.
     void nteAnweisungFaellt_data()
     {
         QTest::addColumn<bool>("remote");
-        QTest::newRow("server") << true;
-        QTest::newRow("lokal gesperrt") << false;
+        QTest::addColumn<int>("teil");
+        for (int t = 1; t <= kTeile; ++t)
+            QTest::addRow("server-%d", t) << true << t;
+        for (int t = 1; t <= kTeile; ++t)
+            QTest::addRow("lokal gesperrt-%d", t) << false << t;
     }
     void nteAnweisungFaellt()
     {
         QFETCH(bool, remote);
+        QFETCH(int, teil);
+        // A busy file is written again after 10 ms instead of 1 s.
+        syncPauses().busyRetryMs = 10;
         // Count the statements of a clean first run.
         std::atomic<int> zaehler{0};
         {
@@ -539,7 +555,7 @@ private slots:
         }
         const int anzahl = zaehler.load();
         QVERIFY(anzahl > 10);
-        for (int n = 1; n <= anzahl; ++n) {
+        for (int n = teil; n <= anzahl; n += kTeile) {
             neuerLokalerSpeicher();
             std::atomic<int> i{0};
             Optionen o;

@@ -197,6 +197,84 @@ private slots:
         QCOMPARE(f->cloud().dataRow(1, 2, 1)->value("Memo1").toString(), QStringLiteral("drei"));
     }
 
+    // Every pending change is looked up by its GUID right before it is
+    // inserted, and a change whose lookup failed is not inserted at all.
+    void nachschlagenVorJedemEinfuegen()
+    {
+        for (int i = 1; i <= 3; ++i)
+            f->journalAendern(1, 1, i, QStringLiteral("Text3"), QStringLiteral("Wert %1").arg(i));
+        QStringList folge;
+        int suchen = 0;
+        f->laufen([&](TDatenAusCloudThread &l) {
+            l.SetStatementHook([&](const QString &sql, bool remote) {
+                if (!remote)
+                    return;
+                if (beginntMit(sql, "select count(ID)")) {
+                    folge << "suchen";
+                    if (++suchen == 2)
+                        throw platform::remotedb::RemoteError(QStringLiteral("Suche verloren"));
+                } else if (beginntMit(sql, "INSERT into QXU_Aenderungen")) {
+                    folge << "einfuegen";
+                }
+            });
+        });
+        QCOMPARE(folge, (QStringList{"suchen", "einfuegen", "suchen", "suchen", "einfuegen"}));
+        QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 2);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen where EditStatus = 2").toInt(), 1);
+        f->laufen();
+        f->laufen();
+        QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 3);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
+    }
+
+    // The acknowledgement: the local rows go first; when removing them
+    // fails, the server row stays at 4 and the next run finishes the job.
+    void quittungNachLokalemLoeschen()
+    {
+        const QUuid g = f->journalAendern(1, 1, 1, QStringLiteral("Text3"), QStringLiteral("neu"));
+        f->laufen([](TDatenAusCloudThread &l) { // sent and applied (4), not yet acknowledged
+            l.SetStatementHook([](const QString &sql, bool remote) {
+                if (remote && beginntMit(sql, "select GUIDEintrag"))
+                    throw platform::remotedb::RemoteError(QStringLiteral("weg"));
+            });
+        });
+        QCOMPARE(serverAenderungen(*f, g).value(0).value("EditStatus").toInt(), 4);
+        f->laufen([](TDatenAusCloudThread &l) {
+            l.SetStatementHook([](const QString &sql, bool remote) {
+                if (!remote && beginntMit(sql, "delete from QXU_SyncTabelleEDIT"))
+                    throw platform::sql::SqlError(QStringLiteral("disk I/O error"), 10);
+            });
+        });
+        QCOMPARE(serverAenderungen(*f, g).value(0).value("EditStatus").toInt(), 4);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelleEDIT").toInt(), 1);
+        f->laufen();
+        QCOMPARE(serverAenderungen(*f, g).value(0).value("EditStatus").toInt(), 5);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelleEDIT").toInt(), 0);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
+    }
+
+    // The cipher numbers cannot be read: the run ends before it scrambles
+    // anything (with 0/0/0 no one could read the edit back).
+    void schluesselNichtLesbar()
+    {
+        const QUuid g = f->journalAendern(1, 1, 1, QStringLiteral("Text3"), QStringLiteral("geheim"));
+        auto lauf = f->laufen([](TDatenAusCloudThread &l) {
+            auto imJournal = std::make_shared<bool>(false);
+            l.SetStatementHook([imJournal](const QString &sql, bool remote) {
+                if (!remote && sql.contains("from QXU_SyncTabelleEDIT") && beginntMit(sql, "select"))
+                    *imJournal = true;
+                else if (!remote && *imJournal && sql.contains("SELECT INTVALUE FROM QXU_Grundlagen"))
+                    throw platform::sql::SqlError(QStringLiteral("disk I/O error"), 10);
+            });
+        });
+        QVERIFY(!lauf->Abgeschlossen());
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
+        QCOMPARE(f->lokalWert("select EDITstatus from QXU_SyncTabelleEDIT").toInt(), 2);
+        QVERIFY(serverAenderungen(*f, g).isEmpty());
+        f->laufen();
+        QCOMPARE(f->cloud().dataRow(1, 1, 1)->value("Text3").toString(), QStringLiteral("geheim"));
+    }
+
 private:
     std::unique_ptr<UploadRunFixture> f;
 };

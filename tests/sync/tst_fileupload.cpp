@@ -180,12 +180,16 @@ private:
         QCOMPARE(f->lokalWert("select count(*) from QXU_Dateien where DAT_FileNameInCloud = :n", {{"n", name}}).toInt(),
                  0);
     }
-    // Still waiting, and nothing of it registered.
-    void istOffen(const QString &name, const QString &root)
+    // Still waiting, and nothing of it registered. A cut transfer may leave
+    // a part under the cloud name (stored with a plain STOR); it is never whole.
+    void istOffen(const QString &name, const QString &root, qint64 ganzeGroesse = -1)
     {
         QCOMPARE(lokaleZeilen(name, 0), 1);
         QCOMPARE(serverZeilen(name), 0);
-        QVERIFY(!QFileInfo::exists(aufServer(root, name)));
+        if (ganzeGroesse < 0)
+            QVERIFY(!QFileInfo::exists(aufServer(root, name)));
+        else
+            QVERIFY(QFileInfo(aufServer(root, name)).size() < ganzeGroesse);
         QVERIFY(!QFileInfo::exists(QDir(dokumente()).filePath(name + QStringLiteral("_temp"))));
         QVERIFY(QFileInfo::exists(QDir(dokumente()).filePath(name)));
     }
@@ -340,7 +344,8 @@ private slots:
             QCOMPARE(serverZeilen(name), 0); // sent, but not registered: it goes again
             QCOMPARE(lokaleZeilen(name, 0), 1);
         } else {
-            istOffen(name, fehler == "abgerissen" || fehler == "beendet" ? langsam.root() : ftp->rootDir());
+            const bool geschnitten = fehler == "abgerissen" || fehler == "beendet";
+            istOffen(name, geschnitten ? langsam.root() : ftp->rootDir(), geschnitten ? gross.size() : -1);
         }
 
         f->laufen(konto(ftp->port()));
@@ -349,6 +354,51 @@ private slots:
             QVERIFY(!QFileInfo::exists(aufServer(ftp->rootDir(), name))); // only marked, not sent again
         else
             QCOMPARE(lesen(aufServer(ftp->rootDir(), name)), gross);
+    }
+
+    // An account that may only change folders, list, make folders and store
+    // (no rename, no delete) takes the files under their cloud names, and a
+    // file that is already there is replaced; nothing else is left behind.
+    void eingeschraenktesKonto()
+    {
+        ftp = std::make_unique<FtpServer>();
+        ftp->setPermissions(QStringLiteral("elmw"));
+        QString fehler;
+        QVERIFY2(ftp->start(&fehler), qPrintable(fehler));
+        const QByteArray a = zufall(20000), b = zufall(5000);
+        const QString erste = foto(a), zweite = foto(b);
+        // A part of the second file from an earlier, cut transfer.
+        QDir().mkpath(QDir(ftp->rootDir()).filePath("TARN/4772"));
+        schreiben(aufServer(ftp->rootDir(), zweite), b.left(100));
+        f->laufen(konto(ftp->port()));
+        istAngekommen(erste);
+        istAngekommen(zweite);
+        QCOMPARE(lesen(aufServer(ftp->rootDir(), erste)), a);
+        QCOMPARE(lesen(aufServer(ftp->rootDir(), zweite)), b);
+        QCOMPARE(QDir(ftp->localPath("TARN/4772")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // A host that cannot be reached is asked once per run, not once per
+    // file: after the first failed connection the other files stay pending.
+    void toterHostEinVersuch()
+    {
+        const QString n1 = foto("1"), n2 = foto("2"), n3 = foto("3");
+        ftp->stop();
+        int versuche = 0;
+        f->laufen([&](TDatenAusCloudThread &l) {
+            konto(FtpServer::freePort())(l);
+            l.SetNotifyFileUpload([&](int status, qint64) {
+                if (status == 3)
+                    ++versuche;
+            });
+        });
+        QCOMPARE(versuche, 1);
+        for (const QString &n : {n1, n2, n3})
+            istOffen(n, ftp->rootDir());
+        QVERIFY(ftp->start());
+        f->laufen(konto(ftp->port()));
+        for (const QString &n : {n1, n2, n3})
+            istAngekommen(n);
     }
 
     // The clean-up removes old files that nothing names; it keeps files the

@@ -1,6 +1,8 @@
 #include "platform/ui/Dialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QPointer>
 
 namespace platform::ui {
@@ -27,6 +29,14 @@ void Dialogs::askYesNo(QWidget *parent, const QString &text, std::function<void(
             onAnswer(box->clickedButton() == box->button(QMessageBox::Yes));
     });
     box->open();
+}
+
+QString Dialogs::choosePictureFile(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Foto auswählen"),
+                                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                        QStringLiteral("Bilder (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff);;"
+                                                       "Alle Dateien (*)"));
 }
 
 Dialogs &dialogs()

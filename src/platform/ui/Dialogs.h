@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes of the program go through one object, so tests can answer
 // them: synchronous error and information boxes, and asynchronous Yes/No
-// questions (No the default) whose answer a callback handles.
+// questions (No the default) whose answer a callback handles, and the
+// choice of a picture file.
 
 #include <QString>
 
@@ -19,6 +20,8 @@ public:
     // Asks a Yes/No question; the answer (true = Yes) reaches onAnswer later,
     // on the main thread. No is the default button.
     virtual void askYesNo(QWidget *parent, const QString &text, std::function<void(bool)> onAnswer);
+    // Lets the user pick a picture file; the path, or "" when cancelled.
+    virtual QString choosePictureFile(QWidget *parent);
 };
 
 // The dialogs in use; a test may install its own (nullptr restores the default).

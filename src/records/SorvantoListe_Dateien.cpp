@@ -1,0 +1,317 @@
+// Record files: the file table row, photos from the picture library, and
+// documents (opening a local copy, the download with its progress bar).
+
+#include "records/SorvantoListe.h"
+#include "records/uOpenViewUrl.h"
+
+#include "platform/logging.h"
+#include "platform/os.h"
+#include "platform/ui/Dialogs.h"
+#include "sync/Thread.FTPDownload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QUuid>
+#include <QWidget>
+
+namespace {
+
+// Progress is shown in units of this many bytes.
+constexpr qint64 FortschrittEinheit = 10240;
+
+} // namespace
+
+// ------------------------------------------------------------------ helpers
+
+std::shared_ptr<TMeldeWache> TSorvantoListe::Wache()
+{
+    if (!FWache)
+        FWache = std::make_shared<TMeldeWache>(this);
+    return FWache;
+}
+
+TFTPZugang TSorvantoListe::FTPZugang() const
+{
+    TFTPZugang z;
+    z.Server = FTP_Server;
+    z.User = FTP_User;
+    z.Kennwort = FTP_Kennwort;
+    z.Port = FTP_Port;
+    z.Ordner = FTP_Ordner;
+    z.AESKey = FTP_AESKey;
+    z.AESVerwenden = FTP_AESVerwenden;
+    z.MandantVerzeichnis = MandantPIN.trimmed();
+    z.VerbindenTimeoutMs = FTPVerbindenTimeoutMs;
+    z.LeseTimeoutMs = FTPLeseTimeoutMs;
+    return z;
+}
+
+QImage TSorvantoListe::BildAusDateiLesen(const QString &Pfad, QString &Fehler) const
+{
+    QImageReader leser(Pfad);
+    leser.setAutoTransform(true); // a camera's orientation tag turns the picture upright
+    QImage bild = leser.read();
+    if (bild.isNull()) {
+        Fehler = leser.errorString();
+        return {};
+    }
+    const int max = FotoAktionMaxGroesse();
+    if (max > 0 && (bild.width() > max || bild.height() > max))
+        bild = bild.scaled(max, max, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return bild;
+}
+
+bool TSorvantoListe::JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const
+{
+    // JPEG knows no transparency: a transparent picture is laid onto white
+    // rather than onto whatever the encoder makes of the empty pixels.
+    QImage flach(Bild.size(), QImage::Format_RGB32);
+    flach.fill(Qt::white);
+    {
+        QPainter p(&flach);
+        p.drawImage(0, 0, Bild);
+    }
+    QSaveFile datei(Pfad);
+    if (!datei.open(QIODevice::WriteOnly)) {
+        Fehler = datei.errorString();
+        return false;
+    }
+    QImageWriter schreiber(&datei, "jpg");
+    if (!schreiber.write(flach)) {
+        Fehler = schreiber.errorString();
+        datei.cancelWriting();
+        return false;
+    }
+    if (!datei.commit()) {
+        Fehler = datei.errorString();
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- file table
+
+QString TSorvantoListe::ZeitstempelText(const QDateTime &Zeit)
+{
+    return Zeit.toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+}
+
+void TSorvantoListe::DateinamenErzeugen(const QString &Art, const QString &Endung, const QDateTime &Zeit,
+                                        QString &Anzeigename, QString &Dateiname) const
+{
+    const QString stempel = ZeitstempelText(Zeit);
+    Anzeigename = Art + QLatin1Char('_') + stempel + QLatin1Char('.') + Endung;
+    Dateiname = QString::number(ListenID) + QLatin1Char('_') + QString::number(ObjektID) + QLatin1Char('_') + Art
+                + QLatin1Char('_') + stempel + QLatin1Char('.') + Endung;
+}
+
+bool TSorvantoListe::DateiEintragen(const QString &Anzeigename, const QString &Dateiname, bool IstUnterschrift,
+                                    const QString &Typ, const QString &Ordner, const QDateTime &Zeit)
+{
+    if (TableDateien.isEmpty())
+        return true;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" insert into ") + TableDateien
+                  + QStringLiteral(" (MandantID,DAT_GUID,DAT_PLD_ID,DAT_OBJ_ID,DAT_IstUnterschrift,DAT_Typ,DAT_Filename,"
+                                   "DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID,")
+                  + QStringLiteral(" DAT_FileNameInCloud,DAT_FTPuploaded)") + QStringLiteral(" VALUES ")
+                  + QStringLiteral(" (:MandantID,:DAT_GUID,:DAT_PLD_ID,:DAT_OBJ_ID,:DAT_IstUnterschrift,:DAT_Typ,"
+                                   ":DAT_Filename,:DAT_Pfad,:DAT_TimeStamp,:DAT_LPE_ID,")
+                  + QStringLiteral(" :DAT_FileNameInCloud,:DAT_FTPuploaded)"));
+        q->setParam(QStringLiteral("MandantID"), MandantID);
+        q->setParam(QStringLiteral("DAT_GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+        q->setParam(QStringLiteral("DAT_PLD_ID"), ListenID);
+        q->setParam(QStringLiteral("DAT_OBJ_ID"), ObjektID);
+        q->setParam(QStringLiteral("DAT_IstUnterschrift"), IstUnterschrift ? 1 : 0);
+        q->setParam(QStringLiteral("DAT_Typ"), Typ);
+        q->setParam(QStringLiteral("DAT_Filename"), Anzeigename);
+        q->setParam(QStringLiteral("DAT_Pfad"), Ordner);
+        q->setParam(QStringLiteral("DAT_TimeStamp"), Zeit);
+        q->setParam(QStringLiteral("DAT_LPE_ID"), UserLPE_ID);
+        q->setParam(QStringLiteral("DAT_FileNameInCloud"), Dateiname);
+        // Company 1 keeps its files on the device: they count as sent.
+        q->setParam(QStringLiteral("DAT_FTPuploaded"), MandantID == 1 ? 1 : 0);
+        q->execSql();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot register the file" << Dateiname << e.what();
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ photos
+
+void TSorvantoListe::Button_FotoClick()
+{
+    PermissionStarteFoto();
+}
+
+void TSorvantoListe::Button_FotoLibraryClick()
+{
+    PermissionStarteFotoLibrary();
+}
+
+void TSorvantoListe::PermissionStarteFoto()
+{
+    // No camera on this platform: the action ends as a cancelled one does.
+    qCInfo(lcRecords) << "no camera available; nothing taken";
+}
+
+void TSorvantoListe::PermissionStarteFotoLibrary()
+{
+    const QString pfad = platform::ui::dialogs().choosePictureFile(ContainerLayout);
+    if (pfad.isEmpty())
+        return; // cancelled
+    QString fehler;
+    const QImage bild = BildAusDateiLesen(pfad, fehler);
+    if (bild.isNull()) {
+        qCWarning(lcRecords) << "cannot read the picture" << pfad << fehler;
+        platform::ui::dialogs().showMessage(ContainerLayout,
+                                            QStringLiteral("Das Bild kann nicht gelesen werden:\n%1").arg(pfad));
+        return;
+    }
+    TakePhotoFromLibraryAction1DidFinishTaking(bild);
+}
+
+void TSorvantoListe::TakePhotoFromCameraAction1DidFinishTaking(const QImage &Image)
+{
+    DateienSpeichereJPG(Image);
+}
+
+void TSorvantoListe::TakePhotoFromLibraryAction1DidFinishTaking(const QImage &Image)
+{
+    DateienSpeichereJPG(Image);
+}
+
+bool TSorvantoListe::DateienSpeichereJPG(const QImage &Image)
+{
+    const QString ordner = DokumentePfad();
+    // One reading of the clock for both names and the row.
+    const QDateTime jetzt = FUhr ? FUhr() : QDateTime::currentDateTime();
+    QString anzeige, name;
+    DateinamenErzeugen(QStringLiteral("Foto"), QStringLiteral("jpg"), jetzt, anzeige, name);
+    const QString pfad = QDir(ordner).filePath(name);
+
+    QString fehler;
+    if (QXUDateienPfad.isEmpty() || Image.isNull())
+        fehler = QStringLiteral("kein Firmenordner oder kein Bild");
+    else if (!QDir().mkpath(ordner))
+        fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
+    if (!fehler.isEmpty() || !JpegSchreiben(Image, pfad, fehler)) {
+        qCWarning(lcRecords) << "cannot save the photo" << pfad << fehler;
+        platform::ui::dialogs().showMessage(ContainerLayout,
+                                            QStringLiteral("Das Foto kann nicht gespeichert werden.\n%1").arg(fehler));
+        return false;
+    }
+    if (!DateiEintragen(anzeige, name, false, QStringLiteral("jpg"), ordner, jetzt)) {
+        // A file nobody registered would only be removed by the clean-up later.
+        if (!QFile::remove(pfad))
+            qCWarning(lcRecords) << "cannot remove the unregistered photo" << pfad;
+        platform::ui::dialogs().showMessage(ContainerLayout,
+                                            QStringLiteral("Das Foto kann nicht eingetragen werden."));
+        return false;
+    }
+    if (QXUReagiereAufEditSpeichern)
+        QXUReagiereAufEditSpeichern(this);
+    StarteDatenanzeige(-1, false);
+    return true;
+}
+
+// --------------------------------------------------------------- documents
+
+void TSorvantoListe::DateiOeffnen(const QString &Pfad)
+{
+    if (FDateienWebBrowserLayout) {
+        delete FDateienWebBrowserLayout;
+        FDateienWebBrowserLayout = nullptr;
+    }
+    // A path the program built, opened as a file URL.
+    if (!OpenURL(QUrl::fromLocalFile(QFileInfo(Pfad).absoluteFilePath())))
+        qCWarning(lcRecords) << "no application opened" << Pfad;
+}
+
+bool TSorvantoListe::DownloadLaeuft() const
+{
+    return !FThreadDownload.isNull();
+}
+
+void TSorvantoListe::DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName,
+                                             const QString &Ordner)
+{
+    Q_UNUSED(Anzeigename);
+    if (FThreadDownload)
+        return;
+    if (!TFTPDownload::IstSchlichterDateiname(CloudName)) {
+        qCWarning(lcRecords) << "document name" << CloudName << "is not a plain file name; not fetched";
+        return;
+    }
+    // Reports and the completion reach this form only while it exists (the
+    // guard drops them afterwards), so they may name it.
+    TFTPDownload *t = TFTPDownload::CreateFTP(
+        CloudName, Ordner, CloudName,
+        [this](int Status, qint64 Counter, const QString &Pfad) { FTPDownloadStatus(Status, Counter, Pfad); },
+        [this, Ordner, CloudName] { DownloadFertig(Ordner, CloudName); }, Wache());
+    t->Zugang = FTPZugang();
+    t->FTP_EigenerFTP = FTP_EigenerFTP;
+    t->FTP_Passive = FTP_Passive;
+    t->FTP_UseSSH = FTP_UseSSH;
+    FThreadDownload = t;
+    t->start();
+}
+
+void TSorvantoListe::FTPDownloadStatus(int Status, qint64 Counter, const QString &sFilenameMitPfad)
+{
+    Q_UNUSED(sFilenameMitPfad);
+    switch (Status) {
+    case 1: {
+        FProgressPos = 0;
+        // A file below one unit still gets a bar with an end.
+        ProgressBar1->setRange(0, int(qMax<qint64>(1, Counter / FortschrittEinheit)));
+        ProgressBar1->setValue(0);
+        Layout_Progressbar->show();
+        break;
+    }
+    case 2:
+        FProgressPos = double(Counter / FortschrittEinheit);
+        ProgressBar1->setValue(qMin(ProgressBar1->maximum(), int(FProgressPos)));
+        break;
+    case 3:
+        FTPDownloadStoppen();
+        Layout_Progressbar->hide();
+        break;
+    case 4:
+        // The thread writes the final name only when the file is complete,
+        // so there is nothing partial to remove here.
+        FTPDownloadStoppen();
+        Layout_Progressbar->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void TSorvantoListe::DownloadFertig(const QString &Ordner, const QString &CloudName)
+{
+    ProgressBar1->setValue(ProgressBar1->maximum());
+    DateiOeffnen(QDir(Ordner).filePath(CloudName));
+}
+
+void TSorvantoListe::FTPDownloadStoppen()
+{
+    if (FThreadDownload)
+        FThreadDownload->SetCancelDownload(true);
+    FThreadDownload = nullptr;
+}
+
+void TSorvantoListe::Button_DocViewerCloseClick()
+{
+    ZeigeTab(TabItem_QXU);
+}

@@ -1,0 +1,312 @@
+// Signatures: the pad below the list, saving its picture with its file row
+// and signing journal row, the lookups of the list definition, and fetching
+// the picture of a signature made on another device.
+
+#include "records/SorvantoListe.h"
+
+#include "platform/logging.h"
+#include "platform/ui/Dialogs.h"
+#include "records/FrameUnterschrift1.h"
+#include "sync/Thread.FTPDownload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLayout>
+#include <QUuid>
+#include <QWidget>
+
+namespace {
+
+// Leading and trailing blanks and control characters do not count.
+QString ohneRand(const QString &s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s.at(a).unicode() <= 32)
+        ++a;
+    while (b > a && s.at(b - 1).unicode() <= 32)
+        --b;
+    return s.mid(a, b - a);
+}
+
+// A transaction on the shared connection. It holds a query for its lifetime
+// so the connection stays open; not committed, it is rolled back.
+class Transaktion {
+public:
+    explicit Transaktion(std::unique_ptr<platform::sql::Query> q) : m_q(std::move(q))
+    {
+        m_q->setSql(QStringLiteral("BEGIN IMMEDIATE"));
+        m_q->execSql();
+        m_offen = true;
+    }
+    ~Transaktion()
+    {
+        if (m_offen && m_q->connection())
+            m_q->connection()->rollback();
+    }
+    Transaktion(const Transaktion &) = delete;
+    Transaktion &operator=(const Transaktion &) = delete;
+    void commit()
+    {
+        m_q->setSql(QStringLiteral("COMMIT"));
+        m_q->execSql();
+        m_offen = false;
+    }
+
+private:
+    std::unique_ptr<platform::sql::Query> m_q;
+    bool m_offen = false;
+};
+
+// Columns 0 to 41 of the data table, the same in the journal.
+QString datenSpalten()
+{
+    QStringList s{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
+                  QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
+    for (int i = 1; i <= 20; ++i)
+        s << QStringLiteral("Text%1").arg(i);
+    for (int i = 1; i <= 10; ++i)
+        s << QStringLiteral("Zahl%1").arg(i);
+    for (int i = 1; i <= 3; ++i)
+        s << QStringLiteral("Datum%1").arg(i);
+    s << QStringLiteral("Memo1") << QStringLiteral("Memo2");
+    return s.join(QLatin1Char(','));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ names
+
+QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime &Zeit) const
+{
+    return QStringLiteral("sign_") + QString::number(ListenID) + QLatin1Char('_') + QString::number(ObjektID)
+           + QLatin1Char('_') + (AlsSuchmaske ? QStringLiteral("*") : ZeitstempelText(Zeit)) + QStringLiteral(".jpg");
+}
+
+// ----------------------------------------------------------- the pad
+
+void TSorvantoListe::ImageButtonUnterschriftClick()
+{
+    UnterschriftStarten();
+}
+
+TFrameUnterschrift *TSorvantoListe::FrameUnterschrift() const
+{
+    return FUnterschriftLayout ? FUnterschriftLayout->findChild<TFrameUnterschrift *>() : nullptr;
+}
+
+void TSorvantoListe::UnterschriftStarten()
+{
+    UnterschriftLayoutFreigeben(false);
+    auto *layout = new QWidget(TabItem_QXU);
+    layout->setObjectName(QStringLiteral("UnterschriftLayout"));
+    layout->setFixedHeight(300);
+    if (TabItem_QXU->layout())
+        TabItem_QXU->layout()->addWidget(layout); // below everything: the bottom of the list tab
+    FUnterschriftLayout = layout;
+    UnterschriftFrameErzeugen(layout);
+    layout->show();
+    ToolBar_Unten->hide();
+}
+
+void TSorvantoListe::UnterschriftFrameErzeugen(QWidget *Layout)
+{
+    if (QXUReagiereAufEditStart)
+        QXUReagiereAufEditStart();
+    auto *frame = new TFrameUnterschrift(Layout);
+    auto *l = new QVBoxLayout(Layout);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(frame);
+    frame->NotifySignAbbrechenClick = [this](QObject *Sender) { UnterschriftAbbrechen(Sender); };
+    frame->NotifySignSpeichernClick = [this](QObject *Sender, const QImage &Bild) {
+        UnterschriftSpeichern(Sender, Bild);
+    };
+    frame->MandantID = MandantID;
+    frame->PLD_ID = ListenID;
+    frame->OBJ_ID = ObjektID;
+}
+
+void TSorvantoListe::UnterschriftLayoutFreigeben(bool bSpeichern)
+{
+    if (!FUnterschriftLayout)
+        return;
+    if (QXUReagiereAufEditCancel)
+        QXUReagiereAufEditCancel();
+    if (bSpeichern) {
+        FUnterschriftLayout->hide();
+        ToolBar_Unten->show();
+    } else {
+        QWidget *weg = FUnterschriftLayout;
+        FUnterschriftLayout = nullptr;
+        weg->hide();
+        weg->setParent(nullptr);
+        // Later: this may run inside a click of the pad's own buttons.
+        weg->deleteLater();
+    }
+}
+
+// --------------------------------------------------------- save and cancel
+
+void TSorvantoListe::UnterschriftAbbrechen(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    UnterschriftLayoutFreigeben(true);
+    StarteDatenanzeige(-1, false);
+    if (QXUReagiereAufEditCancel)
+        QXUReagiereAufEditCancel();
+}
+
+void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnterschrift)
+{
+    Q_UNUSED(Sender);
+    UnterschriftLayoutFreigeben(true);
+    const QString ordner = UnterschriftenPfad();
+    const QDateTime jetzt = FUhr ? FUhr() : QDateTime::currentDateTime();
+    const QString name = UnterschriftDateiname(false, jetzt);
+    const QString pfad = QDir(ordner).filePath(name);
+
+    QString fehler;
+    if (QXUDateienPfad.isEmpty())
+        fehler = QStringLiteral("kein Firmenordner");
+    else if (!QDir().mkpath(ordner))
+        fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
+    if (!fehler.isEmpty() || !JpegSchreiben(DieUnterschrift, pfad, fehler)) {
+        qCWarning(lcRecords) << "cannot save the signature" << pfad << fehler;
+        platform::ui::dialogs().showMessage(
+            ContainerLayout, QStringLiteral("Die Unterschrift kann nicht gespeichert werden.\n%1").arg(fehler));
+        return;
+    }
+
+    // The file row and the signing row stand or fall together: a signature
+    // the server signs must also arrive, and a file nobody registered would
+    // only be removed by the clean-up.
+    bool ok = false;
+    try {
+        const bool signieren = SignSQLVorhanden(ListenID);
+        Transaktion tr(QueryHolen());
+        if (DateiEintragen(name, name, true, QStringLiteral("jpg"), ordner, jetzt)
+            && (!signieren || UnterschriftEditEintrag(jetzt))) {
+            tr.commit();
+            ok = true;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "signature of record" << ObjektID << "not registered:" << e.what();
+    }
+    if (!ok) {
+        if (!QFile::remove(pfad))
+            qCWarning(lcRecords) << "cannot remove the unregistered signature" << pfad;
+        platform::ui::dialogs().showMessage(ContainerLayout,
+                                            QStringLiteral("Die Unterschrift kann nicht eingetragen werden."));
+        StarteDatenanzeige(-1, false);
+        return;
+    }
+    if (QXUReagiereAufEditSpeichern)
+        QXUReagiereAufEditSpeichern(this);
+    StarteDatenanzeige(-1, false);
+}
+
+// The signing journal row: a copy of the record shown, finished at once with
+// the signing code, so the run never sees it half made.
+bool TSorvantoListe::UnterschriftEditEintrag(const QDateTime &Zeit)
+{
+    if (TableEDIT.isEmpty())
+        return false;
+    try {
+        const QString wo = QStringLiteral(" Where MandantID = :MandantID and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID "
+                                          " and SUB_ID = :SUB_ID");
+        const auto satz = [&](platform::sql::Query &q) {
+            q.setParam(QStringLiteral("MandantID"), MandantID);
+            q.setParam(QStringLiteral("PLD_ID"), ListenID);
+            q.setParam(QStringLiteral("OBJ_ID"), ObjektID);
+            q.setParam(QStringLiteral("SUB_ID"), SubID);
+        };
+        auto n = QueryHolen();
+        n->setSql(QStringLiteral(" select count(*) from ") + TableDaten + wo);
+        satz(*n);
+        n->open();
+        if (n->eof() || n->fields(0).asInteger() != 1) {
+            qCWarning(lcRecords) << "record" << ObjektID << "of list" << ListenID << "not found; not signed";
+            return false;
+        }
+        const QString spalten = datenSpalten();
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" insert into ") + TableEDIT + QStringLiteral(" (") + spalten
+                  + QStringLiteral(",FlagGeloescht,EDITGUID,EDITistNeu,EDITstatus,LPE_ID,MUTTimeStamp,TYPSQL,SUB_ID)")
+                  + QStringLiteral(" select ") + spalten
+                  + QStringLiteral(",0,:dieGuid,0,2,:LPE_ID,:MUTTimeStamp,4,SUB_ID from ") + TableDaten + wo);
+        q->setParam(QStringLiteral("dieGuid"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+        q->setParam(QStringLiteral("LPE_ID"), UserLPE_ID);
+        q->setParam(QStringLiteral("MUTTimeStamp"), Zeit);
+        satz(*q);
+        q->execSql();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot write the signing row of record" << ObjektID << e.what();
+        return false;
+    }
+}
+
+// ------------------------------------------------------ list definition
+
+bool TSorvantoListe::SignSQLVorhanden(int PLD)
+{
+    if (!bBerechtigtEdit || TableEDIT.isEmpty()
+        || ProbeCache(FSpaltePLD_SQLSignExist, FTableListen, QStringLiteral("PLD_SQLSign")) != 1)
+        return false;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" select PLD_SQLSign from ") + FTableListen
+                  + QStringLiteral(" where PLD_ID = :id and MandantID = ") + QString::number(MandantID));
+        q->setParam(QStringLiteral("id"), PLD);
+        q->open();
+        return !q->eof() && !ohneRand(q->fields(0).asString()).isEmpty();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the signing statement of list" << PLD << e.what();
+        return false;
+    }
+}
+
+bool TSorvantoListe::UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Dateiname)
+{
+    Dateiname.clear();
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" select Text2 from ") + TableDaten + QStringLiteral(" where Mandantid = ")
+                  + QString::number(MandantID) + QStringLiteral("   and PLD_ID = 99998 ")
+                  + QStringLiteral("   and PAR_ID = :obj   and Zahl1 = :pld   and Zahl2 = 1"));
+        q->setParam(QStringLiteral("obj"), OBJ);
+        q->setParam(QStringLiteral("pld"), PLD);
+        q->open();
+        if (q->eof())
+            return false;
+        Dateiname = q->fields(0).asString();
+        return !Dateiname.trimmed().isEmpty();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot look up the signature of record" << OBJ << e.what();
+        return false;
+    }
+}
+
+// ------------------------------------------------------ fetching a picture
+
+void TSorvantoListe::TaskDownloadFilesVonFTP(const QString &CloudName)
+{
+    // One fetch per name; the redraw that follows it finds the file under
+    // its register name.
+    if (QXUDateienPfad.isEmpty() || FSignaturAbrufe.contains(CloudName))
+        return;
+    FSignaturAbrufe.insert(CloudName);
+    const std::shared_ptr<TMeldeWache> wache = Wache();
+    const TFTPZugang zugang = FTPZugang();
+    const QString ordner = UnterschriftenPfad();
+    TFTPDownload::Pool().start([this, wache, zugang, ordner, CloudName] {
+        const bool ok = TFTPDownload::DateiHolen(zugang, CloudName, ordner, CloudName, wache->AbbruchFlag())
+                        == TFTPDownload::TErgebnis::Ok;
+        // Runs only while the form exists.
+        wache->Senden([this, CloudName, ok] {
+            FSignaturAbrufe.remove(CloudName);
+            if (ok)
+                StarteDatenanzeige(-1, false);
+        });
+    });
+}

@@ -1,0 +1,16 @@
+#include "sync/SyncPauses.h"
+
+void SyncPauses::reset()
+{
+    const SyncPauses standard;
+    hostRetryMs = standard.hostRetryMs.load();
+    busyRetryMs = standard.busyRetryMs.load();
+    afterFileUploadMs = standard.afterFileUploadMs.load();
+    timerSliceMs = standard.timerSliceMs.load();
+}
+
+SyncPauses &syncPauses()
+{
+    static SyncPauses pausen;
+    return pausen;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The fixed pauses of the sync run and the timer thread, in one place. The
+// defaults are what the program waits; tests shorten them so that a case
+// which waits for a host, a busy file or a timer slice does not sit out
+// whole seconds. Read at every pause, so a change takes effect at the next.
+
+#include <atomic>
+
+struct SyncPauses {
+    // Between two attempts to reach the remote-database service (51 x 100 ms).
+    std::atomic<int> hostRetryMs{5100};
+    // Before a page slice is written again after the file was busy.
+    std::atomic<int> busyRetryMs{1000};
+    // After the report of each file sent by FTP.
+    std::atomic<int> afterFileUploadMs{100};
+    // The timer thread's sleep slice: how soon it sees a termination.
+    std::atomic<int> timerSliceMs{1000};
+
+    // Back to the defaults.
+    void reset();
+};
+
+// The pauses the whole process uses.
+SyncPauses &syncPauses();

@@ -1,0 +1,277 @@
+#include "sync/Thread.FTPDownload.h"
+
+#include "platform/crypto.h"
+#include "platform/ftp.h"
+#include "platform/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace {
+
+// One report per progress unit at most.
+constexpr qint64 FortschrittEinheit = 10240;
+
+std::mutex g_laufendeMutex;
+QSet<TFTPDownload *> g_laufende; // every download thread not yet freed
+
+} // namespace
+
+// ------------------------------------------------------------- TMeldeWache
+
+bool TMeldeWache::Senden(std::function<void()> Aufruf)
+{
+    std::lock_guard lock(FMutex);
+    if (!FEmpfaenger)
+        return false;
+    // Posted under the lock: the receiver cannot be destroyed between the
+    // check and the post, and a posted call dies with its receiver.
+    QMetaObject::invokeMethod(FEmpfaenger, std::move(Aufruf), Qt::QueuedConnection);
+    return true;
+}
+
+void TMeldeWache::Abmelden()
+{
+    FAbgemeldet.store(true);
+    std::lock_guard lock(FMutex);
+    FEmpfaenger = nullptr;
+}
+
+// ------------------------------------------------------------ TFTPDownload
+
+TFTPDownload *TFTPDownload::CreateFTP(const QString &FileNameOnServer, const QString &ZielPfad,
+                                      const QString &ZielFileName, const TNotifyFTPDownload &NotifyThread,
+                                      const std::function<void()> &ACallBack, std::shared_ptr<TMeldeWache> Wache)
+{
+    auto *t = new TFTPDownload;
+    t->FFileNameOnServer = FileNameOnServer;
+    t->FZielPfad = ZielPfad;
+    t->FZielFileName = ZielFileName;
+    t->FNotifyThread = NotifyThread;
+    t->FACallBack = ACallBack;
+    t->FWache = std::move(Wache);
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    std::lock_guard lock(g_laufendeMutex);
+    g_laufende.insert(t);
+    return t;
+}
+
+TFTPDownload::~TFTPDownload()
+{
+    std::lock_guard lock(g_laufendeMutex);
+    g_laufende.remove(this);
+}
+
+void TFTPDownload::SetCancelDownload(bool v)
+{
+    FCancelDownload.store(v);
+    if (!v)
+        return;
+    std::lock_guard lock(FClientMutex);
+    if (FClient)
+        FClient->abort(); // the client allows this from another thread
+}
+
+bool TFTPDownload::IstSchlichterDateiname(const QString &Name)
+{
+    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String(".."))
+        return false;
+    for (const QChar c : Name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QThreadPool &TFTPDownload::Pool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+void TFTPDownload::AlleAbwarten()
+{
+    QList<TFTPDownload *> alle;
+    {
+        std::lock_guard lock(g_laufendeMutex);
+        alle = g_laufende.values();
+    }
+    for (TFTPDownload *t : alle)
+        t->SetCancelDownload(true);
+    for (TFTPDownload *t : alle) {
+        if (!t->wait(60000))
+            qCWarning(lcFtp) << "document download did not end at exit";
+        else
+            delete t; // its deferred delete would need an event loop
+    }
+    if (!Pool().waitForDone(60000))
+        qCWarning(lcFtp) << "file fetch tasks did not end at exit";
+}
+
+void TFTPDownload::SendSynchronice(int Status, qint64 Counter)
+{
+    if (!FWache || !FNotifyThread)
+        return;
+    const QString pfad = QDir(FZielPfad).filePath(FZielFileName);
+    FWache->Senden([fn = FNotifyThread, Status, Counter, pfad] { fn(Status, Counter, pfad); });
+}
+
+void TFTPDownload::StarteACallBack()
+{
+    if (FWache && FACallBack)
+        FWache->Senden(FACallBack);
+}
+
+bool TFTPDownload::FTPWork(qint64 AWorkCount)
+{
+    if (AWorkCount < FZaehler + FortschrittEinheit)
+        return true;
+    FZaehler = AWorkCount;
+    SendSynchronice(2, AWorkCount);
+    return true;
+}
+
+void TFTPDownload::run()
+{
+    FZaehler = 0;
+    // The form going away cancels the download as well.
+    std::atomic<bool> abbruch{false};
+    const auto pruefen = [this, &abbruch] {
+        if (FCancelDownload.load() || (FWache && FWache->Abgemeldet()))
+            abbruch.store(true);
+        return abbruch.load();
+    };
+    pruefen();
+    bool abgebrochenGemeldet = false;
+    const TErgebnis e = DateiHolen(
+        Zugang, FFileNameOnServer, FZielPfad, FZielFileName, abbruch,
+        [this](qint64 groesse) { SendSynchronice(1, groesse); },
+        [this, &pruefen, &abgebrochenGemeldet](qint64 n) {
+            if (pruefen()) {
+                if (!abgebrochenGemeldet)
+                    SendSynchronice(4, 0);
+                abgebrochenGemeldet = true;
+                return false;
+            }
+            return FTPWork(n);
+        },
+        [this, &pruefen](platform::ftp::Client *c) {
+            std::lock_guard lock(FClientMutex);
+            FClient = c;
+            if (c && pruefen())
+                c->abort();
+        });
+    if (e == TErgebnis::Abgebrochen && !abgebrochenGemeldet)
+        SendSynchronice(4, 0);
+    if (e == TErgebnis::Ok)
+        StarteACallBack();
+    SendSynchronice(3, 0);
+}
+
+TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const QString &NameOnServer,
+                                                 const QString &ZielPfad, const QString &ZielFileName,
+                                                 const std::atomic<bool> &Abbruch,
+                                                 const std::function<void(qint64)> &Groesse,
+                                                 const std::function<bool(qint64)> &Fortschritt,
+                                                 std::function<void(platform::ftp::Client *)> ClientMelden)
+{
+    if (!IstSchlichterDateiname(NameOnServer) || !IstSchlichterDateiname(ZielFileName)
+        || !IstSchlichterDateiname(Zugang.MandantVerzeichnis)) {
+        qCWarning(lcFtp) << "file name" << NameOnServer << "is not a plain file name; nothing fetched";
+        return TErgebnis::Fehler;
+    }
+    platform::ftp::Account konto;
+    konto.host = Zugang.Server;
+    konto.user = Zugang.User;
+    konto.password = Zugang.Kennwort;
+    konto.passive = true;
+    konto.connectTimeoutMs = Zugang.VerbindenTimeoutMs;
+    konto.readTimeoutMs = Zugang.LeseTimeoutMs;
+    if (!platform::ftp::Client::parsePort(Zugang.Port.trimmed(), &konto.port)) {
+        qCWarning(lcFtp) << "FTP port is not a number; nothing fetched";
+        return TErgebnis::Fehler;
+    }
+    if (!QDir().mkpath(ZielPfad)) {
+        qCWarning(lcFtp) << "cannot create the folder" << ZielPfad;
+        return TErgebnis::Fehler;
+    }
+
+    platform::ftp::Client FTP(konto);
+    if (ClientMelden)
+        ClientMelden(&FTP);
+    const QString ziel = QDir(ZielPfad).filePath(ZielFileName);
+    const QString roh = QDir(ZielPfad).filePath(QStringLiteral(".%1.%2_downtemp")
+                                                     .arg(ZielFileName)
+                                                     .arg(QRandomGenerator::global()->generate64(), 0, 36));
+    TErgebnis ergebnis = TErgebnis::Fehler;
+    const auto abgebrochen = [&] { return Abbruch.load() || FTP.isAborted(); };
+    do {
+        if (abgebrochen()) {
+            ergebnis = TErgebnis::Abgebrochen;
+            break;
+        }
+        if (!FTP.connect()) {
+            qCWarning(lcFtp) << "download: no connection:" << FTP.errorString();
+            break;
+        }
+        if (!Zugang.Ordner.isEmpty() && !FTP.changeOrCreateDir(Zugang.Ordner)) {
+            qCWarning(lcFtp) << "download: base folder:" << FTP.errorString();
+            break;
+        }
+        if (!FTP.changeOrCreateDir(Zugang.MandantVerzeichnis)) {
+            qCWarning(lcFtp) << "download: company folder:" << FTP.errorString();
+            break;
+        }
+        bool da = false;
+        if (!FTP.fileExists(NameOnServer, &da)) {
+            qCWarning(lcFtp) << "download: listing failed:" << FTP.errorString();
+            break;
+        }
+        if (!da) {
+            // Not an error worth a message: the register may be ahead of the server.
+            qCInfo(lcFtp) << "download: the server does not list" << NameOnServer;
+            ergebnis = TErgebnis::NichtGefunden;
+            break;
+        }
+        qint64 groesse = -1;
+        if (!FTP.fileSize(NameOnServer, &groesse)) {
+            qCWarning(lcFtp) << "download: size query failed:" << FTP.errorString();
+            break;
+        }
+        if (Groesse)
+            Groesse(groesse);
+        const platform::ftp::Progress fortschritt = [&](qint64 done, qint64) {
+            if (Abbruch.load())
+                return false;
+            return Fortschritt ? Fortschritt(done) : true;
+        };
+        if (Zugang.AESVerwenden) {
+            QString fehler;
+            if (!FTP.retrieveFile(NameOnServer, roh, fortschritt)) {
+                qCWarning(lcFtp) << "download failed:" << FTP.errorString();
+            } else if (abgebrochen()) {
+                // cancelled after the last byte: still nothing under the final name
+            } else if (!platform::crypto::aesDecryptFile(roh, ziel, Zugang.AESKey, &fehler)) {
+                qCWarning(lcFtp) << "download: cannot decrypt" << NameOnServer << fehler;
+            } else {
+                ergebnis = TErgebnis::Ok;
+            }
+        } else if (!FTP.retrieveFile(NameOnServer, ziel, fortschritt)) {
+            qCWarning(lcFtp) << "download failed:" << FTP.errorString();
+        } else {
+            ergebnis = TErgebnis::Ok;
+        }
+        if (ergebnis != TErgebnis::Ok && abgebrochen())
+            ergebnis = TErgebnis::Abgebrochen;
+    } while (false);
+
+    if (QFileInfo::exists(roh) && !QFile::remove(roh))
+        qCWarning(lcFtp) << "cannot remove the temporary file" << roh;
+    if (ClientMelden)
+        ClientMelden(nullptr);
+    FTP.disconnect();
+    return ergebnis;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Fetching one file of the company's folder on the FTP server into a local
+// folder, decrypted on the way when the company encrypts its files.
+//
+// TFTPDownload is the document download of the list form: one thread per
+// download that reports start (1, file size), progress (2, bytes so far),
+// its end (3) and a cancel (4), and calls its completion callback before
+// the end report when the file has arrived.
+//
+// A fetched file appears under its final name only when it is complete (and
+// decrypted): it is written under a temporary name beside it and renamed at
+// the end, so a cut connection, a cancel or a bad ciphertext leaves neither
+// the final name nor a temporary file behind.
+//
+// Reports travel by value to a receiver through a TMeldeWache: the receiver
+// deregisters when it goes, which also cancels the work, and nothing is
+// posted to it afterwards.
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform::ftp {
+class Client;
+}
+
+// The receiving end of a background job's reports. The receiver creates one,
+// hands a shared pointer to its jobs and calls Abmelden() in its destructor.
+class TMeldeWache {
+public:
+    explicit TMeldeWache(QObject *Empfaenger) : FEmpfaenger(Empfaenger) {}
+    // Queues Aufruf to the receiver's thread with the receiver as context;
+    // false (and nothing queued) once the receiver has gone.
+    bool Senden(std::function<void()> Aufruf);
+    // From the receiver's destructor: no report is posted any more and every
+    // job that holds this guard is asked to stop.
+    void Abmelden();
+    bool Abgemeldet() const { return FAbgemeldet.load(); }
+    // Set once the receiver has gone: the cancel flag of its jobs.
+    const std::atomic<bool> &AbbruchFlag() const { return FAbgemeldet; }
+
+private:
+    std::mutex FMutex;
+    QObject *FEmpfaenger = nullptr;
+    std::atomic<bool> FAbgemeldet{false};
+};
+
+// The FTP account and folder of one fetch, copied when the fetch starts.
+struct TFTPZugang {
+    QString Server, User, Kennwort, Port, Ordner, AESKey;
+    QString MandantVerzeichnis; // the company's folder (its PIN)
+    bool AESVerwenden = false;
+    int VerbindenTimeoutMs = 30000;
+    int LeseTimeoutMs = 600000;
+};
+
+using TNotifyFTPDownload = std::function<void(int Status, qint64 Counter, const QString &sFilenameMitPfad)>;
+
+class TFTPDownload : public QThread {
+    Q_OBJECT
+public:
+    enum class TErgebnis { Ok, NichtGefunden, Fehler, Abgebrochen };
+
+    // Created suspended; it frees itself when it has ended (or at AlleAbwarten).
+    static TFTPDownload *CreateFTP(const QString &FileNameOnServer, const QString &ZielPfad,
+                                   const QString &ZielFileName, const TNotifyFTPDownload &NotifyThread,
+                                   const std::function<void()> &ACallBack, std::shared_ptr<TMeldeWache> Wache);
+    ~TFTPDownload() override;
+
+    // Set by the creator before start.
+    TFTPZugang Zugang;
+    bool FTP_EigenerFTP = false, FTP_Passive = false, FTP_UseSSH = false; // carried only
+
+    QString FileNameOnServer() const { return FFileNameOnServer; }
+    QString ZielPfad() const { return FZielPfad; }
+    QString ZielFileName() const { return FZielFileName; }
+    bool CancelDownload() const { return FCancelDownload.load(); }
+    // Any thread: stops the run; a running transfer is aborted.
+    void SetCancelDownload(bool v);
+
+    // The whole fetch, usable from any worker: connect, folders, the exact
+    // name check, the transfer into a temporary file, decrypting, the
+    // rename. Groesse is called once the file is found (its size on the
+    // server), Fortschritt with the bytes received (false aborts). Abbruch
+    // is read between the steps and inside the transfer.
+    static TErgebnis DateiHolen(const TFTPZugang &Zugang, const QString &NameOnServer, const QString &ZielPfad,
+                                const QString &ZielFileName, const std::atomic<bool> &Abbruch,
+                                const std::function<void(qint64)> &Groesse = {},
+                                const std::function<bool(qint64)> &Fortschritt = {},
+                                std::function<void(platform::ftp::Client *)> ClientMelden = {});
+
+    // A name from a register row or the server is used only when it is a
+    // plain file name: no folder part, no drive, no control character,
+    // not "." or "..".
+    static bool IstSchlichterDateiname(const QString &Name);
+
+    // Pool of the small fetch tasks (signature pictures); waited for by AlleAbwarten.
+    static QThreadPool &Pool();
+    // At program exit: cancels every running download and waits for it and
+    // for the fetch tasks.
+    static void AlleAbwarten();
+
+protected:
+    void run() override; // Execute
+
+private:
+    TFTPDownload() = default;
+    void SendSynchronice(int Status, qint64 Counter);
+    void StarteACallBack();
+    bool FTPWork(qint64 AWorkCount);
+
+    qint64 FZaehler = 0;
+    std::atomic<bool> FCancelDownload{false};
+    QString FZielFileName, FFileNameOnServer, FZielPfad;
+    TNotifyFTPDownload FNotifyThread;
+    std::function<void()> FACallBack;
+    std::shared_ptr<TMeldeWache> FWache;
+
+    std::mutex FClientMutex;
+    platform::ftp::Client *FClient = nullptr; // while a fetch runs
+};

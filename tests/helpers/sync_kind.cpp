@@ -1,0 +1,93 @@
+// A child process for tests: runs sync runs against a cloud stand-in into the
+// local store of a given folder until one completes, as the main window
+// chains them (a restart report hands over to the next run). Prints
+// "ZEILEN <n>" after every 500 data rows it writes, so a test can kill it in
+// the middle of the data download.
+//
+// Arguments: <store folder> <cloud base URL> <company id> <company PIN>
+
+#include "store/DM_Sqlite1.h"
+#include "support/StoreFixture.h"
+#include "sync/Thread.DatenAusCloud.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 5)
+        return 2;
+    const QString ordner = QString::fromLocal8Bit(argv[1]);
+    const QString basis = QString::fromLocal8Bit(argv[2]);
+    const int mandant = QByteArray(argv[3]).toInt();
+    const int pin = QByteArray(argv[4]).toInt();
+
+    StoreFixture store(ordner);
+    store.start();
+    auto url = [&](const char *dienst, const char *version) {
+        return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
+    };
+    int zeilen = 0;
+    bool restart = false;
+    int pos = 0, gesamt = 0;
+    for (int n = 0; n < 20; ++n) {
+        if (auto *c = TMeineFDConnection::getInstance())
+            c->close();
+        // The main window carries the saved restart state over on its first run.
+        if (n == 0) {
+            restart = store.value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                                  "'threadIstRestart'",
+                                  {{"m", mandant}})
+                          .toInt()
+                      != 0;
+            pos = store.value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                              "'threadRestartPos'",
+                              {{"m", mandant}})
+                      .toInt();
+            gesamt = store.value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                                 "'threadRestartGesamt'",
+                                 {{"m", mandant}})
+                         .toInt();
+            if (auto *c = TMeineFDConnection::getInstance())
+                c->close();
+        }
+        TDatenAusCloudThread *selbst = nullptr;
+        bool uebergabe = false;
+        auto lauf = TDatenAusCloudThread::CreateWithSync(
+            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", "Version3b"),
+            url("sparkle", "Version3a"), url("sparkle", "Version3b"), pin, QStringLiteral("x"), 101,
+            [&](QObject *, TSyncStatus s, bool r, int p, int g) {
+                if (s == SyncRestart) {
+                    restart = r;
+                    pos = p;
+                    gesamt = g;
+                    uebergabe = true;
+                    selbst->Terminate();
+                }
+            },
+            {}, restart, pos, gesamt);
+        selbst = lauf.get();
+        lauf->SetDateienPfad(ordner + QStringLiteral("/TARN_Files"));
+        lauf->SetStatementHook([&zeilen](const QString &sql, bool remote) {
+            if (!remote && sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle")) && ++zeilen % 500 == 0) {
+                std::printf("ZEILEN %d\n", zeilen);
+                std::fflush(stdout);
+            }
+        });
+        try {
+            lauf->Execute();
+        } catch (...) {
+            // ends quietly, as on its thread
+        }
+        if (lauf->Abgeschlossen()) {
+            std::printf("FERTIG %d\n", zeilen);
+            std::fflush(stdout);
+            return 0;
+        }
+        if (!uebergabe)
+            return 1;
+    }
+    return 1;
+}

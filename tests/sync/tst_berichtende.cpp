@@ -1,0 +1,52 @@
+// A run whose report cannot be handled because the program is shutting down
+// gives the report up and ends, instead of waiting on a main thread that
+// will never handle it again.
+
+#include "support/UploadRunFixture.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+class tst_berichtende : public QObject {
+    Q_OBJECT
+
+private slots:
+    void berichtBeimBeendenAufgegeben()
+    {
+        UploadRunFixture f;
+        const QString basis = f.server().baseUrl();
+        QObject empfaenger; // lives on this thread, which stops handling events
+        std::atomic<bool> versionGelesen{false};
+        std::atomic<int> berichte{0};
+        auto lauf = TDatenAusCloudThread::CreateWithSync(
+            TMeineFDConnection::getInstance()->clone(), basis + "/sorvanto/remotedb/Version3a/",
+            basis + "/sorvanto/remotedb/Version3b/", basis + "/sorvanto/sparkle/Version3a/",
+            basis + "/sorvanto/sparkle/Version3b/", UploadRunFixture::kPin, "palk", UploadRunFixture::kLPE,
+            [&](QObject *, TSyncStatus, bool, int, int) { ++berichte; }, {}, false, 0, 0, &empfaenger);
+        lauf->SetDateienPfad(f.dateienPfad());
+        lauf->SetStatementHook([&](const QString &sql, bool remote) {
+            if (remote && sql.contains(QLatin1String("Mandant_ServerVersion")))
+                versionGelesen = true;
+        });
+        UploadRunFixture::gibDateiFrei();
+        lauf->start();
+        QElapsedTimer t;
+        t.start();
+        while (!versionGelesen && t.elapsed() < 20000)
+            QThread::msleep(5);
+        QVERIFY(versionGelesen);
+        QThread::msleep(300); // the run now waits for its start report
+        QVERIFY(!lauf->isFinished());
+
+        // What the program does when it quits.
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(lauf->wait(3000));
+        QCoreApplication::processEvents(); // the posted report is dropped
+        QCOMPARE(berichte.load(), 0);
+        QVERIFY(!lauf->Abgeschlossen());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_berichtende)
+#include "tst_berichtende.moc"
