@@ -106,7 +106,7 @@ const QList<Fall> &faelle()
              TextServer server("[file1]\nnewversion=zwei.null\n");
              QVERIFY(!LiveUpdate::UpdateVerfuegbar(server.url(), 5000));
          },
-         "sorvanto.update", "update check gave no answer"},
+         "sorvanto.update", "update check failed"},
     };
     return f;
 }

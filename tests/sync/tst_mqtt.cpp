@@ -195,7 +195,9 @@ private slots:
         QVERIFY(f->MQTTIstVerbunden());
         // A run's report that it has uploaded edits goes out on the channel
         // (the run finds no cloud here and stays registered).
-        f->ThreadDatenAusCloudStarten(true);
+        if (!dm->FThreadDatenAusCloud)
+            f->ThreadDatenAusCloudStarten(true);
+        QTRY_VERIFY_WITH_TIMEOUT(dm->FThreadDatenAusCloud, 10000);
         auto *lauf = dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud);
         QVERIFY(lauf);
         f->GetThreadStatus(lauf, SyncEditDatenUpLoaded, false, 0, 0);
