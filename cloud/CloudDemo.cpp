@@ -429,6 +429,35 @@ void weitereDemoDaten(CloudStore &s)
 }
 } // namespace
 
+// BEGIN periphery demo: list functions of the whole demo company (the core
+// has one, on the orders): two on the customers, one without a
+// description or question on the appliances. The customers' address,
+// phone, e-mail and web fields are the four field actions.
+namespace {
+void demoFunktionen(CloudStore &s)
+{
+    constexpr int M = CloudStore::kDemoMandantID;
+    struct Funktion {
+        int id, liste;
+        const char *name, *beschreibung, *frage;
+    };
+    const Funktion funktionen[] = {
+        {2, 1, "Wartungstermin anbieten", "Schickt dem Kunden einen Terminvorschlag für die nächste Wartung.", ""},
+        {3, 1, "Rechnung erneut senden",
+         "Das Büro schickt die letzte offene Rechnung noch einmal per E-Mail an den Kunden.",
+         "Soll die letzte Rechnung wirklich noch einmal gesendet werden?"},
+        {4, 3, "Gerät zur Prüfung vormerken", "", ""},
+    };
+    for (const Funktion &f : funktionen)
+        s.putDataRow(M, 99997, f.id,
+                     {{QStringLiteral("PAR_ID"), f.liste},
+                      {QStringLiteral("Text1"), u8(f.name)},
+                      {QStringLiteral("Memo1"), u8(f.beschreibung)},
+                      {QStringLiteral("Memo2"), u8(f.frage)}});
+}
+} // namespace
+// END periphery demo
+
 void CloudStore::seedDemo(const DemoOptions &o)
 {
     constexpr int M = kDemoMandantID;
@@ -616,6 +645,8 @@ void CloudStore::seedDemo(const DemoOptions &o)
                         {QStringLiteral("Zahl2"), i + 1}});
         if (o.fullCompany)
             weitereDemoDaten(*this);
+        if (o.fullCompany)
+            demoFunktionen(*this); // periphery demo
     }
 
     // Company settings: the company's own FTP server. Password and key are

@@ -561,19 +561,6 @@ void TMainForm::ViewportZuruecksetzen()
 
 // ------------------------------------------------------------- start view
 
-void TMainForm::HandleAufrufParameter(const QString &Parameter)
-{
-    // Launch parameters of the sibling apps are not handled yet.
-    Q_UNUSED(Parameter);
-}
-
-bool TMainForm::AufruferAppAktiv()
-{
-    // No way leads back to a calling app on this platform.
-    Image_AufruferAppIcon->hide();
-    return false;
-}
-
 QString TMainForm::AufrufArgument() const
 {
     if (FAufrufArgumentGesetzt)
@@ -588,8 +575,6 @@ void TMainForm::SetAufrufArgument(const QString &Argument)
 }
 
 // -------------------------------------------------------- background work
-
-void TMainForm::MQTT_Destroy() {}
 
 void TMainForm::PruefeAufLiveUpdate()
 {

@@ -29,6 +29,7 @@ class QToolButton;
 class QVBoxLayout;
 class TClickLabel;
 class TMeineFDQuery;
+class TMyMQTT;
 class TSorvantoListe;
 namespace platform::sql {
 class Query;
@@ -87,7 +88,7 @@ public:
     void ZeigeFileUploadFortschritt(int Status, qint64 Counter);
     void ZeigeAnzahlDateienUpload(int iAnzahl);
     void SyncAnzeigeSichtbar(bool bAnzeigen);
-    // The window creates no MQTT client, so nothing is sent.
+    // Sends through the MQTT wrapper when one is connected (MainForm1_MQTT.cpp).
     void MQTTSenden(const QString &sNachricht);
 
 private:
@@ -111,7 +112,17 @@ public:
 
 public:
     // END sync section
+
+    // BEGIN mqtt section (MainForm1_MQTT.cpp): the window creates no MQTT
+    // client; with none, these do nothing.
+    bool MQTTIstVerbunden() const;
+    // Stops the wrapper on a pool thread and frees it there; the window lets
+    // go of it at once, so nothing else reaches it meanwhile.
     void MQTT_Destroy();
+    // Hands the window a wrapper (nothing in the program does; tests do).
+    void adoptMqttClient(TMyMQTT *Client);
+    TMyMQTT *mqttClient() const { return FMQTT; }
+    // END mqtt section
     void PruefeAufLiveUpdate();
 
     // ----------------------------------------------------- misc. state
@@ -207,8 +218,34 @@ public:
     void Label1Click(QObject *Sender);
     static const QString FrageDBzuruecksetzen;
 
+    // BEGIN launch section (MainForm1_Aufruf.cpp): the launch parameter of
+    // the sibling apps. Its text is untrusted: anything that is not a
+    // complete parameter is refused with a log line that never holds its
+    // plain text.
     // A calling app to return to (never on this platform).
     bool AufruferAppAktiv();
+    void ZurueckZurAufruferApp();
+    // The value of a key in the parts of a plain parameter text: the last
+    // part that begins with the key character, without it; empty when none.
+    static QString GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel);
+    // Parameters longer than this are refused unread.
+    static constexpr int AufrufParameterMaxLaenge = 4096;
+
+signals:
+    // The end of every login attempt from the settings page (true: logged in).
+    void LoginBeendet(bool bErfolg);
+
+private:
+    // After the login a calling app asked for: opens its record or clears
+    // what waits for it.
+    void AufrufNachLogin(bool bErfolg);
+    void AufrufKELD(const QStringList &Teile);
+    void AufrufNAVELO(const QStringList &Teile);
+    bool FAufrufLoginLaeuft = false;
+    bool FAufrufNachLoginVerbunden = false;
+
+public:
+    // END launch section
 
     // ------------------------------------ list form host (MainForm1_ListHost.cpp)
     void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);
@@ -402,7 +439,7 @@ private:
     bool FNeedOffset = false;
     bool FiamPhone = false;
     bool FQXUSyncGesperrt = false;
-    QObject *FMQTT = nullptr; // the MQTT client wrapper; never created
+    TMyMQTT *FMQTT = nullptr; // the MQTT client wrapper; the window creates none
     QString fAndroidTelNr;
     QWidget *FFrameTemp = nullptr;
 

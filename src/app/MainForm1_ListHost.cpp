@@ -191,8 +191,10 @@ void TMainForm::QXUReagiereAufEditieren(QObject *Sender)
 {
     Q_UNUSED(Sender);
     FQXUSyncGesperrt = false;
-    // No MQTT client is ever connected, so the edit window always opens.
-    dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addMSecs(20000);
+    // A connected MQTT channel would tell the other devices instead; the
+    // window creates none, so the edit window opens.
+    if (!MQTTIstVerbunden())
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addMSecs(20000);
     if (!dm->FThreadDatenAusCloud)
         ThreadDatenAusCloudStarten(true);
 }

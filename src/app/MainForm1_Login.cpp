@@ -507,6 +507,7 @@ void TMainForm::LoginEnde()
     dm->RemoteDBverbinden(false);
     FLoginLaeuft = false;
     btn_Einloggen->setEnabled(true);
+    emit LoginBeendet(LoginIstAngemeldet);
 }
 
 void TMainForm::LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int status)

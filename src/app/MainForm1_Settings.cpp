@@ -641,6 +641,8 @@ void TMainForm::TabControl1Change()
 void TMainForm::Label_SorvantoClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    if (MQTTIstVerbunden())
+        MQTTSenden(QStringLiteral("der Test"));
     if (TabControl1->ActiveTab() == TabItem_log)
         TabControl1->SetActiveTabWithTransition(TabItem_QXU, TTabTransition::Slide, TTabTransitionDirection::Reversed);
     else if (TabControl1->IsTabVisible(TabItem_log))
@@ -668,13 +670,13 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
 void TMainForm::Image2Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(WebSeite))
+    if (!platform::os::openUrl(QUrl(WebSeite)))
         qCWarning(lcUi) << "cannot open" << WebSeite;
 }
 
 void TMainForm::Label1Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(WebSeite))
+    if (!platform::os::openUrl(QUrl(WebSeite)))
         qCWarning(lcUi) << "cannot open" << WebSeite;
 }

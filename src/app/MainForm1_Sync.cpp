@@ -498,11 +498,6 @@ void TMainForm::ZeigeAnzahlDateienUpload(int iAnzahl)
     Label_AnzahlDateienUpload->setText(QString::number(iAnzahl) + QStringLiteral(" Fotos"));
 }
 
-void TMainForm::MQTTSenden(const QString &sNachricht)
-{
-    Q_UNUSED(sNachricht);
-}
-
 // -------------------------------------------------------- list form hooks
 // Called only while a list form is hosted (dm->Fqxu); the list form parts
 // are in MainForm1_ListHost.cpp.

@@ -1,22 +1,42 @@
 #include "platform/os.h"
 
+#include "platform/logging.h"
+
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
-// QDesktopServices lives in QtGui; it is reached through a hook that the GUI
-// program installs, so that non-GUI programs link this layer without it.
 namespace platform::os {
 
 namespace {
-bool (*g_openUrlHook)(const QString &) = nullptr;
+UrlOpener g_desktop;
+UrlOpener *g_opener = &g_desktop;
+} // namespace
+
+bool UrlOpener::open(const QUrl &url)
+{
+    // QDesktopServices needs a GUI application object; a program without one
+    // (the stand-in, a tool) opens nothing.
+    if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QGuiApplication")) {
+        qCWarning(lcUi) << "no desktop to open a URL with";
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
 }
 
-void setOpenUrlHook(bool (*hook)(const QString &));
-void setOpenUrlHook(bool (*hook)(const QString &)) { g_openUrlHook = hook; }
+void setUrlOpener(UrlOpener *opener)
+{
+    g_opener = opener ? opener : &g_desktop;
+}
+
+UrlOpener &urlOpener()
+{
+    return *g_opener;
+}
 
 QString programFolder()
 {
@@ -41,11 +61,20 @@ QString programVersion()
     return QStringLiteral(SORVANTO_VERSION);
 }
 
-bool openUrl(const QString &urlOrPath)
+bool openUrl(const QUrl &url)
 {
-    if (g_openUrlHook)
-        return g_openUrlHook(urlOrPath);
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {urlOrPath});
+    if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) {
+        qCWarning(lcUi) << "refused to open an invalid URL";
+        return false;
+    }
+    return g_opener->open(url);
+}
+
+bool openLocalFile(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace platform::os {
 
@@ -16,8 +17,26 @@ QString appDataFolder();
 QString documentsFolder();
 // The program's version, four parts ("1.33.2.0").
 QString programVersion();
-// Opens a URL or a local file with the default application.
-bool openUrl(const QString &urlOrPath);
+// Hands a URL to the desktop, which opens it with the user's default
+// application. Every URL or file the program opens goes through the opener
+// in use, so a test can install one that records instead of opening.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // True when the desktop accepted the URL.
+    virtual bool open(const QUrl &url);
+};
+// The opener in use; nullptr restores the desktop's.
+void setUrlOpener(UrlOpener *opener);
+UrlOpener &urlOpener();
+
+// Opens a URL as it stands (never read as a local path). An invalid or empty
+// URL is refused.
+bool openUrl(const QUrl &url);
+// A text is no URL here: a path or a value must say which it is.
+bool openUrl(const QString &) = delete;
+// Opens a local file with its default application.
+bool openLocalFile(const QString &path);
 // Starts a program without waiting for it, in workingFolder when one is
 // given (else in the caller's current folder).
 bool startDetached(const QString &program, const QStringList &arguments = {}, const QString &workingFolder = {});

@@ -18,6 +18,7 @@
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
+#include "records/PRBarCodeScanner.h"
 #include "records/uHelperClasses.h"
 #include "store/SQLiteTurnMarks.h"
 
@@ -28,6 +29,7 @@
 #include <QRgb>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -278,6 +280,61 @@ public:
     // Test hook: runs before every query of a fill; it may throw.
     std::function<void(const QString &Sql)> FVorAbfrage;
 
+    // BEGIN periphery section: field actions (SorvantoListe_Aktionen.cpp),
+    // list functions (SorvantoListe_Funktionen.cpp), barcode scanners
+    // (also SorvantoListe_Funktionen.cpp).
+public:
+    static const QString MeldungTelefon;
+    static const QString MeldungAdresseNichtGeoeffnet;
+    // Runs the action of a field of type 7 (address), 8 (phone), 9 (e-mail)
+    // or 10 (web address) with the value shown in the detail.
+    void FeldAktionAusfuehren(const QString &Wert, int Art);
+    // Line feeds and backslashes removed, carriage returns as spaces.
+    static QString UmbruecheEntfernen(const QString &Text);
+    // As UmbruecheEntfernen, and tabs as spaces.
+    static QString TextFuerUrlBereinigen(const QString &Text);
+    void TelefonMeldung();
+    void KarteOeffnen(const QString &Wert);
+    void EmailOeffnen(const QString &Wert);
+    void WebseiteOeffnen(const QString &Wert);
+
+    // The functions drawer: filled when it opens, emptied when it closes.
+    void Button_FunktionenClick();
+    void MultiView_FunktionenStartShowing();
+    void MultiView_FunktionenStartHiding();
+    void FunktionenListeFuellen(QListView *LV);
+    void ListView_FunktionenUpdateObjects(QListView *LV, TListenEintrag &AItem);
+    void ListView_FunktionenItemClick(int Index);
+    // Looks the function up by its id and asks whether to run it.
+    void Funktionen_StartFunktion(int id);
+    // The answer to that question (true = Yes): the journal row through
+    // FunktionEditEintrag, finished at once.
+    void FunktionAusfuehren(bool bJa);
+    TListenModell *ModellFunktionen() const { return FModellFunktionen; }
+
+    // The scanners of the list search (1) and the selection search (2).
+    TPRBarCodeScanner *PRBarCodeScanner1 = nullptr;
+    TPRBarCodeScanner *PRBarCodeScanner2 = nullptr;
+    void Image_ScanBarcodeUebersichtClick();
+    void Image_ScanBarcodeAuswahlClick();
+    void PRBarCodeScanner1ScanResult(QObject *Sender, const QString &AResult);
+    void PRBarCodeScanner1ZXingNotInstalled(QObject *Sender, bool notInstalled);
+    void PRBarCodeScanner1ScanCanceled(QObject *Sender);
+    void PRBarCodeScanner2ScanResult(QObject *Sender, const QString &AResult);
+    void PRBarCodeScanner2ZXingNotInstalled(QObject *Sender, bool notInstalled);
+    void PRBarCodeScanner2ScanCanceled(QObject *Sender);
+
+private:
+    void AdresseOeffnen(const QUrl &Url, int Art);
+    void VerbindeFunktionenUndScanner();
+    TListenModell *FModellFunktionen = nullptr;
+    int iFunktion = 0;
+    // The record the question was asked for.
+    int FFunktionListe = 0, FFunktionObjekt = 0, FFunktionSub = 0;
+
+public:
+    // END periphery section
+
     // ------------------------------- record files: photos, signatures, documents
 public:
     // Photos. This platform has no camera: the camera action ends as a
@@ -389,7 +446,6 @@ private:
     void ZeigeTab(QWidget *Tab);
 
     // Later work (SorvantoListe_Spaeter.cpp).
-    void FeldAktionAusfuehren(const QString &Wert, int Art);
     void Button_EditClick();
     void Button_NEUClick();
     void Button_DeleteClick();

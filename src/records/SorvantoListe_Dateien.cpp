@@ -2,6 +2,7 @@
 // documents (opening a local copy, the download with its progress bar).
 
 #include "records/SorvantoListe.h"
+#include "records/uOpenViewUrl.h"
 
 #include "platform/logging.h"
 #include "platform/os.h"
@@ -232,7 +233,8 @@ void TSorvantoListe::DateiOeffnen(const QString &Pfad)
         delete FDateienWebBrowserLayout;
         FDateienWebBrowserLayout = nullptr;
     }
-    if (!platform::os::openUrl(Pfad))
+    // A path the program built, opened as a file URL.
+    if (!OpenURL(QUrl::fromLocalFile(QFileInfo(Pfad).absoluteFilePath())))
         qCWarning(lcRecords) << "no application opened" << Pfad;
 }
 

@@ -529,10 +529,7 @@ void TSorvantoListe::VerbindeSignale()
     connect(Button_Foto, &QToolButton::clicked, this, [this] { Button_FotoClick(); });
     connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { Button_FotoLibraryClick(); });
     connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { Button_DocViewerCloseClick(); });
-    connect(Button_Funktionen, &QToolButton::clicked, this, [this] {
-        if (MultiView_Funktionen->isEnabled())
-            MultiView_Funktionen->setVisible(!MultiView_Funktionen->isVisible());
-    });
+    VerbindeFunktionenUndScanner();
     connect(Button_AuswahlAbbrechen, &QToolButton::clicked, this, [this] { Button_auswahlAbbrechenClick(); });
     connect(Button_AuswahlSucheToggle, &QToolButton::clicked, this, [this] { Button_AuswahlSucheToggleClick(); });
     connect(Edit_AuswahlSuche, &QLineEdit::textChanged, this, [this] { Edit_AuswahlSucheChangeTracking(); });

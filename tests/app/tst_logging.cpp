@@ -22,9 +22,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace platform::os {
-void setOpenUrlHook(bool (*hook)(const QString &));
-}
+#include "platform/os.h"
 
 namespace {
 
@@ -73,9 +71,12 @@ const QList<Fall> &faelle()
          "sorvanto.ui", "Testaktion failed: kaputt"},
         {"web site not opened",
          [](MainFormFixture &, TMainForm *f) {
-             platform::os::setOpenUrlHook([](const QString &) { return false; });
+             struct Verweigert : platform::os::UrlOpener {
+                 bool open(const QUrl &) override { return false; }
+             } verweigert;
+             platform::os::setUrlOpener(&verweigert);
              f->Image2Click(f->Image2);
-             platform::os::setOpenUrlHook(nullptr);
+             platform::os::setUrlOpener(nullptr);
          },
          "sorvanto.ui", "cannot open"},
         {"timer setting unreadable",
@@ -105,7 +106,7 @@ const QList<Fall> &faelle()
              TextServer server("[file1]\nnewversion=zwei.null\n");
              QVERIFY(!LiveUpdate::UpdateVerfuegbar(server.url(), 5000));
          },
-         "sorvanto.update", "update check gave no answer"},
+         "sorvanto.update", "update check failed"},
     };
     return f;
 }

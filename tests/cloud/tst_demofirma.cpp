@@ -85,7 +85,7 @@ private slots:
                                                 {6, cloud::CloudStore::kDemoKontakte},
                                                 {99995, 9},
                                                 {99996, 1},
-                                                {99997, 1},
+                                                {99997, 4},
                                                 {99998, 8},
                                                 {99999, 11}};
         int gesamt = 0;

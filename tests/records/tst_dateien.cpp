@@ -26,9 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace platform::os {
-void setOpenUrlHook(bool (*hook)(const QString &));
-}
+#include "platform/os.h"
 
 namespace {
 
@@ -41,6 +39,11 @@ bool merkeOeffnen(const QString &pfad)
     g_geoeffnet << pfad;
     return true;
 }
+
+// Documents reach the desktop as file URLs; the test keeps their paths.
+struct PfadOpener : platform::os::UrlOpener {
+    bool open(const QUrl &url) override { return url.isLocalFile() && merkeOeffnen(url.toLocalFile()); }
+} g_pfadOpener;
 
 int zeile(const TListenModell *m, const QString &text1)
 {
@@ -161,7 +164,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { platform::os::setOpenUrlHook(merkeOeffnen); }
+    void initTestCase() { platform::os::setUrlOpener(&g_pfadOpener); }
 
     void init()
     {

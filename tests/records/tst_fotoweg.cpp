@@ -20,9 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace platform::os {
-void setOpenUrlHook(bool (*hook)(const QString &));
-}
+#include "platform/os.h"
 
 namespace {
 
@@ -34,6 +32,11 @@ bool merkeOeffnen(const QString &pfad)
     g_geoeffnet << pfad;
     return true;
 }
+
+// Documents reach the desktop as file URLs; the test keeps their paths.
+struct PfadOpener : platform::os::UrlOpener {
+    bool open(const QUrl &url) override { return url.isLocalFile() && merkeOeffnen(url.toLocalFile()); }
+} g_pfadOpener;
 
 QByteArray lesen(const QString &pfad)
 {
@@ -62,7 +65,7 @@ class tst_fotoweg : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { platform::os::setOpenUrlHook(merkeOeffnen); }
+    void initTestCase() { platform::os::setUrlOpener(&g_pfadOpener); }
 
     void wegEinesFotos()
     {

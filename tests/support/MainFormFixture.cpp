@@ -29,10 +29,10 @@ MainFormFixture::~MainFormFixture()
     syncPauses().timerSliceMs = m_timerSliceMs;
 }
 
-TMainForm *MainFormFixture::zeige()
+TMainForm *MainFormFixture::zeige(const QString &aufrufArgument)
 {
     m_fenster = std::make_unique<TMainForm>();
-    m_fenster->SetAufrufArgument(QString());
+    m_fenster->SetAufrufArgument(aufrufArgument);
     m_fenster->show();
     if (!QTest::qWaitForWindowExposed(m_fenster.get()))
         qWarning("window not exposed");

@@ -26,8 +26,9 @@ public:
     Tdm &tdm() { return m_store.tdm(); }
     TestDialogs &dialogs() { return m_dialogs; }
 
-    // Creates and shows the window (the start view runs).
-    TMainForm *zeige();
+    // Creates and shows the window (the start view runs, then the launch
+    // parameter when one is given).
+    TMainForm *zeige(const QString &aufrufArgument = QString());
     TMainForm *fenster() { return m_fenster.get(); }
     // Closes and frees the window (background work is stopped and awaited).
     void schliesse();

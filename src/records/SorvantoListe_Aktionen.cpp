@@ -1,0 +1,96 @@
+// Field actions of a record's detail: an address opens a map search, a
+// phone number tells that this device cannot call, an e-mail address starts
+// a new mail, a web address opens the browser. Every address goes to the
+// desktop through OpenURL, and only with the scheme its field type expects.
+
+#include "records/SorvantoListe.h"
+
+#include "platform/logging.h"
+#include "platform/ui/Dialogs.h"
+#include "records/uOpenViewUrl.h"
+
+const QString TSorvantoListe::MeldungTelefon = QStringLiteral("Auf diesem Gerät kann nicht telefoniert werden.");
+const QString TSorvantoListe::MeldungAdresseNichtGeoeffnet =
+    QStringLiteral("Diese Adresse kann nicht geöffnet werden.");
+
+QString TSorvantoListe::UmbruecheEntfernen(const QString &Text)
+{
+    QString t = Text;
+    t.remove(QChar(10));
+    t.remove(QLatin1Char('\\'));
+    t.replace(QChar(13), QLatin1Char(' '));
+    return t;
+}
+
+QString TSorvantoListe::TextFuerUrlBereinigen(const QString &Text)
+{
+    QString t = UmbruecheEntfernen(Text);
+    t.replace(QChar(9), QLatin1Char(' '));
+    return t;
+}
+
+void TSorvantoListe::FeldAktionAusfuehren(const QString &Wert, int Art)
+{
+    if (Art > 11)
+        return;
+    IgnoreAppEventSetzen();
+    switch (Art) {
+    case 7:
+        KarteOeffnen(Wert);
+        break;
+    case 8:
+        TelefonMeldung();
+        break;
+    case 9:
+        EmailOeffnen(Wert);
+        break;
+    case 10:
+        WebseiteOeffnen(Wert);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSorvantoListe::TelefonMeldung()
+{
+    platform::ui::dialogs().showMessage(ContainerLayout, MeldungTelefon);
+}
+
+void TSorvantoListe::KarteOeffnen(const QString &Wert)
+{
+    if (Wert.trimmed().isEmpty())
+        return;
+    IgnoreAppEventSetzen();
+    AdresseOeffnen(FeldAktionUrl::Karte(TextFuerUrlBereinigen(Wert)), 7);
+}
+
+void TSorvantoListe::EmailOeffnen(const QString &Wert)
+{
+    const QString w = Wert.trimmed();
+    if (w.isEmpty())
+        return;
+    IgnoreAppEventSetzen();
+    AdresseOeffnen(FeldAktionUrl::Email(w), 9);
+}
+
+void TSorvantoListe::WebseiteOeffnen(const QString &Wert)
+{
+    const QString w = Wert.trimmed();
+    if (w.isEmpty())
+        return;
+    IgnoreAppEventSetzen();
+    AdresseOeffnen(FeldAktionUrl::Webseite(w), 10);
+}
+
+void TSorvantoListe::AdresseOeffnen(const QUrl &Url, int Art)
+{
+    // The value itself stays out of the log: it is the company's data.
+    if (Url.isEmpty()) {
+        qCWarning(lcRecords) << "field action of type" << Art << "refused: the value is no address of its kind";
+        platform::ui::dialogs().showMessage(ContainerLayout, MeldungAdresseNichtGeoeffnet);
+        return;
+    }
+    if (!OpenURL(Url))
+        platform::ui::dialogs().showMessage(ContainerLayout, MeldungAdresseNichtGeoeffnet);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Every hand-over to another application (a map search, a new mail, a web
+// page, a downloaded document) goes through OpenURL, which passes a URL to
+// the desktop's opener (platform::os, where tests install a recording one).
+// Nothing here runs a shell: a text is only ever opened as a URL.
+
+#include <QString>
+#include <QUrl>
+
+// Opens A followed by B. The joined text must be a complete URL with a
+// scheme; "file:" URLs are refused here (a local file is opened through the
+// QUrl overload, from a path the program built itself). True when the
+// desktop accepted it; a refusal is logged.
+bool OpenURL(const QString &A, const QString &B = QString());
+// Opens a URL the program built (QUrl::fromLocalFile for a document).
+bool OpenURL(const QUrl &Url);
+
+// The addresses of the field actions, checked: an empty URL means the value
+// yields nothing that may be opened.
+namespace FeldAktionUrl {
+// The map search: https, the map host, "?q=" and the cleaned text,
+// percent-encoded with spaces as "+".
+QUrl Karte(const QString &BereinigterText);
+// "mailto:" and the address, unless the value already begins with "mailto:"
+// (case-sensitive); only a mailto URL comes back.
+QUrl Email(const QString &Wert);
+// "http://" and the value, unless it already begins with "http"
+// (case-sensitive); only an http or https URL with a host comes back.
+QUrl Webseite(const QString &Wert);
+} // namespace FeldAktionUrl
