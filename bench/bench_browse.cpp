@@ -1,0 +1,1055 @@
+// Browsing benchmark: a local database (schema 56 as the store creates it,
+// no extra index) with 100,000 wide records in one list, 10,000 in another,
+// child lists, parent definitions, documents and an edit journal of 2,000
+// rows. It times, through the real list form under the offscreen platform,
+// the list of lists, a records fill, a detail with child lists, a child list
+// and searches of one and of two words typed key by key; before that it
+// times the statements of those screens one by one on the shared connection
+// (rows, pages and sorts each needs), which tells where a fill's time goes.
+//
+//   sorvanto_bench_browse [--records N] [--second N] [--journal N]
+//                         [--repeat N] [--pause-ms MS] [--burst-ms MS]
+//                         [--word W] [--words "W1 W2"] [--split]
+//                         [--no-sql] [--no-form] [--keep DIR]
+//
+// Not a test: it asserts nothing about timing, it prints.
+
+#include "BenchZeilen.h"
+#include "platform/sql.h"
+#include "store/DM_Sqlite1.h"
+#include "store/dm1.h"
+#include "support/StoreFixture.h"
+
+#if __has_include("records/MorvaneTarnListe1.h")
+#include "records/MorvaneTarnListe1.h"
+#define BENCH_MIT_LISTE 1
+#else
+#define BENCH_MIT_LISTE 0
+#endif
+
+#include <sqlite3.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMandant = 42;
+constexpr int kFremdMandant = 43; // a second company in the same file
+constexpr int kListeAuftraege = 1;
+constexpr int kListeKunden = 2;
+constexpr int kListePositionen = 3; // child of 1
+constexpr int kListeKontakte = 4;   // child of 2
+constexpr int kListeGeraete = 5;    // top level, small
+constexpr int kBerID = 7;
+constexpr int kLpeID = 815;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void zeile(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void zeile(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::vprintf(fmt, ap);
+    va_end(ap);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+struct Optionen {
+    int datensaetze = 100000; // list 1
+    int zweite = 10000;       // list 2
+    int journal = 2000;
+    int wiederholungen = 15;
+    int pauseMs = 200;  // between keystrokes: a person typing, longer than the connection's close delay
+    int burstMs = 30;   // fast typing
+    QString wort = QStringLiteral("prüfung");
+    QString zweiWoerter = QStringLiteral("pumpe nord");
+    bool split = false;
+    bool sql = true;
+    bool form = true;
+    QString behalten;
+};
+
+struct Statistik {
+    std::vector<double> werte;
+    void add(double v) { werte.push_back(v); }
+    double median() const
+    {
+        if (werte.empty())
+            return 0;
+        std::vector<double> w = werte;
+        std::sort(w.begin(), w.end());
+        return w[w.size() / 2];
+    }
+    double max() const { return werte.empty() ? 0 : *std::max_element(werte.begin(), werte.end()); }
+    double min() const { return werte.empty() ? 0 : *std::min_element(werte.begin(), werte.end()); }
+};
+
+void leer()
+{
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// ------------------------------------------------------------ the database
+
+struct Bestand {
+    int datenZeilen = 0;
+    int journalZeilen = 0;
+    double sekunden = 0;
+    qint64 dateiBytes = 0;
+    int positionenJeAuftrag = 0; // children of each of the first records of list 1
+    int auftraegeMitPositionen = 0;
+};
+
+QString guidText(std::mt19937 &rng)
+{
+    QByteArray b(16, 0);
+    for (auto &c : b)
+        c = static_cast<char>(rng() & 0xff);
+    return QUuid::fromRfc4122(b).toString(QUuid::WithBraces).toUpper();
+}
+
+void definitionenSchreiben(StoreFixture &store)
+{
+    struct Liste {
+        int id, parent, orderBy;
+        const char *name;
+        const char *zusatz, *farbe;
+        int unterschrift, dokumente;
+    };
+    const Liste listen[] = {
+        {kListeAuftraege, 0, 1, "Aufträge", "Text2", "Text4", 1, 1},
+        {kListeKunden, 0, 2, "Kunden", "Text3", "Text4", 0, 1},
+        {kListePositionen, kListeAuftraege, 1, "Positionen", "Text2", "", 0, 0},
+        {kListeKontakte, kListeKunden, 1, "Ansprechpartner", "", "", 0, 0},
+        {kListeGeraete, 0, 3, "Geräte", "Text2", "", 0, 0},
+        {6, 0, 4, "Prüfprotokolle", "", "", 0, 0},
+        {7, 0, 5, "Lagerorte", "", "", 0, 0},
+        {8, 0, 5, "Fahrzeuge", "", "", 0, 0},
+    };
+    for (const Liste &l : listen)
+        store.exec(QStringLiteral("INSERT INTO QXU_ListenDef (MandantID, PLD_ID, PLD_Parent, PLD_Bezeichnung, PLD_OrderBy, "
+                                  "PLD_SQLInsert, PLD_SQLUpdate, PLD_SQLDelete, PLD_ZusatzFeld, PLD_FarbeFeld, "
+                                  "PLD_Unterschrift, PLD_Dokumente) VALUES (:m, :id, :p, :n, :o, 'insert', 'update', "
+                                  "'delete', :z, :f, :u, :d)"),
+                   {{"m", kMandant}, {"id", l.id}, {"p", l.parent}, {"n", QString::fromUtf8(l.name)}, {"o", l.orderBy},
+                    {"z", QString::fromLatin1(l.zusatz)}, {"f", QString::fromLatin1(l.farbe)}, {"u", l.unterschrift},
+                    {"d", l.dokumente}});
+    // The other company has a list of the same id.
+    store.exec(QStringLiteral("INSERT INTO QXU_ListenDef (MandantID, PLD_ID, PLD_Bezeichnung) VALUES (:m, 1, 'Fremd')"),
+               {{"m", kFremdMandant}});
+
+    // Fields of every display type on the big lists.
+    struct Feld {
+        const char *name, *spalte;
+        int typ;
+        const char *farbe;
+    };
+    const Feld felder1[] = {
+        {"Bezeichnung", "Text1", 1, "S"}, {"Kurztext", "Text2", 1, "S"},  {"Status", "Text4", 1, "B"},
+        {"Beschreibung", "Memo1", 2, "S"}, {"Menge", "Zahl1", 3, "S"},     {"Betrag", "Zahl3", 4, "G"},
+        {"Termin", "Datum1", 5, "S"},      {"Erfasst", "Datum2", 6, "S"},  {"Adresse", "Text5", 7, "S"},
+        {"Telefon", "Text6", 8, "S"},      {"E-Mail", "Text7", 9, "S"},    {"Webseite", "Text8", 10, "S"},
+        {"Bemerkung", "Memo2", 11, "S"},   {"Uhrzeit", "Datum3", 12, "S"}, {"Kundennummer", "Zahl2", 3, "S"},
+    };
+    const Feld felder2[] = {
+        {"Name", "Text1", 1, "S"},    {"Ort", "Text3", 1, "S"},   {"Strasse", "Text5", 7, "S"}, {"Telefon", "Text6", 8, "S"},
+        {"E-Mail", "Text7", 9, "S"},  {"Notiz", "Memo1", 2, "S"}, {"Nummer", "Zahl1", 3, "S"},  {"Umsatz", "Zahl3", 4, "S"},
+    };
+    const Feld felderKlein[] = {
+        {"Bezeichnung", "Text1", 1, "S"}, {"Text", "Text2", 1, "S"}, {"Menge", "Zahl1", 4, "S"}, {"Datum", "Datum1", 5, "S"},
+        {"Notiz", "Memo1", 2, "S"},
+    };
+    int key = 1;
+    auto feldSchreiben = [&](int pld, const Feld &f, int pos) {
+        store.exec(QStringLiteral("INSERT INTO QXU_FelderDef (MandantID, PFD_KEY, PFD_PLD_ID, PFD_Bezeichnung, PFD_FeldName, "
+                                  "PFD_Reihenfolge, PFD_FeldTyp, PFD_Textfarbe, PFD_AnzDezStellen) "
+                                  "VALUES (:m, :k, :p, :b, :n, :r, :t, :f, 2)"),
+                   {{"m", kMandant}, {"k", key++}, {"p", pld}, {"b", QString::fromUtf8(f.name)},
+                    {"n", QString::fromLatin1(f.spalte)}, {"r", pos}, {"t", f.typ}, {"f", QString::fromLatin1(f.farbe)}});
+    };
+    int pos = 0;
+    for (const Feld &f : felder1)
+        feldSchreiben(kListeAuftraege, f, ++pos);
+    pos = 0;
+    for (const Feld &f : felder2)
+        feldSchreiben(kListeKunden, f, ++pos);
+    for (int pld = kListePositionen; pld <= 8; ++pld) {
+        pos = 0;
+        for (const Feld &f : felderKlein)
+            feldSchreiben(pld, f, ++pos);
+    }
+
+    // A permission group that may see every list and do everything, and one
+    // that sees only some lists (the list-of-lists permission query).
+    store.exec(QStringLiteral("INSERT INTO QXU_UserGruppen (MandantID, BER_ID, BER_Bezeichnung, BER_AlleListen, BER_DataNEU, "
+                              "BER_DataEDIT, BER_DataDelete) VALUES (:m, :b, 'Alle', 1, 1, 1, 1), (:m, :b2, 'Lager', 0, 1, 1, 0)"),
+               {{"m", kMandant}, {"b", kBerID}, {"b2", kBerID + 1}});
+    int bli = 1;
+    for (int pld : {kListeAuftraege, kListeKunden, kListePositionen, kListeKontakte, kListeGeraete})
+        store.exec(QStringLiteral("INSERT INTO QXU_UserListen (MandantID, BLI_ID, BLI_BER_ID, BLI_PLD_ID) VALUES (:m, :i, :b, :p)"),
+                   {{"m", kMandant}, {"i", bli++}, {"b", kBerID + 1}, {"p", pld}});
+    store.exec(QStringLiteral("INSERT INTO QXU_User (MandantID, USR_UserID, USR_UserName, USR_Kurz, USR_BER_ID, USR_UserBO) "
+                              "VALUES (:m, 1, 'Bench Benutzer', 'bench', :b, :l)"),
+               {{"m", kMandant}, {"b", kBerID}, {"l", kLpeID}});
+    // A role filter on the customers (the group "Lager" only).
+    store.exec(QStringLiteral("INSERT INTO QXU_FilterDef (MandantID, PFI_ID, PFI_PLD_ID, PFI_Name, PFI_SQL) "
+                              "VALUES (:m, 1, :p, 'Eigene', 'Text20 <> ''[UserKurz]'' or Text20 is null')"),
+               {{"m", kMandant}, {"p", kListeKunden}});
+    store.exec(QStringLiteral("INSERT INTO QXU_UserFilter (MandantID, UFI_ID, UFI_BER_ID, UFI_PLD_ID, UFI_PFI_ID) "
+                              "VALUES (:m, 1, :b, :p, 1)"),
+               {{"m", kMandant}, {"b", kBerID + 1}, {"p", kListeKunden}});
+}
+
+// Special rows: parent definitions (99996), list functions (99997), the file
+// register (99998), drop-down values (99999).
+void sonderZeilenSchreiben(StoreFixture &store, int auftraege)
+{
+    auto sonder = [&](int pld, int obj, int par, const QVariantMap &werte) {
+        QString spalten = QStringLiteral("MandantID, PLD_ID, OBJ_ID, PAR_ID, Sortierung");
+        QString platz = QStringLiteral(":m, :pld, :obj, :par, ''");
+        QVariantMap p = werte;
+        for (auto it = werte.begin(); it != werte.end(); ++it) {
+            spalten += QStringLiteral(", ") + it.key();
+            platz += QStringLiteral(", :") + it.key();
+        }
+        p.insert(QStringLiteral("m"), kMandant);
+        p.insert(QStringLiteral("pld"), pld);
+        p.insert(QStringLiteral("obj"), obj);
+        p.insert(QStringLiteral("par"), par);
+        store.exec(QStringLiteral("INSERT INTO QXU_SyncTabelle (%1) VALUES (%2)").arg(spalten, platz), p);
+    };
+    // Orders belong to customers: order.Zahl2 = customer.Zahl1 (the customer number).
+    sonder(99996, 1, 0,
+           {{"Text1", "Zahl1"}, {"Text2", "Zahl2"}, {"Text3", QStringLiteral("Aufträge des Kunden")}, {"Zahl1", kListeAuftraege},
+            {"Zahl2", kListeKunden}, {"Zahl3", 1}});
+    sonder(99996, 2, 0,
+           {{"Text1", "Zahl2"}, {"Text2", "Zahl1"}, {"Text3", QStringLiteral("Kunde des Auftrags")}, {"Zahl1", kListeKunden},
+            {"Zahl2", kListeAuftraege}, {"Zahl3", 0}});
+    sonder(99997, 1, kListeAuftraege, {{"Text1", QStringLiteral("Auftrag abschliessen")}});
+    // Documents and a signature of the first orders, on the server register.
+    for (int obj = 1; obj <= std::min(auftraege, 50); ++obj) {
+        sonder(99998, obj * 10 + 1, obj,
+               {{"Text1", "PDF"}, {"Text2", QStringLiteral("Bericht %1.pdf").arg(obj)},
+                {"Text3", QStringLiteral("cloud_%1_1.pdf").arg(obj)}, {"Zahl1", kListeAuftraege}, {"Zahl2", 0}});
+        sonder(99998, obj * 10 + 2, obj,
+               {{"Text1", "JPG"}, {"Text2", QStringLiteral("Foto %1.jpg").arg(obj)},
+                {"Text3", QStringLiteral("cloud_%1_2.jpg").arg(obj)}, {"Zahl1", kListeAuftraege}, {"Zahl2", 0}});
+    }
+    for (int i = 1; i <= 20; ++i)
+        sonder(99999, i, 1, {{"Text1", QStringLiteral("Wert %1").arg(i)}, {"Zahl2", i}});
+}
+
+// Rows go straight through one prepared statement on the shared connection
+// in one transaction, as a first sync leaves them.
+Bestand datenbankBauen(StoreFixture &store, const Optionen &o)
+{
+    const auto t0 = Clock::now();
+    Bestand b;
+    definitionenSchreiben(store);
+    sonderZeilenSchreiben(store, o.datensaetze);
+
+    const bench::Generator gen(1);
+    auto *con = TMeineFDConnection::getInstance();
+    con->ensureOpen();
+    con->startTransaction();
+    {
+        bench::Roh st(con->handle(), bench::einfuegeSql(false));
+        const QString farben = QStringLiteral("SRGBVS");
+        int n = 0;
+        auto schreibe = [&](int pld, int obj, int par, int quelle, bool mitKundennummer) {
+            bench::Zeile z = gen.zeile(quelle);
+            z.pld = pld;
+            z.obj = obj;
+            z.texte[5] = QString(farben[quelle % farben.size()]); // Text4: the colour letter
+            if (mitKundennummer) {
+                z.zahlen[1] = double(obj % std::max(1, o.zweite) + 1); // Zahl2 of an order: its customer
+                z.zahlNull[1] = false;
+            }
+            if (pld == kListeKunden) {
+                z.zahlen[0] = double(obj); // Zahl1 of a customer: its number
+                z.zahlNull[0] = false;
+            }
+            bench::binde(st, z, kMandant, par, [](const QString &s) { return s; });
+            st.schritt();
+            ++n;
+        };
+        for (int i = 0; i < o.datensaetze; ++i)
+            schreibe(kListeAuftraege, i + 1, 0, i, true);
+        for (int i = 0; i < o.zweite; ++i)
+            schreibe(kListeKunden, i + 1, 0, 200000 + i, false);
+        // Child records: three positions for each of the first orders, two
+        // contacts for each of the first customers.
+        b.positionenJeAuftrag = 3;
+        b.auftraegeMitPositionen = std::min(o.datensaetze, 2000);
+        int obj = 0;
+        for (int a = 1; a <= b.auftraegeMitPositionen; ++a)
+            for (int k = 0; k < b.positionenJeAuftrag; ++k) {
+                ++obj;
+                schreibe(kListePositionen, obj, a, 300000 + obj, false);
+            }
+        obj = 0;
+        for (int c = 1; c <= std::min(o.zweite, 1000); ++c)
+            for (int k = 0; k < 2; ++k) {
+                ++obj;
+                schreibe(kListeKontakte, obj, c, 310000 + obj, false);
+            }
+        for (int g = 1; g <= 300; ++g)
+            schreibe(kListeGeraete, g, 0, 320000 + g, false);
+        // The other company: same list id, its own rows.
+        bench::Generator fremd(1);
+        for (int i = 0; i < 500; ++i) {
+            bench::Zeile z = fremd.zeile(400000 + i);
+            z.pld = 1;
+            z.obj = i + 1;
+            bench::binde(st, z, kFremdMandant, 0, [](const QString &s) { return s; });
+            st.schritt();
+            ++n;
+        }
+        b.datenZeilen = n;
+    }
+
+    // The edit journal: changes of existing orders and customers in every
+    // state, and new orders not uploaded yet.
+    {
+        QStringList spalten = bench::datenSpalten();
+        spalten.removeLast(); // SUB_ID comes after the journal's own columns
+        spalten << "EDITGUID" << "EDITistNeu" << "EDITstatus" << "LPE_ID" << "MUTTimeStamp" << "TYPSQL" << "SUB_ID";
+        QStringList fragen;
+        for (int i = 0; i < spalten.size(); ++i)
+            fragen << QStringLiteral("?");
+        bench::Roh st(con->handle(), QStringLiteral("INSERT INTO QXU_SyncTabelleEDIT (%1) VALUES (%2)")
+                                         .arg(spalten.join(QStringLiteral(", ")), fragen.join(QStringLiteral(", "))));
+        std::mt19937 rng(99);
+        for (int j = 0; j < o.journal; ++j) {
+            const bool neu = j % 20 == 0;
+            const bool kunde = j % 5 == 4;
+            const int pld = kunde ? kListeKunden : kListeAuftraege;
+            const int anzahl = kunde ? o.zweite : o.datensaetze;
+            bench::Zeile z = gen.zeile(500000 + j);
+            z.pld = pld;
+            z.obj = neu ? 0 : 1 + static_cast<int>(rng() % static_cast<unsigned>(std::max(1, anzahl)));
+            int p = 1;
+            st.zahl(p++, kMandant);
+            st.zahl(p++, z.pld);
+            st.zahl(p++, z.obj);
+            st.zahl(p++, 0);
+            for (int t = 0; t < 22; ++t)
+                st.text(p++, z.texte[t]);
+            for (int k = 0; k < 10; ++k)
+                st.dbl(p++, z.zahlen[k], z.zahlNull[k]);
+            for (int d = 0; d < 3; ++d)
+                st.text(p++, z.daten[d]);
+            st.text(p++, z.texte[22]);
+            st.text(p++, z.texte[23]);
+            st.zahl(p++, 0); // FlagGeloescht
+            st.text(p++, guidText(rng));
+            st.zahl(p++, neu ? 1 : 0);
+            st.zahl(p++, 1 + j % 3);
+            st.zahl(p++, kLpeID);
+            st.text(p++, QStringLiteral("2026-12-01 10:%1:00.000").arg(j % 60, 2, 10, QLatin1Char('0')));
+            st.zahl(p++, neu ? 1 : 2);
+            st.zahl(p++, 0);
+            st.schritt();
+            ++b.journalZeilen;
+        }
+    }
+    con->commit();
+    store.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_PLD_ID, DAT_OBJ_ID, DAT_Typ, DAT_FileName, "
+                              "DAT_Pfad, DAT_FTPuploaded, DAT_FileNameInCloud) VALUES (:m, '{00000000-0000-0000-0000-000000000001}', "
+                              ":p, 1, 'JPG', 'Neu.jpg', '', 0, 'cloud_neu.jpg')"),
+               {{"m", kMandant}, {"p", kListeAuftraege}});
+    b.sekunden = std::chrono::duration<double>(Clock::now() - t0).count();
+    b.dateiBytes = QFileInfo(store.dbPath()).size();
+    return b;
+}
+
+// ------------------------------------------------------------ statements
+
+// The statements of the screens as the fill builds them (values the user or
+// the server gives are bound). Used to see what each part of a fill costs.
+const QString D = QStringLiteral("QXU_SyncTabelle");
+const QString E = QStringLiteral("QXU_SyncTabelleEDIT");
+const QString L = QStringLiteral("QXU_ListenDef");
+const QString P = QStringLiteral("QXU_ParentView");
+const QString M = QString::number(kMandant);
+
+QString editStatusSpalte()
+{
+    return QStringLiteral(" ifnull((select sum(mandantID) from ") + E + QStringLiteral(" where MandantID = ") + D
+           + QStringLiteral(".MandantID AND  PLD_ID = ") + D + QStringLiteral(".PLD_ID AND OBJ_ID = ") + D
+           + QStringLiteral(".OBJ_ID ),0) as IstEditStatus ");
+}
+
+// The search condition of n words over the sort text and the extra column;
+// each word is a pair of bound parameters :wlN / :wuN.
+QString suchBedingung(int woerter, const QString &zusatz, bool faltung)
+{
+    const QString ex = zusatz.isEmpty() ? QStringLiteral("Sortierung")
+                                        : QStringLiteral("Sortierung || ' ' || ifnull(") + zusatz + QStringLiteral(",'')");
+    QString r;
+    for (int i = 0; i < woerter; ++i) {
+        const QString c = faltung ? QStringLiteral("(bench_falten(%1) like :wl%2)").arg(ex).arg(i)
+                                  : QStringLiteral("((lower(%1) like :wl%2) or (upper(%1) like :wu%2))").arg(ex).arg(i);
+        r += (i == 0 ? QString() : QStringLiteral(" and ")) + c;
+    }
+    return QStringLiteral(" AND (") + r + QStringLiteral(")");
+}
+
+QString recordsSql(int pld, const QString &zusatz, const QString &farbe, const QString &suche, const QString &bedingung = {})
+{
+    return QStringLiteral(" Select OBJ_ID, Sortierung, ") + editStatusSpalte() + (zusatz.isEmpty() ? QString() : "," + zusatz)
+           + (farbe.isEmpty() ? QString() : "," + farbe) + QStringLiteral(" , SUB_ID  from  ") + D
+           + QStringLiteral(" Where MandantID = ") + M + QStringLiteral(" AND PLD_ID = ") + QString::number(pld) + bedingung
+           + suche + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
+}
+
+QString detailSql(int pld, int obj)
+{
+    return QStringLiteral(" Select *, ") + editStatusSpalte() + QStringLiteral(" from  ") + D + QStringLiteral(" Where MandantID = ")
+           + M + QStringLiteral(" AND PLD_ID = ") + QString::number(pld) + QStringLiteral(" AND OBJ_ID = ") + QString::number(obj)
+           + QStringLiteral(" AND SUB_ID = 0 order by Sortierung ");
+}
+
+QString kindListenSql(int pld, int obj)
+{
+    const QString p = QString::number(pld), ob = QString::number(obj);
+    QStringList z;
+    z << "SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) IstParentDef, "
+         "PLD_OrderBy, AllowEdit from"
+      << "(";
+    z << "SELECT " << L + ".PLD_ID," << L + ".PLD_Bezeichnung," << "'OBJ_ID' as FeldBez," << "'PAR_ID' as FeldBezChild, "
+      << "1 as IstInsert, 0 as IstParentDef," << L + ".PLD_OrderBy" << ", 1 as AllowEdit" << "FROM" << L << "WHERE "
+      << L + ".MandantID = " + M + " AND " << L + ".PLD_Parent = " + p + " AND" << L + ".PLD_SQLInsert <> ''" << "  union all";
+    z << "SELECT" << P + ".PAR_PLD_ID AS PLD_ID," << P + ".PAR_Beschriftung as PLD_Bezeichnung," << P + ".PAR_FeldBez AS FeldBez,"
+      << P + ".PAR_FeldBezChild as FeldBezChild, " << "1 as IstInsert, 0 as IstParentDef," << "99 as PLD_OrderBy"
+      << ", " + P + ".PAR_AllowEdit as AllowEdit" << "FROM" << P
+      << "INNER JOIN " + L + " ON (" + P + ".MandantID = " + L + ".MandantID)" << "AND (" + P + ".PAR_PLD_ID = " + L + ".PLD_ID)"
+      << "WHERE" << P + ".MandantID = " + M + " AND" << P + ".PAR_PLD_ID_PAR = " + p + " AND" << L + ".PLD_SQLInsert <> ''"
+      << "union all";
+    z << "SELECT " << L + ".PLD_ID," << L + ".PLD_Bezeichnung," << "'OBJ_ID' as FeldBez," << "'PAR_ID' as FeldBezChild, "
+      << "0 as IstInsert,0 as IstParentDef," << L + ".PLD_OrderBy" << ", 1 as AllowEdit" << "FROM" << L + "," << D << "WHERE"
+      << L + ".PLD_ID = " + D + ".PLD_ID AND " << L + ".MandantID = " + M + "  AND " << L + ".PLD_Parent = " + p + " AND "
+      << "  (" + D + ".PAR_ID = " + ob + " AND " << D + ".MandantID = " + M + "  )" << "  " << "UNION ALL" << "";
+    z << "SELECT " << P + ".PAR_PLD_ID as PLD_ID," << P + ".PAR_Beschriftung as PLD_Bezeichnung," << P + ".PAR_FeldBez as FeldBez,  "
+      << P + ".PAR_FeldBezChild as FeldBezChild, " << "0 as IstInsert, 1 as IstParentDef," << "99 as PLD_OrderBy"
+      << ", " + P + ".PAR_AllowEdit as AllowEdit" << "FROM" << P << "  INNER JOIN " + L + " ON (" + P + ".MandantID = " + L + ".MandantID)"
+      << "  AND (" + P + ".PAR_PLD_ID = " + L + ".PLD_ID)" << "WHERE " + P + ".PAR_PLD_ID_PAR = " + p + " AND " << P + ".MandantID = " + M;
+    z << "  ) t" << "GROUP BY" << "  t.PLD_ID," << "  t.PLD_Bezeichnung," << "  t.FeldBez," << "  t.FeldBezChild"
+      << "  Order by t.PLD_OrderBy, t.PLD_Bezeichnung";
+    return z.join(QLatin1Char('\n'));
+}
+
+QString dokumenteSql(int pld, int obj)
+{
+    return QStringLiteral(" Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 Uploaded  FROM ")
+           + D + QStringLiteral(" WHERE   pld_id = 99998 AND   PAR_ID = ") + QString::number(obj) + QStringLiteral(" AND   Zahl1 = ")
+           + QString::number(pld) + QStringLiteral(" AND   Zahl2 = 0 AND   MandantID = ") + M
+           + QStringLiteral(" UNION ALL  SELECT  DAT_Typ Text1,  DAT_Filename Text2,  Dat_FilenameInCloud Text3,  DAT_FTPuploaded "
+                            "Uploaded  FROM QXU_Dateien  Where   MandantID = ")
+           + M + QStringLiteral(" AND   DAT_PLD_ID = ") + QString::number(pld) + QStringLiteral(" AND   DAT_OBJ_ID = ")
+           + QString::number(obj) + QStringLiteral(" AND   DAT_IstUnterschrift = 0  )  group by Text1,Text2,Text3");
+}
+
+// Folding for matching: what a case-insensitive match for every letter needs
+// (the cost of a function called per row, for comparison with lower/upper).
+void faltenFunktion(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *p = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
+    const int n = sqlite3_value_bytes16(argv[0]) / 2;
+    const QString f = QString::fromUtf16(p, n).toCaseFolded();
+    sqlite3_result_text16(ctx, f.utf16(), static_cast<int>(f.size() * 2), SQLITE_TRANSIENT);
+}
+
+struct Messung {
+    double ms = 0;
+    int zeilen = 0;
+    int fullscan = 0;
+    int vmSchritte = 0;
+    int sortierungen = 0;
+    int autoIndex = 0;
+    int seitenGelesen = 0; // cache misses: pages read from the file (OS cache)
+    int seitenTreffer = 0;
+};
+
+using Bindung = std::vector<std::pair<QString, QString>>;
+
+// One statement on the shared connection's handle, every row read as text
+// (as a fill reads them). The connection stays open between statements.
+Messung rohMessen(const QString &sql, const Bindung &b = {})
+{
+    auto *con = TMeineFDConnection::getInstance();
+    con->ensureOpen();
+    sqlite3 *db = con->handle();
+    int hit0 = 0, miss0 = 0, dummy = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hit0, &dummy, 0);
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &miss0, &dummy, 0);
+    Messung m;
+    const auto t0 = Clock::now();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray s = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, s.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        zeile("!! %s", sqlite3_errmsg(db));
+        return m;
+    }
+    for (const auto &[name, wert] : b) {
+        const int i = sqlite3_bind_parameter_index(st, name.toUtf8().constData());
+        if (i > 0)
+            sqlite3_bind_text16(st, i, wert.utf16(), static_cast<int>(wert.size() * 2), SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++m.zeilen;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            (void)sqlite3_column_text16(st, c);
+    }
+    m.fullscan = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+    m.vmSchritte = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+    m.sortierungen = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0);
+    m.autoIndex = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_AUTOINDEX, 0);
+    sqlite3_finalize(st);
+    m.ms = ms(Clock::now() - t0);
+    int hit1 = 0, miss1 = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hit1, &dummy, 0);
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &miss1, &dummy, 0);
+    m.seitenGelesen = miss1 - miss0;
+    m.seitenTreffer = hit1 - hit0;
+    return m;
+}
+
+QStringList plan(const QString &sql, const Bindung &b = {})
+{
+    auto *con = TMeineFDConnection::getInstance();
+    con->ensureOpen();
+    sqlite3 *db = con->handle();
+    sqlite3_stmt *st = nullptr;
+    QStringList r;
+    const QByteArray s = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, s.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return {QString::fromUtf8(sqlite3_errmsg(db))};
+    for (const auto &[name, wert] : b) {
+        const int i = sqlite3_bind_parameter_index(st, name.toUtf8().constData());
+        if (i > 0)
+            sqlite3_bind_text16(st, i, wert.utf16(), static_cast<int>(wert.size() * 2), SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        r << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return r;
+}
+
+// The same statement through our query class (all rows into a row set), with
+// the connection open or closed before it (as after the close delay).
+double schichtMessen(const QString &sql, const Bindung &b, bool kalt)
+{
+    auto *con = TMeineFDConnection::getInstance();
+    if (kalt && con->connected())
+        con->close();
+    const auto t0 = Clock::now();
+    {
+        auto q = dm->GetQueryInstance();
+        q->setSql(sql);
+        for (const auto &[name, wert] : b)
+            q->setParam(name, wert);
+        q->open();
+    }
+    return ms(Clock::now() - t0);
+}
+
+void messeUndZeige(const char *name, const QString &sql, const Bindung &b = {}, int wdh = 5, bool mitPlan = false)
+{
+    Statistik warm;
+    Messung m;
+    for (int i = 0; i < wdh; ++i) {
+        m = rohMessen(sql, b);
+        warm.add(m.ms);
+    }
+    const double schicht = schichtMessen(sql, b, false);
+    const double kalt = schichtMessen(sql, b, true);
+    zeile("  %-34s %8.2f ms (max %7.2f) | our layer %8.2f, reopened %8.2f | %5d rows, %7d scan steps, %8d VM steps, "
+          "%d sorts, %d auto-index, %6d pages read",
+          name, warm.median(), warm.max(), schicht, kalt, m.zeilen, m.fullscan, m.vmSchritte, m.sortierungen, m.autoIndex,
+          m.seitenGelesen + m.seitenTreffer);
+    if (mitPlan)
+        for (const QString &z : plan(sql, b))
+            zeile("      plan: %s", qPrintable(z));
+}
+
+Bindung suchParameter(const QStringList &woerter, bool faltung)
+{
+    Bindung b;
+    for (int i = 0; i < woerter.size(); ++i) {
+        if (faltung) {
+            b.push_back({QStringLiteral(":wl%1").arg(i), u'%' + woerter[i].toCaseFolded() + u'%'});
+        } else {
+            b.push_back({QStringLiteral(":wl%1").arg(i), u'%' + woerter[i].toLower() + u'%'});
+            b.push_back({QStringLiteral(":wu%1").arg(i), u'%' + woerter[i].toUpper() + u'%'});
+        }
+    }
+    return b;
+}
+
+void anweisungenMessen(const Optionen &o)
+{
+    leer();
+    zeile("== statements of the screens, one by one (warm median of 5, then once through our query class with the file");
+    zeile("   open, and once after the connection was closed, as it is 100 ms after the last query)");
+    auto *con = TMeineFDConnection::getInstance();
+    con->ensureOpen();
+    sqlite3_create_function_v2(con->handle(), "bench_falten", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, faltenFunktion,
+                               nullptr, nullptr, nullptr);
+    int cache = 0;
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(con->handle(), "PRAGMA cache_size", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            cache = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    int seite = 0;
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(con->handle(), "PRAGMA page_size", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            seite = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    zeile("  (page size %d bytes, page cache %d %s)", seite, cache, cache < 0 ? "KiB" : "pages");
+
+    zeile("list of lists:");
+    messeUndZeige("top-level lists", QStringLiteral(" Select * from  ") + L + " Where PLD_Parent = 0 AND MandantID = " + M
+                                         + " order by PLD_OrderBy, PLD_Bezeichnung ");
+
+    zeile("records of list 1 (%d records):", o.datensaetze);
+    messeUndZeige("pending-new count", QStringLiteral(" Select count(*) Anzahl from  ") + E
+                                           + " where MandantID = " + M + " and PLD_ID = 1 and PAR_ID = 0 and EditIstNeu = 1");
+    messeUndZeige("records (the fill's statement)", recordsSql(1, "Text2", "Text4", {}), {}, 5, true);
+    messeUndZeige("  without the journal column",
+                  QStringLiteral(" Select OBJ_ID, Sortierung, Text2, Text4, SUB_ID from ") + D + " Where MandantID = " + M
+                      + " AND PLD_ID = 1 order by upper(Sortierung) LIMIT 200 ");
+    messeUndZeige("  journal column after the limit",
+                  QStringLiteral(" Select t.*, ") + editStatusSpalte().replace(D + ".", "t.") + " from (Select MandantID, PLD_ID, "
+                      "OBJ_ID, Sortierung, Text2, Text4, SUB_ID from " + D + " Where MandantID = " + M
+                      + " AND PLD_ID = 1 order by upper(Sortierung) LIMIT 200) t ");
+    messeUndZeige("  order by the indexed Sortierung", QStringLiteral(" Select OBJ_ID, Sortierung, Text2, Text4, SUB_ID from ")
+                                                           + D + " Where MandantID = " + M
+                                                           + " AND PLD_ID = 1 order by Sortierung LIMIT 200 ",
+                  {}, 5, true);
+    messeUndZeige("  colour column Text20 instead", recordsSql(1, "Text2", "Text20", {}));
+    messeUndZeige("  count of the list", QStringLiteral(" Select count(*) from ") + D + " Where MandantID = " + M + " AND PLD_ID = 1");
+    messeUndZeige("records of list 2", recordsSql(2, "Text3", "Text4", {}));
+
+    zeile("detail of record 7 of list 1:");
+    messeUndZeige("field definitions", QStringLiteral(" select * from QXU_FelderDef Where MandantID = ") + M
+                                           + " AND PFD_PLD_ID = 1 order by PFD_Reihenfolge ");
+    messeUndZeige("record", detailSql(1, 7));
+    messeUndZeige("child lists", kindListenSql(1, 7), {}, 5, true);
+    messeUndZeige("documents", dokumenteSql(1, 7));
+    messeUndZeige("signature on the register", QStringLiteral(" select Text2 from ") + D + " where MandantID = " + M
+                                                   + " and PLD_ID = 99998 and PAR_ID = 7 and Zahl1 = 1 and Zahl2 = 1");
+    messeUndZeige("list functions", QStringLiteral("SELECT count(*) a\nFROM\n") + D + "\nWHERE\nPLD_ID = 99997 AND\nMandantID = "
+                                        + M + " AND\nPar_id = 1");
+    zeile("detail of customer 7 (list 2), its child lists, and the orders of that customer (parent definition):");
+    messeUndZeige("child lists of a customer", kindListenSql(2, 7));
+    messeUndZeige("orders of the customer (Zahl2 = 8)", recordsSql(1, "Text2", "Text4", {}, QStringLiteral(" AND Zahl2 = 8")),
+                  {}, 5, true);
+    messeUndZeige("positions of order 7 (PAR_ID)", recordsSql(3, "Text2", "", {}, QStringLiteral(" AND PAR_ID = 7")));
+
+    zeile("search in list 1, word by word as typed (lower/upper like, the words bound):");
+    auto suche = [&](const QString &text, bool faltung) {
+        const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
+        const QString sql = recordsSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", faltung));
+        return std::pair{sql, suchParameter(w, faltung)};
+    };
+    for (const QString &text : {o.wort.left(1), o.wort.left(3), o.wort, o.zweiWoerter}) {
+        auto [sql, b] = suche(text, false);
+        messeUndZeige(qPrintable(QStringLiteral("\"%1\"").arg(text)), sql, b, 3, text == o.wort);
+    }
+    zeile("  the same with a folding function on the connection (one call per row):");
+    for (const QString &text : {o.wort, o.zweiWoerter}) {
+        auto [sql, b] = suche(text, true);
+        messeUndZeige(qPrintable(QStringLiteral("\"%1\" folded").arg(text)), sql, b, 3);
+    }
+    {
+        auto [sql, b] = suche(o.wort, false);
+        sql.replace(editStatusSpalte(), QStringLiteral(" 0 as IstEditStatus "));
+        messeUndZeige("  \"" + o.wort.toUtf8() + "\" without the journal column", sql, b, 3);
+    }
+    con->close();
+}
+
+// ------------------------------------------------------------ the list form
+
+#if BENCH_MIT_LISTE
+
+// Drives the real list form inside a window of the offscreen platform.
+class FormTreiber {
+public:
+    FormTreiber(const Optionen &o) : m_o(o)
+    {
+        m_fenster.resize(1280, 860);
+        auto *lay = new QVBoxLayout(&m_fenster);
+        lay->setContentsMargins(0, 0, 0, 0);
+        m_liste = new TSorvantoListe(&m_fenster);
+        konfigurieren();
+        lay->addWidget(m_liste->ContainerLayout);
+        m_fenster.show();
+        QCoreApplication::processEvents();
+    }
+
+    // What the host sets (its order: factory, tables, company, position,
+    // behaviour, rights, callbacks).
+    void konfigurieren()
+    {
+        TSorvantoListe &l = *m_liste;
+        l.setFDQueryGet([] { return dm->GetQueryInstance(); });
+        l.setTableListen(QStringLiteral("QXU_ListenDef"));
+        l.setTableFelder(QStringLiteral("QXU_FelderDef"));
+        l.setTableDaten(QStringLiteral("QXU_SyncTabelle"));
+        l.setTableFilterDef(QStringLiteral("QXU_FilterDef"));
+        l.setTableUserFilter(QStringLiteral("QXU_UserFilter"));
+        l.setTableEDIT(QStringLiteral("QXU_SyncTabelleEDIT"));
+        l.setTableParentDef(QStringLiteral("QXU_ParentView"));
+        l.setTableDateien(QStringLiteral("QXU_Dateien"));
+        l.setTableUserListen(QStringLiteral("QXU_UserListen"));
+        l.setMandantID(kMandant);
+        l.setMandantPIN(QStringLiteral("4242"));
+        l.setStartListenID(0);
+        l.setStartObjektID(0);
+        l.setStartSubID(0);
+        l.setStartParentID(0);
+        l.setListenID(0);
+        l.setObjektID(0);
+        l.setSubID(0);
+        l.setParentID(0);
+        l.setbListenAnsicht(true);
+        l.setZeigeSortierungASCDESC(true);
+        l.setMaxListenEintraege(200);
+        l.setTableUserBerID(kBerID);
+        l.setZeigeAlleListen(true);
+        l.setbBerechtigtInsert(true);
+        l.setbBerechtigtEdit(true);
+        l.setbBerechtigtDelete(true);
+        l.setUserLPE_ID(kLpeID);
+        l.setUserKurz(QStringLiteral("bench"));
+        l.setQXUStyleBookVorhanden(true);
+        l.setQXUiAmPhone(!m_o.split);
+        l.setQXUDateienPfad(QDir::tempPath() + QStringLiteral("/sorvanto_bench_dateien"));
+        l.setQXUGibListenEbene([this](QObject *, int, bool) {
+            ++m_fuellungen;
+            m_letzteFuellung = Clock::now();
+        });
+    }
+
+    QAbstractItemView *rechts() const { return m_liste->findChild<QAbstractItemView *>(QStringLiteral("ListView_Rechts")); }
+    QLineEdit *suchfeld() const { return m_liste->findChild<QLineEdit *>(QStringLiteral("Edit_AuswahlSearch")); }
+    QAbstractButton *knopf(const char *name) const { return m_liste->findChild<QAbstractButton *>(QString::fromLatin1(name)); }
+
+    int zeilen() const { return rechts() && rechts()->model() ? rechts()->model()->rowCount() : -1; }
+
+    // The row whose shown text (its main text) starts with text.
+    int zeileMit(const QString &text) const
+    {
+        auto *v = rechts();
+        for (int r = 0; v && r < v->model()->rowCount(); ++r)
+            if (v->model()->index(r, 0).data(Qt::DisplayRole).toString().startsWith(text))
+                return r;
+        return -1;
+    }
+
+    // Waits until a fill ended after the call (a search may fill off the
+    // keystroke), then until the window has painted. Returns the time the
+    // main thread was busy inside the call, the time to the fill's end and
+    // the time until painted.
+    struct Schritt {
+        double blockiert = 0, gefuellt = 0, gezeichnet = 0, groessteLuecke = 0;
+        int zeilen = 0;
+        bool ok = false;
+    };
+    Schritt messe(const std::function<void()> &aktion)
+    {
+        Schritt s;
+        const int vorher = m_fuellungen;
+        const auto t0 = Clock::now();
+        aktion();
+        s.blockiert = ms(Clock::now() - t0);
+        // The event loop's longest gap while waiting shows a window that froze.
+        auto letzte = Clock::now();
+        QElapsedTimer w;
+        w.start();
+        while (m_fuellungen == vorher && w.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            const auto jetzt = Clock::now();
+            s.groessteLuecke = std::max(s.groessteLuecke, ms(jetzt - letzte));
+            letzte = jetzt;
+        }
+        s.ok = m_fuellungen != vorher;
+        s.gefuellt = ms((s.ok ? m_letzteFuellung : Clock::now()) - t0);
+        m_fenster.repaint();
+        QCoreApplication::processEvents();
+        s.gezeichnet = ms(Clock::now() - t0);
+        s.zeilen = zeilen();
+        return s;
+    }
+
+    void klickeZeile(int r)
+    {
+        auto *v = rechts();
+        const QRect rect = v->visualRect(v->model()->index(r, 0));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    void ruhe(int msWarten)
+    {
+        QElapsedTimer w;
+        w.start();
+        while (w.elapsed() < msWarten)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    void start() { m_liste->StarteDatenanzeige(-1, false); }
+    void zurueck() { messe([this] { knopf("Button_Retour")->click(); }); }
+
+    QWidget m_fenster;
+    TSorvantoListe *m_liste = nullptr;
+    const Optionen &m_o;
+    int m_fuellungen = 0;
+    Clock::time_point m_letzteFuellung;
+};
+
+void druckeSchritt(const char *name, const Statistik &fill, const Statistik &shown, const Statistik &block, int zeilen)
+{
+    zeile("  %-30s fill median %7.2f ms, max %7.2f | shown median %7.2f, max %7.2f | main thread blocked max %7.2f | %d entries",
+          name, fill.median(), fill.max(), shown.median(), shown.max(), block.max(), zeilen);
+}
+
+struct FormErgebnis {
+    double listenMedian = 0, recordsMedian = 0, recordsMax = 0, detailMedian = 0, einWortMedian = 0, einWortMax = 0,
+           zweiWortMedian = 0, zweiWortMax = 0, burstLuecke = 0;
+    bool ok = false;
+};
+
+FormErgebnis formMessen(const Optionen &o)
+{
+    FormErgebnis e;
+    FormTreiber f(o);
+    leer();
+    zeile("== through the list form (%s layout, window 1280 x 860, offscreen; fill: to the end of the fill; shown: "
+          "painted; %d repetitions)",
+          o.split ? "split" : "phone", o.wiederholungen);
+    Statistik lFill, lShown, lBlock, rFill, rShown, rBlock, dFill, dShown, dBlock, kFill, kShown, kBlock;
+    int lZeilen = 0, rZeilen = 0, dZeilen = 0, kZeilen = 0;
+    f.messe([&] { f.start(); });
+    for (int i = 0; i < o.wiederholungen; ++i) {
+        // The list of lists, fresh.
+        auto s = f.messe([&] { f.start(); });
+        lFill.add(s.gefuellt);
+        lShown.add(s.gezeichnet);
+        lBlock.add(s.blockiert);
+        lZeilen = s.zeilen;
+        const int r = f.zeileMit(QStringLiteral("Aufträge"));
+        if (r < 0) {
+            zeile("!! the list of lists shows no \"Aufträge\" (%d entries)", f.zeilen());
+            return e;
+        }
+        // The records of the list with 100,000 records.
+        s = f.messe([&] { f.klickeZeile(r); });
+        rFill.add(s.gefuellt);
+        rShown.add(s.gezeichnet);
+        rBlock.add(s.blockiert);
+        rZeilen = s.zeilen;
+        // A record's detail (a different record each time).
+        const int rec = std::min(f.zeilen() - 1, 2 + i);
+        s = f.messe([&] { f.klickeZeile(rec); });
+        dFill.add(s.gefuellt);
+        dShown.add(s.gezeichnet);
+        dBlock.add(s.blockiert);
+        dZeilen = s.zeilen;
+        // A child list of that record.
+        const int kind = f.zeileMit(QStringLiteral("Positionen"));
+        if (kind >= 0) {
+            s = f.messe([&] { f.klickeZeile(kind); });
+            kFill.add(s.gefuellt);
+            kShown.add(s.gezeichnet);
+            kBlock.add(s.blockiert);
+            kZeilen = s.zeilen;
+            f.zurueck();
+        }
+        f.zurueck();
+        f.zurueck();
+        // Between the steps a person takes longer than the close delay.
+        f.ruhe(o.pauseMs);
+    }
+    druckeSchritt("list of lists", lFill, lShown, lBlock, lZeilen);
+    druckeSchritt("records of list 1", rFill, rShown, rBlock, rZeilen);
+    druckeSchritt("detail with child lists", dFill, dShown, dBlock, dZeilen);
+    druckeSchritt("child list \"Positionen\"", kFill, kShown, kBlock, kZeilen);
+    e.listenMedian = lFill.median();
+    e.recordsMedian = rFill.median();
+    e.recordsMax = rFill.max();
+    e.detailMedian = dFill.median();
+
+    // Searches typed key by key in the records of list 1.
+    auto tippen = [&](const QString &text, int pauseMs, bool drucken) {
+        f.messe([&] { f.start(); });
+        f.messe([&] { f.klickeZeile(f.zeileMit(QStringLiteral("Aufträge"))); });
+        QLineEdit *edit = f.suchfeld();
+        if (!edit) {
+            zeile("!! no Edit_AuswahlSearch");
+            return Statistik{};
+        }
+        if (!edit->isVisible())
+            f.messe([&] { f.knopf("Button_showSearch")->click(); });
+        edit->setFocus();
+        Statistik fill, block, luecke;
+        QString bisher;
+        for (const QChar c : text) {
+            bisher += c;
+            // Latin-1 letters (ü, ß) go in as the key's text.
+            auto s = f.messe([&] { QTest::keyClicks(edit, QString(c)); });
+            fill.add(s.gefuellt);
+            block.add(s.blockiert);
+            luecke.add(s.groessteLuecke);
+            if (drucken)
+                zeile("    key %-3s \"%s\": blocked %7.2f ms, filled %7.2f ms, shown %7.2f ms, longest event-loop gap %6.2f ms, "
+                      "%d entries%s",
+                      qPrintable(QString(c)), qPrintable(edit->text()), s.blockiert, s.gefuellt, s.gezeichnet, s.groessteLuecke,
+                      s.zeilen, s.ok ? "" : " (no fill ended)");
+            f.ruhe(pauseMs);
+        }
+        // Leave the list as the user does: clear the search, go back.
+        edit->clear();
+        f.ruhe(50);
+        return fill;
+    };
+    zeile("search in list 1, one word typed key by key (%d ms between keys):", o.pauseMs);
+    const Statistik ein = tippen(o.wort, o.pauseMs, true);
+    zeile("  one word: per keystroke median %.2f ms, max %.2f ms", ein.median(), ein.max());
+    zeile("search in list 1, two words typed key by key:");
+    const Statistik zwei = tippen(o.zweiWoerter, o.pauseMs, true);
+    zeile("  two words: per keystroke median %.2f ms, max %.2f ms", zwei.median(), zwei.max());
+    e.einWortMedian = ein.median();
+    e.einWortMax = ein.max();
+    e.zweiWortMedian = zwei.median();
+    e.zweiWortMax = zwei.max();
+    e.ok = true;
+    return e;
+}
+
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Optionen o;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto naechste = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == "--records")
+            o.datensaetze = naechste().toInt();
+        else if (a == "--second")
+            o.zweite = naechste().toInt();
+        else if (a == "--journal")
+            o.journal = naechste().toInt();
+        else if (a == "--repeat")
+            o.wiederholungen = std::max(1, naechste().toInt());
+        else if (a == "--pause-ms")
+            o.pauseMs = naechste().toInt();
+        else if (a == "--burst-ms")
+            o.burstMs = naechste().toInt();
+        else if (a == "--word")
+            o.wort = naechste();
+        else if (a == "--words")
+            o.zweiWoerter = naechste();
+        else if (a == "--split")
+            o.split = true;
+        else if (a == "--no-sql")
+            o.sql = false;
+        else if (a == "--no-form")
+            o.form = false;
+        else if (a == "--keep")
+            o.behalten = naechste();
+        else {
+            zeile("usage: %s [--records N] [--second N] [--journal N] [--repeat N] [--pause-ms MS] [--burst-ms MS] "
+                  "[--word W] [--words \"W1 W2\"] [--split] [--no-sql] [--no-form] [--keep DIR]",
+                  argv[0]);
+            return 2;
+        }
+    }
+    std::optional<QTemporaryDir> tmp;
+    QString ordner = o.behalten;
+    if (ordner.isEmpty()) {
+        tmp.emplace();
+        ordner = tmp->path();
+    } else if (QDir(ordner).exists() && !QDir(ordner).isEmpty()) {
+        zeile("--keep must name a new or empty folder: %s", qPrintable(ordner));
+        return 2;
+    }
+    zeile("== browsing benchmark: %d records in list 1, %d in list 2, a journal of %d rows; folder %s", o.datensaetze, o.zweite,
+          o.journal, qPrintable(ordner));
+
+    StoreFixture store(ordner);
+    store.start();
+    const Bestand b = datenbankBauen(store, o);
+    zeile("database: %d data rows and %d journal rows written in %.2f s, file %.1f MB (schema %d, no extra index)",
+          b.datenZeilen, b.journalZeilen, b.sekunden, b.dateiBytes / 1e6, DBVersionSoll);
+
+    if (o.sql)
+        anweisungenMessen(o);
+
+#if BENCH_MIT_LISTE
+    if (o.form) {
+        const FormErgebnis e = formMessen(o);
+        leer();
+        zeile("== result");
+        zeile("  records fill     median %7.2f ms, max %7.2f ms (aim < 50 ms)", e.recordsMedian, e.recordsMax);
+        zeile("  one-word key     median %7.2f ms, max %7.2f ms (aim < 150 ms)", e.einWortMedian, e.einWortMax);
+        zeile("RESULT records=%d lists_ms=%.2f fill_ms=%.2f fill_max_ms=%.2f detail_ms=%.2f key1_ms=%.2f key1_max_ms=%.2f "
+              "key2_ms=%.2f key2_max_ms=%.2f ok=%d",
+              o.datensaetze, e.listenMedian, e.recordsMedian, e.recordsMax, e.detailMedian, e.einWortMedian, e.einWortMax,
+              e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0);
+        return e.ok ? 0 : 1;
+    }
+#else
+    leer();
+    zeile("(the list form is not part of this build: the timings through it are skipped)");
+#endif
+    return 0;
+}
