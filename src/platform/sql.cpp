@@ -12,6 +12,52 @@
 
 namespace platform::sql {
 
+namespace {
+
+// SQL function foldcase(x): x folded by unicodeFold, for searches that
+// ignore case beyond ASCII. Rows are read as UTF-16 (the file's encoding),
+// and pure ASCII texts take a short path: a search over many rows calls
+// this once per row.
+void foldcaseSql(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    if (!text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qsizetype n = bytes / 2;
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        QString r(reinterpret_cast<const QChar *>(text), n);
+        for (QChar &c : r)
+            if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+                c = QChar(c.unicode() + 32);
+        sqlite3_result_text16(ctx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString r = unicodeFold(QString(reinterpret_cast<const QChar *>(text), n));
+    sqlite3_result_text16(ctx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
+}
+
+void registerFoldFunction(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "foldcase", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, foldcaseSql,
+                               nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
 bool SqlError::isBusy() const
 {
     const int primary = m_code & 0xff;
@@ -57,6 +103,7 @@ void Connection::open()
         },
         this);
     m_db = db;
+    registerFoldFunction(db);
     try {
         // The encoding takes effect only on a file that has no table yet.
         exec(QStringLiteral("PRAGMA encoding = 'UTF-16'; PRAGMA locking_mode = EXCLUSIVE;"));
@@ -416,6 +463,12 @@ QString sqliteLower(const QString &s)
         if (c.unicode() >= 'A' && c.unicode() <= 'Z')
             c = QChar(c.unicode() + 32);
     return r;
+}
+
+QString unicodeFold(const QString &s)
+{
+    // Upper first, then lower: "ß" and "SS" meet as "ss", "Ü" and "ü" as "ü".
+    return s.toUpper().toLower();
 }
 
 } // namespace platform::sql

@@ -160,4 +160,9 @@ private:
 QString sqliteUpper(const QString &s);
 QString sqliteLower(const QString &s);
 
+// Case folding for matching that covers every letter, not only ASCII. Every
+// connection carries it as the SQL function foldcase(x), so a statement can
+// compare foldcase(column) with a parameter folded here.
+QString unicodeFold(const QString &s);
+
 } // namespace platform::sql

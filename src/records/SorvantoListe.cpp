@@ -1,0 +1,236 @@
+// Construction, destruction, the properties with side effects, the query
+// factory and the column probe.
+
+#include "records/SorvantoListe.h"
+
+#include "platform/logging.h"
+#include "records/Form_Textanzeige.h"
+#include "records/ListenModell.h"
+
+#include <QEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QWidget>
+
+using platform::sql::Query;
+using platform::sql::SqlError;
+
+TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
+{
+    setObjectName(QStringLiteral("SorvantoListe"));
+    BaueUi();
+    FContainerWache = ContainerLayout;
+
+    bListenAnsicht = false;
+    ZusaetzlicherSQLFilter.clear();
+    MaxListenEintraege = 0;
+    ZeigeAlleListen = true;
+    bBerechtigtInsert = false;
+
+    TabControl1->setCurrentWidget(TabItem_QXU);
+    Image_ScanBarcodeUebersicht->hide();
+    Image_ScanBarcodeAuswahl->hide();
+    Layout_Progressbar->hide();
+    MultiView_Funktionen->hide();
+    MultiView_Funktionen->setEnabled(false);
+
+    QXUiAmPhone = true;
+    QXUIstSorvanto = true;
+    Layout_Search->hide();
+    SetBildGroesseMax(2048);
+}
+
+TSorvantoListe::~TSorvantoListe()
+{
+    FLPC.clear();
+    // The host holds the root widget in its own layout; it goes with the
+    // form, and with it the text window and every widget that could still
+    // call back into the form.
+    delete FContainerWache.data();
+}
+
+// ---------------------------------------------------------------- properties
+
+void TSorvantoListe::SetTableListen(const QString &v)
+{
+    FTableListen = v;
+    FbSearchTextSpeichern = SpalteVorhanden(v, QStringLiteral("PLD_Searchtext"));
+    FFeldExist_PLD_ZusatzFeld = SpalteVorhanden(v, QStringLiteral("PLD_ZusatzFeld"));
+    FFeldExist_PLD_FarbeFeld = SpalteVorhanden(v, QStringLiteral("PLD_FarbeFeld"));
+}
+
+void TSorvantoListe::SetStartListenID(int v)
+{
+    FStartListenID = v;
+    ListenID = v;
+}
+
+void TSorvantoListe::SetStartObjektID(int v)
+{
+    FStartObjektID = v;
+    ObjektID = v;
+}
+
+void TSorvantoListe::SetStartParentID(int v)
+{
+    FStartParentID = v;
+    ParentID = v;
+}
+
+void TSorvantoListe::SetQXUScanFunktionAktivListe(bool v)
+{
+    FScanListe = v;
+    Image_ScanBarcodeUebersicht->setVisible(v);
+}
+
+void TSorvantoListe::SetQXUScanFunktionAktivAuswahl(bool v)
+{
+    FScanAuswahl = v;
+    Image_ScanBarcodeAuswahl->setVisible(v);
+}
+
+void TSorvantoListe::SetBildGroesseMax(int v)
+{
+    FBildGroesseMax = v;
+    FFotoMax = v;
+}
+
+void TSorvantoListe::Setqxu_ColorHintergrund(QRgb v)
+{
+    FColorHintergrund = v;
+    FarbenAnwenden();
+}
+
+void TSorvantoListe::Setqxu_ColorSchriftTop(QRgb v)
+{
+    FColorSchriftTop = v;
+    FarbenAnwenden();
+}
+
+void TSorvantoListe::Setqxu_ColorBeschriftung(QRgb v)
+{
+    FColorBeschriftung = v;
+    FarbenAnwenden();
+}
+
+void TSorvantoListe::Setqxu_ColorButtonText(QRgb v)
+{
+    FColorButtonText = v;
+    FarbenAnwenden();
+}
+
+void TSorvantoListe::IgnoreAppEventSetzen()
+{
+    if (QXUSetzeIgnoreAppEvent)
+        QXUSetzeIgnoreAppEvent(this);
+}
+
+void TSorvantoListe::ToolbarNewsAnzeigen(bool bAnzeigen)
+{
+    if (QXUToolbarNewsAnzeige)
+        QXUToolbarNewsAnzeige(this, bAnzeigen);
+}
+
+// ------------------------------------------------------------ query factory
+
+std::unique_ptr<Query> TSorvantoListe::QueryHolen()
+{
+    if (!FDQueryGet)
+        throw SqlError(QStringLiteral("list form without a query factory"));
+    auto q = FDQueryGet();
+    if (!q)
+        throw SqlError(QStringLiteral("the query factory gave no query"));
+    return q;
+}
+
+bool TSorvantoListe::SpalteVorhanden(const QString &Tabelle, const QString &Spalte)
+{
+    if (Tabelle.trimmed().isEmpty())
+        return false;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" select * from ") + Tabelle + QStringLiteral(" Limit 0"));
+        q->open();
+        return q->hasField(Spalte);
+    } catch (const std::exception &e) {
+        // A missing table or column is an expected answer here.
+        qCDebug(lcRecords) << "column probe" << Tabelle << Spalte << e.what();
+        return false;
+    }
+}
+
+int TSorvantoListe::ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte)
+{
+    if (Cache == 0)
+        Cache = SpalteVorhanden(Tabelle, Spalte) ? 1 : 2;
+    return Cache;
+}
+
+QStringList TSorvantoListe::DatenSpalten()
+{
+    if (FDatenSpaltenTabelle != TableDaten || FDatenSpalten.isEmpty()) {
+        FDatenSpalten.clear();
+        FDatenSpaltenTabelle = TableDaten;
+        try {
+            auto q = QueryHolen();
+            q->setSql(QStringLiteral(" select * from ") + TableDaten + QStringLiteral(" Limit 0"));
+            q->open();
+            FDatenSpalten = q->fieldNames();
+        } catch (const std::exception &e) {
+            qCWarning(lcRecords) << "cannot read the columns of" << TableDaten << e.what();
+        }
+    }
+    return FDatenSpalten;
+}
+
+bool TSorvantoListe::IstDatenSpalte(const QString &Spalte)
+{
+    const QString s = Spalte.trimmed();
+    if (s.isEmpty())
+        return false;
+    for (const QString &name : DatenSpalten())
+        if (name.compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ------------------------------------------------------------ mouse, resize
+
+bool TSorvantoListe::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (ListView_Rechts && obj == ListView_Rechts->viewport() && ev->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(ev);
+        if (me->button() == Qt::RightButton)
+            ListView_RechtsMouseUp(me->button(), me->position().toPoint());
+    }
+    if ((obj == ListView_Rechts || obj == ListView_Links) && ev->type() == QEvent::Resize) {
+        // The layout rule depends on the width: entries are measured again.
+        auto *view = static_cast<QListView *>(obj);
+        TListenModell *m = ModellFuer(view);
+        if (m && m->Count() > 0) {
+            for (int i = 0; i < m->Count(); ++i)
+                ListView_RechtsUpdateObjects(view, m->EintragAendern(i));
+            m->GeometrieGeaendert();
+        }
+    }
+    return QObject::eventFilter(obj, ev);
+}
+
+TListenModell *TSorvantoListe::ModellFuer(QListView *View) const
+{
+    if (View == ListView_Links)
+        return FModellLinks;
+    if (View == ListView_Rechts)
+        return FModellRechts;
+    return nullptr;
+}
+
+int TSorvantoListe::TextBreite(QListView *View) const
+{
+    int w = View->viewport()->width();
+    if (w <= 50)
+        w = View->width();
+    return qMax(40, w - 50);
+}

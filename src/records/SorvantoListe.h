@@ -1,0 +1,356 @@
+#pragma once
+// The list and record editor as one embeddable component. A host creates
+// one TSorvantoListe, sets its properties and callbacks, moves its root
+// widget ContainerLayout into a container of its own and calls
+// StarteDatenanzeige. The component knows nothing of its host: it reaches
+// the local database only through the query factory FDQueryGet and reports
+// back only through its callbacks.
+//
+// The implementation is split by topic: SorvantoListe.cpp (construction,
+// properties, probes), SorvantoListe_Ui.cpp (widgets), SorvantoListe_Fill.cpp
+// (showing data, list of lists, records), SorvantoListe_Detail.cpp (record
+// detail, child lists), SorvantoListe_Klicks.cpp (clicks, back, text
+// window), SorvantoListe_Suche.cpp (sort and search), SorvantoListe_Format.cpp
+// (layout rule, colours, value formatting, list-definition lookups) and
+// SorvantoListe_Spaeter.cpp (actions that later work fills in).
+
+#include "platform/sql.h"
+#include "records/Form_Textanzeige.h"
+#include "records/uHelperClasses.h"
+#include "store/SQLiteTurnMarks.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRgb>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QModelIndex;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+class TListenDelegate;
+class TListenModell;
+struct TListenEintrag;
+
+using TQXUGibListenEbene = std::function<void(QObject *Sender, int ListenID, bool bIstListenansicht)>;
+using TQXUReagiereAufEditieren = std::function<void(QObject *Sender)>;
+using TQXUVertScrollBoxStatus = std::function<void(QObject *Sender, bool bVSBaktivieren)>;
+using TQXUToolbarNewsAnzeige = std::function<void(QObject *Sender, bool bAnzeigen)>;
+using TQXUSetzeIgnoreAppEvent = std::function<void(QObject *Sender)>;
+using TQXUAnzeigeBeendet = std::function<void(QObject *Sender)>;
+using TQXUButtonPressedMitListenIDundObjektID = std::function<void(QObject *Sender, int ListenID, int ObjektID)>;
+using TQXUProzedur = std::function<void()>;
+using TFDQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
+
+class TSorvantoListe : public QObject, public SQLiteTurnMarks {
+    Q_OBJECT
+public:
+    explicit TSorvantoListe(QObject *AOwner = nullptr);
+    ~TSorvantoListe() override;
+
+    // ------------------------------------------------------------ tables
+    const QString &TableListen() const { return FTableListen; }
+    // Probes the table for its optional columns (search text, extra and colour column).
+    void SetTableListen(const QString &v);
+    QString TableFelder, TableDaten, TableFilterDef, TableUserFilter, TableUserListen, TableEDIT, TableParentDef,
+        TableDateien;
+    int TableUserBerID = 0;
+
+    // ---------------------------------------------------- company and user
+    int MandantID = 0;
+    QString MandantPIN;
+    int UserLPE_ID = 0;
+    QString UserKurz;
+
+    // ---------------------------------------------------------- position
+    int StartListenID() const { return FStartListenID; }
+    int StartObjektID() const { return FStartObjektID; }
+    int StartParentID() const { return FStartParentID; }
+    // These setters also set the current position; a host sets them first.
+    void SetStartListenID(int v);
+    void SetStartObjektID(int v);
+    void SetStartParentID(int v);
+    int StartSubID = 0;
+    int ListenID = 0;
+    int ObjektID = 0;
+    int ParentID = 0;
+    int SubID = 0;
+    bool bListenAnsicht = false;
+
+    // -------------------------------------------------- behaviour and look
+    QString ZusaetzlicherSQLFilter;
+    int MaxListenEintraege = 0;
+    bool ZeigeAlleListen = true;
+    bool ZeigeSortierungASCDESC = false;
+    bool bBinBeimListeFuellen = false;
+    bool QXUiAmPhone = true;
+    bool QXUIstSorvanto = true;
+    bool QXUStyleBookVorhanden = false;
+    bool QXUScanFunktionAktivListe() const { return FScanListe; }
+    void SetQXUScanFunktionAktivListe(bool v);
+    bool QXUScanFunktionAktivAuswahl() const { return FScanAuswahl; }
+    void SetQXUScanFunktionAktivAuswahl(bool v);
+    QRgb qxu_ColorHintergrund() const { return FColorHintergrund; }
+    void Setqxu_ColorHintergrund(QRgb v);
+    QRgb qxu_ColorSchriftTop() const { return FColorSchriftTop; }
+    void Setqxu_ColorSchriftTop(QRgb v);
+    QRgb qxu_ColorBeschriftung() const { return FColorBeschriftung; }
+    void Setqxu_ColorBeschriftung(QRgb v);
+    QRgb qxu_ColorButtonText() const { return FColorButtonText; }
+    void Setqxu_ColorButtonText(QRgb v);
+    QRgb qxu_ColorGelb = 0;
+
+    // ------------------------------------------------------------ rights
+    bool bBerechtigtInsert = false;
+    bool bBerechtigtEdit = false;
+    bool bBerechtigtDelete = false;
+
+    // ------------------------------------- action button, end of display
+    bool showAktionsbutton = false;
+    QString AktionsbuttonText;
+    QRgb AktionsButtonTextColor = 0;
+    TQXUButtonPressedMitListenIDundObjektID QXUAktionsButtonPressedMitListenIDundObjektID;
+    bool bBeimBeendenLayoutFreigeben = false;
+    TQXUAnzeigeBeendet QXUAnzeigeBeendet;
+
+    // ------------------------------------------- files, photos and FTP
+    QString QXUDateienPfad;
+    int BildGroesseMax() const { return FBildGroesseMax; }
+    // Also the size limit of both photo actions.
+    void SetBildGroesseMax(int v);
+    bool BildInLibrarySpeichern = false;
+    QString FTP_Server, FTP_User, FTP_Kennwort, FTP_Port, FTP_Ordner, FTP_AESKey;
+    bool FTP_EigenerFTP = false, FTP_AESVerwenden = false, FTP_Passive = false, FTP_UseSSH = false;
+    // Largest width and height of a picture the photo actions hand back.
+    int FotoAktionMaxGroesse() const { return FFotoMax; }
+
+    // ---------------------------------------- database access, callbacks
+    TFDQueryGet FDQueryGet;
+    TQXUGibListenEbene QXUGibListenEbene;
+    TQXUReagiereAufEditieren QXUReagiereAufEditSpeichern;
+    TQXUProzedur QXUReagiereAufEditStart;
+    TQXUProzedur QXUReagiereAufEditCancel;
+    TQXUVertScrollBoxStatus QXUVertScrollBoxStatus;
+    TQXUToolbarNewsAnzeige QXUToolbarNewsAnzeige;
+    TQXUSetzeIgnoreAppEvent QXUSetzeIgnoreAppEvent;
+
+    // ------------------------------------------------- public operations
+    void StarteDatenanzeige(int LinksItemIndex, bool bNurRechts);
+    void ResetAufAnfang();
+    void ResetDokumenteAnzeige();
+    void HardwareRetourPressed();
+    void PermissionStarteFoto();
+    void PermissionStarteFotoLibrary();
+    void ScanVerarbeiteBarcode(const QString &Barcode, int ImModul);
+    void EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
+                               bool WertIstNULL);
+    void IgnoreAppEventSetzen();
+    void ToolbarNewsAnzeigen(bool bAnzeigen);
+
+    // A new query from the factory. Throws SqlError when none is set.
+    std::unique_ptr<platform::sql::Query> QueryHolen();
+    bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
+
+    // ------------------------------------------------ navigation (4.102)
+    TListenPosCollection &LPC() { return FLPC; }
+    void Button_RetourClick();
+    void ListenEbeneZurueck();
+
+    // ---------------------------------------- items and lookups (4.103)
+    void ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem);
+    int TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const;
+    QRgb FarbeAusCode(const QString &Code) const;
+    void FeldWertFormatieren(const QVariant &Value, int FeldTyp, int PFD_Key, const QString &FeldName,
+                             QString &Ergebnis);
+    int DezimalStellenLesen(int PLD_ID, int PFD_Key);
+    bool InsertErlaubt(int PLD_ID);
+    bool UpdateErlaubt(int PLD_ID);
+    bool DeleteErlaubt(int PLD_ID);
+    bool DokNurAnzeige(int PLD_ID);
+    bool UnterschriftUndDokumente(int PLD_ID, bool &bDokumente);
+    void NurFuerEditFilter(QString &Filter);
+    int WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte);
+    // A company-defined column name is used only when it names a column of
+    // the data table; anything else counts as no column.
+    bool IstDatenSpalte(const QString &Spalte);
+
+    // ------------------------------------------- clicks and text (4.104)
+    void ListView_RechtsItemClick(int Index);
+    void ListView_LinksItemClick(int Index);
+    void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
+    TForm_Textanzeige *Textanzeige() const { return FTextanzeige; }
+
+    // ------------------------------------------- sort and search (4.105)
+    int SortierungLesen(int PLD_ID);
+    void SortierungAnzeigen(int PLD_ID);
+    void SortierungSpeichern(int PLD_ID, int Wert);
+    void Button_sortierungClick();
+    QString SuchtextLesen(int PLD_ID);
+    void SuchtextSpeichern(const QString &Text, int PLD_ID);
+    void SucheAnzeigen(bool bAnzeigen);
+    void AuswahlSucheAnzeigen(bool bAnzeigen);
+    void Button_showSearchClick();
+    void btnEdit_AuswahlClearClick();
+    void Edit_AuswahlSearchChangeTracking();
+    bool SearchTextSpeichern() const { return FbSearchTextSpeichern; }
+    // The search condition and its bound values (each word one parameter).
+    struct TSuchFilter {
+        QString Sql;
+        QVariantMap Parameter;
+    };
+    TSuchFilter SuchFilterSQL(const QString &S, const QString &Z);
+    // The role's filter condition (" and (...)") or empty.
+    QString UserFilterSQL(int PLD);
+
+    // --------------------------------------------------------- widgets
+    QWidget *ContainerLayout = nullptr;
+    QStackedWidget *TabControl1 = nullptr;
+    QWidget *TabItem_QXU = nullptr, *TabItem_EditVSB = nullptr, *TabItem_Auswahl = nullptr, *TabItem_LEER = nullptr,
+            *TabItem_DocViewer = nullptr;
+    QFrame *ColorBox_qxu = nullptr;
+    QFrame *ToolBar1 = nullptr, *ColorBox_ToolboxOben = nullptr;
+    QLabel *Label_Top = nullptr;
+    QToolButton *Button_Retour = nullptr, *Button_sortierung = nullptr, *Button_showSearch = nullptr;
+    QWidget *Layout_Search = nullptr;
+    QFrame *ColorBox_Search = nullptr;
+    QLabel *Label_Suche = nullptr;
+    QLineEdit *Edit_AuswahlSearch = nullptr;
+    QToolButton *btnEdit_AuswahlClear = nullptr;
+    QToolButton *Image_ScanBarcodeUebersicht = nullptr;
+    QWidget *Layout_Links = nullptr;
+    QListView *ListView_Links = nullptr;
+    QFrame *ColorBox3 = nullptr;
+    QListView *ListView_Rechts = nullptr;
+    QWidget *Layout_Aktionsbuttons = nullptr;
+    QPushButton *ButtonAktionButton1 = nullptr;
+    QFrame *ToolBar_Unten = nullptr, *ColorBox_ToolboxUnten = nullptr;
+    QToolButton *Button_Delete = nullptr, *ImageButtonUnterschrift = nullptr, *Button_Foto = nullptr,
+                *Button_FotoLibrary = nullptr, *Button_NEU = nullptr, *Button_Edit = nullptr,
+                *Button_Funktionen = nullptr;
+    QWidget *Layout_FotoBtn = nullptr;
+    QWidget *Layout_Progressbar = nullptr;
+    QFrame *ColorBox_Progressbar = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    // Editor, selection list, empty and document screens (shells).
+    QFrame *ColorBox_VSB = nullptr, *ToolBar4 = nullptr, *ColorBox_ToolboxEdit = nullptr;
+    QLabel *Label_TopEdit = nullptr;
+    QPushButton *Button_EditAbbrechen = nullptr, *Button_EditSpeichern = nullptr;
+    QFrame *ColorBox_Auswahl = nullptr, *ToolBar2 = nullptr, *ColorBox_AuswahlOben = nullptr;
+    QLabel *Label_AuswahlOben = nullptr;
+    QToolButton *Button_AuswahlAbbrechen = nullptr, *Button_AuswahlSucheToggle = nullptr;
+    QWidget *Layout_AuswahlSuche = nullptr;
+    QFrame *ColorBox_AuswahlSuche = nullptr;
+    QLabel *Label_AuswahlSuche = nullptr;
+    QLineEdit *Edit_AuswahlSuche = nullptr;
+    QToolButton *Button_EditAuswahlSucheClear = nullptr, *Image_ScanBarcodeAuswahl = nullptr;
+    QListView *ListView_Auswahl = nullptr;
+    QFrame *ColorBox_LEER = nullptr;
+    QPushButton *Button_DocViewerClose = nullptr;
+    QWidget *MultiView_Funktionen = nullptr;
+    QListView *ListView_Funktionen = nullptr;
+
+    TListenModell *ModellRechts() const { return FModellRechts; }
+    TListenModell *ModellLinks() const { return FModellLinks; }
+    TListenModell *ModellFuer(QListView *View) const;
+    // Tag of Button_sortierung: 1 descending, 0 ascending.
+    int SortierungTag() const { return FSortierungTag; }
+
+    // Test hook: runs before every query of a fill; it may throw.
+    std::function<void(const QString &Sql)> FVorAbfrage;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    // Widgets (SorvantoListe_Ui.cpp).
+    void BaueUi();
+    QWidget *BaueListenSeite();
+    QWidget *BaueEditSeite();
+    QWidget *BaueAuswahlSeite();
+    void VerbindeSignale();
+    void SetzeSortierungTag(int Tag);
+    void FarbenAnwenden();
+
+    // The fill (SorvantoListe_Fill.cpp, _Detail.cpp).
+    struct TFill;
+    void LinkeEbeneErmitteln(int &PLD, int &OBJ, int &SUB, int &PAR, bool &bLA, QString &sFeldnameChildID);
+    void ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, int PAR, bool bLA, bool bIstParentDefEintrag);
+    void ListeFuellenAblauf(TFill &f);
+    void ListenDerListenFuellen(TFill &f);
+    void VorbereitungFuellen(TFill &f);
+    void DatensaetzeFuellen(TFill &f);
+    void DetailFuellen(TFill &f);
+    void KindListenFuellen(TFill &f, const platform::sql::Query &rec);
+    void UnterschriftAbschnitt(TFill &f);
+    void DokumenteAbschnitt(TFill &f);
+    void FillEnde(TFill &f);
+    QString TitelErmitteln(int PLD);
+    void AktionsbuttonAnzeigen(bool bAusblenden);
+    bool ListeErlaubt(int PLD);
+    bool NeueEintraegeVorhanden(int PLD, int PAR);
+    QString SortierRichtungSQL() const;
+    QString ZusatzFeldSpalteLesen(int PLD);
+    QString FarbFeldSpalteLesen(int PLD);
+    QString DefinitionsSpalteLesen(const QString &Spalte, int PLD);
+    bool FunktionenVorhanden(int PLD);
+    bool KindEintragZeigen(const TFill &f, int C, int IstInsert, int IstParentDef, const QString &FeldBez,
+                           const QString &FeldBezChild);
+    bool EditNachSignErlaubt(int PLD);
+    void UnterschriftLayoutFreigeben(bool bSpeichern);
+    QString UnterschriftenPfad() const;
+    QString DokumentePfad() const;
+    void EintragHoehen(QListView *View, TListenEintrag &e, int w);
+    int TextBreite(QListView *View) const;
+    void ZeigeTab(QWidget *Tab);
+
+    // Later work (SorvantoListe_Spaeter.cpp).
+    void FeldAktionAusfuehren(const QString &Wert, int Art);
+    void DateiOeffnen(const QString &Pfad);
+    void DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName, const QString &Ordner);
+    void TaskDownloadFilesVonFTP(const QString &CloudName);
+    void Button_EditClick();
+    void Button_NEUClick();
+    void Button_DeleteClick();
+    void Button_EditSpeichernClick();
+    void Button_EditAbbrechenClick();
+    void ImageButtonUnterschriftClick();
+    void ButtonAktionButton1Click();
+
+    int ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte);
+    QStringList DatenSpalten();
+
+    QString FTableListen;
+    int FStartListenID = 0, FStartObjektID = 0, FStartParentID = 0;
+    bool FScanListe = false, FScanAuswahl = false;
+    QRgb FColorHintergrund = 0, FColorSchriftTop = 0, FColorBeschriftung = 0, FColorButtonText = 0;
+    int FBildGroesseMax = 2048;
+    int FFotoMax = 2048;
+    int FSortierungTag = 0;
+
+    TListenPosCollection FLPC;
+    bool FbSearchTextSpeichern = false;
+    bool FFeldExist_PLD_ZusatzFeld = false, FFeldExist_PLD_FarbeFeld = false;
+    int FSpalteDezimalStellenExist = 0, FSpalteNurFuerEditExist = 0, FSpalteEditInsertSQLExist = 0,
+        FSpaltePLD_UnterschriftSQLExist = 0, FSpaltePLD_DokNurAnzeigeExist = 0, FSpaltePLD_SQLSignExist = 0,
+        FSpaltePLD_EditNachSignExist = 0;
+    bool FBIstParentDefEintrag = false;
+    bool FBinBeimSearchen = false;
+    QStringList FDatenSpalten; // columns of the data table, read once
+    QString FDatenSpaltenTabelle;
+
+    TListenModell *FModellRechts = nullptr, *FModellLinks = nullptr;
+    TListenDelegate *FDelegate = nullptr;
+    QPointer<TForm_Textanzeige> FTextanzeige;
+    QPointer<QWidget> FContainerWache; // ContainerLayout, also while a host holds it
+    int FFuellListe = -1; // list of the detail being filled, for its decimal places
+};

@@ -1,0 +1,452 @@
+// The detail of one record: its toolbar, headers, field entries, child
+// lists, signature and documents.
+
+#include "records/SorvantoListe_Fill.h"
+
+#include "platform/logging.h"
+#include "records/ListenModell.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QToolButton>
+
+using platform::sql::Query;
+
+namespace {
+QString zahl(int i)
+{
+    return QString::number(i);
+}
+
+// The pictures of the file types, drawn in code: a sheet with a folded
+// corner and the type's short name.
+QImage dateitypBild(const QString &name)
+{
+    QImage img(90, 90, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor farbe(0x6B, 0x72, 0x80);
+    if (name == QLatin1String("PDF"))
+        farbe = QColor(0xE9, 0x41, 0x30);
+    else if (name == QLatin1String("DOC"))
+        farbe = QColor(0x2F, 0x6F, 0xD2);
+    else if (name == QLatin1String("XLS"))
+        farbe = QColor(0x08, 0x9B, 0x5F);
+    else if (name == QLatin1String("PIC"))
+        farbe = QColor(0x94, 0x77, 0x93);
+    else if (name == QLatin1String("UPLOAD"))
+        farbe = QColor(0xE0, 0x9A, 0x1C);
+    QPolygonF blatt({QPointF(18, 6), QPointF(58, 6), QPointF(74, 22), QPointF(74, 84), QPointF(18, 84)});
+    p.setPen(QPen(farbe, 4));
+    p.setBrush(Qt::white);
+    p.drawPolygon(blatt);
+    p.drawLine(QPointF(58, 6), QPointF(58, 22));
+    p.drawLine(QPointF(58, 22), QPointF(74, 22));
+    QFont f;
+    f.setPixelSize(name.size() > 4 ? 13 : 18);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(farbe);
+    const QString text = name == QLatin1String("UPLOAD") ? QStringLiteral("↑") : name == QLatin1String("DIV") ? QStringLiteral("…") : name;
+    p.drawText(QRectF(18, 30, 56, 44), Qt::AlignCenter, text);
+    p.end();
+    return img;
+}
+
+QString bildNameFuerTyp(const QString &typ, bool hochgeladen)
+{
+    if (!hochgeladen)
+        return QStringLiteral("UPLOAD");
+    const QString t = typ.trimmed().toUpper();
+    if (t == QLatin1String("PDF"))
+        return QStringLiteral("PDF");
+    if (t == QLatin1String("JPG") || t == QLatin1String("JPEG") || t == QLatin1String("PNG") || t == QLatin1String("BMP")
+        || t == QLatin1String("TIF") || t == QLatin1String("TIFF"))
+        return QStringLiteral("PIC");
+    if (t == QLatin1String("DOC") || t == QLatin1String("DOCX"))
+        return QStringLiteral("DOC");
+    if (t == QLatin1String("XLS") || t == QLatin1String("XLSX"))
+        return QStringLiteral("XLS");
+    return QStringLiteral("DIV");
+}
+
+// A file name delivered by the server is used inside our folder only when it
+// is a plain name: no folder parts, nothing that climbs out.
+bool istSchlichterDateiname(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char(':'));
+}
+} // namespace
+
+bool TSorvantoListe::FunktionenVorhanden(int PLD)
+{
+    if (!bBerechtigtEdit)
+        return false;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringList{QStringLiteral("SELECT count(*) a"), QStringLiteral("FROM"), TableDaten,
+                              QStringLiteral("WHERE"), QStringLiteral("PLD_ID = 99997 AND"),
+                              QStringLiteral("MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
+                              QStringLiteral("Par_id = ") + zahl(PLD)}
+                      .join(QLatin1Char('\n')));
+        q->open();
+        return !q->eof() && q->fields(0).asInteger() > 0;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot count the list functions of list" << PLD << e.what();
+        return false;
+    }
+}
+
+void TSorvantoListe::DetailFuellen(TFill &f)
+{
+    const bool darf = FLPC.LetzteStufeEditierenErlaubt();
+    Button_Edit->setVisible(UpdateErlaubt(f.PLD) && darf);
+    Button_Delete->setVisible(DeleteErlaubt(f.PLD) && darf);
+    Button_NEU->hide();
+    bool dokumente = false;
+    const bool unterschrift = UnterschriftUndDokumente(f.PLD, dokumente);
+    Layout_FotoBtn->setVisible(dokumente && !DokNurAnzeige(f.PLD));
+    ImageButtonUnterschrift->setVisible(unterschrift && bBerechtigtEdit && darf);
+    Button_Funktionen->setVisible(FunktionenVorhanden(f.PLD));
+    const auto untenAnzeigen = [this] {
+        ToolBar_Unten->setVisible(!Button_Edit->isHidden() || !Button_Delete->isHidden()
+                                  || !ImageButtonUnterschrift->isHidden() || !Layout_FotoBtn->isHidden()
+                                  || !Button_Funktionen->isHidden());
+    };
+    untenAnzeigen();
+    Button_sortierung->hide();
+    if (QXUiAmPhone) {
+        SucheAnzeigen(false);
+    } else {
+        const TListenPosition *t = FLPC.Letzte();
+        SucheAnzeigen(t && (t->bListenansicht || t->leftbListenansicht));
+    }
+
+    auto felder = QueryHolen();
+    QString nurEdit;
+    NurFuerEditFilter(nurEdit);
+    felder->setSql(QStringLiteral(" select * from ") + TableFelder + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
+                   + QStringLiteral(" AND PFD_PLD_ID = ") + zahl(f.PLD) + nurEdit
+                   + QStringLiteral(" order by PFD_Reihenfolge "));
+    felder->open();
+
+    auto rec = QueryHolen();
+    if (FVorAbfrage)
+        FVorAbfrage(QStringLiteral("Detail"));
+    rec->setSql(QStringLiteral(" Select *,  ifnull((select sum(mandantID) from ") + TableEDIT
+                + QStringLiteral(" where MandantID = ") + TableDaten + QStringLiteral(".MandantID AND ")
+                + QStringLiteral(" PLD_ID = ") + TableDaten + QStringLiteral(".PLD_ID AND OBJ_ID = ") + TableDaten
+                + QStringLiteral(".OBJ_ID ),0) as IstEditStatus ") + QStringLiteral(" from  ") + TableDaten + f.Mandant
+                + f.ListenBed + f.DatensatzBed + f.ParentBed + QStringLiteral(" order by Sortierung "));
+    rec->open();
+
+    const QRgb headerFarbe = FColorHintergrund ? FColorHintergrund : FarbeAusCode(QStringLiteral("S"));
+    const auto header = [&](const QString &text) {
+        TListenEintrag &h = f.M->Add();
+        h.IstHeader = true;
+        h.HeaderText = text;
+        h.FarbeHeader = headerFarbe;
+        ListView_RechtsUpdateObjects(f.View, h);
+    };
+
+    FFuellListe = f.PLD;
+    struct Zurueck {
+        int &ziel;
+        ~Zurueck() { ziel = -1; }
+    } zurueck{FFuellListe};
+
+    for (; !rec->eof(); rec->next()) {
+        if (rec->fieldByName(QStringLiteral("IstEditStatus")).asFloat() > 0)
+            header(QStringLiteral("geänderter Datensatz wird verarbeitet"));
+        const QString kopf = rec->fieldByName(QStringLiteral("Header")).asString();
+        if (!kopf.trimmed().isEmpty())
+            header(kopf);
+
+        for (felder->first(); !felder->eof(); felder->next()) {
+            const QString feldName = felder->fieldByName(QStringLiteral("PFD_FeldName")).asString().trimmed();
+            // A field that names no column of the record has no value to show.
+            if (feldName.isEmpty() || !rec->hasField(feldName))
+                continue;
+            const platform::Field wert = rec->fieldByName(feldName);
+            if (wert.asString().trimmed().isEmpty())
+                continue;
+            // The empty date is day 0 of the date count, 1899-12-30 at midnight.
+            const QDateTime dt = wert.asDateTime();
+            if (feldName.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive) && dt.isValid()
+                && dt.date() == QDate(1899, 12, 30) && dt.time() == QTime(0, 0))
+                continue;
+            const int typ = felder->fieldByName(QStringLiteral("PFD_FeldTyp")).asInteger();
+            TListenEintrag &e = f.M->Add();
+            e.Bezeichnung = felder->fieldByName(QStringLiteral("PFD_Bezeichnung")).asString();
+            e.FarbeBezeichnung = QXUStyleBookVorhanden && FColorBeschriftung ? FColorBeschriftung
+                                                                             : FarbeAusCode(QStringLiteral("S"));
+            FeldWertFormatieren(wert.value(), typ, felder->fieldByName(QStringLiteral("PFD_KEY")).asInteger(), feldName,
+                                e.Text1);
+            e.FarbeText1 = FarbeAusCode(felder->fieldByName(QStringLiteral("PFD_Textfarbe")).asString());
+            e.TextDatenTyp = zahl(typ);
+            e.AccessoryVisible = typ >= 7 && typ <= 10;
+            ListView_RechtsUpdateObjects(f.View, e);
+        }
+
+        KindListenFuellen(f, *rec);
+        if (unterschrift)
+            UnterschriftAbschnitt(f);
+        if (dokumente)
+            DokumenteAbschnitt(f);
+    }
+    untenAnzeigen();
+}
+
+// ------------------------------------------------------------- child lists
+
+void TSorvantoListe::KindListenFuellen(TFill &f, const Query &rec)
+{
+    Q_UNUSED(rec);
+    const QString L = FTableListen, P = TableParentDef, D = TableDaten, M = zahl(MandantID), PLD = zahl(f.PLD),
+                  OBJ = zahl(f.OBJ);
+    QStringList z;
+    z << QStringLiteral("SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
+                        "IstParentDef, PLD_OrderBy, AllowEdit from")
+      << QStringLiteral("(");
+    if (bBerechtigtInsert) {
+        z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
+          << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
+          << QStringLiteral("1 as IstInsert, 0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
+          << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L << QStringLiteral("WHERE ")
+          << L + QStringLiteral(".MandantID = ") + M + QStringLiteral(" AND ")
+          << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND") << L + QStringLiteral(".PLD_SQLInsert <> ''")
+          << QStringLiteral("  union all");
+        z << QStringLiteral("SELECT") << P + QStringLiteral(".PAR_PLD_ID AS PLD_ID,")
+          << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,") << P + QStringLiteral(".PAR_FeldBez AS FeldBez,")
+          << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ") << QStringLiteral("1 as IstInsert, 0 as IstParentDef,")
+          << QStringLiteral("99 as PLD_OrderBy") << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit")
+          << QStringLiteral("FROM") << P
+          << QStringLiteral("INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
+                 + QStringLiteral(".MandantID)")
+          << QStringLiteral("AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
+          << QStringLiteral("WHERE") << P + QStringLiteral(".MandantID = ") + M + QStringLiteral(" AND")
+          << P + QStringLiteral(".PAR_PLD_ID_PAR = ") + PLD + QStringLiteral(" AND")
+          << L + QStringLiteral(".PLD_SQLInsert <> ''") << QStringLiteral("union all");
+    }
+    z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
+      << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
+      << QStringLiteral("0 as IstInsert,0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
+      << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L + QStringLiteral(",") << D
+      << QStringLiteral("WHERE") << L + QStringLiteral(".PLD_ID = ") + D + QStringLiteral(".PLD_ID AND ")
+      << L + QStringLiteral(".MandantID = ") + M + QStringLiteral("  AND ")
+      << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND ")
+      << QStringLiteral("  (") + D + QStringLiteral(".PAR_ID = ") + OBJ + QStringLiteral(" AND ")
+      << D + QStringLiteral(".MandantID = ") + M + QStringLiteral("  )") << QStringLiteral("  ") << QStringLiteral("UNION ALL")
+      << QString();
+    z << QStringLiteral("SELECT ") << P + QStringLiteral(".PAR_PLD_ID as PLD_ID,")
+      << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,") << P + QStringLiteral(".PAR_FeldBez as FeldBez,  ")
+      << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ") << QStringLiteral("0 as IstInsert, 1 as IstParentDef,")
+      << QStringLiteral("99 as PLD_OrderBy") << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit")
+      << QStringLiteral("FROM") << P
+      << QStringLiteral("  INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
+             + QStringLiteral(".MandantID)")
+      << QStringLiteral("  AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
+      << QStringLiteral("WHERE ") + P + QStringLiteral(".PAR_PLD_ID_PAR = ") + PLD + QStringLiteral(" AND ")
+      << P + QStringLiteral(".MandantID = ") + M;
+    z << QStringLiteral("  ) t") << QStringLiteral("GROUP BY") << QStringLiteral("  t.PLD_ID,")
+      << QStringLiteral("  t.PLD_Bezeichnung,") << QStringLiteral("  t.FeldBez,") << QStringLiteral("  t.FeldBezChild")
+      << QStringLiteral("  Order by t.PLD_OrderBy, t.PLD_Bezeichnung");
+
+    auto q = QueryHolen();
+    q->setSql(z.join(QLatin1Char('\n')));
+    q->open();
+    if (q->eof())
+        return;
+
+    TListenEintrag &h = f.M->Add();
+    h.IstHeader = true;
+    h.HeaderText = QStringLiteral("Weiterführend...");
+    h.FarbeHeader = FColorHintergrund ? FColorHintergrund : FarbeAusCode(QStringLiteral("S"));
+
+    for (; !q->eof(); q->next()) {
+        const int pld = q->fieldByName(QStringLiteral("PLD_ID")).asInteger();
+        const QString name = q->fieldByName(QStringLiteral("PLD_Bezeichnung")).asString();
+        const QString feldBez = q->fieldByName(QStringLiteral("FeldBez")).asString();
+        const QString feldBezChild = q->fieldByName(QStringLiteral("FeldBezChild")).asString();
+        if (!ListeErlaubt(pld)
+            || !KindEintragZeigen(f, pld, q->fieldByName(QStringLiteral("IstInsert")).asInteger(),
+                                  q->fieldByName(QStringLiteral("IstParentDef")).asInteger(), feldBez, feldBezChild))
+            continue;
+        TListenEintrag &e = f.M->Add();
+        e.Tag = pld;
+        e.AccessoryVisible = true;
+        e.Bezeichnung.clear();
+        e.Text1 = name;
+        e.FarbeText1 = FarbeAusCode(QStringLiteral("S"));
+        e.TextDatenTyp = QStringLiteral("-1000");
+        e.TextFeldnameID = feldBez;
+        e.TextFeldnameChildID = feldBezChild;
+        e.TextPARAllowEdit = q->fieldByName(QStringLiteral("AllowEdit")).asInteger() == 0 ? QStringLiteral("0")
+                                                                                          : QStringLiteral("1");
+        e.TextListeBezeichnung = name;
+        ListView_RechtsUpdateObjects(f.View, e);
+        if (f.Links) {
+            const TListenPosition *t = FLPC.Letzte();
+            if (t && t->PLD_ID == pld && t->sListenName == name)
+                ListView_Links->setCurrentIndex(f.M->index(f.M->Count() - 1));
+        }
+    }
+}
+
+bool TSorvantoListe::KindEintragZeigen(const TFill &f, int C, int IstInsert, int IstParentDef, const QString &FeldBez,
+                                       const QString &FeldBezChild)
+{
+    if (IstInsert > 0)
+        return true;
+    if (IstParentDef == 0)
+        return true;
+    // The relation's columns come from the company's definitions.
+    if (!IstDatenSpalte(FeldBez) || !IstDatenSpalte(FeldBezChild)) {
+        qCWarning(lcRecords) << "parent definition names no data column:" << FeldBez << FeldBezChild;
+        return false;
+    }
+    const QString D = TableDaten;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
+                              D + QStringLiteral(" QXU_SyncTabelleChild"),
+                              QStringLiteral("INNER JOIN ") + D + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ")
+                                  + D + QStringLiteral(".MandantID)"),
+                              QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D
+                                  + QStringLiteral(".") + FeldBez + QStringLiteral(")"),
+                              QStringLiteral("WHERE"),
+                              D + QStringLiteral(".MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".PLD_ID = ") + zahl(f.PLD) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".OBJ_ID = ") + zahl(f.OBJ) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".SUB_ID = ") + zahl(f.SUB) + QStringLiteral(" AND"),
+                              QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + zahl(C)}
+                      .join(QLatin1Char('\n')));
+        q->open();
+        return !q->eof() && q->fields(0).asInteger() > 0;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot count the children of list" << C << e.what();
+        return false;
+    }
+}
+
+// --------------------------------------------------------- signature section
+
+QString TSorvantoListe::UnterschriftenPfad() const
+{
+    return QDir(QXUDateienPfad).filePath(QStringLiteral("Unterschriften"));
+}
+
+QString TSorvantoListe::DokumentePfad() const
+{
+    return QDir(QXUDateienPfad).filePath(QStringLiteral("Dokumente"));
+}
+
+void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
+{
+    QString lokal;
+    if (!QXUDateienPfad.isEmpty()) {
+        const QDir dir(UnterschriftenPfad());
+        const QStringList treffer =
+            dir.entryList({QStringLiteral("sign_") + zahl(f.PLD) + QStringLiteral("_") + zahl(f.OBJ) + QStringLiteral("_*.jpg")},
+                          QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        if (!treffer.isEmpty())
+            lokal = dir.filePath(treffer.first());
+    }
+    QString server;
+    if (lokal.isEmpty()) {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" select Text2 from ") + TableDaten + QStringLiteral(" where MandantID = ") + zahl(MandantID)
+                  + QStringLiteral(" AND PLD_ID = 99998 AND PAR_ID = :obj AND Zahl1 = :pld AND Zahl2 = 1"));
+        q->setParam(QStringLiteral("obj"), f.OBJ);
+        q->setParam(QStringLiteral("pld"), f.PLD);
+        q->open();
+        if (!q->eof())
+            server = q->fields(0).asString();
+    }
+    if (lokal.isEmpty() && server.trimmed().isEmpty())
+        return;
+
+    f.UnterschriftGezeigt = true;
+    TListenEintrag &h = f.M->Add();
+    h.IstHeader = true;
+    h.HeaderText = QStringLiteral("Unterschrift");
+    h.FarbeHeader = FColorHintergrund ? FColorHintergrund : FarbeAusCode(QStringLiteral("S"));
+
+    TListenEintrag &e = f.M->Add();
+    e.TextDatenTyp = QStringLiteral("-2000");
+    e.AccessoryVisible = false;
+    if (!lokal.isEmpty()) {
+        QImageReader leser(lokal);
+        e.Bild = leser.read();
+        if (e.Bild.isNull())
+            qCWarning(lcRecords) << "cannot read the signature picture" << lokal << leser.errorString();
+    } else if (istSchlichterDateiname(server.trimmed())) {
+        TaskDownloadFilesVonFTP(server.trimmed());
+    } else {
+        qCWarning(lcRecords) << "signature file name of record" << f.OBJ << "is not a plain file name, not fetched";
+    }
+    e.BildVisible = true;
+    e.Hoehe = 100;
+    ImageButtonUnterschrift->hide();
+}
+
+// --------------------------------------------------------- documents section
+
+void TSorvantoListe::DokumenteAbschnitt(TFill &f)
+{
+    try {
+        const QString PLD = zahl(f.PLD), OBJ = zahl(f.OBJ), M = zahl(MandantID);
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 "
+                                 "Uploaded  FROM ")
+                  + TableDaten + QStringLiteral(" WHERE ") + QStringLiteral("  pld_id = 99998 AND ")
+                  + QStringLiteral("  PAR_ID = ") + OBJ + QStringLiteral(" AND ") + QStringLiteral("  Zahl1 = ") + PLD
+                  + QStringLiteral(" AND ") + QStringLiteral("  Zahl2 = 0 AND ") + QStringLiteral("  MandantID = ") + M
+                  + QStringLiteral(" UNION ALL ") + QStringLiteral(" SELECT ") + QStringLiteral(" DAT_Typ Text1, ")
+                  + QStringLiteral(" DAT_Filename Text2, ") + QStringLiteral(" Dat_FilenameInCloud Text3, ")
+                  + QStringLiteral(" DAT_FTPuploaded Uploaded ") + QStringLiteral(" FROM ") + TableDateien
+                  + QStringLiteral("  Where ") + QStringLiteral("  MandantID = ") + M + QStringLiteral(" AND ")
+                  + QStringLiteral("  DAT_PLD_ID = ") + PLD + QStringLiteral(" AND ") + QStringLiteral("  DAT_OBJ_ID = ")
+                  + OBJ + QStringLiteral(" AND ") + QStringLiteral("  DAT_IstUnterschrift = 0 ") + QStringLiteral(" ) ")
+                  + QStringLiteral(" group by Text1,Text2,Text3"));
+        q->open();
+        if (q->eof())
+            return;
+        TListenEintrag &h = f.M->Add();
+        h.IstHeader = true;
+        h.HeaderText = QStringLiteral("Dokumente");
+        h.FarbeHeader = FColorHintergrund ? FColorHintergrund : FarbeAusCode(QStringLiteral("S"));
+        for (; !q->eof(); q->next()) {
+            TListenEintrag &e = f.M->Add();
+            e.Text1 = q->fieldByName(QStringLiteral("Text2")).asString();
+            e.FarbeText1 = FarbeAusCode(QStringLiteral("S"));
+            const QString cloud = q->fieldByName(QStringLiteral("Text3")).asString();
+            const QString bild = bildNameFuerTyp(q->fieldByName(QStringLiteral("Text1")).asString(),
+                                                 q->fieldByName(QStringLiteral("Uploaded")).asFloat() != 0);
+            e.Bild = QImage();
+            if (bild == QLatin1String("PIC") && istSchlichterDateiname(cloud)) {
+                const QString pfad = QDir(DokumentePfad()).filePath(cloud);
+                if (QFileInfo::exists(pfad)) {
+                    QImageReader leser(pfad);
+                    leser.setScaledSize(QSize(45, 45));
+                    e.Bild = leser.read();
+                }
+            }
+            if (e.Bild.isNull())
+                e.Bild = dateitypBild(bild);
+            e.BildVisible = true;
+            e.TextDatenTyp = QStringLiteral("-3000");
+            e.TextFeldnameID = cloud;
+            e.AccessoryVisible = true;
+            ListView_RechtsUpdateObjects(f.View, e);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "documents of record" << f.OBJ << "not shown:" << e.what();
+    }
+}

@@ -1,0 +1,540 @@
+// Showing data: which lists to fill and with which level, the common frame
+// of every fill, the list of lists and the records of a list.
+
+#include "records/SorvantoListe_Fill.h"
+
+#include "platform/logging.h"
+#include "records/ListenModell.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using platform::sql::Query;
+
+namespace {
+QString zahl(int i)
+{
+    return QString::number(i);
+}
+} // namespace
+
+// --------------------------------------------------------------- StarteDatenanzeige
+
+void TSorvantoListe::StarteDatenanzeige(int LinksItemIndex, bool bNurRechts)
+{
+    // While the editor, the selection list or a document is open, redraws are dropped.
+    if (TabControl1->currentWidget() != TabItem_QXU)
+        return;
+
+    if (QXUiAmPhone) {
+        Layout_Links->hide();
+        if (!bBinBeimListeFuellen)
+            ListeFuellen(ListView_Rechts, ListenID, ObjektID, SubID, ParentID, bListenAnsicht, FBIstParentDefEintrag);
+        return;
+    }
+
+    Layout_Links->setFixedWidth(qMax(1, ContainerLayout->width() / 2));
+    bool linksOhneDatensatz = false;
+    if (!bNurRechts) {
+        if (LinksItemIndex >= 0) {
+            if (LinksItemIndex < FModellLinks->Count())
+                ListView_Links->setCurrentIndex(FModellLinks->index(LinksItemIndex));
+        } else if (ListenID != 0 || ParentID != 0) {
+            Layout_Links->show();
+            if (!bBinBeimListeFuellen) {
+                int pld = 0, obj = 0, sub = 0, par = 0;
+                bool bla = true;
+                QString feld;
+                LinkeEbeneErmitteln(pld, obj, sub, par, bla, feld);
+                ListeFuellen(ListView_Links, pld, obj, sub, par, bla, FBIstParentDefEintrag);
+                linksOhneDatensatz = obj == 0;
+            }
+        } else {
+            Layout_Links->hide();
+        }
+    }
+
+    if (bBinBeimListeFuellen)
+        return;
+    if (linksOhneDatensatz) {
+        // The right half stays empty until a record is chosen on the left.
+        FModellRechts->Clear();
+        return;
+    }
+    if (TListenPosition *top = FLPC.Letzte()) {
+        ListenID = top->PLD_ID;
+        ObjektID = top->OBJ_ID;
+        ParentID = top->PAR_ID;
+        bListenAnsicht = top->bListenansicht;
+        FBIstParentDefEintrag = top->bIstParentDefEintrag;
+    }
+    ListeFuellen(ListView_Rechts, ListenID, ObjektID, SubID, ParentID, bListenAnsicht, FBIstParentDefEintrag);
+}
+
+void TSorvantoListe::ResetAufAnfang()
+{
+    ListenID = FStartListenID;
+    ObjektID = FStartObjektID;
+    ParentID = FStartParentID;
+    StarteDatenanzeige(-1, false);
+}
+
+void TSorvantoListe::LinkeEbeneErmitteln(int &PLD, int &OBJ, int &SUB, int &PAR, bool &bLA, QString &sFeldnameChildID)
+{
+    PLD = ListenID;
+    OBJ = ObjektID;
+    SUB = SubID;
+    PAR = ParentID;
+    bLA = true;
+    sFeldnameChildID = QStringLiteral("PAR_ID");
+    if (const TListenPosition *top = FLPC.Letzte()) {
+        PLD = top->leftPLD_ID;
+        OBJ = top->leftOBJ_ID;
+        SUB = top->leftSUB_ID;
+        PAR = top->leftPAR_ID;
+        bLA = top->leftbListenansicht;
+        if (FLPC.Count() >= 2)
+            sFeldnameChildID = top->leftsFeldnameChildID;
+    } else {
+        PLD = FStartListenID;
+        OBJ = FStartObjektID;
+        SUB = StartSubID;
+        PAR = FStartParentID;
+        bLA = true;
+    }
+}
+
+// ------------------------------------------------------------- the fill frame
+
+void TSorvantoListe::ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, int PAR, bool bLA,
+                                  bool bIstParentDefEintrag)
+{
+    if (bBinBeimListeFuellen)
+        return;
+    TFill f;
+    f.View = View;
+    f.M = ModellFuer(View);
+    f.Links = View == ListView_Links;
+    f.PLD = PLD;
+    f.OBJ = OBJ;
+    f.SUB = SUB;
+    f.PAR = PAR;
+    f.bLA = bLA;
+    f.bIstParentDefEintrag = bIstParentDefEintrag;
+    bBinBeimListeFuellen = true;
+    try {
+        ListeFuellenAblauf(f);
+    } catch (const std::exception &e) {
+        // The list stays usable: what was read so far stays, a header says
+        // that the rest is missing, and the next redraw tries again.
+        qCWarning(lcRecords) << "list fill failed, list" << PLD << "record" << OBJ << ":" << e.what();
+        f.M->EndAllUpdates();
+        TListenEintrag &h = f.M->Add();
+        h.IstHeader = true;
+        h.HeaderText = QStringLiteral("Daten konnten nicht geladen werden - bitte erneut versuchen");
+        h.FarbeHeader = 0xFFE94130;
+    } catch (...) {
+        qCWarning(lcRecords) << "list fill failed with an unknown error, list" << PLD;
+        f.M->EndAllUpdates();
+    }
+    f.M->EndAllUpdates();
+    bBinBeimListeFuellen = false;
+}
+
+void TSorvantoListe::ListeFuellenAblauf(TFill &f)
+{
+    if (!QXUiAmPhone && f.bLA && !FBinBeimSearchen)
+        SucheAnzeigen(false);
+    f.w = TextBreite(f.View);
+    if (f.PLD == 0 && f.PAR == 0) {
+        ListenDerListenFuellen(f);
+    } else {
+        VorbereitungFuellen(f);
+        if (f.bLA)
+            DatensaetzeFuellen(f);
+        else
+            DetailFuellen(f);
+    }
+    FillEnde(f);
+}
+
+void TSorvantoListe::FillEnde(TFill &f)
+{
+    f.M->EndAllUpdates();
+    if (QXUGibListenEbene)
+        QXUGibListenEbene(this, f.PLD, f.bLA);
+    if (!f.Links) {
+        if (!FLPC.IstLetzteStufeIdent(f.PLD, f.OBJ, f.PAR, f.bLA)) {
+            FLPC.Add(TListenPosition::CreateMitWerten(f.PLD, f.OBJ, f.SUB, f.PAR, f.bLA, f.bIstParentDefEintrag));
+            FLPC.StufeINC();
+        }
+        TListenPosition *top = FLPC.Letzte();
+        const bool nachSign = EditNachSignErlaubt(f.PLD);
+        if (const TListenPosition *unter = FLPC.Vorletzte()) {
+            top->bUnterschriftVorhanden = f.UnterschriftGezeigt || unter->bUnterschriftVorhanden;
+            top->bEditierenErlaubt = !top->bUnterschriftVorhanden || nachSign;
+        } else {
+            top->bUnterschriftVorhanden = f.UnterschriftGezeigt;
+            top->bEditierenErlaubt = !f.UnterschriftGezeigt && nachSign;
+        }
+        MultiView_Funktionen->setEnabled(!Button_Funktionen->isHidden());
+    }
+    if (!QXUiAmPhone && f.bLA && FBinBeimSearchen)
+        FBinBeimSearchen = false;
+}
+
+QString TSorvantoListe::TitelErmitteln(int PLD)
+{
+    if (QXUIstSorvanto) {
+        if (PLD == FStartListenID)
+            return {};
+        if (const TListenPosition *top = FLPC.Letzte())
+            if (!top->sListenName.isEmpty())
+                return top->sListenName;
+    }
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select PLD_Bezeichnung from ") + FTableListen + QStringLiteral(" Where MandantID = ")
+              + zahl(MandantID) + QStringLiteral(" AND PLD_ID = ") + zahl(PLD));
+    q->open();
+    return q->eof() ? QString() : q->fieldByName(QStringLiteral("PLD_Bezeichnung")).asString();
+}
+
+void TSorvantoListe::AktionsbuttonAnzeigen(bool bAusblenden)
+{
+    if (!QXUAktionsButtonPressedMitListenIDundObjektID || bAusblenden) {
+        Layout_Aktionsbuttons->hide();
+        ButtonAktionButton1->hide();
+        return;
+    }
+    Layout_Aktionsbuttons->setVisible(showAktionsbutton);
+    ButtonAktionButton1->setVisible(showAktionsbutton);
+    if (showAktionsbutton) {
+        QPalette pal = ButtonAktionButton1->palette();
+        pal.setColor(QPalette::ButtonText, QColor::fromRgba(AktionsButtonTextColor));
+        ButtonAktionButton1->setPalette(pal);
+        ButtonAktionButton1->setText(AktionsbuttonText.isEmpty() ? QStringLiteral("drück mich für Aktionen")
+                                                                 : AktionsbuttonText);
+    }
+}
+
+namespace {
+void setzeTitel(QLabel *label, QFrame *bar, const QString &titel)
+{
+    label->setText(titel);
+    bar->setVisible(!titel.isEmpty());
+}
+} // namespace
+
+// --------------------------------------------------------------- list of lists
+
+void TSorvantoListe::ListenDerListenFuellen(TFill &f)
+{
+    if (!f.Links)
+        FLPC.clear();
+    UnterschriftLayoutFreigeben(false);
+    SucheAnzeigen(false);
+    for (QWidget *w : {static_cast<QWidget *>(Button_showSearch), static_cast<QWidget *>(Button_sortierung),
+                       static_cast<QWidget *>(Button_NEU), static_cast<QWidget *>(Button_Edit),
+                       static_cast<QWidget *>(Button_Delete), Layout_FotoBtn,
+                       static_cast<QWidget *>(ImageButtonUnterschrift), static_cast<QWidget *>(ToolBar_Unten)})
+        w->hide();
+    if (!QXUAnzeigeBeendet)
+        Button_Retour->hide();
+    ToolbarNewsAnzeigen(true);
+
+    f.M->BeginUpdate();
+    f.M->Clear();
+    setzeTitel(Label_Top, ToolBar1, TitelErmitteln(f.PLD));
+
+    auto q = QueryHolen();
+    if (FVorAbfrage)
+        FVorAbfrage(QStringLiteral("ListenDerListen"));
+    q->setSql(QStringLiteral(" Select * from  ") + FTableListen + QStringLiteral(" Where PLD_Parent = 0 AND MandantID = ")
+              + zahl(MandantID) + QStringLiteral(" order by PLD_OrderBy, PLD_Bezeichnung "));
+    q->open();
+    for (; !q->eof(); q->next()) {
+        const int pld = q->fieldByName(QStringLiteral("PLD_ID")).asInteger();
+        if (!ListeErlaubt(pld))
+            continue;
+        TListenEintrag &e = f.M->Add();
+        e.Tag = pld;
+        e.Bezeichnung.clear();
+        e.Text1 = q->fieldByName(QStringLiteral("PLD_Bezeichnung")).asString();
+        e.TextListeBezeichnung = e.Text1;
+        e.FarbeText1 = FarbeAusCode(QStringLiteral("S"));
+        ListView_RechtsUpdateObjects(f.View, e);
+    }
+    q.reset();
+    f.M->EndUpdate();
+    if (!f.Links)
+        AktionsbuttonAnzeigen(false);
+}
+
+bool TSorvantoListe::ListeErlaubt(int PLD)
+{
+    if (ZeigeAlleListen)
+        return true;
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select BLI_PLD_ID from ") + TableUserListen
+              + QStringLiteral(" where MandantID = :MandantID and BLI_BER_ID = :BerID and BLI_PLD_ID = :PldID "));
+    q->setParam(QStringLiteral("MandantID"), MandantID);
+    q->setParam(QStringLiteral("BerID"), TableUserBerID);
+    q->setParam(QStringLiteral("PldID"), PLD);
+    q->open();
+    return !q->eof();
+}
+
+// -------------------------------------------------- shared preparation
+
+void TSorvantoListe::VorbereitungFuellen(TFill &f)
+{
+    if (f.PLD > 0 && f.bLA) {
+        f.ZusatzSpalte = ZusatzFeldSpalteLesen(f.PLD);
+        f.FarbSpalte = FarbFeldSpalteLesen(f.PLD);
+    }
+    ToolbarNewsAnzeigen(false);
+    Button_showSearch->setVisible(f.bLA);
+    Button_Retour->setText(QString());
+    Button_Retour->show();
+    if (f.PLD == FStartListenID && f.PAR == FStartParentID)
+        AktionsbuttonAnzeigen(f.bLA);
+
+    f.Limit = MaxListenEintraege == 0 ? QStringLiteral("  ")
+                                      : QStringLiteral(" LIMIT ") + zahl(MaxListenEintraege) + QStringLiteral(" ");
+
+    if (f.bLA && Edit_AuswahlSearch->text().trimmed().isEmpty()) {
+        // Loading the stored text is not typing: no search run of its own.
+        const QSignalBlocker block(Edit_AuswahlSearch);
+        Edit_AuswahlSearch->setText(SuchtextLesen(f.PLD));
+        f.SuchtextGeladen = !Edit_AuswahlSearch->text().isEmpty();
+    }
+    if ((!Layout_Search->isHidden() && !Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen) {
+        const TSuchFilter s = SuchFilterSQL(Edit_AuswahlSearch->text(), f.ZusatzSpalte);
+        f.SuchSql = QStringLiteral(" AND ") + s.Sql;
+        f.SuchParameter = s.Parameter;
+    }
+
+    f.Mandant = QStringLiteral(" Where MandantID = ") + zahl(MandantID);
+    f.ListenBed = f.PLD == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + zahl(f.PLD);
+
+    if (QXUIstSorvanto) {
+        // Without a level on the stack (a record opened directly) the level
+        // counts as one reached through PAR_ID.
+        const TListenPosition *t = FLPC.Letzte();
+        const bool d = t ? (f.Links ? t->leftbIstParentDefEintrag : t->bIstParentDefEintrag) : false;
+        QString c = t ? (f.Links ? t->leftsFeldnameChildID : t->sFeldnameChildID) : QString();
+        // The linking column comes from the company's definitions: it is used
+        // only when it names a column of the data table.
+        if (!c.isEmpty() && !IstDatenSpalte(c)) {
+            qCWarning(lcRecords) << "linking column is not a data column:" << c;
+            c.clear();
+        }
+        if (d) {
+            if (f.bLA)
+                f.DatensatzBed = f.OBJ > 0 && !c.isEmpty() ? QStringLiteral(" AND ") + c + QStringLiteral(" = ") + zahl(f.OBJ)
+                                                           : QStringLiteral(" AND OBJ_ID = -1");
+            else
+                f.DatensatzBed = f.OBJ == 0 ? QString() : QStringLiteral(" AND OBJ_ID = ") + zahl(f.OBJ);
+        } else {
+            f.DatensatzBed = f.bLA || f.OBJ == 0 ? QString()
+                                                 : QStringLiteral(" AND OBJ_ID = ") + zahl(f.OBJ)
+                                                       + QStringLiteral(" AND SUB_ID = ") + zahl(f.SUB);
+        }
+        if (FLPC.Count() <= 1) {
+            f.ParentBed = f.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + zahl(f.PAR);
+        } else {
+            const QString spalte = c.isEmpty() ? QStringLiteral("PAR_ID") : c;
+            f.ParentBed = f.PAR == 0 ? QString() : QStringLiteral(" AND ") + spalte + QStringLiteral(" = ") + zahl(f.PAR);
+        }
+    } else {
+        f.DatensatzBed = f.bLA || f.OBJ == 0 ? QString()
+                                             : QStringLiteral(" AND OBJ_ID = ") + zahl(f.OBJ)
+                                                   + QStringLiteral(" AND SUB_ID = ") + zahl(f.SUB);
+        f.ParentBed = f.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + zahl(f.PAR);
+    }
+    f.ExtraFilter = ZusaetzlicherSQLFilter.isEmpty() ? QString() : QStringLiteral(" And ") + ZusaetzlicherSQLFilter;
+
+    setzeTitel(Label_Top, ToolBar1, TitelErmitteln(f.PLD));
+    f.M->BeginUpdate();
+    f.M->Clear();
+}
+
+QString TSorvantoListe::DefinitionsSpalteLesen(const QString &Spalte, int PLD)
+{
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" Select ") + Spalte + QStringLiteral(" from ") + FTableListen
+                  + QStringLiteral(" where MandantID = ") + zahl(MandantID) + QStringLiteral(" and pld_id = :id"));
+        q->setParam(QStringLiteral("id"), PLD);
+        q->open();
+        if (q->eof())
+            return {};
+        const QString name = q->fields(0).asString().trimmed();
+        if (name.isEmpty() || IstDatenSpalte(name))
+            return name;
+        qCWarning(lcRecords) << Spalte << "of list" << PLD << "is not a data column, ignored:" << name;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read" << Spalte << "of list" << PLD << e.what();
+    }
+    return {};
+}
+
+QString TSorvantoListe::ZusatzFeldSpalteLesen(int PLD)
+{
+    return FFeldExist_PLD_ZusatzFeld ? DefinitionsSpalteLesen(QStringLiteral("PLD_ZusatzFeld"), PLD) : QString();
+}
+
+QString TSorvantoListe::FarbFeldSpalteLesen(int PLD)
+{
+    return FFeldExist_PLD_FarbeFeld ? DefinitionsSpalteLesen(QStringLiteral("PLD_FarbeFeld"), PLD) : QString();
+}
+
+// ----------------------------------------------------------- records screen
+
+bool TSorvantoListe::NeueEintraegeVorhanden(int PLD, int PAR)
+{
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" Select count(*) Anzahl from  ") + TableEDIT
+                  + QStringLiteral(" where MandantID = :mandantid and PLD_ID = :PLDID and PAR_ID = :PARID and EditIstNeu = 1"));
+        q->setParam(QStringLiteral("mandantid"), MandantID);
+        q->setParam(QStringLiteral("PLDID"), PLD);
+        q->setParam(QStringLiteral("PARID"), PAR);
+        q->open();
+        return !q->eof() && q->fields(0).asInteger() > 0;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot count pending new records" << e.what();
+        return false;
+    }
+}
+
+QString TSorvantoListe::SortierRichtungSQL() const
+{
+    return FSortierungTag == 1 ? QStringLiteral(" DESC ") : QStringLiteral(" ");
+}
+
+void TSorvantoListe::DatensaetzeFuellen(TFill &f)
+{
+    UnterschriftLayoutFreigeben(false);
+    const bool neu = InsertErlaubt(f.PLD) && FLPC.LetzteStufeEditierenErlaubt();
+    ToolBar_Unten->setVisible(neu);
+    Button_NEU->setVisible(neu);
+    for (QWidget *w : {static_cast<QWidget *>(Button_Edit), static_cast<QWidget *>(Button_Delete), Layout_FotoBtn,
+                       static_cast<QWidget *>(ImageButtonUnterschrift), static_cast<QWidget *>(Button_Funktionen)})
+        w->hide();
+    Button_sortierung->setVisible(ZeigeSortierungASCDESC);
+    SortierungAnzeigen(f.PLD);
+
+    if (NeueEintraegeVorhanden(f.PLD, f.PAR)) {
+        TListenEintrag &e = f.M->Add();
+        e.Tag = -1;
+        e.Bezeichnung = QStringLiteral("Neuer Eintrag wird verarbeitet - bitte warten");
+        e.FarbeBezeichnung = FColorBeschriftung ? FColorBeschriftung : FarbeAusCode(QStringLiteral("S"));
+        e.AccessoryVisible = false;
+        e.Text1.clear();
+        e.Text1Hoehe = 0;
+        e.Hoehe = e.BezeichnungHoehe + 20;
+        e.Text1Breite = f.w;
+    }
+
+    QString sql = QStringLiteral(" Select OBJ_ID, Sortierung,  ifnull((select sum(mandantID) from ") + TableEDIT
+                  + QStringLiteral(" where MandantID = ") + TableDaten + QStringLiteral(".MandantID AND ")
+                  + QStringLiteral(" PLD_ID = ") + TableDaten + QStringLiteral(".PLD_ID AND OBJ_ID = ") + TableDaten
+                  + QStringLiteral(".OBJ_ID ),0) as IstEditStatus ");
+    int spalte = 3;
+    int zusatzIndex = -1, farbIndex = -1;
+    if (!f.ZusatzSpalte.isEmpty()) {
+        sql += QStringLiteral(",") + f.ZusatzSpalte;
+        zusatzIndex = spalte++;
+    }
+    if (!f.FarbSpalte.isEmpty()) {
+        sql += QStringLiteral(",") + f.FarbSpalte;
+        farbIndex = spalte++;
+    }
+    const int subIndex = spalte;
+    sql += QStringLiteral(" , SUB_ID ") + QStringLiteral(" from  ") + TableDaten + f.Mandant + f.ListenBed
+           + f.DatensatzBed + f.ParentBed + f.ExtraFilter + f.SuchSql + UserFilterSQL(f.PLD)
+           + QStringLiteral(" order by upper(Sortierung) ") + SortierRichtungSQL() + f.Limit;
+
+    auto q = QueryHolen();
+    if (FVorAbfrage)
+        FVorAbfrage(QStringLiteral("Datensaetze"));
+    q->setSql(sql);
+    for (auto it = f.SuchParameter.cbegin(); it != f.SuchParameter.cend(); ++it)
+        q->setParam(it.key(), it.value());
+    q->open();
+
+    if ((q->recordCount() >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
+        SucheAnzeigen(true);
+
+    int auswahl = -1;
+    for (; !q->eof(); q->next()) {
+        TListenEintrag &e = f.M->Add();
+        const int obj = q->fields(0).asInteger();
+        const int sub = q->fields(subIndex).asInteger();
+        e.Tag = obj;
+        e.TagString = zahl(sub);
+        e.Bezeichnung = q->fields(2).asFloat() > 0 ? QStringLiteral("geänderter Datensatz wird verarbeitet") : QString();
+        e.FarbeBezeichnung = FColorBeschriftung ? FColorBeschriftung : FarbeAusCode(QStringLiteral("S"));
+        e.Text1 = q->fields(1).asString();
+        const QString farbe = farbIndex >= 0 ? q->fields(farbIndex).asString() : QStringLiteral("S");
+        e.FarbeText1 = FarbeAusCode(farbe);
+        e.FarbeText2 = e.FarbeText1;
+        if (zusatzIndex >= 0) {
+            const QString z = q->fields(zusatzIndex).asString();
+            if (!z.trimmed().isEmpty())
+                e.Text2 = z;
+        }
+        ListView_RechtsUpdateObjects(f.View, e);
+        if (f.Links && obj == f.OBJ && sub == f.SUB)
+            auswahl = f.M->Count() - 1;
+    }
+    q.reset();
+    f.M->EndAllUpdates();
+    if (auswahl >= 0)
+        ListView_Links->setCurrentIndex(f.M->index(auswahl));
+}
+
+QString TSorvantoListe::UserFilterSQL(int PLD)
+{
+    if (TableFilterDef.isEmpty() || TableUserFilter.isEmpty())
+        return {};
+    QString filter;
+    try {
+        const QString F = TableFilterDef, U = TableUserFilter;
+        auto q = QueryHolen();
+        q->setSql(QStringList{QStringLiteral("SELECT "), QStringLiteral("  ") + F + QStringLiteral(".PFI_SQL"),
+                              QStringLiteral("FROM"), QStringLiteral("  ") + U,
+                              QStringLiteral("  INNER JOIN ") + F + QStringLiteral(" ON (") + U
+                                  + QStringLiteral(".UFI_PFI_ID = ") + F + QStringLiteral(".PFI_ID)"),
+                              QStringLiteral("  AND (") + U + QStringLiteral(".MandantID = ") + F
+                                  + QStringLiteral(".MandantID)"),
+                              QStringLiteral("WHERE"),
+                              QStringLiteral("  ") + U + QStringLiteral(".UFI_BER_ID = ") + zahl(TableUserBerID)
+                                  + QStringLiteral(" AND "),
+                              QStringLiteral("  ") + U + QStringLiteral(".UFI_PLD_ID = ") + zahl(PLD)
+                                  + QStringLiteral(" AND "),
+                              QStringLiteral("  ") + U + QStringLiteral(".MandantID = ") + zahl(MandantID)}
+                      .join(QLatin1Char('\n')));
+        q->open();
+        if (!q->eof())
+            filter = q->fields(0).asString();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the group filter of list" << PLD << e.what();
+        return {};
+    }
+    if (filter.trimmed().isEmpty())
+        return {};
+    // The user's short name goes in as an SQL text literal: quotes doubled.
+    QString kurz = UserKurz;
+    kurz.replace(QLatin1Char('\''), QStringLiteral("''"));
+    filter.replace(QStringLiteral("[LPE_ID]"), zahl(UserLPE_ID));
+    filter.replace(QStringLiteral("[UserKurz]"), kurz);
+    // In parentheses, so that an "or" inside cannot reach past the list's
+    // and the company's conditions.
+    return QStringLiteral(" and (") + filter + QStringLiteral(")");
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The state of one list fill, shared by the fill's parts
+// (SorvantoListe_Fill.cpp and SorvantoListe_Detail.cpp).
+
+#include "records/SorvantoListe.h"
+
+#include <QVariantMap>
+
+class QListView;
+class TListenModell;
+
+struct TSorvantoListe::TFill {
+    QListView *View = nullptr;
+    TListenModell *M = nullptr;
+    bool Links = false;
+    int PLD = 0, OBJ = 0, SUB = 0, PAR = 0;
+    bool bLA = false;
+    bool bIstParentDefEintrag = false;
+    bool UnterschriftGezeigt = false;
+    int w = 0;
+
+    // Shared preparation of the records and detail screens.
+    QString ZusatzSpalte, FarbSpalte;
+    QString Limit;
+    bool SuchtextGeladen = false;
+    QString SuchSql;
+    QVariantMap SuchParameter;
+    QString Mandant, ListenBed, DatensatzBed, ParentBed, ExtraFilter;
+};

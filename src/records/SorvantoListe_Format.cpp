@@ -1,0 +1,342 @@
+// How entries look: the layout rule, text measuring, colour letters, the
+// display text of a value by field type, and the small lookups in the list
+// and field definitions.
+
+#include "records/SorvantoListe.h"
+
+#include "platform/logging.h"
+#include "records/ListenModell.h"
+#include "store/dm1.h"
+
+#include <QListView>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using platform::sql::Query;
+
+namespace {
+QString zahl(int i)
+{
+    return QString::number(i);
+}
+
+// The locale's short date with a four-digit year ("05.03.2024").
+QString datumsFormat()
+{
+    QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!f.contains(QLatin1String("yyyy")))
+        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return f;
+}
+
+// The locale's long clock format without the time zone ("14:30:00").
+QString uhrzeitFormat()
+{
+    QString f = QLocale().timeFormat(QLocale::LongFormat);
+    f.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+    return f.trimmed();
+}
+
+QDateTime alsDatum(const QVariant &v)
+{
+    return platform::Field(QString(), v).asDateTime();
+}
+} // namespace
+
+// ------------------------------------------------------------ layout rule
+
+int TSorvantoListe::TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const
+{
+    return Tdm::GetTextHeight(Font, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Breite, Text);
+}
+
+void TSorvantoListe::ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem)
+{
+    const int w = TextBreite(Sender);
+    const bool detail = !bListenAnsicht && Sender->objectName().toUpper() != QLatin1String("LISTVIEW_LINKS");
+    if (AItem.IstHeader) {
+        AItem.FarbeHeader = FColorHintergrund ? FColorHintergrund : AItem.FarbeHeader;
+        AItem.Hoehe = TListenDelegate::HeaderHoehe;
+        return;
+    }
+    const int art = AItem.TextDatenTyp.toInt();
+    if (AItem.TextDatenTyp == QLatin1String("-2000")) {
+        AItem.BildVisible = true;
+        AItem.Hoehe = 100;
+        AItem.AccessoryVisible = false;
+        return;
+    }
+    if (AItem.TextDatenTyp == QLatin1String("-3000")) {
+        AItem.AccessoryVisible = true;
+        AItem.Text1X = 60;
+        AItem.Text1Breite = qMax(10, w - 60);
+        AItem.Text1Y = 10;
+        AItem.Text1Hoehe = TextHoeheBerechnen(TListenDelegate::FontText1(), AItem.Text1, AItem.Text1Breite);
+        AItem.BildVisible = true;
+        AItem.Hoehe = AItem.Text1Hoehe + 40;
+        AItem.Text2Hoehe = 0;
+        return;
+    }
+    if (FColorBeschriftung)
+        AItem.FarbeBezeichnung = FColorBeschriftung;
+    AItem.Text1X = 10;
+    AItem.Text1Breite = w;
+    if (AItem.TextDatenTyp == QLatin1String("-1000")) {
+        AItem.Text1Y = 20;
+        AItem.Text1Hoehe = TextHoeheBerechnen(TListenDelegate::FontText1(), AItem.Text1, w);
+        AItem.AccessoryVisible = true;
+        AItem.Hoehe = AItem.Text1Hoehe + 40;
+        AItem.Text2Hoehe = 0;
+        return;
+    }
+    // Lists, records, field values and the pending notice.
+    if (detail && !AItem.TextDatenTyp.isEmpty())
+        AItem.AccessoryVisible = art >= 7 && art <= 10;
+    AItem.Text1Y = 20;
+    AItem.Text1Hoehe = AItem.Text1.isEmpty() ? 0 : TextHoeheBerechnen(TListenDelegate::FontText1(), AItem.Text1, w);
+    AItem.Text2Y = AItem.Text1Y + AItem.Text1Hoehe;
+    AItem.Text2Hoehe = 0;
+    if (!AItem.Text2.trimmed().isEmpty())
+        AItem.Text2Hoehe = TextHoeheBerechnen(TListenDelegate::FontText2(), AItem.Text2, w);
+    AItem.Hoehe = AItem.BezeichnungHoehe + AItem.Text1Hoehe + AItem.Text2Hoehe + 20;
+}
+
+QRgb TSorvantoListe::FarbeAusCode(const QString &Code) const
+{
+    if (Code == QLatin1String("R"))
+        return 0xFFE94130;
+    if (Code == QLatin1String("G"))
+        return 0xFF08B26F;
+    if (Code == QLatin1String("B"))
+        return 0xFF2F9FF2;
+    if (Code == QLatin1String("V"))
+        return 0xFF947793;
+    return QXUStyleBookVorhanden ? 0xFF49534B : 0xFF000000;
+}
+
+// -------------------------------------------------------- value formatting
+
+void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int PFD_Key, const QString &FeldName,
+                                         QString &Ergebnis)
+{
+    Ergebnis.clear();
+    const bool istNull = !Value.isValid() || Value.isNull();
+    const platform::Field feld(FeldName, Value);
+    const bool zahlSpalte = FeldName.startsWith(QLatin1String("Zahl"), Qt::CaseInsensitive);
+    const bool datumSpalte = FeldName.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive);
+    const auto alsText = [&]() -> QString {
+        if (istNull)
+            return {};
+        if (datumSpalte) {
+            const QDateTime dt = alsDatum(Value);
+            if (dt.isValid())
+                return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), datumsFormat())
+                                                : QLocale().toString(dt, datumsFormat() + QLatin1Char(' ') + uhrzeitFormat());
+        }
+        if (zahlSpalte) {
+            const double d = feld.asFloat();
+            return QLocale().toString(d, 'g', 15).remove(QLocale().groupSeparator());
+        }
+        return feld.asString();
+    };
+    try {
+        switch (FeldTyp) {
+        case 1:
+        case 2:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+            Ergebnis = alsText();
+            break;
+        case 3:
+            if (zahlSpalte) {
+                if (!istNull)
+                    Ergebnis = QLocale().toString(static_cast<qlonglong>(std::llround(feld.asFloat())));
+                Ergebnis.remove(QLocale().groupSeparator());
+            } else {
+                Ergebnis = alsText();
+            }
+            break;
+        case 4:
+            if (zahlSpalte) {
+                if (!istNull) {
+                    const int stellen = qMax(0, DezimalStellenLesen(FFuellListe >= 0 ? FFuellListe : ListenID, PFD_Key));
+                    Ergebnis = QLocale().toString(feld.asFloat(), 'f', stellen);
+                }
+            } else {
+                Ergebnis = alsText();
+            }
+            break;
+        case 5:
+            if (datumSpalte) {
+                const QDateTime dt = alsDatum(Value);
+                if (dt.isValid())
+                    Ergebnis = QLocale().toString(dt.date(), datumsFormat());
+            } else {
+                Ergebnis = alsText();
+            }
+            break;
+        case 6:
+            if (datumSpalte) {
+                const QDateTime dt = alsDatum(Value);
+                if (dt.isValid())
+                    Ergebnis = alsText();
+            } else {
+                Ergebnis = alsText();
+            }
+            break;
+        case 12:
+            if (datumSpalte) {
+                const QDateTime dt = alsDatum(Value);
+                if (dt.isValid())
+                    Ergebnis = QLocale().toString(dt.time(), uhrzeitFormat());
+            } else {
+                Ergebnis = alsText();
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        // A value that cannot be shown stays empty; the rest of the detail is shown.
+        qCWarning(lcRecords) << "value of" << FeldName << "not shown:" << e.what();
+        Ergebnis.clear();
+    }
+}
+
+// ------------------------------------------------------- definition lookups
+
+int TSorvantoListe::DezimalStellenLesen(int PLD_ID, int PFD_Key)
+{
+    if (ProbeCache(FSpalteDezimalStellenExist, TableFelder, QStringLiteral("PFD_AnzDezStellen")) != 1)
+        return 2;
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select PFD_AnzDezStellen from ") + TableFelder
+              + QStringLiteral(" where PFD_PLD_ID = :id and PFD_Key = :PFD_Key and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD_ID);
+    q->setParam(QStringLiteral("PFD_Key"), PFD_Key);
+    q->open();
+    return q->eof() ? 2 : q->fields(0).asInteger();
+}
+
+namespace {
+bool nichtLeer(Query &q)
+{
+    q.open();
+    return !q.eof() && !q.fields(0).asString().trimmed().isEmpty();
+}
+} // namespace
+
+bool TSorvantoListe::InsertErlaubt(int PLD_ID)
+{
+    if (!bBerechtigtInsert || TableEDIT.isEmpty()
+        || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLInsert")) != 1)
+        return false;
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select PLD_SQLInsert from ") + FTableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD_ID);
+    return nichtLeer(*q);
+}
+
+bool TSorvantoListe::UpdateErlaubt(int PLD_ID)
+{
+    if (!bBerechtigtEdit || TableEDIT.isEmpty()
+        || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLUpdate")) != 1)
+        return false;
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select PLD_SQLUpdate from ") + FTableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD_ID);
+    return nichtLeer(*q);
+}
+
+bool TSorvantoListe::DeleteErlaubt(int PLD_ID)
+{
+    if (!bBerechtigtDelete || TableEDIT.isEmpty()
+        || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLDelete")) != 1)
+        return false;
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select PLD_SQLDelete from ") + FTableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD_ID);
+    return nichtLeer(*q);
+}
+
+bool TSorvantoListe::DokNurAnzeige(int PLD_ID)
+{
+    if (ProbeCache(FSpaltePLD_DokNurAnzeigeExist, FTableListen, QStringLiteral("PLD_DokNurAnzeige")) != 1)
+        return false;
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select PLD_DokNurAnzeige from ") + FTableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD_ID);
+    q->open();
+    return !q->eof() && q->fields(0).asInteger() > 0;
+}
+
+bool TSorvantoListe::UnterschriftUndDokumente(int PLD_ID, bool &bDokumente)
+{
+    bDokumente = false;
+    if (ProbeCache(FSpaltePLD_UnterschriftSQLExist, FTableListen, QStringLiteral("PLD_Unterschrift")) != 1)
+        return false;
+    auto q = QueryHolen();
+    q->setSql(QStringLiteral(" select PLD_Unterschrift,PLD_Dokumente from ") + FTableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD_ID);
+    q->open();
+    if (q->eof())
+        return false;
+    bDokumente = q->fields(1).asInteger() > 0;
+    return q->fields(0).asInteger() > 0;
+}
+
+void TSorvantoListe::NurFuerEditFilter(QString &Filter)
+{
+    Filter = ProbeCache(FSpalteNurFuerEditExist, TableFelder, QStringLiteral("PFD_NurFuerEdit")) == 1
+                 ? QStringLiteral(" AND (PFD_NurFuerEdit = 0 )")
+                 : QString();
+}
+
+int TSorvantoListe::WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte)
+{
+    if (!IstDatenSpalte(Spalte)) {
+        qCWarning(lcRecords) << "linking column is not a data column:" << Spalte;
+        return 0;
+    }
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" select ") + Spalte + QStringLiteral(" from ") + TableDaten
+                  + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
+                  + QStringLiteral(" AND PLD_ID = :pld and OBJ_ID = :obj"));
+        q->setParam(QStringLiteral("pld"), PLD_ID);
+        q->setParam(QStringLiteral("obj"), OBJ_ID);
+        q->open();
+        return q->eof() ? 0 : q->fields(0).asInteger();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read" << Spalte << "of record" << OBJ_ID << e.what();
+        return 0;
+    }
+}
+
+bool TSorvantoListe::EditNachSignErlaubt(int PLD)
+{
+    if (!bBerechtigtEdit
+        || ProbeCache(FSpaltePLD_EditNachSignExist, FTableListen, QStringLiteral("PLD_ErlaubeEditNachSign")) != 1)
+        return false;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral(" select PLD_ErlaubeEditNachSign from ") + FTableListen
+                  + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+        q->setParam(QStringLiteral("id"), PLD);
+        q->open();
+        return !q->eof() && q->fields(0).asInteger() == 1;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the signing rule of list" << PLD << e.what();
+        return false;
+    }
+}

@@ -1,0 +1,556 @@
+// The widgets of the list form. Every widget carries its component name as
+// objectName; icon-only buttons have a German tooltip and accessible name.
+
+#include "records/ListenModell.h"
+#include "records/SorvantoListe.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename W>
+W *benannt(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// The toolbar pictures, drawn in code so that the button colour tints them.
+enum class Bild { Zurueck, Auf, Ab, Suche, Loeschen, Neu, Bearbeiten, Funktionen, Foto, Bibliothek, Unterschrift,
+                  Scan, Leeren };
+
+QIcon zeichne(Bild b, const QColor &farbe)
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(farbe);
+    pen.setWidthF(3.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    QPainterPath path;
+    switch (b) {
+    case Bild::Zurueck:
+        path.moveTo(28, 12);
+        path.lineTo(16, 24);
+        path.lineTo(28, 36);
+        break;
+    case Bild::Auf:
+        path.moveTo(24, 38);
+        path.lineTo(24, 10);
+        path.moveTo(14, 20);
+        path.lineTo(24, 10);
+        path.lineTo(34, 20);
+        break;
+    case Bild::Ab:
+        path.moveTo(24, 10);
+        path.lineTo(24, 38);
+        path.moveTo(14, 28);
+        path.lineTo(24, 38);
+        path.lineTo(34, 28);
+        break;
+    case Bild::Suche:
+        path.addEllipse(QPointF(21, 21), 10, 10);
+        path.moveTo(28, 28);
+        path.lineTo(38, 38);
+        break;
+    case Bild::Loeschen:
+        path.moveTo(12, 14);
+        path.lineTo(36, 14);
+        path.moveTo(20, 14);
+        path.lineTo(20, 10);
+        path.lineTo(28, 10);
+        path.lineTo(28, 14);
+        path.moveTo(15, 14);
+        path.lineTo(17, 38);
+        path.lineTo(31, 38);
+        path.lineTo(33, 14);
+        break;
+    case Bild::Neu:
+        path.moveTo(24, 10);
+        path.lineTo(24, 38);
+        path.moveTo(10, 24);
+        path.lineTo(38, 24);
+        break;
+    case Bild::Bearbeiten:
+        path.moveTo(12, 36);
+        path.lineTo(14, 28);
+        path.lineTo(32, 10);
+        path.lineTo(38, 16);
+        path.lineTo(20, 34);
+        path.closeSubpath();
+        break;
+    case Bild::Funktionen:
+        for (int y : {14, 24, 34}) {
+            path.moveTo(12, y);
+            path.lineTo(36, y);
+        }
+        break;
+    case Bild::Foto:
+        path.addRoundedRect(QRectF(8, 16, 32, 22), 4, 4);
+        path.addEllipse(QPointF(24, 27), 6, 6);
+        path.moveTo(18, 16);
+        path.lineTo(20, 11);
+        path.lineTo(28, 11);
+        path.lineTo(30, 16);
+        break;
+    case Bild::Bibliothek:
+        path.addRect(QRectF(10, 12, 28, 24));
+        path.moveTo(12, 32);
+        path.lineTo(20, 22);
+        path.lineTo(27, 30);
+        path.lineTo(31, 26);
+        path.lineTo(36, 32);
+        break;
+    case Bild::Unterschrift:
+        path.moveTo(8, 32);
+        path.cubicTo(14, 10, 20, 40, 26, 22);
+        path.cubicTo(30, 12, 34, 36, 40, 26);
+        path.moveTo(8, 38);
+        path.lineTo(40, 38);
+        break;
+    case Bild::Scan:
+        for (int x : {12, 17, 21, 27, 31, 36}) {
+            path.moveTo(x, 12);
+            path.lineTo(x, 36);
+        }
+        break;
+    case Bild::Leeren:
+        path.addEllipse(QPointF(24, 24), 13, 13);
+        path.moveTo(19, 19);
+        path.lineTo(29, 29);
+        path.moveTo(29, 19);
+        path.lineTo(19, 29);
+        break;
+    }
+    p.drawPath(path);
+    p.end();
+    return QIcon(pm);
+}
+
+QToolButton *bildKnopf(const char *name, Bild b, const QString &hinweis, int breite = 48)
+{
+    auto *k = benannt(new QToolButton, name);
+    k->setIcon(zeichne(b, QColor(Qt::white)));
+    k->setIconSize(QSize(26, 26));
+    k->setFixedSize(breite, 44);
+    k->setAutoRaise(true);
+    k->setToolTip(hinweis);
+    k->setAccessibleName(hinweis);
+    k->setProperty("sorvantoBild", static_cast<int>(b));
+    return k;
+}
+
+QFrame *farbBox(const char *name)
+{
+    auto *f = benannt(new QFrame, name);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+void setzeHintergrund(QWidget *w, QRgb farbe)
+{
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(farbe));
+    w->setPalette(pal);
+}
+
+void setzeSchrift(QWidget *w, QRgb farbe)
+{
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(farbe));
+    pal.setColor(QPalette::ButtonText, QColor::fromRgba(farbe));
+    w->setPalette(pal);
+}
+
+QListView *listenAnsicht(const char *name)
+{
+    auto *v = benannt(new QListView, name);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setUniformItemSizes(false);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setMouseTracking(true);
+    v->setAttribute(Qt::WA_MacShowFocusRect, false);
+    return v;
+}
+
+} // namespace
+
+void TSorvantoListe::BaueUi()
+{
+    ContainerLayout = benannt(new QWidget, "ContainerLayout");
+    auto *wurzel = new QHBoxLayout(ContainerLayout);
+    wurzel->setContentsMargins(0, 0, 0, 0);
+    wurzel->setSpacing(0);
+
+    TabControl1 = benannt(new QStackedWidget, "TabControl1");
+    wurzel->addWidget(TabControl1, 1);
+
+    FModellRechts = new TListenModell(this);
+    FModellLinks = new TListenModell(this);
+    FDelegate = new TListenDelegate(this);
+
+    TabItem_QXU = BaueListenSeite();
+    TabControl1->addWidget(TabItem_QXU);
+    TabItem_EditVSB = BaueEditSeite();
+    TabControl1->addWidget(TabItem_EditVSB);
+    TabItem_Auswahl = BaueAuswahlSeite();
+    TabControl1->addWidget(TabItem_Auswahl);
+
+    TabItem_LEER = benannt(new QWidget, "TabItem_LEER");
+    auto *leer = new QVBoxLayout(TabItem_LEER);
+    leer->setContentsMargins(0, 0, 0, 0);
+    ColorBox_LEER = farbBox("ColorBox_LEER");
+    leer->addWidget(ColorBox_LEER);
+    TabControl1->addWidget(TabItem_LEER);
+
+    TabItem_DocViewer = benannt(new QWidget, "TabItem_DocViewer");
+    auto *doc = new QVBoxLayout(TabItem_DocViewer);
+    Button_DocViewerClose = benannt(new QPushButton(QStringLiteral("Schliessen")), "Button_DocViewerClose");
+    doc->addWidget(Button_DocViewerClose, 0, Qt::AlignRight);
+    doc->addStretch(1);
+    TabControl1->addWidget(TabItem_DocViewer);
+
+    // The functions drawer: a panel at the right edge, shown by Button_Funktionen.
+    MultiView_Funktionen = benannt(new QWidget, "MultiView_Funktionen");
+    MultiView_Funktionen->setFixedWidth(250);
+    auto *mv = new QVBoxLayout(MultiView_Funktionen);
+    mv->setContentsMargins(0, 0, 0, 0);
+    auto *mvKopf = farbBox("ColorBox2");
+    auto *mvKopfL = new QHBoxLayout(mvKopf);
+    mvKopfL->addWidget(benannt(new QLabel(QStringLiteral("Funktionen")), "Label2"));
+    mv->addWidget(mvKopf);
+    ListView_Funktionen = listenAnsicht("ListView_Funktionen");
+    mv->addWidget(ListView_Funktionen, 1);
+    wurzel->addWidget(MultiView_Funktionen);
+
+    VerbindeSignale();
+    SetzeSortierungTag(0);
+    FarbenAnwenden();
+}
+
+QWidget *TSorvantoListe::BaueListenSeite()
+{
+    auto *seite = benannt(new QWidget, "TabItem_QXU");
+    auto *l = new QVBoxLayout(seite);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    ColorBox_qxu = farbBox("ColorBox_qxu");
+    auto *inhalt = new QVBoxLayout(ColorBox_qxu);
+    inhalt->setContentsMargins(0, 0, 0, 0);
+    inhalt->setSpacing(0);
+    l->addWidget(ColorBox_qxu);
+
+    // Top bar: back, title, sort, search.
+    ToolBar1 = benannt(new QFrame, "ToolBar1");
+    ToolBar1->setFixedHeight(48);
+    auto *tb = new QHBoxLayout(ToolBar1);
+    tb->setContentsMargins(0, 0, 0, 0);
+    ColorBox_ToolboxOben = farbBox("ColorBox_ToolboxOben");
+    tb->addWidget(ColorBox_ToolboxOben);
+    auto *oben = new QHBoxLayout(ColorBox_ToolboxOben);
+    oben->setContentsMargins(2, 0, 2, 0);
+    Button_Retour = bildKnopf("Button_Retour", Bild::Zurueck, QStringLiteral("Zurück"));
+    oben->addWidget(Button_Retour);
+    Label_Top = benannt(new QLabel, "Label_Top");
+    Label_Top->setAlignment(Qt::AlignCenter);
+    QFont tf = Label_Top->font();
+    tf.setPixelSize(17);
+    tf.setBold(true);
+    Label_Top->setFont(tf);
+    oben->addWidget(Label_Top, 1);
+    Button_sortierung = bildKnopf("Button_sortierung", Bild::Auf, QStringLiteral("Sortierung umkehren"));
+    oben->addWidget(Button_sortierung);
+    Button_showSearch = bildKnopf("Button_showSearch", Bild::Suche, QStringLiteral("Suche ein- oder ausblenden"));
+    oben->addWidget(Button_showSearch);
+    inhalt->addWidget(ToolBar1);
+
+    // Search bar.
+    Layout_Search = benannt(new QWidget, "Layout_Search");
+    Layout_Search->setFixedHeight(50);
+    auto *sl = new QHBoxLayout(Layout_Search);
+    sl->setContentsMargins(0, 0, 0, 0);
+    ColorBox_Search = farbBox("ColorBox_Search");
+    sl->addWidget(ColorBox_Search);
+    auto *such = new QHBoxLayout(ColorBox_Search);
+    such->setContentsMargins(8, 6, 8, 6);
+    Label_Suche = benannt(new QLabel(QStringLiteral("Suche:")), "Label_Suche");
+    Label_Suche->setFixedWidth(63);
+    such->addWidget(Label_Suche);
+    Edit_AuswahlSearch = benannt(new QLineEdit, "Edit_AuswahlSearch");
+    Edit_AuswahlSearch->setAccessibleName(QStringLiteral("Suchtext"));
+    Edit_AuswahlSearch->setPlaceholderText(QStringLiteral("Suchbegriffe"));
+    such->addWidget(Edit_AuswahlSearch, 1);
+    btnEdit_AuswahlClear = bildKnopf("btnEdit_AuswahlClear", Bild::Leeren, QStringLiteral("Suchtext löschen"), 36);
+    btnEdit_AuswahlClear->setIcon(zeichne(Bild::Leeren, QColor(0x80, 0x80, 0x80)));
+    btnEdit_AuswahlClear->setProperty("sorvantoBild", QVariant());
+    such->addWidget(btnEdit_AuswahlClear);
+    Image_ScanBarcodeUebersicht =
+        bildKnopf("Image_ScanBarcodeUebersicht", Bild::Scan, QStringLiteral("Barcode scannen"), 50);
+    Image_ScanBarcodeUebersicht->setIcon(zeichne(Bild::Scan, QColor(0x40, 0x40, 0x40)));
+    Image_ScanBarcodeUebersicht->setProperty("sorvantoBild", QVariant());
+    such->addWidget(Image_ScanBarcodeUebersicht);
+    inhalt->addWidget(Layout_Search);
+
+    // The two lists side by side; the left one only in the split view.
+    auto *listen = new QHBoxLayout;
+    listen->setContentsMargins(0, 0, 0, 0);
+    listen->setSpacing(0);
+    Layout_Links = benannt(new QWidget, "Layout_Links");
+    Layout_Links->setFixedWidth(400);
+    auto *ll = new QHBoxLayout(Layout_Links);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setSpacing(0);
+    ListView_Links = listenAnsicht("ListView_Links");
+    ListView_Links->setAccessibleName(QStringLiteral("Übergeordnete Liste"));
+    ListView_Links->setModel(FModellLinks);
+    ListView_Links->setItemDelegate(FDelegate);
+    ll->addWidget(ListView_Links, 1);
+    ColorBox3 = farbBox("ColorBox3");
+    ColorBox3->setFixedWidth(1);
+    setzeHintergrund(ColorBox3, 0xFFDDDDDD);
+    ll->addWidget(ColorBox3);
+    listen->addWidget(Layout_Links);
+    Layout_Links->hide();
+    ListView_Rechts = listenAnsicht("ListView_Rechts");
+    ListView_Rechts->setAccessibleName(QStringLiteral("Liste"));
+    ListView_Rechts->setModel(FModellRechts);
+    ListView_Rechts->setItemDelegate(FDelegate);
+    listen->addWidget(ListView_Rechts, 1);
+    inhalt->addLayout(listen, 1);
+
+    Layout_Aktionsbuttons = benannt(new QWidget, "Layout_Aktionsbuttons");
+    auto *al = new QVBoxLayout(Layout_Aktionsbuttons);
+    al->setContentsMargins(0, 0, 0, 0);
+    ButtonAktionButton1 = benannt(new QPushButton, "ButtonAktionButton1");
+    ButtonAktionButton1->setFixedHeight(40);
+    al->addWidget(ButtonAktionButton1);
+    Layout_Aktionsbuttons->hide();
+    inhalt->addWidget(Layout_Aktionsbuttons);
+
+    // Bottom bar.
+    ToolBar_Unten = benannt(new QFrame, "ToolBar_Unten");
+    ToolBar_Unten->setFixedHeight(48);
+    auto *ul = new QHBoxLayout(ToolBar_Unten);
+    ul->setContentsMargins(0, 0, 0, 0);
+    ColorBox_ToolboxUnten = farbBox("ColorBox_ToolboxUnten");
+    ul->addWidget(ColorBox_ToolboxUnten);
+    auto *unten = new QHBoxLayout(ColorBox_ToolboxUnten);
+    unten->setContentsMargins(2, 0, 2, 0);
+    Button_Delete = bildKnopf("Button_Delete", Bild::Loeschen, QStringLiteral("Datensatz löschen"));
+    unten->addWidget(Button_Delete);
+    ImageButtonUnterschrift = bildKnopf("ImageButtonUnterschrift", Bild::Unterschrift, QStringLiteral("Unterschreiben"));
+    unten->addWidget(ImageButtonUnterschrift);
+    Layout_FotoBtn = benannt(new QWidget, "Layout_FotoBtn");
+    Layout_FotoBtn->setFixedWidth(137);
+    auto *fl = new QHBoxLayout(Layout_FotoBtn);
+    fl->setContentsMargins(0, 0, 0, 0);
+    Button_Foto = bildKnopf("Button_Foto", Bild::Foto, QStringLiteral("Foto aufnehmen"));
+    fl->addWidget(Button_Foto);
+    Button_FotoLibrary = bildKnopf("Button_FotoLibrary", Bild::Bibliothek, QStringLiteral("Fotobibliothek"));
+    fl->addWidget(Button_FotoLibrary);
+    fl->addStretch(1);
+    unten->addWidget(Layout_FotoBtn);
+    unten->addStretch(1);
+    Button_NEU = bildKnopf("Button_NEU", Bild::Neu, QStringLiteral("Neuer Datensatz"));
+    unten->addWidget(Button_NEU);
+    Button_Edit = bildKnopf("Button_Edit", Bild::Bearbeiten, QStringLiteral("Datensatz bearbeiten"));
+    unten->addWidget(Button_Edit);
+    Button_Funktionen = bildKnopf("Button_Funktionen", Bild::Funktionen, QStringLiteral("Funktionen"));
+    unten->addWidget(Button_Funktionen);
+    inhalt->addWidget(ToolBar_Unten);
+
+    Layout_Progressbar = benannt(new QWidget, "Layout_Progressbar");
+    Layout_Progressbar->setFixedHeight(20);
+    auto *pl = new QHBoxLayout(Layout_Progressbar);
+    pl->setContentsMargins(0, 0, 0, 0);
+    ColorBox_Progressbar = farbBox("ColorBox_Progressbar");
+    setzeHintergrund(ColorBox_Progressbar, 0xFFEAEAD1);
+    pl->addWidget(ColorBox_Progressbar);
+    auto *pbl = new QHBoxLayout(ColorBox_Progressbar);
+    pbl->setContentsMargins(4, 2, 4, 2);
+    ProgressBar1 = benannt(new QProgressBar, "ProgressBar1");
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pbl->addWidget(ProgressBar1);
+    inhalt->addWidget(Layout_Progressbar);
+    return seite;
+}
+
+QWidget *TSorvantoListe::BaueEditSeite()
+{
+    auto *seite = benannt(new QWidget, "TabItem_EditVSB");
+    auto *l = new QVBoxLayout(seite);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    ToolBar4 = benannt(new QFrame, "ToolBar4");
+    ToolBar4->setFixedHeight(48);
+    auto *tb = new QHBoxLayout(ToolBar4);
+    tb->setContentsMargins(0, 0, 0, 0);
+    ColorBox_ToolboxEdit = farbBox("ColorBox_ToolboxEdit");
+    tb->addWidget(ColorBox_ToolboxEdit);
+    auto *k = new QHBoxLayout(ColorBox_ToolboxEdit);
+    Button_EditAbbrechen = benannt(new QPushButton(QStringLiteral("Abbrechen")), "Button_EditAbbrechen");
+    k->addWidget(Button_EditAbbrechen);
+    Label_TopEdit = benannt(new QLabel(QStringLiteral("Editor")), "Label_TopEdit");
+    Label_TopEdit->setAlignment(Qt::AlignCenter);
+    k->addWidget(Label_TopEdit, 1);
+    Button_EditSpeichern = benannt(new QPushButton(QStringLiteral("Speichern")), "Button_EditSpeichern");
+    k->addWidget(Button_EditSpeichern);
+    l->addWidget(ToolBar4);
+    ColorBox_VSB = farbBox("ColorBox_VSB");
+    l->addWidget(ColorBox_VSB, 1);
+    return seite;
+}
+
+QWidget *TSorvantoListe::BaueAuswahlSeite()
+{
+    auto *seite = benannt(new QWidget, "TabItem_Auswahl");
+    auto *l = new QVBoxLayout(seite);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    ColorBox_Auswahl = farbBox("ColorBox_Auswahl");
+    auto *inhalt = new QVBoxLayout(ColorBox_Auswahl);
+    inhalt->setContentsMargins(0, 0, 0, 0);
+    inhalt->setSpacing(0);
+    l->addWidget(ColorBox_Auswahl);
+    ToolBar2 = benannt(new QFrame, "ToolBar2");
+    ToolBar2->setFixedHeight(48);
+    auto *tb = new QHBoxLayout(ToolBar2);
+    tb->setContentsMargins(0, 0, 0, 0);
+    ColorBox_AuswahlOben = farbBox("ColorBox_AuswahlOben");
+    tb->addWidget(ColorBox_AuswahlOben);
+    auto *k = new QHBoxLayout(ColorBox_AuswahlOben);
+    Button_AuswahlAbbrechen = bildKnopf("Button_AuswahlAbbrechen", Bild::Zurueck, QStringLiteral("Auswahl abbrechen"));
+    k->addWidget(Button_AuswahlAbbrechen);
+    Label_AuswahlOben = benannt(new QLabel, "Label_AuswahlOben");
+    k->addWidget(Label_AuswahlOben, 1);
+    Button_AuswahlSucheToggle =
+        bildKnopf("Button_AuswahlSucheToggle", Bild::Suche, QStringLiteral("Suche ein- oder ausblenden"));
+    k->addWidget(Button_AuswahlSucheToggle);
+    inhalt->addWidget(ToolBar2);
+    Layout_AuswahlSuche = benannt(new QWidget, "Layout_AuswahlSuche");
+    Layout_AuswahlSuche->setFixedHeight(50);
+    auto *sl = new QHBoxLayout(Layout_AuswahlSuche);
+    ColorBox_AuswahlSuche = farbBox("ColorBox_AuswahlSuche");
+    sl->addWidget(ColorBox_AuswahlSuche);
+    auto *s = new QHBoxLayout(ColorBox_AuswahlSuche);
+    Label_AuswahlSuche = benannt(new QLabel(QStringLiteral("Suche:")), "Label_AuswahlSuche");
+    s->addWidget(Label_AuswahlSuche);
+    Edit_AuswahlSuche = benannt(new QLineEdit, "Edit_AuswahlSuche");
+    Edit_AuswahlSuche->setAccessibleName(QStringLiteral("Suchtext der Auswahl"));
+    s->addWidget(Edit_AuswahlSuche, 1);
+    Button_EditAuswahlSucheClear =
+        bildKnopf("Button_EditAuswahlSucheClear", Bild::Leeren, QStringLiteral("Suchtext löschen"), 36);
+    s->addWidget(Button_EditAuswahlSucheClear);
+    Image_ScanBarcodeAuswahl = bildKnopf("Image_ScanBarcodeAuswahl", Bild::Scan, QStringLiteral("Barcode scannen"), 50);
+    s->addWidget(Image_ScanBarcodeAuswahl);
+    Layout_AuswahlSuche->hide();
+    inhalt->addWidget(Layout_AuswahlSuche);
+    ListView_Auswahl = listenAnsicht("ListView_Auswahl");
+    inhalt->addWidget(ListView_Auswahl, 1);
+    setzeHintergrund(ColorBox_Auswahl, 0xFFEAEAD1);
+    return seite;
+}
+
+void TSorvantoListe::VerbindeSignale()
+{
+    // Each handler runs in the form's context: when the form is gone, so is
+    // the connection.
+    connect(Button_Retour, &QToolButton::clicked, this, [this] { Button_RetourClick(); });
+    connect(Button_showSearch, &QToolButton::clicked, this, [this] { Button_showSearchClick(); });
+    connect(Button_sortierung, &QToolButton::clicked, this, [this] { Button_sortierungClick(); });
+    connect(Edit_AuswahlSearch, &QLineEdit::textChanged, this, [this] { Edit_AuswahlSearchChangeTracking(); });
+    connect(btnEdit_AuswahlClear, &QToolButton::clicked, this, [this] { btnEdit_AuswahlClearClick(); });
+    connect(ListView_Rechts, &QListView::clicked, this,
+            [this](const QModelIndex &i) { ListView_RechtsItemClick(i.row()); });
+    connect(ListView_Rechts, &QListView::activated, this, [this](const QModelIndex &i) {
+        // Enter on an entry acts as a click (keyboard users); a mouse click
+        // already arrived through clicked().
+        if (ListView_Rechts->hasFocus() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            ListView_RechtsItemClick(i.row());
+    });
+    connect(ListView_Links, &QListView::clicked, this,
+            [this](const QModelIndex &i) { ListView_LinksItemClick(i.row()); });
+    connect(ButtonAktionButton1, &QPushButton::clicked, this, [this] { ButtonAktionButton1Click(); });
+    connect(Button_Edit, &QToolButton::clicked, this, [this] { Button_EditClick(); });
+    connect(Button_NEU, &QToolButton::clicked, this, [this] { Button_NEUClick(); });
+    connect(Button_Delete, &QToolButton::clicked, this, [this] { Button_DeleteClick(); });
+    connect(Button_EditSpeichern, &QPushButton::clicked, this, [this] { Button_EditSpeichernClick(); });
+    connect(Button_EditAbbrechen, &QPushButton::clicked, this, [this] { Button_EditAbbrechenClick(); });
+    connect(ImageButtonUnterschrift, &QToolButton::clicked, this, [this] { ImageButtonUnterschriftClick(); });
+    connect(Button_Foto, &QToolButton::clicked, this, [this] { PermissionStarteFoto(); });
+    connect(Button_FotoLibrary, &QToolButton::clicked, this, [this] { PermissionStarteFotoLibrary(); });
+    connect(Button_DocViewerClose, &QPushButton::clicked, this, [this] { ResetDokumenteAnzeige(); });
+    connect(Button_Funktionen, &QToolButton::clicked, this, [this] {
+        if (MultiView_Funktionen->isEnabled())
+            MultiView_Funktionen->setVisible(!MultiView_Funktionen->isVisible());
+    });
+    ListView_Rechts->viewport()->installEventFilter(this);
+    ListView_Rechts->installEventFilter(this);
+    ListView_Links->installEventFilter(this);
+}
+
+void TSorvantoListe::SetzeSortierungTag(int Tag)
+{
+    FSortierungTag = Tag == 1 ? 1 : 0;
+    const Bild b = FSortierungTag == 1 ? Bild::Ab : Bild::Auf;
+    Button_sortierung->setProperty("sorvantoBild", static_cast<int>(b));
+    Button_sortierung->setIcon(zeichne(b, QColor::fromRgba(FColorButtonText ? FColorButtonText : 0xFFFFFFFF)));
+    const QString hinweis = FSortierungTag == 1 ? QStringLiteral("Absteigend sortiert – umkehren")
+                                                : QStringLiteral("Aufsteigend sortiert – umkehren");
+    Button_sortierung->setToolTip(hinweis);
+    Button_sortierung->setAccessibleName(hinweis);
+}
+
+void TSorvantoListe::FarbenAnwenden()
+{
+    for (QWidget *w : {static_cast<QWidget *>(ColorBox_ToolboxOben), static_cast<QWidget *>(ColorBox_ToolboxEdit),
+                       static_cast<QWidget *>(ColorBox_ToolboxUnten), static_cast<QWidget *>(ColorBox_VSB),
+                       static_cast<QWidget *>(ColorBox_Search), static_cast<QWidget *>(ColorBox_AuswahlSuche),
+                       static_cast<QWidget *>(ColorBox_AuswahlOben), static_cast<QWidget *>(ColorBox_LEER)})
+        setzeHintergrund(w, FColorHintergrund ? FColorHintergrund : 0xFF3C4A5A);
+    // The lists stay light whatever the theme: entries are drawn on white.
+    setzeHintergrund(ColorBox_qxu, 0xFFF5F5F5);
+    setzeHintergrund(ColorBox_Auswahl, 0xFFEAEAD1);
+    const QRgb top = FColorSchriftTop ? FColorSchriftTop : 0xFFFFFFFF;
+    setzeSchrift(Label_Top, top);
+    setzeSchrift(Label_TopEdit, top);
+    const QRgb besch = FColorBeschriftung ? FColorBeschriftung : 0xFFFFFFFF;
+    setzeSchrift(Label_Suche, besch);
+    setzeSchrift(Label_AuswahlSuche, besch);
+    setzeSchrift(Label_AuswahlOben, besch);
+    const QRgb knopf = FColorButtonText ? FColorButtonText : 0xFFFFFFFF;
+    for (QToolButton *k : {Button_Retour, Button_showSearch, Button_Edit, Button_NEU, Button_Delete, Button_Foto,
+                           Button_FotoLibrary, ImageButtonUnterschrift, Button_Funktionen}) {
+        const QVariant b = k->property("sorvantoBild");
+        if (b.isValid())
+            k->setIcon(zeichne(static_cast<Bild>(b.toInt()), QColor::fromRgba(knopf)));
+    }
+    if (Button_sortierung)
+        SetzeSortierungTag(FSortierungTag);
+    for (QWidget *w : {static_cast<QWidget *>(ButtonAktionButton1), static_cast<QWidget *>(Button_EditSpeichern),
+                       static_cast<QWidget *>(Button_EditAbbrechen)})
+        setzeSchrift(w, knopf);
+}
