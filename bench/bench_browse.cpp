@@ -20,8 +20,8 @@
 #include "store/dm1.h"
 #include "support/StoreFixture.h"
 
-#if __has_include("records/MorvaneTarnListe1.h")
-#include "records/MorvaneTarnListe1.h"
+#if __has_include("records/SorvantoListe.h")
+#include "records/SorvantoListe.h"
 #define BENCH_MIT_LISTE 1
 #else
 #define BENCH_MIT_LISTE 0
@@ -418,7 +418,7 @@ QString suchBedingung(int woerter, const QString &zusatz, bool faltung)
                                         : QStringLiteral("Sortierung || ' ' || ifnull(") + zusatz + QStringLiteral(",'')");
     QString r;
     for (int i = 0; i < woerter; ++i) {
-        const QString c = faltung ? QStringLiteral("(bench_falten(%1) like :wl%2)").arg(ex).arg(i)
+        const QString c = faltung ? QStringLiteral("(foldcase(%1) like :wl%2)").arg(ex).arg(i)
                                   : QStringLiteral("((lower(%1) like :wl%2) or (upper(%1) like :wu%2))").arg(ex).arg(i);
         r += (i == 0 ? QString() : QStringLiteral(" and ")) + c;
     }
@@ -433,6 +433,19 @@ QString recordsSql(int pld, const QString &zusatz, const QString &farbe, const Q
            + suche + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
 }
 
+// The journal mark from one grouped pass over the journal instead of one
+// pass per row shown.
+QString recordsJournalJoinSql(int pld, const QString &zusatz, const QString &farbe, const QString &suche)
+{
+    const QString p = QString::number(pld);
+    return QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus ") + (zusatz.isEmpty() ? QString() : "," + zusatz)
+           + (farbe.isEmpty() ? QString() : "," + farbe) + QStringLiteral(" , SUB_ID  from  ") + D
+           + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E + QStringLiteral(" where MandantID = ") + M
+           + QStringLiteral(" and PLD_ID = ") + p + QStringLiteral(" group by OBJ_ID) j ON j.jo = ") + D
+           + QStringLiteral(".OBJ_ID Where MandantID = ") + M + QStringLiteral(" AND PLD_ID = ") + p + suche
+           + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
+}
+
 QString detailSql(int pld, int obj)
 {
     return QStringLiteral(" Select *, ") + editStatusSpalte() + QStringLiteral(" from  ") + D + QStringLiteral(" Where MandantID = ")
@@ -440,7 +453,7 @@ QString detailSql(int pld, int obj)
            + QStringLiteral(" AND SUB_ID = 0 order by Sortierung ");
 }
 
-QString kindListenSql(int pld, int obj)
+QString kindListenSql(int pld, int obj, bool listenZuerst = false)
 {
     const QString p = QString::number(pld), ob = QString::number(obj);
     QStringList z;
@@ -457,7 +470,8 @@ QString kindListenSql(int pld, int obj)
       << "WHERE" << P + ".MandantID = " + M + " AND" << P + ".PAR_PLD_ID_PAR = " + p + " AND" << L + ".PLD_SQLInsert <> ''"
       << "union all";
     z << "SELECT " << L + ".PLD_ID," << L + ".PLD_Bezeichnung," << "'OBJ_ID' as FeldBez," << "'PAR_ID' as FeldBezChild, "
-      << "0 as IstInsert,0 as IstParentDef," << L + ".PLD_OrderBy" << ", 1 as AllowEdit" << "FROM" << L + "," << D << "WHERE"
+      << "0 as IstInsert,0 as IstParentDef," << L + ".PLD_OrderBy" << ", 1 as AllowEdit" << "FROM"
+      << (listenZuerst ? L + " CROSS JOIN" : L + ",") << D << "WHERE"
       << L + ".PLD_ID = " + D + ".PLD_ID AND " << L + ".MandantID = " + M + "  AND " << L + ".PLD_Parent = " + p + " AND "
       << "  (" + D + ".PAR_ID = " + ob + " AND " << D + ".MandantID = " + M + "  )" << "  " << "UNION ALL" << "";
     z << "SELECT " << P + ".PAR_PLD_ID as PLD_ID," << P + ".PAR_Beschriftung as PLD_Bezeichnung," << P + ".PAR_FeldBez as FeldBez,  "
@@ -480,20 +494,6 @@ QString dokumenteSql(int pld, int obj)
            + QString::number(obj) + QStringLiteral(" AND   DAT_IstUnterschrift = 0  )  group by Text1,Text2,Text3");
 }
 
-// Folding for matching: what a case-insensitive match for every letter needs
-// (the cost of a function called per row, for comparison with lower/upper).
-void faltenFunktion(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto *p = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
-    const int n = sqlite3_value_bytes16(argv[0]) / 2;
-    const QString f = QString::fromUtf16(p, n).toCaseFolded();
-    sqlite3_result_text16(ctx, f.utf16(), static_cast<int>(f.size() * 2), SQLITE_TRANSIENT);
-}
-
 struct Messung {
     double ms = 0;
     int zeilen = 0;
@@ -507,6 +507,18 @@ struct Messung {
 
 using Bindung = std::vector<std::pair<QString, QString>>;
 
+// Bytes of the file SQLite maps instead of reading pages into its cache (0: off).
+qint64 gMmapBytes = 0;
+
+void pragma(sqlite3 *db, const QString &sql)
+{
+    char *fehler = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &fehler) != SQLITE_OK) {
+        zeile("!! %s: %s", qPrintable(sql), fehler ? fehler : "?");
+        sqlite3_free(fehler);
+    }
+}
+
 // One statement on the shared connection's handle, every row read as text
 // (as a fill reads them). The connection stays open between statements.
 Messung rohMessen(const QString &sql, const Bindung &b = {})
@@ -514,6 +526,7 @@ Messung rohMessen(const QString &sql, const Bindung &b = {})
     auto *con = TMeineFDConnection::getInstance();
     con->ensureOpen();
     sqlite3 *db = con->handle();
+    pragma(db, QStringLiteral("PRAGMA mmap_size = %1").arg(gMmapBytes));
     int hit0 = 0, miss0 = 0, dummy = 0;
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hit0, &dummy, 0);
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &miss0, &dummy, 0);
@@ -612,7 +625,7 @@ Bindung suchParameter(const QStringList &woerter, bool faltung)
     Bindung b;
     for (int i = 0; i < woerter.size(); ++i) {
         if (faltung) {
-            b.push_back({QStringLiteral(":wl%1").arg(i), u'%' + woerter[i].toCaseFolded() + u'%'});
+            b.push_back({QStringLiteral(":wl%1").arg(i), u'%' + platform::sql::unicodeFold(woerter[i]) + u'%'});
         } else {
             b.push_back({QStringLiteral(":wl%1").arg(i), u'%' + woerter[i].toLower() + u'%'});
             b.push_back({QStringLiteral(":wu%1").arg(i), u'%' + woerter[i].toUpper() + u'%'});
@@ -628,8 +641,6 @@ void anweisungenMessen(const Optionen &o)
     zeile("   open, and once after the connection was closed, as it is 100 ms after the last query)");
     auto *con = TMeineFDConnection::getInstance();
     con->ensureOpen();
-    sqlite3_create_function_v2(con->handle(), "bench_falten", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, faltenFunktion,
-                               nullptr, nullptr, nullptr);
     int cache = 0;
     {
         sqlite3_stmt *st = nullptr;
@@ -697,16 +708,41 @@ void anweisungenMessen(const Optionen &o)
         auto [sql, b] = suche(text, false);
         messeUndZeige(qPrintable(QStringLiteral("\"%1\"").arg(text)), sql, b, 3, text == o.wort);
     }
-    zeile("  the same with a folding function on the connection (one call per row):");
+    zeile("  the same with the connection's folding function foldcase() (one call per row, as the form searches):");
     for (const QString &text : {o.wort, o.zweiWoerter}) {
         auto [sql, b] = suche(text, true);
         messeUndZeige(qPrintable(QStringLiteral("\"%1\" folded").arg(text)), sql, b, 3);
     }
     {
-        auto [sql, b] = suche(o.wort, false);
+        auto [sql, b] = suche(o.wort, true);
         sql.replace(editStatusSpalte(), QStringLiteral(" 0 as IstEditStatus "));
-        messeUndZeige("  \"" + o.wort.toUtf8() + "\" without the journal column", sql, b, 3);
+        messeUndZeige("  \"" + o.wort.toUtf8() + "\" folded, no journal column", sql, b, 3);
     }
+
+    zeile("what would change it (the same file and rows; only the statement or a connection setting differs):");
+    messeUndZeige("records, journal as one grouped join", recordsJournalJoinSql(1, "Text2", "Text4", {}), {}, 5, true);
+    messeUndZeige("child lists, part C led by the lists", kindListenSql(1, 7, true), {}, 5);
+    {
+        const QStringList w = o.wort.split(u' ', Qt::SkipEmptyParts);
+        messeUndZeige(qPrintable(QStringLiteral("\"%1\" folded, grouped journal").arg(o.wort)),
+                      recordsJournalJoinSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", true)),
+                      suchParameter(w, true), 3);
+    }
+    gMmapBytes = qint64(2) << 30;
+    zeile("  with the file mapped (PRAGMA mmap_size = 2 GB, pages read straight from the OS cache):");
+    messeUndZeige("records (the fill's statement)", recordsSql(1, "Text2", "Text4", {}));
+    messeUndZeige("records, grouped journal", recordsJournalJoinSql(1, "Text2", "Text4", {}));
+    messeUndZeige("child lists, part C led by the lists", kindListenSql(1, 7, true));
+    messeUndZeige("orders of the customer (Zahl2 = 8)", recordsSql(1, "Text2", "Text4", {}, QStringLiteral(" AND Zahl2 = 8")));
+    for (const QString &text : {o.wort, o.zweiWoerter}) {
+        const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
+        messeUndZeige(qPrintable(QStringLiteral("\"%1\" folded, grouped journal").arg(text)),
+                      recordsJournalJoinSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", true)),
+                      suchParameter(w, true), 3);
+    }
+    gMmapBytes = 0;
+    con->ensureOpen();
+    pragma(con->handle(), QStringLiteral("PRAGMA mmap_size = 0"));
     con->close();
 }
 
@@ -722,7 +758,7 @@ public:
         m_fenster.resize(1280, 860);
         auto *lay = new QVBoxLayout(&m_fenster);
         lay->setContentsMargins(0, 0, 0, 0);
-        m_liste = new TSorvantoListe(&m_fenster);
+        m_liste = std::make_unique<TSorvantoListe>();
         konfigurieren();
         lay->addWidget(m_liste->ContainerLayout);
         m_fenster.show();
@@ -734,48 +770,51 @@ public:
     void konfigurieren()
     {
         TSorvantoListe &l = *m_liste;
-        l.setFDQueryGet([] { return dm->GetQueryInstance(); });
-        l.setTableListen(QStringLiteral("QXU_ListenDef"));
-        l.setTableFelder(QStringLiteral("QXU_FelderDef"));
-        l.setTableDaten(QStringLiteral("QXU_SyncTabelle"));
-        l.setTableFilterDef(QStringLiteral("QXU_FilterDef"));
-        l.setTableUserFilter(QStringLiteral("QXU_UserFilter"));
-        l.setTableEDIT(QStringLiteral("QXU_SyncTabelleEDIT"));
-        l.setTableParentDef(QStringLiteral("QXU_ParentView"));
-        l.setTableDateien(QStringLiteral("QXU_Dateien"));
-        l.setTableUserListen(QStringLiteral("QXU_UserListen"));
-        l.setMandantID(kMandant);
-        l.setMandantPIN(QStringLiteral("4242"));
-        l.setStartListenID(0);
-        l.setStartObjektID(0);
-        l.setStartSubID(0);
-        l.setStartParentID(0);
-        l.setListenID(0);
-        l.setObjektID(0);
-        l.setSubID(0);
-        l.setParentID(0);
-        l.setbListenAnsicht(true);
-        l.setZeigeSortierungASCDESC(true);
-        l.setMaxListenEintraege(200);
-        l.setTableUserBerID(kBerID);
-        l.setZeigeAlleListen(true);
-        l.setbBerechtigtInsert(true);
-        l.setbBerechtigtEdit(true);
-        l.setbBerechtigtDelete(true);
-        l.setUserLPE_ID(kLpeID);
-        l.setUserKurz(QStringLiteral("bench"));
-        l.setQXUStyleBookVorhanden(true);
-        l.setQXUiAmPhone(!m_o.split);
-        l.setQXUDateienPfad(QDir::tempPath() + QStringLiteral("/sorvanto_bench_dateien"));
-        l.setQXUGibListenEbene([this](QObject *, int, bool) {
+        l.FDQueryGet = []() -> std::unique_ptr<platform::sql::Query> { return dm->GetQueryInstance(); };
+        l.SetTableListen(QStringLiteral("QXU_ListenDef"));
+        l.TableFelder = QStringLiteral("QXU_FelderDef");
+        l.TableDaten = QStringLiteral("QXU_SyncTabelle");
+        l.TableFilterDef = QStringLiteral("QXU_FilterDef");
+        l.TableUserFilter = QStringLiteral("QXU_UserFilter");
+        l.TableEDIT = QStringLiteral("QXU_SyncTabelleEDIT");
+        l.TableParentDef = QStringLiteral("QXU_ParentView");
+        l.TableDateien = QStringLiteral("QXU_Dateien");
+        l.MandantID = kMandant;
+        l.MandantPIN = QStringLiteral("4242");
+        l.SetStartListenID(0);
+        l.SetStartObjektID(0);
+        l.StartSubID = 0;
+        l.SetStartParentID(0);
+        l.ListenID = 0;
+        l.ObjektID = 0;
+        l.SubID = 0;
+        l.ParentID = 0;
+        l.bListenAnsicht = true;
+        l.ZeigeSortierungASCDESC = true;
+        l.QXUGibListenEbene = [this](QObject *, int, bool) {
             ++m_fuellungen;
             m_letzteFuellung = Clock::now();
-        });
+        };
+        l.QXUStyleBookVorhanden = true;
+        l.MaxListenEintraege = 200;
+        l.TableUserListen = QStringLiteral("QXU_UserListen");
+        l.TableUserBerID = kBerID;
+        l.ZeigeAlleListen = true;
+        l.bBerechtigtInsert = true;
+        l.bBerechtigtEdit = true;
+        l.bBerechtigtDelete = true;
+        l.UserLPE_ID = kLpeID;
+        l.UserKurz = QStringLiteral("bench");
+        l.QXUDateienPfad = QDir::tempPath() + QStringLiteral("/sorvanto_bench_dateien");
+        l.QXUiAmPhone = !m_o.split;
     }
 
-    QAbstractItemView *rechts() const { return m_liste->findChild<QAbstractItemView *>(QStringLiteral("ListView_Rechts")); }
-    QLineEdit *suchfeld() const { return m_liste->findChild<QLineEdit *>(QStringLiteral("Edit_AuswahlSearch")); }
-    QAbstractButton *knopf(const char *name) const { return m_liste->findChild<QAbstractButton *>(QString::fromLatin1(name)); }
+    QAbstractItemView *rechts() const { return m_liste->ContainerLayout->findChild<QAbstractItemView *>(QStringLiteral("ListView_Rechts")); }
+    QLineEdit *suchfeld() const { return m_liste->ContainerLayout->findChild<QLineEdit *>(QStringLiteral("Edit_AuswahlSearch")); }
+    QAbstractButton *knopf(const char *name) const
+    {
+        return m_liste->ContainerLayout->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    }
 
     int zeilen() const { return rechts() && rechts()->model() ? rechts()->model()->rowCount() : -1; }
 
@@ -809,7 +848,7 @@ public:
         auto letzte = Clock::now();
         QElapsedTimer w;
         w.start();
-        while (m_fuellungen == vorher && w.elapsed() < 10000) {
+        while (m_fuellungen == vorher && w.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const auto jetzt = Clock::now();
             s.groessteLuecke = std::max(s.groessteLuecke, ms(jetzt - letzte));
@@ -843,7 +882,7 @@ public:
     void zurueck() { messe([this] { knopf("Button_Retour")->click(); }); }
 
     QWidget m_fenster;
-    TSorvantoListe *m_liste = nullptr;
+    std::unique_ptr<TSorvantoListe> m_liste;
     const Optionen &m_o;
     int m_fuellungen = 0;
     Clock::time_point m_letzteFuellung;
@@ -922,44 +961,107 @@ FormErgebnis formMessen(const Optionen &o)
     e.detailMedian = dFill.median();
 
     // Searches typed key by key in the records of list 1.
-    auto tippen = [&](const QString &text, int pauseMs, bool drucken) {
-        f.messe([&] { f.start(); });
-        f.messe([&] { f.klickeZeile(f.zeileMit(QStringLiteral("Aufträge"))); });
+    auto zurListe = [&]() -> QLineEdit * {
+        f.messe([&] { f.m_liste->ResetAufAnfang(); });
+        const int r = f.zeileMit(QStringLiteral("Aufträge"));
+        if (r < 0)
+            return nullptr;
+        f.messe([&] { f.klickeZeile(r); });
         QLineEdit *edit = f.suchfeld();
-        if (!edit) {
-            zeile("!! no Edit_AuswahlSearch");
-            return Statistik{};
-        }
-        if (!edit->isVisible())
+        if (edit && !edit->isVisible())
             f.messe([&] { f.knopf("Button_showSearch")->click(); });
+        if (!edit || !edit->isVisible())
+            return nullptr;
         edit->setFocus();
-        Statistik fill, block, luecke;
-        QString bisher;
+        return edit;
+    };
+    auto taste = [](QLineEdit *edit, QChar c) {
+        // The key of a Latin-1 letter (ü too) is its upper-case code.
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    };
+    auto verlassen = [&]() {
+        // Leave the list as the user does: empty the search box, go back.
+        if (QLineEdit *edit = f.suchfeld())
+            f.messe([&] { edit->clear(); });
+        f.zurueck();
+    };
+    auto tippen = [&](const QString &text, int pauseMs) {
+        Statistik fill;
+        QLineEdit *edit = zurListe();
+        if (!edit) {
+            zeile("!! no search box in the records of list 1");
+            return fill;
+        }
         for (const QChar c : text) {
-            bisher += c;
-            // Latin-1 letters (ü, ß) go in as the key's text.
-            auto s = f.messe([&] { QTest::keyClicks(edit, QString(c)); });
+            auto s = f.messe([&] { taste(edit, c); });
             fill.add(s.gefuellt);
-            block.add(s.blockiert);
-            luecke.add(s.groessteLuecke);
-            if (drucken)
-                zeile("    key %-3s \"%s\": blocked %7.2f ms, filled %7.2f ms, shown %7.2f ms, longest event-loop gap %6.2f ms, "
-                      "%d entries%s",
-                      qPrintable(QString(c)), qPrintable(edit->text()), s.blockiert, s.gefuellt, s.gezeichnet, s.groessteLuecke,
-                      s.zeilen, s.ok ? "" : " (no fill ended)");
+            zeile("    key %-3s \"%s\": blocked %7.2f ms, filled %7.2f ms, shown %7.2f ms, longest event-loop gap %6.2f ms, "
+                  "%d entries%s",
+                  qPrintable(QString(c)), qPrintable(edit->text()), s.blockiert, s.gefuellt, s.gezeichnet, s.groessteLuecke,
+                  s.zeilen, s.ok ? "" : " (no fill ended)");
+            if (!s.ok)
+                break;
             f.ruhe(pauseMs);
         }
-        // Leave the list as the user does: clear the search, go back.
-        edit->clear();
-        f.ruhe(50);
+        verlassen();
         return fill;
     };
+    // Fast typing: keys every burstMs from a timer, as they come from the
+    // keyboard; the window should take each key at once and show the last
+    // text's result without working through every older one first.
+    auto schnell = [&](const QString &text) {
+        QLineEdit *edit = zurListe();
+        if (!edit)
+            return;
+        const int vorher = f.m_fuellungen;
+        int gesendet = 0;
+        Clock::time_point letzteTaste{};
+        double groessteLuecke = 0;
+        auto tick = Clock::now();
+        QTimer tasten, uhr;
+        QObject::connect(&tasten, &QTimer::timeout, [&] {
+            if (gesendet >= text.size())
+                return;
+            if (gesendet == text.size() - 1) {
+                letzteTaste = Clock::now();
+                tasten.stop();
+            }
+            taste(edit, text[gesendet++]);
+        });
+        QObject::connect(&uhr, &QTimer::timeout, [&] {
+            const auto jetzt = Clock::now();
+            groessteLuecke = std::max(groessteLuecke, ms(jetzt - tick));
+            tick = jetzt;
+        });
+        uhr.setTimerType(Qt::PreciseTimer);
+        tasten.setTimerType(Qt::PreciseTimer);
+        const auto t0 = Clock::now();
+        uhr.start(1);
+        tasten.start(o.burstMs);
+        QElapsedTimer w;
+        w.start();
+        while (w.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (gesendet == text.size() && f.m_letzteFuellung > letzteTaste && edit->text() == text)
+                break;
+        }
+        const bool ok = gesendet == text.size() && f.m_letzteFuellung > letzteTaste;
+        uhr.stop();
+        zeile("  \"%s\" typed with %d ms between keys: last key at +%.0f ms, its result filled at +%.0f ms (%.0f ms after the "
+              "last key), %d fills for %d keys, longest event-loop gap %.0f ms, %d entries%s",
+              qPrintable(text), o.burstMs, ms(letzteTaste - t0), ms(f.m_letzteFuellung - t0), ms(f.m_letzteFuellung - letzteTaste),
+              f.m_fuellungen - vorher, static_cast<int>(text.size()), groessteLuecke, f.zeilen(), ok ? "" : " (NOT FINISHED)");
+        verlassen();
+    };
     zeile("search in list 1, one word typed key by key (%d ms between keys):", o.pauseMs);
-    const Statistik ein = tippen(o.wort, o.pauseMs, true);
+    const Statistik ein = tippen(o.wort, o.pauseMs);
     zeile("  one word: per keystroke median %.2f ms, max %.2f ms", ein.median(), ein.max());
     zeile("search in list 1, two words typed key by key:");
-    const Statistik zwei = tippen(o.zweiWoerter, o.pauseMs, true);
+    const Statistik zwei = tippen(o.zweiWoerter, o.pauseMs);
     zeile("  two words: per keystroke median %.2f ms, max %.2f ms", zwei.median(), zwei.max());
+    zeile("fast typing:");
+    schnell(o.wort);
+    schnell(o.zweiWoerter);
     e.einWortMedian = ein.median();
     e.einWortMax = ein.max();
     e.zweiWortMedian = zwei.median();
@@ -972,8 +1074,17 @@ FormErgebnis formMessen(const Optionen &o)
 
 } // namespace
 
+// The offscreen platform says this for every window that sizes itself.
+void meldungen(QtMsgType typ, const QMessageLogContext &ctx, const QString &text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(typ, ctx, text)));
+}
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(meldungen);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
