@@ -818,6 +818,16 @@ public:
 
     int zeilen() const { return rechts() && rechts()->model() ? rechts()->model()->rowCount() : -1; }
 
+    // Entries with a main text (records; the pending-new notice has none).
+    int eintraegeMitText() const
+    {
+        auto *v = rechts();
+        int n = 0;
+        for (int r = 0; v && r < v->model()->rowCount(); ++r)
+            n += v->model()->index(r, 0).data(Qt::DisplayRole).toString().isEmpty() ? 0 : 1;
+        return n;
+    }
+
     // The row whose shown text (its main text) starts with text.
     int zeileMit(const QString &text) const
     {
@@ -894,6 +904,21 @@ void druckeSchritt(const char *name, const Statistik &fill, const Statistik &sho
           name, fill.median(), fill.max(), shown.median(), shown.max(), block.max(), zeilen);
 }
 
+// How many records of list 1 a search for text shows: every word in the sort
+// text or the extra column, whatever the case of any letter, at most 200.
+int erwarteteTreffer(const QString &text)
+{
+    const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
+    auto q = dm->GetQueryInstance();
+    q->setSql(QStringLiteral("select count(*) from (select 1 from ") + D + QStringLiteral(" Where MandantID = ") + M
+              + QStringLiteral(" AND PLD_ID = 1") + suchBedingung(static_cast<int>(w.size()), QStringLiteral("Text2"), true)
+              + QStringLiteral(" limit 200)"));
+    for (const auto &[name, wert] : suchParameter(w, true))
+        q->setParam(name, wert);
+    q->open();
+    return q->fields(0).asInteger();
+}
+
 struct FormErgebnis {
     double listenMedian = 0, recordsMedian = 0, recordsMax = 0, detailMedian = 0, einWortMedian = 0, einWortMax = 0,
            zweiWortMedian = 0, zweiWortMax = 0, burstLuecke = 0;
@@ -903,47 +928,48 @@ struct FormErgebnis {
 FormErgebnis formMessen(const Optionen &o)
 {
     FormErgebnis e;
+    bool fehler = false;
     FormTreiber f(o);
     leer();
     zeile("== through the list form (%s layout, window 1280 x 860, offscreen; fill: to the end of the fill; shown: "
           "painted; %d repetitions)",
           o.split ? "split" : "phone", o.wiederholungen);
-    Statistik lFill, lShown, lBlock, rFill, rShown, rBlock, dFill, dShown, dBlock, kFill, kShown, kBlock;
-    int lZeilen = 0, rZeilen = 0, dZeilen = 0, kZeilen = 0;
+    // One kind of step over the repetitions; a step whose fill never ended
+    // is counted apart, not timed.
+    struct Reihe {
+        Statistik fill, shown, block;
+        int zeilen = 0, fehl = 0;
+        void add(const FormTreiber::Schritt &s)
+        {
+            if (!s.ok) {
+                ++fehl;
+                return;
+            }
+            fill.add(s.gefuellt);
+            shown.add(s.gezeichnet);
+            block.add(s.blockiert);
+            zeilen = s.zeilen;
+        }
+    };
+    Reihe listen, records, detail, kinder;
     f.messe([&] { f.start(); });
     for (int i = 0; i < o.wiederholungen; ++i) {
         // The list of lists, fresh.
-        auto s = f.messe([&] { f.start(); });
-        lFill.add(s.gefuellt);
-        lShown.add(s.gezeichnet);
-        lBlock.add(s.blockiert);
-        lZeilen = s.zeilen;
+        listen.add(f.messe([&] { f.m_liste->ResetAufAnfang(); }));
         const int r = f.zeileMit(QStringLiteral("Aufträge"));
         if (r < 0) {
             zeile("!! the list of lists shows no \"Aufträge\" (%d entries)", f.zeilen());
             return e;
         }
         // The records of the list with 100,000 records.
-        s = f.messe([&] { f.klickeZeile(r); });
-        rFill.add(s.gefuellt);
-        rShown.add(s.gezeichnet);
-        rBlock.add(s.blockiert);
-        rZeilen = s.zeilen;
+        records.add(f.messe([&] { f.klickeZeile(r); }));
         // A record's detail (a different record each time).
         const int rec = std::min(f.zeilen() - 1, 2 + i);
-        s = f.messe([&] { f.klickeZeile(rec); });
-        dFill.add(s.gefuellt);
-        dShown.add(s.gezeichnet);
-        dBlock.add(s.blockiert);
-        dZeilen = s.zeilen;
+        detail.add(f.messe([&] { f.klickeZeile(rec); }));
         // A child list of that record.
         const int kind = f.zeileMit(QStringLiteral("Positionen"));
         if (kind >= 0) {
-            s = f.messe([&] { f.klickeZeile(kind); });
-            kFill.add(s.gefuellt);
-            kShown.add(s.gezeichnet);
-            kBlock.add(s.blockiert);
-            kZeilen = s.zeilen;
+            kinder.add(f.messe([&] { f.klickeZeile(kind); }));
             f.zurueck();
         }
         f.zurueck();
@@ -951,14 +977,21 @@ FormErgebnis formMessen(const Optionen &o)
         // Between the steps a person takes longer than the close delay.
         f.ruhe(o.pauseMs);
     }
-    druckeSchritt("list of lists", lFill, lShown, lBlock, lZeilen);
-    druckeSchritt("records of list 1", rFill, rShown, rBlock, rZeilen);
-    druckeSchritt("detail with child lists", dFill, dShown, dBlock, dZeilen);
-    druckeSchritt("child list \"Positionen\"", kFill, kShown, kBlock, kZeilen);
-    e.listenMedian = lFill.median();
-    e.recordsMedian = rFill.median();
-    e.recordsMax = rFill.max();
-    e.detailMedian = dFill.median();
+    auto drucke = [&](const char *name, const Reihe &r) {
+        druckeSchritt(name, r.fill, r.shown, r.block, r.zeilen);
+        if (r.fehl > 0) {
+            zeile("!! %d of these fills did not end (see the log line above)", r.fehl);
+            fehler = true;
+        }
+    };
+    drucke("list of lists", listen);
+    drucke("records of list 1", records);
+    drucke("detail with child lists", detail);
+    drucke("child list \"Positionen\"", kinder);
+    e.listenMedian = listen.fill.median();
+    e.recordsMedian = records.fill.median();
+    e.recordsMax = records.fill.max();
+    e.detailMedian = detail.fill.median();
 
     // Searches typed key by key in the records of list 1.
     auto zurListe = [&]() -> QLineEdit * {
@@ -995,12 +1028,19 @@ FormErgebnis formMessen(const Optionen &o)
         for (const QChar c : text) {
             auto s = f.messe([&] { taste(edit, c); });
             fill.add(s.gefuellt);
+            const int soll = erwarteteTreffer(edit->text());
+            if (f.eintraegeMitText() != soll) {
+                zeile("!! \"%s\" shows %d records, the data hold %d", qPrintable(edit->text()), f.eintraegeMitText(), soll);
+                fehler = true;
+            }
             zeile("    key %-3s \"%s\": blocked %7.2f ms, filled %7.2f ms, shown %7.2f ms, longest event-loop gap %6.2f ms, "
                   "%d entries%s",
                   qPrintable(QString(c)), qPrintable(edit->text()), s.blockiert, s.gefuellt, s.gezeichnet, s.groessteLuecke,
                   s.zeilen, s.ok ? "" : " (no fill ended)");
-            if (!s.ok)
+            if (!s.ok) {
+                fehler = true;
                 break;
+            }
             f.ruhe(pauseMs);
         }
         verlassen();
@@ -1047,6 +1087,13 @@ FormErgebnis formMessen(const Optionen &o)
         }
         const bool ok = gesendet == text.size() && f.m_letzteFuellung > letzteTaste;
         uhr.stop();
+        if (ok && f.eintraegeMitText() != erwarteteTreffer(text)) {
+            zeile("!! \"%s\" typed fast shows %d records, the data hold %d", qPrintable(text), f.eintraegeMitText(),
+                  erwarteteTreffer(text));
+            fehler = true;
+        }
+        if (!ok)
+            fehler = true;
         zeile("  \"%s\" typed with %d ms between keys: last key at +%.0f ms, its result filled at +%.0f ms (%.0f ms after the "
               "last key), %d fills for %d keys, longest event-loop gap %.0f ms, %d entries%s",
               qPrintable(text), o.burstMs, ms(letzteTaste - t0), ms(f.m_letzteFuellung - t0), ms(f.m_letzteFuellung - letzteTaste),
@@ -1066,7 +1113,7 @@ FormErgebnis formMessen(const Optionen &o)
     e.einWortMax = ein.max();
     e.zweiWortMedian = zwei.median();
     e.zweiWortMax = zwei.max();
-    e.ok = true;
+    e.ok = !fehler;
     return e;
 }
 
