@@ -446,6 +446,22 @@ QString recordsJournalJoinSql(int pld, const QString &zusatz, const QString &far
            + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
 }
 
+// The 200 rows picked without reading the wide rows: the list's row ids from
+// the key index, their sort texts from the existing Sortierung index (both
+// covering), and only the rows shown read from the table.
+QString recordsUeberIndexSql(int pld, const QString &zusatz, const QString &farbe, const QString &ordnung)
+{
+    const QString p = QString::number(pld);
+    return QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus ") + (zusatz.isEmpty() ? QString() : "," + zusatz)
+           + (farbe.isEmpty() ? QString() : "," + farbe) + QStringLiteral(" , SUB_ID  from  ") + D
+           + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E + QStringLiteral(" where MandantID = ") + M
+           + QStringLiteral(" and PLD_ID = ") + p + QStringLiteral(" group by OBJ_ID) j ON j.jo = ") + D
+           + QStringLiteral(".OBJ_ID Where ") + D + QStringLiteral(".rowid in (select s.rowid from ") + D
+           + QStringLiteral(" s INDEXED BY QXU_SyncTabelle_idx_Sortierung where s.rowid in (select rowid from ") + D
+           + QStringLiteral(" where MandantID = ") + M + QStringLiteral(" and PLD_ID = ") + p + QStringLiteral(") order by ")
+           + ordnung + QStringLiteral(" limit 200) order by upper(Sortierung) ");
+}
+
 QString detailSql(int pld, int obj)
 {
     return QStringLiteral(" Select *, ") + editStatusSpalte() + QStringLiteral(" from  ") + D + QStringLiteral(" Where MandantID = ")
@@ -634,6 +650,71 @@ Bindung suchParameter(const QStringList &woerter, bool faltung)
     return b;
 }
 
+// A search over a copy of the list's search texts held in memory: one pass
+// over the rows when the list opens, then per keystroke a filter in memory
+// and only the 200 rows shown read by row id. Measured, not proposed as is:
+// the copy must follow every sync run and edit.
+void speicherSucheMessen(const Optionen &o)
+{
+    struct Text {
+        qint64 rowid;
+        QString gefaltet; // sort text and extra column, folded
+        QString ordnung;  // upper(Sortierung) as SQLite makes it
+    };
+    std::vector<Text> texte;
+    const auto t0 = Clock::now();
+    {
+        auto q = dm->GetQueryInstance();
+        q->setSql(QStringLiteral("select rowid, Sortierung || ' ' || ifnull(Text2,''), upper(Sortierung) from ") + D
+                  + QStringLiteral(" where MandantID = ") + M + QStringLiteral(" and PLD_ID = 1"));
+        q->open();
+        texte.reserve(static_cast<size_t>(q->recordCount()));
+        for (; !q->eof(); q->next())
+            texte.push_back({q->fields(0).asInteger(), platform::sql::unicodeFold(q->fields(1).asString()),
+                             q->fields(2).asString()});
+    }
+    const double laden = ms(Clock::now() - t0);
+    zeile("  search over a copy in memory: loading %zu texts of list 1 took %.1f ms (once per list and sync run)", texte.size(),
+          laden);
+    Statistik je;
+    for (const QString &text : {o.wort.left(1), o.wort.left(3), o.wort, o.zweiWoerter}) {
+        const auto t1 = Clock::now();
+        QStringList woerter;
+        for (const QString &w : text.split(u' ', Qt::SkipEmptyParts))
+            woerter << platform::sql::unicodeFold(w);
+        std::vector<const Text *> treffer;
+        for (const Text &t : texte) {
+            bool alle = true;
+            for (const QString &w : woerter)
+                if (!t.gefaltet.contains(w)) {
+                    alle = false;
+                    break;
+                }
+            if (alle)
+                treffer.push_back(&t);
+        }
+        const size_t n = std::min<size_t>(200, treffer.size());
+        std::partial_sort(treffer.begin(), treffer.begin() + static_cast<long>(n), treffer.end(),
+                          [](const Text *a, const Text *b) { return a->ordnung < b->ordnung; });
+        QStringList ids;
+        for (size_t i = 0; i < n; ++i)
+            ids << QString::number(treffer[i]->rowid);
+        const double filtern = ms(Clock::now() - t1);
+        const auto t2 = Clock::now();
+        auto q = dm->GetQueryInstance();
+        q->setSql(QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus, Text2, Text4, SUB_ID from ") + D
+                  + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E + QStringLiteral(" where MandantID = ")
+                  + M + QStringLiteral(" and PLD_ID = 1 group by OBJ_ID) j ON j.jo = ") + D + QStringLiteral(".OBJ_ID where ") + D
+                  + QStringLiteral(".rowid in (") + (ids.isEmpty() ? QStringLiteral("0") : ids.join(u',')) + QStringLiteral(")")
+                  + QStringLiteral(" order by upper(Sortierung)"));
+        q->open();
+        const double lesen = ms(Clock::now() - t2);
+        je.add(filtern + lesen);
+        zeile("    \"%s\": %zu matches, filter and order in memory %.1f ms, %d rows read by row id %.1f ms", qPrintable(text),
+              treffer.size(), filtern, q->recordCount(), lesen);
+    }
+}
+
 void anweisungenMessen(const Optionen &o)
 {
     leer();
@@ -722,17 +803,22 @@ void anweisungenMessen(const Optionen &o)
     zeile("what would change it (the same file and rows; only the statement or a connection setting differs):");
     messeUndZeige("records, journal as one grouped join", recordsJournalJoinSql(1, "Text2", "Text4", {}), {}, 5, true);
     messeUndZeige("child lists, part C led by the lists", kindListenSql(1, 7, true), {}, 5);
+    messeUndZeige("records picked through the indexes", recordsUeberIndexSql(1, "Text2", "Text4", "upper(s.Sortierung)"), {}, 5,
+                  true);
+    messeUndZeige("  the same ordered by Sortierung", recordsUeberIndexSql(1, "Text2", "Text4", "s.Sortierung"));
     {
         const QStringList w = o.wort.split(u' ', Qt::SkipEmptyParts);
         messeUndZeige(qPrintable(QStringLiteral("\"%1\" folded, grouped journal").arg(o.wort)),
                       recordsJournalJoinSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", true)),
                       suchParameter(w, true), 3);
     }
+    speicherSucheMessen(o);
     gMmapBytes = qint64(2) << 30;
     zeile("  with the file mapped (PRAGMA mmap_size = 2 GB, pages read straight from the OS cache):");
     messeUndZeige("records (the fill's statement)", recordsSql(1, "Text2", "Text4", {}));
     messeUndZeige("records, grouped journal", recordsJournalJoinSql(1, "Text2", "Text4", {}));
     messeUndZeige("child lists, part C led by the lists", kindListenSql(1, 7, true));
+    messeUndZeige("records picked through the indexes", recordsUeberIndexSql(1, "Text2", "Text4", "upper(s.Sortierung)"));
     messeUndZeige("orders of the customer (Zahl2 = 8)", recordsSql(1, "Text2", "Text4", {}, QStringLiteral(" AND Zahl2 = 8")));
     for (const QString &text : {o.wort, o.zweiWoerter}) {
         const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
