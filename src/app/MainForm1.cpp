@@ -6,6 +6,7 @@
 #include "app/LiveUpdate.h"
 #include "app/ToggleSwitch.h"
 #include "platform/ui/Dialogs.h"
+#include "records/SorvantoListe.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
 
@@ -224,6 +225,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The list form is the window's: it goes first, so that nothing reaches
+    // it through the data module afterwards.
+    if (TSorvantoListe *qxu = Listenform()) {
+        dm->Fqxu = nullptr;
+        delete qxu;
+    }
     if (dm) {
         dm->SetLogAktivAbfrage({});
         dm->SetLogListView(nullptr);
@@ -856,8 +863,8 @@ void TMainForm::FormResize(QObject *Sender)
     } catch (...) {
     }
     if (splitten || TabControl1->ActiveTab() == TabItem_QXU) {
-        // The list form lays its lists out again for the new size
-        // (StarteDatenanzeige(-1, False)) once it is hosted here.
+        if (TSorvantoListe *qxu = Listenform())
+            qxu->StarteDatenanzeige(-1, false);
     }
 }
 

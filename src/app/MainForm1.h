@@ -28,6 +28,10 @@ class QToolButton;
 class QVBoxLayout;
 class TClickLabel;
 class TMeineFDQuery;
+class TSorvantoListe;
+namespace platform::sql {
+class Query;
+}
 class TToggleSwitch;
 
 // Application events that a platform may deliver (mobile platforms only).
@@ -181,6 +185,21 @@ public:
     // ------------------------------------ list form host (MainForm1_ListHost.cpp)
     void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);
     void QXUToolbarNewsAnzeige(QObject *Sender, bool bAnzeigen);
+    // The hosted list form (dm->Fqxu), or nullptr.
+    TSorvantoListe *Listenform() const;
+    std::unique_ptr<platform::sql::Query> ListenQueryHolen();
+    void QXUReagiereAufListenEbene(QObject *Sender, int ListenID, bool IstListenansicht);
+    void QXUReagiereAufEditieren(QObject *Sender);
+    void QXUReagiereAufEditStart();
+    void QXUReagiereAufEditCancel();
+    void EditStartWeitergeben();
+    void EditCancelWeitergeben();
+    // The user's rights on the list form (with the scan switches after a
+    // definitions download), the document FTP account, and a redraw unless
+    // an editor is open.
+    void ListenformRechteSetzen(bool mitScan);
+    void ListenformFTPDatenSetzen();
+    void ListenformNeuZeichnen();
 
     // ------------------------------------------------------------ widgets
     // Top bar.

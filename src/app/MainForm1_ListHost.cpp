@@ -1,21 +1,198 @@
-// Hosting the list form on the records page.
-//
-// The list form itself is not hosted yet: QXUstarteAnsicht only reloads the
-// document FTP account and leaves the records page empty.
+// Hosting the list form on the records page: creating and configuring it,
+// and the callbacks that tie its edits to the sync run control.
 
 #include "app/MainForm1.h"
+
+#include "platform/logging.h"
+#include "records/SorvantoListe.h"
 #include "store/dm1.h"
 
 #include <QFrame>
+#include <QLayout>
+
+namespace {
+bool editFensterIstOffen()
+{
+    return dm && dm->FTimeStampEditAbholen > QDateTime::currentDateTime();
+}
+} // namespace
+
+TSorvantoListe *TMainForm::Listenform() const
+{
+    return dm ? dynamic_cast<TSorvantoListe *>(dm->Fqxu) : nullptr;
+}
+
+std::unique_ptr<platform::sql::Query> TMainForm::ListenQueryHolen()
+{
+    return dm->GetQueryInstance();
+}
 
 void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht)
 {
-    Q_UNUSED(ListenID);
-    Q_UNUSED(ObjektID);
-    Q_UNUSED(ParentID);
-    Q_UNUSED(bListenAnsicht);
     dm->DokumenteSetFTPDaten();
     QXUEditVertScrollBoxAktivieren(this, false);
+
+    TSorvantoListe *qxu = Listenform();
+    if (!qxu) {
+        qxu = new TSorvantoListe(this);
+        dm->Fqxu = qxu;
+    }
+
+    qxu->FDQueryGet = [this] { return ListenQueryHolen(); };
+    qxu->SetTableListen(QXU_ListenDef);
+    qxu->TableFelder = QXU_FelderDef;
+    qxu->TableDaten = QXU_SyncTabelle;
+    qxu->TableFilterDef = QXU_FilterDef;
+    qxu->TableUserFilter = QXU_UserFilter;
+    qxu->TableEDIT = QXU_SyncTabelleEDIT;
+    qxu->TableParentDef = QXU_ParentView;
+    qxu->TableDateien = QXU_Dateien;
+    qxu->MandantID = LoginMandantID;
+    qxu->MandantPIN = LoginFirmaPin;
+
+    qxu->SetStartListenID(0);
+    qxu->SetStartObjektID(0);
+    qxu->StartSubID = 0;
+    qxu->SetStartParentID(0);
+    qxu->ListenID = ListenID;
+    qxu->ObjektID = ObjektID;
+    qxu->SubID = 0;
+    qxu->ParentID = ParentID;
+
+    qxu->ZusaetzlicherSQLFilter.clear();
+    qxu->bListenAnsicht = bListenAnsicht;
+    qxu->showAktionsbutton = false;
+    qxu->ZeigeSortierungASCDESC = true;
+    qxu->QXUAktionsButtonPressedMitListenIDundObjektID = nullptr;
+    qxu->QXUAnzeigeBeendet = nullptr;
+    qxu->AktionsbuttonText.clear();
+    qxu->AktionsButtonTextColor = 0xFF8B008B;
+    qxu->bBeimBeendenLayoutFreigeben = false;
+
+    // The callbacks reach the window only while it exists; the list form
+    // goes with the window, so they never outlive it.
+    qxu->QXUGibListenEbene = [this](QObject *s, int id, bool la) { QXUReagiereAufListenEbene(s, id, la); };
+    qxu->QXUReagiereAufEditSpeichern = [this](QObject *s) { QXUReagiereAufEditieren(s); };
+    qxu->QXUReagiereAufEditStart = [this] { EditStartWeitergeben(); };
+    qxu->QXUReagiereAufEditCancel = [this] { EditCancelWeitergeben(); };
+    qxu->QXUVertScrollBoxStatus = [this](QObject *s, bool b) { QXUEditVertScrollBoxAktivieren(s, b); };
+    qxu->QXUStyleBookVorhanden = true;
+    qxu->QXUToolbarNewsAnzeige = [this](QObject *s, bool b) { QXUToolbarNewsAnzeige(s, b); };
+
+    const int pixel = qBound(0, dm->InternalLeseINT(Schluessel::BilderPixelMax, 0), 3);
+    qxu->SetBildGroesseMax((pixel + 1) * 1024);
+    qxu->BildInLibrarySpeichern = false;
+    qxu->MaxListenEintraege = AuswahlMaxAnzahl;
+    qxu->TableUserListen = QXU_UserListen;
+
+    ListenformRechteSetzen(false);
+    qxu->UserKurz = LoginUserKurz;
+
+    qxu->Setqxu_ColorHintergrund(FarbeHintergrund);
+    qxu->Setqxu_ColorSchriftTop(FarbeSchriftTop);
+    qxu->Setqxu_ColorBeschriftung(FarbeBeschriftung);
+    qxu->qxu_ColorGelb = FarbeGelb;
+    qxu->Setqxu_ColorButtonText(FarbeSchriftTop);
+
+    qxu->SetQXUScanFunktionAktivAuswahl(false);
+    qxu->SetQXUScanFunktionAktivListe(false);
+    qxu->QXUDateienPfad = dm->GetDateienPfad();
+
+    if (qxu->ContainerLayout->parentWidget() != ContainerLayout) {
+        ContainerLayout->layout()->addWidget(qxu->ContainerLayout);
+        qxu->ContainerLayout->show();
+    }
+
+    qxu->QXUiAmPhone = FiamPhone ? true : !dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false);
+    ListenformFTPDatenSetzen();
+
+    qxu->StarteDatenanzeige(-1, editFensterIstOffen());
+}
+
+void TMainForm::ListenformRechteSetzen(bool mitScan)
+{
+    TSorvantoListe *qxu = Listenform();
+    if (!qxu)
+        return;
+    qxu->TableUserBerID = dm->BerechtigungGibBerID(LoginMandantID, LoginUserKurz, LoginUserPW);
+    const int ber = qxu->TableUserBerID;
+    qxu->ZeigeAlleListen = dm->BerechtigungGibAlleListenErlaubt(LoginMandantID, ber);
+    qxu->bBerechtigtInsert = dm->BerechtigungGibInsert(LoginMandantID, ber);
+    qxu->bBerechtigtEdit = dm->BerechtigungGibEdit(LoginMandantID, ber);
+    qxu->bBerechtigtDelete = dm->BerechtigungGibDelete(LoginMandantID, ber);
+    if (mitScan) {
+        qxu->SetQXUScanFunktionAktivListe(dm->BerechtigungGibScanAktivListe(LoginMandantID, ber));
+        qxu->SetQXUScanFunktionAktivAuswahl(dm->BerechtigungGibScanAktivAuswahl(LoginMandantID, ber));
+    }
+    qxu->UserLPE_ID = LoginPersonalID;
+}
+
+void TMainForm::ListenformFTPDatenSetzen()
+{
+    TSorvantoListe *qxu = Listenform();
+    if (!qxu)
+        return;
+    qxu->FTP_EigenerFTP = dm->FTP_EigenerFTP();
+    qxu->FTP_Server = dm->FTP_Server();
+    qxu->FTP_User = dm->FTP_User();
+    qxu->FTP_Kennwort = dm->FTP_Kennwort();
+    qxu->FTP_Port = dm->FTP_Port();
+    qxu->FTP_Ordner = dm->FTP_Ordner();
+    qxu->FTP_AESVerwenden = dm->FTP_AESVerwenden();
+    qxu->FTP_AESKey = dm->FTP_AESKey();
+    qxu->FTP_Passive = dm->FTP_Passive();
+    qxu->FTP_UseSSH = dm->FTP_UseSSH();
+}
+
+void TMainForm::ListenformNeuZeichnen()
+{
+    TSorvantoListe *qxu = Listenform();
+    if (qxu && !FQXUSyncGesperrt)
+        qxu->StarteDatenanzeige(-1, editFensterIstOffen());
+}
+
+void TMainForm::QXUReagiereAufListenEbene(QObject *Sender, int ListenID, bool IstListenansicht)
+{
+    Q_UNUSED(Sender);
+    if (ListenID == 0 && IstListenansicht) {
+        if (ToolBar1->isHidden())
+            ToolBar1->show();
+    } else if (ListenID >= 1) {
+        if (!ToolBar1->isHidden())
+            ToolBar1->hide();
+    }
+}
+
+void TMainForm::QXUReagiereAufEditieren(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    FQXUSyncGesperrt = false;
+    // No MQTT client is ever connected, so the edit window always opens.
+    dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addMSecs(20000);
+    if (!dm->FThreadDatenAusCloud)
+        ThreadDatenAusCloudStarten(true);
+}
+
+void TMainForm::EditStartWeitergeben()
+{
+    QXUReagiereAufEditStart();
+}
+
+void TMainForm::EditCancelWeitergeben()
+{
+    QXUReagiereAufEditCancel();
+}
+
+void TMainForm::QXUReagiereAufEditStart()
+{
+    FQXUSyncGesperrt = true;
+}
+
+void TMainForm::QXUReagiereAufEditCancel()
+{
+    FQXUSyncGesperrt = false;
+    if (!dm->FThreadDatenAusCloud)
+        ThreadDatenAusCloudStarten(true);
 }
 
 void TMainForm::QXUToolbarNewsAnzeige(QObject *Sender, bool bAnzeigen)

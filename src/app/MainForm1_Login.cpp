@@ -5,6 +5,7 @@
 #include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
 #include "platform/ui/Dialogs.h"
+#include "records/SorvantoListe.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/dm1.h"
 
@@ -222,7 +223,8 @@ void TMainForm::StarteAnsichtausAppStart()
         bool kennwortVerlangt = false;
         const qint64 minuten = IgnoreAppEventTimeStamp.secsTo(QDateTime::currentDateTime()) / 60;
         if (minuten >= MinutenNeuStart) {
-            // The list form shows its documents anew once it is hosted here.
+            if (TSorvantoListe *qxu = Listenform())
+                qxu->ResetDokumenteAnzeige();
             const int berID = dm->BerechtigungGibBerID(LoginMandantID, LoginUserKurz, LoginUserPW);
             if (dm->BerechtigungGibImmerKennwortAbfragen(LoginMandantID, berID)) {
                 kennwortVerlangt = true;

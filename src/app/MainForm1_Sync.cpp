@@ -463,8 +463,8 @@ void TMainForm::MQTTSenden(const QString &sNachricht)
 }
 
 // -------------------------------------------------------- list form hooks
-// Called only while a list form is hosted (dm->Fqxu). What they do to the
-// list form itself is left to the list form host.
+// Called only while a list form is hosted (dm->Fqxu); the list form parts
+// are in MainForm1_ListHost.cpp.
 
 void TMainForm::ListenformNachSyncStop()
 {
@@ -479,8 +479,7 @@ void TMainForm::ListenformNachSyncStop()
         }
         return;
     }
-    // Otherwise, unless an editor is open (QXUSyncGesperrt), the hosted list
-    // form redraws: StarteDatenanzeige(-1, edit window open).
+    ListenformNeuZeichnen();
 }
 
 void TMainForm::ListenformNachListenLaden()
@@ -490,14 +489,11 @@ void TMainForm::ListenformNachListenLaden()
         dm->InternalSchreibeBool(Schluessel::IstFirstLoad, false);
         return;
     }
-    // Otherwise the hosted list form gets the user's rights again
-    // (TableUserBerID from Tdm::BerechtigungGibBerID, then ZeigeAlleListen,
-    // bBerechtigtInsert/Edit/Delete, QXUScanFunktionAktivListe/Auswahl,
-    // UserLPE_ID) and, unless QXUSyncGesperrt, redraws.
+    ListenformRechteSetzen(true);
+    ListenformNeuZeichnen();
 }
 
 void TMainForm::ListenformFTPDatenUebernehmen()
 {
-    // The hosted list form gets the ten FTP_ properties of the data module,
-    // in the order in which ThreadDatenAusCloudStarten hands them to a run.
+    ListenformFTPDatenSetzen();
 }

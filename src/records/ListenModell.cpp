@@ -159,7 +159,10 @@ void TListenDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setClipRect(r);
 
     if (e.IstHeader) {
-        painter->fillRect(r, QColor(0, 0, 0, 18));
+        // Headers carry the theme's background colour as text: a light text
+        // gets a dark band, a dark text a light one.
+        const bool hellerText = qGray(e.FarbeHeader) > 128;
+        painter->fillRect(r, hellerText ? QColor(0x5D, 0x66, 0x60) : QColor(0xE6, 0xE6, 0xE6));
         painter->setFont(FontHeader());
         painter->setPen(QColor::fromRgba(e.FarbeHeader));
         painter->drawText(r.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,

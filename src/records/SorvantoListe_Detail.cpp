@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 using platform::sql::Query;
@@ -52,8 +53,20 @@ QImage dateitypBild(const QString &name)
     f.setBold(true);
     p.setFont(f);
     p.setPen(farbe);
-    const QString text = name == QLatin1String("UPLOAD") ? QStringLiteral("↑") : name == QLatin1String("DIV") ? QStringLiteral("…") : name;
-    p.drawText(QRectF(18, 30, 56, 44), Qt::AlignCenter, text);
+    if (name == QLatin1String("UPLOAD")) {
+        // An arrow up: waiting for its upload.
+        QPainterPath pfeil;
+        pfeil.moveTo(46, 70);
+        pfeil.lineTo(46, 36);
+        pfeil.moveTo(34, 48);
+        pfeil.lineTo(46, 36);
+        pfeil.lineTo(58, 48);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(farbe, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(pfeil);
+    } else {
+        p.drawText(QRectF(18, 30, 56, 44), Qt::AlignCenter, name == QLatin1String("DIV") ? QStringLiteral("...") : name);
+    }
     p.end();
     return img;
 }
@@ -294,7 +307,7 @@ void TSorvantoListe::KindListenFuellen(TFill &f, const Query &rec)
         if (f.Links) {
             const TListenPosition *t = FLPC.Letzte();
             if (t && t->PLD_ID == pld && t->sListenName == name)
-                ListView_Links->setCurrentIndex(f.M->index(f.M->Count() - 1));
+                f.LinksAuswahl = f.M->Count() - 1;
         }
     }
 }

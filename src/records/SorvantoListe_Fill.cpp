@@ -65,7 +65,11 @@ void TSorvantoListe::StarteDatenanzeige(int LinksItemIndex, bool bNurRechts)
         FModellRechts->Clear();
         return;
     }
-    if (TListenPosition *top = FLPC.Letzte()) {
+    // The list of lists asked for (by the host, say) is shown as asked, even
+    // when the stack still holds the levels of an earlier position.
+    const bool listeDerListen = ListenID == 0 && ParentID == 0;
+    TListenPosition *top = FLPC.Letzte();
+    if (top && !listeDerListen) {
         ListenID = top->PLD_ID;
         ObjektID = top->OBJ_ID;
         ParentID = top->PAR_ID;
@@ -165,6 +169,8 @@ void TSorvantoListe::ListeFuellenAblauf(TFill &f)
 void TSorvantoListe::FillEnde(TFill &f)
 {
     f.M->EndAllUpdates();
+    if (f.Links && f.LinksAuswahl >= 0)
+        ListView_Links->setCurrentIndex(f.M->index(f.LinksAuswahl));
     if (QXUGibListenEbene)
         QXUGibListenEbene(this, f.PLD, f.bLA);
     if (!f.Links) {
@@ -471,7 +477,6 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
     if ((q->recordCount() >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
         SucheAnzeigen(true);
 
-    int auswahl = -1;
     for (; !q->eof(); q->next()) {
         TListenEintrag &e = f.M->Add();
         const int obj = q->fields(0).asInteger();
@@ -491,12 +496,8 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         }
         ListView_RechtsUpdateObjects(f.View, e);
         if (f.Links && obj == f.OBJ && sub == f.SUB)
-            auswahl = f.M->Count() - 1;
+            f.LinksAuswahl = f.M->Count() - 1;
     }
-    q.reset();
-    f.M->EndAllUpdates();
-    if (auswahl >= 0)
-        ListView_Links->setCurrentIndex(f.M->index(auswahl));
 }
 
 QString TSorvantoListe::UserFilterSQL(int PLD)

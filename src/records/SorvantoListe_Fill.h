@@ -17,6 +17,7 @@ struct TSorvantoListe::TFill {
     bool bLA = false;
     bool bIstParentDefEintrag = false;
     bool UnterschriftGezeigt = false;
+    int LinksAuswahl = -1; // entry of the left list to select once the fill is done
     int w = 0;
 
     // Shared preparation of the records and detail screens.

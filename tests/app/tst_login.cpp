@@ -224,9 +224,16 @@ private slots:
         nochmal(keys);
         QCOMPARE(fx.tdm().InternalLeseBool(QStringLiteral("IstFirstLoad"), true), false);
 
+        // A query kept open holds the file for the main thread, so the run the
+        // login starts cannot finish its full reload (and date it) before the
+        // reset is looked at.
+        auto haltDieDatei = fx.tdm().GetQueryInstance();
+        haltDieDatei->setSql(QStringLiteral("select 1"));
+        haltDieDatei->open();
         nochmal({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("8")});
         QCOMPARE(fx.tdm().InternalLeseBool(QStringLiteral("IstFirstLoad"), false), true);
         const QDateTime voll = fx.tdm().GrundlagenLeseDT(2, QStringLiteral("LastFullSyncDate"), QDateTime());
+        haltDieDatei.reset();
         QVERIFY(voll < QDateTime::currentDateTime().addDays(-99));
         QCOMPARE(fx.tdm().GrundlagenLeseINT(2, QStringLiteral("Crypto3"), -1), 8);
         QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
