@@ -9,7 +9,7 @@
 //
 //   sorvanto_bench_browse [--records N] [--second N] [--journal N]
 //                         [--repeat N] [--pause-ms MS] [--burst-ms MS]
-//                         [--word W] [--words "W1 W2"] [--split]
+//                         [--word W] [--words "W1 W2"] [--split] [--trace]
 //                         [--no-sql] [--no-form] [--keep DIR]
 //
 // Not a test: it asserts nothing about timing, it prints.
@@ -93,6 +93,7 @@ struct Optionen {
     QString wort = QStringLiteral("prüfung");
     QString zweiWoerter = QStringLiteral("pumpe nord");
     bool split = false;
+    bool spur = false;
     bool sql = true;
     bool form = true;
     QString behalten;
@@ -836,6 +837,54 @@ void anweisungenMessen(const Optionen &o)
 
 #if BENCH_MIT_LISTE
 
+// The statements a fill runs, with the moment each starts.
+struct SpurEintrag {
+    QString sql;
+    Clock::time_point start{};
+    bool schreibt = false;
+};
+std::vector<SpurEintrag> *gSpur = nullptr;
+
+class SpurQuery : public TMeineFDQuery {
+public:
+    SpurQuery() { setConnection(TMeineFDConnection::getInstance()); }
+
+protected:
+    void beforeOpen() override
+    {
+        TMeineFDQuery::beforeOpen();
+        merke(false);
+    }
+    void beforeExecute() override
+    {
+        TMeineFDQuery::beforeExecute();
+        merke(true);
+    }
+
+private:
+    void merke(bool schreibt)
+    {
+        if (!gSpur)
+            return;
+        gSpur->push_back({sql().simplified(), Clock::now(), schreibt});
+    }
+};
+
+void druckeSpur(const char *was, const std::vector<SpurEintrag> &spur, Clock::time_point t0, Clock::time_point t1)
+{
+    // Queries may stay open while later ones run (the detail keeps its field
+    // and record queries), so each statement is given the time until the
+    // next one starts: its own run plus what the form did with its rows.
+    zeile("  %s: %.1f ms to the end of the fill; each statement with the time from its start to the next one's", was,
+          ms(t1 - t0));
+    if (!spur.empty())
+        zeile("    %7.1f ms before the first statement", ms(spur.front().start - t0));
+    for (size_t i = 0; i < spur.size(); ++i) {
+        const auto bis = i + 1 < spur.size() ? spur[i + 1].start : t1;
+        zeile("    %7.1f ms %s %s", std::max(0.0, ms(bis - spur[i].start)), spur[i].schreibt ? "W" : "R", qPrintable(spur[i].sql.left(120)));
+    }
+}
+
 // Drives the real list form inside a window of the offscreen platform.
 class FormTreiber {
 public:
@@ -856,7 +905,7 @@ public:
     void konfigurieren()
     {
         TSorvantoListe &l = *m_liste;
-        l.FDQueryGet = []() -> std::unique_ptr<platform::sql::Query> { return dm->GetQueryInstance(); };
+        l.FDQueryGet = []() -> std::unique_ptr<platform::sql::Query> { return std::make_unique<SpurQuery>(); };
         l.SetTableListen(QStringLiteral("QXU_ListenDef"));
         l.TableFelder = QStringLiteral("QXU_FelderDef");
         l.TableDaten = QStringLiteral("QXU_SyncTabelle");
@@ -1186,6 +1235,29 @@ FormErgebnis formMessen(const Optionen &o)
               f.m_fuellungen - vorher, static_cast<int>(text.size()), groessteLuecke, f.zeilen(), ok ? "" : " (NOT FINISHED)");
         verlassen();
     };
+    if (o.spur) {
+        auto spurVon = [&](const char *was, const std::function<void()> &aktion) {
+            std::vector<SpurEintrag> v;
+            gSpur = &v;
+            const auto t0 = Clock::now();
+            const FormTreiber::Schritt sch = f.messe(aktion);
+            gSpur = nullptr;
+            druckeSpur(was, v, t0, sch.ok ? f.m_letzteFuellung : Clock::now());
+        };
+        leer();
+        zeile("== where a fill's time goes");
+        f.messe([&] { f.m_liste->ResetAufAnfang(); });
+        f.ruhe(o.pauseMs);
+        spurVon("the records fill of list 1", [&] { f.klickeZeile(f.zeileMit(QStringLiteral("Aufträge"))); });
+        f.ruhe(o.pauseMs);
+        spurVon("a detail", [&] { f.klickeZeile(3); });
+        f.zurueck();
+        if (QLineEdit *edit = zurListe()) {
+            f.ruhe(o.pauseMs);
+            spurVon("the first keystroke of a search", [&] { taste(edit, o.wort[0]); });
+            verlassen();
+        }
+    }
     zeile("search in list 1, one word typed key by key (%d ms between keys):", o.pauseMs);
     const Statistik ein = tippen(o.wort, o.pauseMs);
     zeile("  one word: per keystroke median %.2f ms, max %.2f ms", ein.median(), ein.max());
@@ -1244,6 +1316,8 @@ int main(int argc, char **argv)
             o.zweiWoerter = naechste();
         else if (a == "--split")
             o.split = true;
+        else if (a == "--trace")
+            o.spur = true;
         else if (a == "--no-sql")
             o.sql = false;
         else if (a == "--no-form")
@@ -1252,7 +1326,7 @@ int main(int argc, char **argv)
             o.behalten = naechste();
         else {
             zeile("usage: %s [--records N] [--second N] [--journal N] [--repeat N] [--pause-ms MS] [--burst-ms MS] "
-                  "[--word W] [--words \"W1 W2\"] [--split] [--no-sql] [--no-form] [--keep DIR]",
+                  "[--word W] [--words \"W1 W2\"] [--split] [--trace] [--no-sql] [--no-form] [--keep DIR]",
                   argv[0]);
             return 2;
         }
