@@ -881,7 +881,8 @@ void druckeSpur(const char *was, const std::vector<SpurEintrag> &spur, Clock::ti
         zeile("    %7.1f ms before the first statement", ms(spur.front().start - t0));
     for (size_t i = 0; i < spur.size(); ++i) {
         const auto bis = i + 1 < spur.size() ? spur[i + 1].start : t1;
-        zeile("    %7.1f ms %s %s", std::max(0.0, ms(bis - spur[i].start)), spur[i].schreibt ? "W" : "R", qPrintable(spur[i].sql.left(120)));
+        zeile("    %7.1f ms %s %s", std::max(0.0, ms(bis - spur[i].start)), spur[i].schreibt ? "W" : "R",
+              qPrintable(spur[i].sql.left(120)));
     }
 }
 
