@@ -945,19 +945,33 @@ public:
         l.QXUiAmPhone = !m_o.split;
     }
 
-    QAbstractItemView *rechts() const { return m_liste->ContainerLayout->findChild<QAbstractItemView *>(QStringLiteral("ListView_Rechts")); }
+    QAbstractItemView *rechts() const
+    {
+        return m_liste->ContainerLayout->findChild<QAbstractItemView *>(QStringLiteral("ListView_Rechts"));
+    }
+    // The view that shows a list's records: the left one in the split view.
+    QAbstractItemView *liste(bool datensaetze) const
+    {
+        if (datensaetze && m_o.split)
+            return m_liste->ContainerLayout->findChild<QAbstractItemView *>(QStringLiteral("ListView_Links"));
+        return rechts();
+    }
     QLineEdit *suchfeld() const { return m_liste->ContainerLayout->findChild<QLineEdit *>(QStringLiteral("Edit_AuswahlSearch")); }
     QAbstractButton *knopf(const char *name) const
     {
         return m_liste->ContainerLayout->findChild<QAbstractButton *>(QString::fromLatin1(name));
     }
 
-    int zeilen() const { return rechts() && rechts()->model() ? rechts()->model()->rowCount() : -1; }
+    int zeilen(bool datensaetze = false) const
+    {
+        auto *v = liste(datensaetze);
+        return v && v->model() ? v->model()->rowCount() : -1;
+    }
 
-    // Entries with a main text (records; the pending-new notice has none).
+    // Records shown: entries with a main text (the pending-new notice has none).
     int eintraegeMitText() const
     {
-        auto *v = rechts();
+        auto *v = liste(true);
         int n = 0;
         for (int r = 0; v && r < v->model()->rowCount(); ++r)
             n += v->model()->index(r, 0).data(Qt::DisplayRole).toString().isEmpty() ? 0 : 1;
@@ -965,9 +979,9 @@ public:
     }
 
     // The row whose shown text (its main text) starts with text.
-    int zeileMit(const QString &text) const
+    int zeileMit(const QString &text, bool datensaetze = false) const
     {
-        auto *v = rechts();
+        auto *v = liste(datensaetze);
         for (int r = 0; v && r < v->model()->rowCount(); ++r)
             if (v->model()->index(r, 0).data(Qt::DisplayRole).toString().startsWith(text))
                 return r;
@@ -980,7 +994,7 @@ public:
     // the time until painted.
     struct Schritt {
         double blockiert = 0, gefuellt = 0, gezeichnet = 0, groessteLuecke = 0;
-        int zeilen = 0;
+        int zeilen = 0, zeilenLinks = -1;
         bool ok = false;
     };
     Schritt messe(const std::function<void()> &aktion)
@@ -1006,12 +1020,13 @@ public:
         QCoreApplication::processEvents();
         s.gezeichnet = ms(Clock::now() - t0);
         s.zeilen = zeilen();
+        s.zeilenLinks = m_o.split ? zeilen(true) : -1;
         return s;
     }
 
-    void klickeZeile(int r)
+    void klickeZeile(int r, bool datensaetze = false)
     {
-        auto *v = rechts();
+        auto *v = liste(datensaetze);
         const QRect rect = v->visualRect(v->model()->index(r, 0));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -1034,10 +1049,13 @@ public:
     Clock::time_point m_letzteFuellung;
 };
 
-void druckeSchritt(const char *name, const Statistik &fill, const Statistik &shown, const Statistik &block, int zeilen)
+void druckeSchritt(const char *name, const Statistik &fill, const Statistik &shown, const Statistik &block, int zeilen,
+                   int zeilenLinks)
 {
-    zeile("  %-30s fill median %7.2f ms, max %7.2f | shown median %7.2f, max %7.2f | main thread blocked max %7.2f | %d entries",
-          name, fill.median(), fill.max(), shown.median(), shown.max(), block.max(), zeilen);
+    const QString eintraege = zeilenLinks >= 0 ? QStringLiteral("%1 entries right, %2 left").arg(zeilen).arg(zeilenLinks)
+                                               : QStringLiteral("%1 entries").arg(zeilen);
+    zeile("  %-30s fill median %7.2f ms, max %7.2f | shown median %7.2f, max %7.2f | main thread blocked max %7.2f | %s", name,
+          fill.median(), fill.max(), shown.median(), shown.max(), block.max(), qPrintable(eintraege));
 }
 
 // How many records of list 1 a search for text shows: every word in the sort
@@ -1074,7 +1092,7 @@ FormErgebnis formMessen(const Optionen &o)
     // is counted apart, not timed.
     struct Reihe {
         Statistik fill, shown, block;
-        int zeilen = 0, fehl = 0;
+        int zeilen = 0, zeilenLinks = -1, fehl = 0;
         void add(const FormTreiber::Schritt &s)
         {
             if (!s.ok) {
@@ -1085,6 +1103,7 @@ FormErgebnis formMessen(const Optionen &o)
             shown.add(s.gezeichnet);
             block.add(s.blockiert);
             zeilen = s.zeilen;
+            zeilenLinks = s.zeilenLinks;
         }
     };
     Reihe listen, records, detail, kinder;
@@ -1100,8 +1119,8 @@ FormErgebnis formMessen(const Optionen &o)
         // The records of the list with 100,000 records.
         records.add(f.messe([&] { f.klickeZeile(r); }));
         // A record's detail (a different record each time).
-        const int rec = std::min(f.zeilen() - 1, 2 + i);
-        detail.add(f.messe([&] { f.klickeZeile(rec); }));
+        const int rec = std::min(f.zeilen(true) - 1, 2 + i);
+        detail.add(f.messe([&] { f.klickeZeile(rec, true); }));
         // A child list of that record.
         const int kind = f.zeileMit(QStringLiteral("Positionen"));
         if (kind >= 0) {
@@ -1114,7 +1133,7 @@ FormErgebnis formMessen(const Optionen &o)
         f.ruhe(o.pauseMs);
     }
     auto drucke = [&](const char *name, const Reihe &r) {
-        druckeSchritt(name, r.fill, r.shown, r.block, r.zeilen);
+        druckeSchritt(name, r.fill, r.shown, r.block, r.zeilen, r.zeilenLinks);
         if (r.fehl > 0) {
             zeile("!! %d of these fills did not end (see the log line above)", r.fehl);
             fehler = true;
@@ -1172,7 +1191,7 @@ FormErgebnis formMessen(const Optionen &o)
             zeile("    key %-3s \"%s\": blocked %7.2f ms, filled %7.2f ms, shown %7.2f ms, longest event-loop gap %6.2f ms, "
                   "%d entries%s",
                   qPrintable(QString(c)), qPrintable(edit->text()), s.blockiert, s.gefuellt, s.gezeichnet, s.groessteLuecke,
-                  s.zeilen, s.ok ? "" : " (no fill ended)");
+                  f.zeilen(true), s.ok ? "" : " (no fill ended)");
             if (!s.ok) {
                 fehler = true;
                 break;
@@ -1233,7 +1252,7 @@ FormErgebnis formMessen(const Optionen &o)
         zeile("  \"%s\" typed with %d ms between keys: last key at +%.0f ms, its result filled at +%.0f ms (%.0f ms after the "
               "last key), %d fills for %d keys, longest event-loop gap %.0f ms, %d entries%s",
               qPrintable(text), o.burstMs, ms(letzteTaste - t0), ms(f.m_letzteFuellung - t0), ms(f.m_letzteFuellung - letzteTaste),
-              f.m_fuellungen - vorher, static_cast<int>(text.size()), groessteLuecke, f.zeilen(), ok ? "" : " (NOT FINISHED)");
+              f.m_fuellungen - vorher, static_cast<int>(text.size()), groessteLuecke, f.zeilen(true), ok ? "" : " (NOT FINISHED)");
         verlassen();
     };
     if (o.spur) {
@@ -1251,7 +1270,7 @@ FormErgebnis formMessen(const Optionen &o)
         f.ruhe(o.pauseMs);
         spurVon("the records fill of list 1", [&] { f.klickeZeile(f.zeileMit(QStringLiteral("Aufträge"))); });
         f.ruhe(o.pauseMs);
-        spurVon("a detail", [&] { f.klickeZeile(3); });
+        spurVon("a detail", [&] { f.klickeZeile(3, true); });
         f.zurueck();
         if (QLineEdit *edit = zurListe()) {
             f.ruhe(o.pauseMs);
