@@ -443,7 +443,7 @@ void TSorvantoListe::DokumenteAbschnitt(TFill &f)
             const QString bild = bildNameFuerTyp(q->fieldByName(QStringLiteral("Text1")).asString(),
                                                  q->fieldByName(QStringLiteral("Uploaded")).asFloat() != 0);
             e.Bild = QImage();
-            if (bild == QLatin1String("PIC") && istSchlichterDateiname(cloud)) {
+            if (bild == QLatin1String("PIC") && !QXUDateienPfad.isEmpty() && istSchlichterDateiname(cloud)) {
                 const QString pfad = QDir(DokumentePfad()).filePath(cloud);
                 if (QFileInfo::exists(pfad)) {
                     QImageReader leser(pfad);

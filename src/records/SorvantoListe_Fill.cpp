@@ -462,9 +462,19 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         farbIndex = spalte++;
     }
     const int subIndex = spalte;
-    sql += QStringLiteral(" , SUB_ID ") + QStringLiteral(" from  ") + TableDaten + f.Mandant + f.ListenBed
-           + f.DatensatzBed + f.ParentBed + f.ExtraFilter + f.SuchSql + UserFilterSQL(f.PLD)
-           + QStringLiteral(" order by upper(Sortierung) ") + SortierRichtungSQL() + f.Limit;
+    // The rows are chosen, sorted and cut first; the journal is asked only
+    // for the rows that are shown, not for every row of a long list. The
+    // inner query carries the data table's name, so the journal lookup
+    // reads as it would on the table itself.
+    QString innen = QStringLiteral("MandantID, PLD_ID, OBJ_ID, Sortierung, SUB_ID");
+    if (!f.ZusatzSpalte.isEmpty())
+        innen += QStringLiteral(", ") + f.ZusatzSpalte;
+    if (!f.FarbSpalte.isEmpty())
+        innen += QStringLiteral(", ") + f.FarbSpalte;
+    const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + SortierRichtungSQL();
+    sql += QStringLiteral(" , SUB_ID ") + QStringLiteral(" from  (select ") + innen + QStringLiteral(" from ") + TableDaten
+           + f.Mandant + f.ListenBed + f.DatensatzBed + f.ParentBed + f.ExtraFilter + f.SuchSql + UserFilterSQL(f.PLD)
+           + ordnung + f.Limit + QStringLiteral(") ") + TableDaten + ordnung;
 
     auto q = QueryHolen();
     if (FVorAbfrage)

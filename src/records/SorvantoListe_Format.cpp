@@ -8,6 +8,7 @@
 #include "records/ListenModell.h"
 #include "store/dm1.h"
 
+#include <QFontMetrics>
 #include <QListView>
 #include <QLocale>
 #include <QRegularExpression>
@@ -49,6 +50,11 @@ QDateTime alsDatum(const QVariant &v)
 
 int TSorvantoListe::TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const
 {
+    // Most entries are one short line: that height needs no text layout. A
+    // list fill measures a few hundred texts.
+    const QFontMetrics fm(Font);
+    if (!Text.isEmpty() && !Text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(Text) < static_cast<int>(Breite))
+        return fm.height();
     return Tdm::GetTextHeight(Font, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Breite, Text);
 }
 

@@ -211,7 +211,7 @@ void TSorvantoListe::ListView_RechtsItemClick(int Index)
     }
     if (art == -3000) {
         const QString cloud = item.TextFeldnameID;
-        if (cloud.isEmpty() || !Layout_Progressbar->isHidden())
+        if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden())
             return;
         const QString datei = QDir(DokumentePfad()).filePath(QFileInfo(cloud).fileName());
         if (QFileInfo::exists(datei))
@@ -285,7 +285,7 @@ void TSorvantoListe::ListView_LinksItemClick(int Index)
         }
         if (art == -3000) {
             const QString cloud = item.TextFeldnameID;
-            if (cloud.isEmpty() || !Layout_Progressbar->isHidden())
+            if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden())
                 return;
             const QString datei = QDir(DokumentePfad()).filePath(QFileInfo(cloud).fileName());
             if (QFileInfo::exists(datei))

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -394,6 +396,66 @@ private slots:
         QCOMPARE(wert(fx, "select count(*) from QXU_ListenDetails where PLD_Searchtext <> ''").toInt(), 0);
         f->SetTableListen(QStringLiteral("GibtEsNicht"));
         QVERIFY(!f->SearchTextSpeichern());
+    }
+
+    void kleineRegeln()
+    {
+        RecordsFixture fx;
+        fx.demo();
+        TSorvantoListe *f = fx.neueListe();
+
+        // The start values set the current position; set first, they are overwritten.
+        f->ListenID = 7;
+        f->SetStartListenID(5);
+        QCOMPARE(f->ListenID, 5);
+        f->SetStartListenID(0);
+        f->ListenID = 0;
+
+        // The scan picture follows its switch.
+        f->SetQXUScanFunktionAktivListe(true);
+        QVERIFY(!f->Image_ScanBarcodeUebersicht->isHidden());
+        f->SetQXUScanFunktionAktivListe(false);
+        QVERIFY(f->Image_ScanBarcodeUebersicht->isHidden());
+        f->SetBildGroesseMax(1024);
+        QCOMPARE(f->FotoAktionMaxGroesse(), 1024);
+
+        // Without its callback the action button never shows.
+        f->showAktionsbutton = true;
+        f->StarteDatenanzeige(-1, false);
+        QVERIFY(f->Layout_Aktionsbuttons->isHidden());
+        int gedrueckt = 0;
+        f->QXUAktionsButtonPressedMitListenIDundObjektID = [&](QObject *, int, int) { ++gedrueckt; };
+        f->StarteDatenanzeige(-1, false);
+        QVERIFY(!f->Layout_Aktionsbuttons->isHidden());
+        QCOMPARE(f->ButtonAktionButton1->text(), QStringLiteral("drück mich für Aktionen"));
+        QTest::mouseClick(f->ButtonAktionButton1, Qt::LeftButton);
+        QCOMPARE(gedrueckt, 1);
+
+        // While another screen is shown a redraw changes nothing; the hardware
+        // back key brings the list screen back from the empty one.
+        oeffne(f, QStringLiteral("Kunden"));
+        f->TabControl1->setCurrentWidget(f->TabItem_LEER);
+        fx.datensatz(RecordsFixture::M1, 10, 9, QStringLiteral("Neu"));
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->ModellRechts()->Count(), 3);
+        f->HardwareRetourPressed();
+        QCOMPARE(f->TabControl1->currentWidget(), f->TabItem_QXU);
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->ModellRechts()->Count(), 4);
+        f->HardwareRetourPressed();
+        QCOMPARE(f->ListenID, 0);
+
+        // Back at the start list: the end-of-display callback, nothing else.
+        int beendet = 0;
+        f->QXUAnzeigeBeendet = [&](QObject *) { ++beendet; };
+        oeffne(f, QStringLiteral("Kunden"));
+        QTest::mouseClick(f->Button_Retour, Qt::LeftButton);
+        QCOMPARE(beendet, 0);
+        QVERIFY(!f->Button_Retour->isHidden()); // kept at the list of lists while the callback is set
+        QTest::mouseClick(f->Button_Retour, Qt::LeftButton);
+        QCOMPARE(beendet, 1);
+        QCOMPARE(f->LPC().Stufe(), 1);
+        QCOMPARE(f->ContainerLayout->parentWidget(), fx.host());
     }
 };
 
