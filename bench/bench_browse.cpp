@@ -20,12 +20,7 @@
 #include "store/dm1.h"
 #include "support/StoreFixture.h"
 
-#if __has_include("records/SorvantoListe.h")
 #include "records/SorvantoListe.h"
-#define BENCH_MIT_LISTE 1
-#else
-#define BENCH_MIT_LISTE 0
-#endif
 
 #include <sqlite3.h>
 
@@ -111,7 +106,6 @@ struct Statistik {
         return w[w.size() / 2];
     }
     double max() const { return werte.empty() ? 0 : *std::max_element(werte.begin(), werte.end()); }
-    double min() const { return werte.empty() ? 0 : *std::min_element(werte.begin(), werte.end()); }
 };
 
 void leer()
@@ -835,8 +829,6 @@ void anweisungenMessen(const Optionen &o)
 
 // ------------------------------------------------------------ the list form
 
-#if BENCH_MIT_LISTE
-
 // The statements a fill runs, with the moment each starts.
 struct SpurEintrag {
     QString sql;
@@ -1295,8 +1287,6 @@ FormErgebnis formMessen(const Optionen &o)
     return e;
 }
 
-#endif
-
 } // namespace
 
 // The offscreen platform says this for every window that sizes itself.
@@ -1372,7 +1362,6 @@ int main(int argc, char **argv)
     if (o.sql)
         anweisungenMessen(o);
 
-#if BENCH_MIT_LISTE
     if (o.form) {
         const FormErgebnis e = formMessen(o);
         leer();
@@ -1385,9 +1374,5 @@ int main(int argc, char **argv)
               e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0);
         return e.ok ? 0 : 1;
     }
-#else
-    leer();
-    zeile("(the list form is not part of this build: the timings through it are skipped)");
-#endif
     return 0;
 }
