@@ -11,6 +11,7 @@
 //
 // Not a test: it asserts nothing about timing, it prints.
 
+#include "BenchZeilen.h"
 #include "cloud/CloudJson.h"
 #include "cloud/CloudServer.h"
 #include "cloud/CloudStore.h"
@@ -58,6 +59,13 @@ const QString kKennwort = QStringLiteral("bench");
 constexpr int kCrypto1 = 8061, kCrypto2 = 7190, kCrypto3 = 6029;
 constexpr int kListen = 5;
 
+using bench::binde;
+using bench::datenSpalten;
+using bench::einfuegeSql;
+using bench::Generator;
+using bench::Roh;
+using bench::Zeile;
+
 double sekunden(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
@@ -102,165 +110,6 @@ bool hwmZuruecksetzen()
     return f.write("5") == 1;
 }
 
-// ------------------------------------------------------------ the rows
-
-// Column order of a data row (the client's insert order) and their kinds.
-const QStringList &datenSpalten()
-{
-    static const QStringList s = [] {
-        QStringList l{"MandantID", "PLD_ID", "OBJ_ID", "PAR_ID", "Sortierung", "Header"};
-        for (int i = 1; i <= 20; ++i)
-            l << QStringLiteral("Text%1").arg(i);
-        for (int i = 1; i <= 10; ++i)
-            l << QStringLiteral("Zahl%1").arg(i);
-        for (int i = 1; i <= 3; ++i)
-            l << QStringLiteral("Datum%1").arg(i);
-        l << "Memo1" << "Memo2" << "FlagGeloescht" << "SUB_ID";
-        return l;
-    }();
-    return s;
-}
-
-// One data row in plain text. texte: Sortierung, Header, Text1..Text20,
-// Memo1, Memo2 (24 values); a null QString is NULL.
-struct Zeile {
-    int pld = 0;
-    int obj = 0;
-    std::array<QString, 24> texte;
-    std::array<double, 10> zahlen{};
-    std::array<bool, 10> zahlNull{};
-    std::array<QString, 3> daten; // "yyyy-MM-dd hh:mm:ss.zzz" or null
-};
-
-// Rows are made from their number alone, so the server seed, the bare insert
-// and the check after the sync see the same values without keeping them.
-class Generator {
-public:
-    Generator()
-    {
-        static const char *const woerter[] = {
-            "Wartung", "Prüfung", "Bäckerei", "Straße", "Anlage", "Kunde", "Auftrag", "Rechnung", "Lieferung",
-            "Heizung", "Gerät", "Zähler", "Übergabe", "Termin", "Notiz", "Baustelle", "Material", "Stunden",
-            "Nord", "Süd", "Halle", "Büro", "Lager", "Filter", "Pumpe", "Ventil", "Kontrolle", "Ersatzteil"};
-        std::mt19937 rng(4711);
-        while (m_pool.size() < 20000) {
-            m_pool += QString::fromUtf8(woerter[rng() % std::size(woerter)]);
-            m_pool += (rng() % 7 == 0) ? QStringLiteral(", ") : QStringLiteral(" ");
-            if (rng() % 5 == 0)
-                m_pool += QString::number(rng() % 10000) + u' ';
-        }
-    }
-
-    Zeile zeile(int i) const
-    {
-        std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u + 17u);
-        Zeile z;
-        z.pld = i % kListen + 1;
-        z.obj = i / kListen + 1;
-        auto stueck = [&](int von, int bis) {
-            const int len = von + static_cast<int>(rng() % static_cast<unsigned>(bis - von + 1));
-            const int start = static_cast<int>(rng() % static_cast<unsigned>(m_pool.size() - len));
-            return m_pool.mid(start, len);
-        };
-        const QString text1 = QStringLiteral("%1 ").arg(z.obj, 6, 10, QLatin1Char('0')) + stueck(3, 33);
-        z.texte[0] = text1; // Sortierung
-        z.texte[1] = text1; // Header
-        z.texte[2] = text1; // Text1, the header field, never NULL
-        for (int t = 3; t < 22; ++t)
-            if (rng() % 3 != 0)
-                z.texte[t] = stueck(10, 40);
-        for (int m = 22; m < 24; ++m)
-            if (rng() % 3 != 0)
-                z.texte[m] = stueck(0, 2000);
-        for (int k = 0; k < 10; ++k) {
-            z.zahlNull[k] = rng() % 3 == 0;
-            z.zahlen[k] = static_cast<double>(rng() % 10000000) / 100.0;
-        }
-        const QDateTime basis(QDate(2021, 1, 1), QTime(0, 0));
-        for (int d = 0; d < 3; ++d)
-            if (rng() % 3 != 0)
-                z.daten[d] = basis.addSecs(rng() % (5 * 365 * 86400)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        return z;
-    }
-
-private:
-    QString m_pool;
-};
-
-// ------------------------------------------------------ raw SQLite (limits)
-
-// The seed and the bare insert use one prepared statement directly: they
-// measure what the machine can do, not what our layers do.
-class Roh {
-public:
-    Roh(sqlite3 *db, const QString &sql) : m_db(db)
-    {
-        const QByteArray s = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, s.constData(), -1, &m_st, nullptr) != SQLITE_OK)
-            throw platform::sql::SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-    ~Roh() { sqlite3_finalize(m_st); }
-    void text(int i, const QString &s)
-    {
-        if (s.isNull())
-            sqlite3_bind_null(m_st, i);
-        else
-            sqlite3_bind_text16(m_st, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-    }
-    void zahl(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
-    void dbl(int i, double v, bool isNull)
-    {
-        if (isNull)
-            sqlite3_bind_null(m_st, i);
-        else
-            sqlite3_bind_double(m_st, i, v);
-    }
-    void schritt()
-    {
-        if (sqlite3_step(m_st) != SQLITE_DONE)
-            throw platform::sql::SqlError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_reset(m_st);
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_st = nullptr;
-};
-
-QString einfuegeSql(bool mitMut)
-{
-    QStringList spalten = datenSpalten();
-    if (mitMut)
-        spalten << QStringLiteral("MUTZahl");
-    QStringList fragen;
-    for (int i = 0; i < spalten.size(); ++i)
-        fragen << QStringLiteral("?");
-    return QStringLiteral("INSERT OR REPLACE INTO QXU_SyncTabelle (%1) VALUES (%2)")
-        .arg(spalten.join(QStringLiteral(", ")), fragen.join(QStringLiteral(", ")));
-}
-
-// Binds one row in the client's column order; texts through wandle (the
-// server scrambles, the bare insert keeps them plain).
-template <typename Wandle>
-void binde(Roh &st, const Zeile &z, Wandle wandle)
-{
-    int p = 1;
-    st.zahl(p++, kMandant);
-    st.zahl(p++, z.pld);
-    st.zahl(p++, z.obj);
-    st.zahl(p++, 0);
-    for (int t = 0; t < 22; ++t)
-        st.text(p++, z.texte[t].isNull() ? QString() : wandle(z.texte[t]));
-    for (int k = 0; k < 10; ++k)
-        st.dbl(p++, z.zahlen[k], z.zahlNull[k]);
-    for (int d = 0; d < 3; ++d)
-        st.text(p++, z.daten[d]);
-    for (int m = 22; m < 24; ++m)
-        st.text(p++, z.texte[m].isNull() ? QString() : wandle(z.texte[m]));
-    st.zahl(p++, 0); // FlagGeloescht
-    st.zahl(p++, 0); // SUB_ID
-}
-
 // ------------------------------------------------------------ server seed
 
 void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
@@ -301,7 +150,7 @@ void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
         Roh st(con.handle(), einfuegeSql(true));
         for (int i = 0; i < anzahl; ++i) {
             const Zeile z = gen.zeile(i);
-            binde(st, z, [&c](const QString &s) { return c.Verschluesseln(s); });
+            binde(st, z, kMandant, 0, [&c](const QString &s) { return c.Verschluesseln(s); });
             st.zahl(44, i + 1);
             st.schritt();
         }
@@ -360,7 +209,7 @@ Blank blankEinfuegen(const QString &pfad, const QStringList &ddl, int anzahl, co
             erz += Clock::now() - t;
             t = Clock::now();
             for (const Zeile &z : block) {
-                binde(st, z, [](const QString &s) { return s; });
+                binde(st, z, kMandant, 0, [](const QString &s) { return s; });
                 st.schritt();
             }
             einf += Clock::now() - t;
@@ -866,7 +715,7 @@ int main(int argc, char **argv)
     QDir().mkpath(ordner);
     zeile("== first-sync benchmark: %d rows in %d lists, work folder %s", anzahl, kListen, qPrintable(ordner));
 
-    const Generator gen;
+    const Generator gen(kListen);
 
     // Server.
     const QString serverPfad = ordner + "/cloud.sqlite";

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Installs, builds (Release) and runs the first-sync benchmark: 100,000 data
-# rows from the in-process cloud stand-in over loopback HTTP into a fresh
-# local database through the restart chain, beside the bare insert of the
-# same rows. Extra arguments go to the benchmark (--rows N, --no-probe,
-# --probe-ms MS, --no-phases, --keep DIR). Not part of the tests.
+# Installs, builds (Release) and runs a benchmark. Not part of the tests.
+#
+#   bash scripts/bench.sh [ARGS]           the first-sync benchmark: 100,000
+#       data rows from the in-process cloud stand-in over loopback HTTP into a
+#       fresh local database through the restart chain, beside the bare insert
+#       of the same rows (--rows N, --no-probe, --probe-ms MS, --no-phases,
+#       --keep DIR, --trace RUN)
+#   bash scripts/bench.sh --browse [ARGS]  the browsing benchmark: a local
+#       database of 100,000 + 10,000 records and a journal of 2,000 rows,
+#       browsed and searched through the list form under the offscreen
+#       platform (--records N, --second N, --journal N, --repeat N,
+#       --pause-ms MS, --burst-ms MS, --word W, --words "W1 W2", --split,
+#       --no-sql, --no-form, --keep DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ziel=sorvanto_bench_erstabgleich
+if [[ "${1:-}" == "--browse" ]]; then
+  ziel=sorvanto_bench_browse
+  shift
+fi
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target sorvanto_bench_erstabgleich
-exec ./build-bench/bench/sorvanto_bench_erstabgleich "$@"
+cmake --build build-bench -j"$(nproc)" --target "$ziel"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+exec "./build-bench/bench/$ziel" "$@"
