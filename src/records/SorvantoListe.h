@@ -387,7 +387,9 @@ public:
 private:
     void TaskDownloadFilesVonFTP(const QString &CloudName);
     void UnterschriftFrameErzeugen(QWidget *Layout);
-    bool UnterschriftEditEintrag(const QDateTime &Zeit);
+    // The signing journal row inside the caller's transaction, without a
+    // message of its own (the caller shows one for the whole signature).
+    bool SignierZeileEintragen();
     QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
     bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
     TFTPZugang FTPZugang() const;

@@ -58,21 +58,6 @@ private:
     bool m_offen = false;
 };
 
-// Columns 0 to 41 of the data table, the same in the journal.
-QString datenSpalten()
-{
-    QStringList s{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                  QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
-    for (int i = 1; i <= 20; ++i)
-        s << QStringLiteral("Text%1").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        s << QStringLiteral("Zahl%1").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        s << QStringLiteral("Datum%1").arg(i);
-    s << QStringLiteral("Memo1") << QStringLiteral("Memo2");
-    return s.join(QLatin1Char(','));
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ names
@@ -185,7 +170,7 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
         const bool signieren = SignSQLVorhanden(ListenID);
         Transaktion tr(QueryHolen());
         if (DateiEintragen(name, name, true, QStringLiteral("jpg"), ordner, jetzt)
-            && (!signieren || UnterschriftEditEintrag(jetzt))) {
+            && (!signieren || SignierZeileEintragen())) {
             tr.commit();
             ok = true;
         }
@@ -203,47 +188,6 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     if (QXUReagiereAufEditSpeichern)
         QXUReagiereAufEditSpeichern(this);
     StarteDatenanzeige(-1, false);
-}
-
-// The signing journal row: a copy of the record shown, finished at once with
-// the signing code, so the run never sees it half made.
-bool TSorvantoListe::UnterschriftEditEintrag(const QDateTime &Zeit)
-{
-    if (TableEDIT.isEmpty())
-        return false;
-    try {
-        const QString wo = QStringLiteral(" Where MandantID = :MandantID and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID "
-                                          " and SUB_ID = :SUB_ID");
-        const auto satz = [&](platform::sql::Query &q) {
-            q.setParam(QStringLiteral("MandantID"), MandantID);
-            q.setParam(QStringLiteral("PLD_ID"), ListenID);
-            q.setParam(QStringLiteral("OBJ_ID"), ObjektID);
-            q.setParam(QStringLiteral("SUB_ID"), SubID);
-        };
-        auto n = QueryHolen();
-        n->setSql(QStringLiteral(" select count(*) from ") + TableDaten + wo);
-        satz(*n);
-        n->open();
-        if (n->eof() || n->fields(0).asInteger() != 1) {
-            qCWarning(lcRecords) << "record" << ObjektID << "of list" << ListenID << "not found; not signed";
-            return false;
-        }
-        const QString spalten = datenSpalten();
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" insert into ") + TableEDIT + QStringLiteral(" (") + spalten
-                  + QStringLiteral(",FlagGeloescht,EDITGUID,EDITistNeu,EDITstatus,LPE_ID,MUTTimeStamp,TYPSQL,SUB_ID)")
-                  + QStringLiteral(" select ") + spalten
-                  + QStringLiteral(",0,:dieGuid,0,2,:LPE_ID,:MUTTimeStamp,4,SUB_ID from ") + TableDaten + wo);
-        q->setParam(QStringLiteral("dieGuid"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-        q->setParam(QStringLiteral("LPE_ID"), UserLPE_ID);
-        q->setParam(QStringLiteral("MUTTimeStamp"), Zeit);
-        satz(*q);
-        q->execSql();
-        return true;
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "cannot write the signing row of record" << ObjektID << e.what();
-        return false;
-    }
 }
 
 // ------------------------------------------------------ list definition
