@@ -177,6 +177,40 @@ private slots:
         QCOMPARE(!f->Layout_Search->isHidden(), suchleiste);
     }
 
+    // Opening a record far down the list while the search box has the focus:
+    // hiding the box during the fill moves the focus to the list, and Qt asks
+    // the model about rows of the list that is just being replaced.
+    void detailAusLangerListeMitSuchfokus()
+    {
+        RecordsFixture fx;
+        fx.liste(RecordsFixture::M1, 60, QStringLiteral("Massen"));
+        fx.vieleDatensaetze(RecordsFixture::M1, 60, 40, QStringLiteral("Eintrag"));
+        TSorvantoListe *f = fx.neueListe();
+        f->StarteDatenanzeige(-1, false);
+        oeffne(f, QStringLiteral("Massen"));
+        QCOMPARE(f->ModellRechts()->Count(), 40);
+        f->SucheAnzeigen(true);
+        QWidget *fenster = f->Edit_AuswahlSearch->window();
+        fenster->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fenster));
+        f->Edit_AuswahlSearch->setFocus();
+        QVERIFY(f->Edit_AuswahlSearch->hasFocus());
+        for (const int zeileNr : {11, 25, 39}) {
+            // As a tap does: the row becomes current, then the record opens.
+            f->ListView_Rechts->setCurrentIndex(f->ModellRechts()->index(zeileNr));
+            f->Edit_AuswahlSearch->setFocus();
+            f->ListView_RechtsItemClick(zeileNr);
+            const QStringList t = texte(f->ModellRechts());
+            QVERIFY2(!t.join(QLatin1Char('|')).contains(QStringLiteral("nicht geladen")), qPrintable(t.join(QLatin1Char('|'))));
+            QVERIFY(!f->bListenAnsicht);
+            QCOMPARE(f->ObjektID, zeileNr + 1);
+            f->HardwareRetourPressed();
+            QCOMPARE(f->ModellRechts()->Count(), 40);
+            f->SucheAnzeigen(true);
+            f->Edit_AuswahlSearch->setFocus();
+        }
+    }
+
     void hinweiseZuOffenenAenderungen()
     {
         RecordsFixture fx;
