@@ -223,6 +223,10 @@ public:
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z);
     // The role's filter condition (" and (...)") or empty.
     QString UserFilterSQL(int PLD);
+    // The data table's index on the sort text, used to pick a list's rows
+    // without reading them; whether the data table has it is asked once.
+    static const QString &SortierIndexName();
+    bool SortierIndexVorhanden();
 
     // --------------------------------------------------------- widgets
     QWidget *ContainerLayout = nullptr;
@@ -540,6 +544,8 @@ public:
     QStandardItemModel *AuswahlModell();
 
 private:
+    QString FSortierIndexTabelle; // the data table SortierIndexVorhanden last looked at
+    bool FSortierIndexDa = false;
     void EditStarten(bool bNeu);
     void EditFramesErzeugen(QScrollArea *Box);
     void EditFrameErzeugen(QWidget *Inhalt, const platform::sql::Query &Feld, const platform::sql::Query &Zeile);
