@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QRgb>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -37,6 +38,7 @@
 #include <memory>
 
 class QFrame;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -214,6 +216,10 @@ public:
     void Button_showSearchClick();
     void btnEdit_AuswahlClearClick();
     void Edit_AuswahlSearchChangeTracking();
+    // Keys typed within this many milliseconds of the last search give one
+    // search after the typing paused; a key after a longer pause searches at
+    // once. 0 searches on every key.
+    int SuchVerzoegerungMs = 120;
     bool SearchTextSpeichern() const { return FbSearchTextSpeichern; }
     // The search condition and its bound values (each word one parameter).
     struct TSuchFilter {
@@ -544,6 +550,10 @@ public:
     QStandardItemModel *AuswahlModell();
 
 private:
+    void SucheAusfuehren();
+    QTimer *FSuchTimer = nullptr;   // the search waiting for the typing to pause
+    QElapsedTimer FSeitLetzterSuche; // since the last search's fill ended
+    int FSuchListe = 0;             // the list the waiting search belongs to
     QString FSortierIndexTabelle; // the data table SortierIndexVorhanden last looked at
     bool FSortierIndexDa = false;
     void EditStarten(bool bNeu);

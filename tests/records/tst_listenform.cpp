@@ -351,6 +351,46 @@ private slots:
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
     }
 
+    // Keys typed quickly give one search for the last text; a key after a
+    // pause searches at once; leaving the list drops a waiting search.
+    void schnellesTippenGibtEineSuche()
+    {
+        RecordsFixture fx;
+        fx.demo();
+        TSorvantoListe *f = fx.neueListe();
+        f->SuchVerzoegerungMs = 150;
+        int suchen = 0;
+        f->FVorAbfrage = [&](const QString &was) {
+            if (was == QLatin1String("Datensaetze"))
+                ++suchen;
+        };
+        f->StarteDatenanzeige(-1, false);
+        oeffne(f, QStringLiteral("Kunden"));
+        f->SucheAnzeigen(true);
+        QTest::qWait(200);
+        suchen = 0;
+        tippe(f, QStringLiteral("adler"));
+        QCOMPARE(suchen, 1); // the first key at once, the others wait
+        QTRY_COMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
+        QCOMPARE(suchen, 2);
+        QCOMPARE(wert(fx, QStringLiteral("select PLD_Searchtext from QXU_ListenDetails where PLD_ID = 10 and MandantID = %1")
+                              .arg(RecordsFixture::M1))
+                     .toString(),
+                 QStringLiteral("adler"));
+        QTest::qWait(200);
+        f->Edit_AuswahlSearch->backspace();
+        QCOMPARE(suchen, 3); // after a pause at once
+
+        // A waiting search does not follow the user to the list of lists.
+        f->Edit_AuswahlSearch->insert(QStringLiteral("r"));
+        f->HardwareRetourPressed();
+        const QStringList listen = texte(f->ModellRechts());
+        const int nachher = suchen;
+        QTest::qWait(300);
+        QCOMPARE(suchen, nachher);
+        QCOMPARE(texte(f->ModellRechts()), listen);
+    }
+
     void gruppenFilterInKlammern()
     {
         RecordsFixture fx;
