@@ -474,34 +474,52 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
     const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + SortierRichtungSQL();
     const QString bedingung = f.Mandant + f.ListenBed + f.DatensatzBed + f.ParentBed + f.ExtraFilter + f.SuchSql
                               + UserFilterSQL(f.PLD);
-    QString auswahl;
-    if (f.PLD > 0 && !f.Limit.trimmed().isEmpty() && bedingung == f.Mandant + f.ListenBed && SortierIndexVorhanden()) {
-        // A whole list without further conditions: the rows to show are picked
-        // from the key index (the list's row ids) and the sort-text index
-        // (their sort texts), both read without touching the wide rows; only
-        // the rows shown are read from the table.
-        auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten
-                  + QStringLiteral(" where rowid in (select s.rowid from ") + TableDaten + QStringLiteral(" s INDEXED BY ")
-                  + SortierIndexName() + QStringLiteral(" where s.rowid in (select rowid from ") + TableDaten + bedingung
-                  + QStringLiteral(") order by upper(s.Sortierung) ") + SortierRichtungSQL() + f.Limit
-                  + QStringLiteral("))");
-    } else {
-        auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten + bedingung + ordnung + f.Limit
-                  + QStringLiteral(")");
-    }
-    sql += QStringLiteral(" , SUB_ID from ") + auswahl + QStringLiteral(" ") + TableDaten
-           + QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
-           + TableEDIT + f.Mandant + listeImJournal + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ")
-           + TableDaten + QStringLiteral(".MandantID AND j.jListe = ") + TableDaten + QStringLiteral(".PLD_ID AND j.jObjekt = ")
-           + TableDaten + QStringLiteral(".OBJ_ID") + ordnung;
+    const auto abfrage = [&](bool ueberIndex) {
+        QString auswahl;
+        if (ueberIndex) {
+            // A whole list without further conditions: the rows to show are
+            // picked from the key index (the list's row ids) and the sort-text
+            // index (their sort texts), both read without touching the wide
+            // rows; only the rows shown are read from the table.
+            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten
+                      + QStringLiteral(" where rowid in (select s.rowid from ") + TableDaten
+                      + QStringLiteral(" s INDEXED BY ") + SortierIndexName()
+                      + QStringLiteral(" where s.rowid in (select rowid from ") + TableDaten + bedingung
+                      + QStringLiteral(") order by upper(s.Sortierung) ") + SortierRichtungSQL() + f.Limit
+                      + QStringLiteral("))");
+        } else {
+            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten + bedingung + ordnung
+                      + f.Limit + QStringLiteral(")");
+        }
+        return sql + QStringLiteral(" , SUB_ID from ") + auswahl + QStringLiteral(" ") + TableDaten
+               + QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
+               + TableEDIT + f.Mandant + listeImJournal
+               + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + TableDaten
+               + QStringLiteral(".MandantID AND j.jListe = ") + TableDaten + QStringLiteral(".PLD_ID AND j.jObjekt = ")
+               + TableDaten + QStringLiteral(".OBJ_ID") + ordnung;
+    };
+    bool ueberIndex =
+        f.PLD > 0 && !f.Limit.trimmed().isEmpty() && bedingung == f.Mandant + f.ListenBed && SortierIndexVorhanden();
 
     auto q = QueryHolen();
     if (FVorAbfrage)
         FVorAbfrage(QStringLiteral("Datensaetze"));
-    q->setSql(sql);
+    q->setSql(abfrage(ueberIndex));
     for (auto it = f.SuchParameter.cbegin(); it != f.SuchParameter.cend(); ++it)
         q->setParam(it.key(), it.value());
-    q->open();
+    try {
+        q->open();
+    } catch (const platform::sql::SqlError &e) {
+        if (!ueberIndex || e.isBusy())
+            throw;
+        // The index went away since it was looked for (a rebuilt file): the
+        // rows are read the plain way from now on.
+        qCWarning(lcRecords) << "records through the sort-text index failed, read without it:" << e.what();
+        FSortierIndexDa = false;
+        ueberIndex = false;
+        q->setSql(abfrage(false));
+        q->open();
+    }
 
     if ((q->recordCount() >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
         SucheAnzeigen(true);

@@ -140,6 +140,28 @@ private slots:
         // The notice of the pending new record stays first.
         QCOMPARE(f->ModellRechts()->Eintrag(0).Tag, -1);
     }
+
+    // A file whose sort-text index went away after it was looked for: the
+    // list is read the plain way, with the same rows.
+    void ohneSortierIndex()
+    {
+        RecordsFixture fx;
+        fuellen(fx);
+        TSorvantoListe *f = fx.neueListe();
+        f->StarteDatenanzeige(-1, false);
+        for (int k = 0; k < f->ModellRechts()->Count(); ++k)
+            if (f->ModellRechts()->Eintrag(k).Text1 == QLatin1String("Massen")) {
+                f->ListView_RechtsItemClick(k);
+                break;
+            }
+        const QStringList soll = erwartet(fx, false);
+        QCOMPARE(gezeigt(f->ModellRechts()), soll);
+        fx.store().exec(QStringLiteral("drop index QXU_SyncTabelle_idx_Sortierung"));
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(gezeigt(f->ModellRechts()), soll);
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(gezeigt(f->ModellRechts()), soll);
+    }
 };
 
 QTEST_MAIN(TestDatensatzabfrage)
