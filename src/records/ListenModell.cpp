@@ -52,7 +52,9 @@ QVariant TListenModell::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags TListenModell::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    // Qt asks about rows of the old list while the model is being rebuilt
+    // (focus moving during a fill): a row past the end is simply empty.
+    if (!index.isValid() || index.row() < 0 || index.row() >= Count())
         return Qt::NoItemFlags;
     // Headers are neither chosen nor selected, but screen readers still read them.
     if (Eintrag(index.row()).IstHeader)
@@ -151,7 +153,7 @@ QSize TListenDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 void TListenDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *modell = qobject_cast<const TListenModell *>(index.model());
-    if (!modell)
+    if (!modell || index.row() < 0 || index.row() >= modell->Count())
         return;
     const TListenEintrag &e = modell->Eintrag(index.row());
     const QRect r = option.rect;

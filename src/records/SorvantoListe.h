@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QRgb>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -37,6 +38,7 @@
 #include <memory>
 
 class QFrame;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -214,6 +216,10 @@ public:
     void Button_showSearchClick();
     void btnEdit_AuswahlClearClick();
     void Edit_AuswahlSearchChangeTracking();
+    // Keys typed within this many milliseconds of the last search give one
+    // search after the typing paused; a key after a longer pause searches at
+    // once. 0 searches on every key.
+    int SuchVerzoegerungMs = 120;
     bool SearchTextSpeichern() const { return FbSearchTextSpeichern; }
     // The search condition and its bound values (each word one parameter).
     struct TSuchFilter {
@@ -223,6 +229,10 @@ public:
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z);
     // The role's filter condition (" and (...)") or empty.
     QString UserFilterSQL(int PLD);
+    // The data table's index on the sort text, used to pick a list's rows
+    // without reading them; whether the data table has it is asked once.
+    static const QString &SortierIndexName();
+    bool SortierIndexVorhanden();
 
     // --------------------------------------------------------- widgets
     QWidget *ContainerLayout = nullptr;
@@ -542,6 +552,12 @@ public:
     QStandardItemModel *AuswahlModell();
 
 private:
+    void SucheAusfuehren();
+    QTimer *FSuchTimer = nullptr;   // the search waiting for the typing to pause
+    QElapsedTimer FSeitLetzterSuche; // since the last search's fill ended
+    int FSuchListe = 0;             // the list the waiting search belongs to
+    QString FSortierIndexTabelle; // the data table SortierIndexVorhanden last looked at
+    bool FSortierIndexDa = false;
     void EditStarten(bool bNeu);
     void EditFramesErzeugen(QScrollArea *Box);
     void EditFrameErzeugen(QWidget *Inhalt, const platform::sql::Query &Feld, const platform::sql::Query &Zeile);

@@ -253,7 +253,10 @@ void TSorvantoListe::KindListenFuellen(TFill &f, const Query &rec)
     z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
       << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
       << QStringLiteral("0 as IstInsert,0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
-      << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L + QStringLiteral(",") << D
+      // Led by the few child definitions: each looks up its rows through the
+      // data table's key. Left to the planner, the data table leads and every
+      // row of the company is read for a handful of definitions.
+      << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L + QStringLiteral(" CROSS JOIN") << D
       << QStringLiteral("WHERE") << L + QStringLiteral(".PLD_ID = ") + D + QStringLiteral(".PLD_ID AND ")
       << L + QStringLiteral(".MandantID = ") + M + QStringLiteral("  AND ")
       << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND ")

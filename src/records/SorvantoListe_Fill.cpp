@@ -447,10 +447,12 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         e.Text1Breite = f.w;
     }
 
-    QString sql = QStringLiteral(" Select OBJ_ID, Sortierung,  ifnull((select sum(mandantID) from ") + TableEDIT
-                  + QStringLiteral(" where MandantID = ") + TableDaten + QStringLiteral(".MandantID AND ")
-                  + QStringLiteral(" PLD_ID = ") + TableDaten + QStringLiteral(".PLD_ID AND OBJ_ID = ") + TableDaten
-                  + QStringLiteral(".OBJ_ID ),0) as IstEditStatus ");
+    // The journal mark (the sum of the company number over the record's
+    // journal rows, 0 without any) comes from one grouped pass over the
+    // journal joined to the shown rows: asked per row, every shown row read
+    // the whole journal again.
+    const QString listeImJournal = f.PLD == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + zahl(f.PLD);
+    QString sql = QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.jSumme, 0) as IstEditStatus ");
     int spalte = 3;
     int zusatzIndex = -1, farbIndex = -1;
     if (!f.ZusatzSpalte.isEmpty()) {
@@ -462,27 +464,62 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         farbIndex = spalte++;
     }
     const int subIndex = spalte;
-    // The rows are chosen, sorted and cut first; the journal is asked only
-    // for the rows that are shown, not for every row of a long list. The
-    // inner query carries the data table's name, so the journal lookup
-    // reads as it would on the table itself.
+    // The rows are chosen, sorted and cut first; only the rows shown are
+    // joined to the journal.
     QString innen = QStringLiteral("MandantID, PLD_ID, OBJ_ID, Sortierung, SUB_ID");
     if (!f.ZusatzSpalte.isEmpty())
         innen += QStringLiteral(", ") + f.ZusatzSpalte;
     if (!f.FarbSpalte.isEmpty())
         innen += QStringLiteral(", ") + f.FarbSpalte;
     const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + SortierRichtungSQL();
-    sql += QStringLiteral(" , SUB_ID ") + QStringLiteral(" from  (select ") + innen + QStringLiteral(" from ") + TableDaten
-           + f.Mandant + f.ListenBed + f.DatensatzBed + f.ParentBed + f.ExtraFilter + f.SuchSql + UserFilterSQL(f.PLD)
-           + ordnung + f.Limit + QStringLiteral(") ") + TableDaten + ordnung;
+    const QString bedingung = f.Mandant + f.ListenBed + f.DatensatzBed + f.ParentBed + f.ExtraFilter + f.SuchSql
+                              + UserFilterSQL(f.PLD);
+    const auto abfrage = [&](bool ueberIndex) {
+        QString auswahl;
+        if (ueberIndex) {
+            // A whole list without further conditions: the rows to show are
+            // picked from the key index (the list's row ids) and the sort-text
+            // index (their sort texts), both read without touching the wide
+            // rows; only the rows shown are read from the table.
+            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten
+                      + QStringLiteral(" where rowid in (select s.rowid from ") + TableDaten
+                      + QStringLiteral(" s INDEXED BY ") + SortierIndexName()
+                      + QStringLiteral(" where s.rowid in (select rowid from ") + TableDaten + bedingung
+                      + QStringLiteral(") order by upper(s.Sortierung) ") + SortierRichtungSQL() + f.Limit
+                      + QStringLiteral("))");
+        } else {
+            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten + bedingung + ordnung
+                      + f.Limit + QStringLiteral(")");
+        }
+        return sql + QStringLiteral(" , SUB_ID from ") + auswahl + QStringLiteral(" ") + TableDaten
+               + QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
+               + TableEDIT + f.Mandant + listeImJournal
+               + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + TableDaten
+               + QStringLiteral(".MandantID AND j.jListe = ") + TableDaten + QStringLiteral(".PLD_ID AND j.jObjekt = ")
+               + TableDaten + QStringLiteral(".OBJ_ID") + ordnung;
+    };
+    bool ueberIndex =
+        f.PLD > 0 && !f.Limit.trimmed().isEmpty() && bedingung == f.Mandant + f.ListenBed && SortierIndexVorhanden();
 
     auto q = QueryHolen();
     if (FVorAbfrage)
         FVorAbfrage(QStringLiteral("Datensaetze"));
-    q->setSql(sql);
+    q->setSql(abfrage(ueberIndex));
     for (auto it = f.SuchParameter.cbegin(); it != f.SuchParameter.cend(); ++it)
         q->setParam(it.key(), it.value());
-    q->open();
+    try {
+        q->open();
+    } catch (const platform::sql::SqlError &e) {
+        if (!ueberIndex || e.isBusy())
+            throw;
+        // The index went away since it was looked for (a rebuilt file): the
+        // rows are read the plain way from now on.
+        qCWarning(lcRecords) << "records through the sort-text index failed, read without it:" << e.what();
+        FSortierIndexDa = false;
+        ueberIndex = false;
+        q->setSql(abfrage(false));
+        q->open();
+    }
 
     if ((q->recordCount() >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
         SucheAnzeigen(true);
@@ -508,6 +545,33 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         if (f.Links && obj == f.OBJ && sub == f.SUB)
             f.LinksAuswahl = f.M->Count() - 1;
     }
+}
+
+const QString &TSorvantoListe::SortierIndexName()
+{
+    static const QString name = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
+    return name;
+}
+
+bool TSorvantoListe::SortierIndexVorhanden()
+{
+    // Asked once per data table: the index belongs to the store's data table,
+    // a table given by the host may not have it.
+    if (FSortierIndexTabelle == TableDaten)
+        return FSortierIndexDa;
+    FSortierIndexTabelle = TableDaten;
+    FSortierIndexDa = false;
+    try {
+        auto q = QueryHolen();
+        q->setSql(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = :name collate nocase and tbl_name = :tabelle collate nocase"));
+        q->setParam(QStringLiteral("name"), SortierIndexName());
+        q->setParam(QStringLiteral("tabelle"), TableDaten);
+        q->open();
+        FSortierIndexDa = !q->eof() && q->fields(0).asInteger() > 0;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot look for the sort-text index, records are read without it:" << e.what();
+    }
+    return FSortierIndexDa;
 }
 
 QString TSorvantoListe::UserFilterSQL(int PLD)

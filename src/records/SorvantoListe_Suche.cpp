@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -127,6 +128,8 @@ void TSorvantoListe::SucheAnzeigen(bool bAnzeigen)
         Edit_AuswahlSearch->setFocus();
     } else {
         Layout_Search->hide();
+        if (FSuchTimer)
+            FSuchTimer->stop();
         if (!Edit_AuswahlSearch->text().isEmpty()) {
             // Emptying the box is no search of its own.
             const QSignalBlocker block(Edit_AuswahlSearch);
@@ -173,6 +176,34 @@ void TSorvantoListe::Edit_AuswahlSearchChangeTracking()
 {
     if (Layout_Search->isHidden())
         return;
+    // A key after a pause searches at once; keys typed quickly after it wait
+    // for the typing to pause and give one search for the last text, so the
+    // window does not read the list once for every key.
+    const bool gleich = SuchVerzoegerungMs <= 0
+                        || ((!FSuchTimer || !FSuchTimer->isActive())
+                            && (!FSeitLetzterSuche.isValid() || FSeitLetzterSuche.elapsed() >= SuchVerzoegerungMs));
+    if (gleich) {
+        if (FSuchTimer)
+            FSuchTimer->stop();
+        SucheAusfuehren();
+        return;
+    }
+    if (!FSuchTimer) {
+        FSuchTimer = new QTimer(this);
+        FSuchTimer->setSingleShot(true);
+        connect(FSuchTimer, &QTimer::timeout, this, [this] {
+            // The user went elsewhere meanwhile: the text typed is gone with the box.
+            if (Layout_Search->isHidden() || ListenID != FSuchListe)
+                return;
+            SucheAusfuehren();
+        });
+    }
+    FSuchListe = ListenID;
+    FSuchTimer->start(SuchVerzoegerungMs);
+}
+
+void TSorvantoListe::SucheAusfuehren()
+{
     const QString text = Edit_AuswahlSearch->text().trimmed();
     try {
         SuchtextSpeichern(text, ListenID);
@@ -182,6 +213,7 @@ void TSorvantoListe::Edit_AuswahlSearchChangeTracking()
     }
     FBinBeimSearchen = true;
     StarteDatenanzeige(-1, false);
+    FSeitLetzterSuche.start();
 }
 
 // -------------------------------------------------------- search condition

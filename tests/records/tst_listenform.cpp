@@ -177,6 +177,40 @@ private slots:
         QCOMPARE(!f->Layout_Search->isHidden(), suchleiste);
     }
 
+    // Opening a record far down the list while the search box has the focus:
+    // hiding the box during the fill moves the focus to the list, and Qt asks
+    // the model about rows of the list that is just being replaced.
+    void detailAusLangerListeMitSuchfokus()
+    {
+        RecordsFixture fx;
+        fx.liste(RecordsFixture::M1, 60, QStringLiteral("Massen"));
+        fx.vieleDatensaetze(RecordsFixture::M1, 60, 40, QStringLiteral("Eintrag"));
+        TSorvantoListe *f = fx.neueListe();
+        f->StarteDatenanzeige(-1, false);
+        oeffne(f, QStringLiteral("Massen"));
+        QCOMPARE(f->ModellRechts()->Count(), 40);
+        f->SucheAnzeigen(true);
+        QWidget *fenster = f->Edit_AuswahlSearch->window();
+        fenster->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fenster));
+        f->Edit_AuswahlSearch->setFocus();
+        QVERIFY(f->Edit_AuswahlSearch->hasFocus());
+        for (const int zeileNr : {11, 25, 39}) {
+            // As a tap does: the row becomes current, then the record opens.
+            f->ListView_Rechts->setCurrentIndex(f->ModellRechts()->index(zeileNr));
+            f->Edit_AuswahlSearch->setFocus();
+            f->ListView_RechtsItemClick(zeileNr);
+            const QStringList t = texte(f->ModellRechts());
+            QVERIFY2(!t.join(QLatin1Char('|')).contains(QStringLiteral("nicht geladen")), qPrintable(t.join(QLatin1Char('|'))));
+            QVERIFY(!f->bListenAnsicht);
+            QCOMPARE(f->ObjektID, zeileNr + 1);
+            f->HardwareRetourPressed();
+            QCOMPARE(f->ModellRechts()->Count(), 40);
+            f->SucheAnzeigen(true);
+            f->Edit_AuswahlSearch->setFocus();
+        }
+    }
+
     void hinweiseZuOffenenAenderungen()
     {
         RecordsFixture fx;
@@ -315,6 +349,46 @@ private slots:
         // The form keeps redrawing after whatever was typed.
         tippe(f, QStringLiteral("adler"));
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
+    }
+
+    // Keys typed quickly give one search for the last text; a key after a
+    // pause searches at once; leaving the list drops a waiting search.
+    void schnellesTippenGibtEineSuche()
+    {
+        RecordsFixture fx;
+        fx.demo();
+        TSorvantoListe *f = fx.neueListe();
+        f->SuchVerzoegerungMs = 150;
+        int suchen = 0;
+        f->FVorAbfrage = [&](const QString &was) {
+            if (was == QLatin1String("Datensaetze"))
+                ++suchen;
+        };
+        f->StarteDatenanzeige(-1, false);
+        oeffne(f, QStringLiteral("Kunden"));
+        f->SucheAnzeigen(true);
+        QTest::qWait(200);
+        suchen = 0;
+        tippe(f, QStringLiteral("adler"));
+        QCOMPARE(suchen, 1); // the first key at once, the others wait
+        QTRY_COMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
+        QCOMPARE(suchen, 2);
+        QCOMPARE(wert(fx, QStringLiteral("select PLD_Searchtext from QXU_ListenDetails where PLD_ID = 10 and MandantID = %1")
+                              .arg(RecordsFixture::M1))
+                     .toString(),
+                 QStringLiteral("adler"));
+        QTest::qWait(200);
+        f->Edit_AuswahlSearch->backspace();
+        QCOMPARE(suchen, 3); // after a pause at once
+
+        // A waiting search does not follow the user to the list of lists.
+        f->Edit_AuswahlSearch->insert(QStringLiteral("r"));
+        f->HardwareRetourPressed();
+        const QStringList listen = texte(f->ModellRechts());
+        const int nachher = suchen;
+        QTest::qWait(300);
+        QCOMPARE(suchen, nachher);
+        QCOMPARE(texte(f->ModellRechts()), listen);
     }
 
     void gruppenFilterInKlammern()
