@@ -30,6 +30,7 @@
 #include <QString>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -37,6 +38,10 @@
 #include <mutex>
 
 class TVerschluesseln;
+struct TSyncSeite;
+namespace platform::ftp {
+class Client;
+}
 
 // Report callback types of a run. Sender is the run itself.
 using TNotifySync =
@@ -235,6 +240,18 @@ public:
 
     // ---------------------------------------------------- data download
     void SyncTabelleLaden();
+    struct TDownloadStand;
+    void DownloadVorbereiten(TDownloadStand &st);
+    int ZeilenAufDemServer(qint64 ab);
+    qint64 NachlaufStart();
+    TSyncSeite SyncSeiteHolen(const TDownloadStand &st, qint64 ab);
+    void RestartstandSichern(TDownloadStand &st);
+    void SyncSeiteSchreiben(TDownloadStand &st, TSyncSeite &seite);
+    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
+                                std::unique_ptr<TMeineFDQuery> &halter);
+    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k);
+    bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
+    void DownloadAbschliessen(const TDownloadStand &st);
     qint64 GibLastSyncTimeStamp();
     void LastSyncTimeStampSpeichern(qint64 V);
 
@@ -243,11 +260,15 @@ public:
     // finished journal rows go up once each; a change whose insert failed
     // stays pending and is looked up by its GUID before it is sent again.
     void EditDatenHochladen();
+    // The company's three scrambling numbers; throws when one cannot be read.
+    std::array<int, 3> Schluesselzahlen();
     // One file upload pass; answers whether it got at least one file out
     // (sent and registered), so a repeat stops once a pass sends nothing.
     bool DateienHochladen();
     bool DateiFTPSenden(const QString &LokalerPfad, const QString &DateinameCloud, bool &DateiExistiert);
     // Progress handler of a store; answers False to abort it (run terminated).
+    bool DateiUebertragen(platform::ftp::Client &FTP, const QString &LokalerPfad, const QString &temp,
+                          const QString &DateinameCloud);
     bool FTPWork(qint64 AWorkCount);
     // Clean-ups after the data download. DateienAufraeumen keeps every file
     // that the register or a row of the file table names.
@@ -314,6 +335,12 @@ private:
     // One definition table (see DefinitionLaden in the .cpp).
     struct TDefTabelle;
     void DefinitionLaden(const TDefTabelle &t);
+    void DefinitionZeilenSchreiben(const TDefTabelle &t, platform::remotedb::Query &r);
+    void DefinitionenBereinigen(const TDefTabelle &t);
+    void VollabgleichPruefen();
+    void VollabgleichBeginnen(const QDateTime &jetzt);
+    void AlleDefinitionenLaden();
+    void LaufAbschliessen(int V);
     // A transaction on the run's connection; see the .cpp.
     friend class TTransaktion;
 
