@@ -4,8 +4,10 @@
 #include "sync/TTransaktion.h"
 
 #include "platform/config.h"
+#include "platform/field.h"
 #include "platform/http.h"
 #include "platform/logging.h"
+#include "store/KeyValueStores.h"
 #include "store/SyncTabelle.h"
 #include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
@@ -271,29 +273,12 @@ bool TDatenAusCloudThread::IstSichererDateiname(const QString &Name)
 
 QString TDatenAusCloudThread::DatumAlsText(const QDateTime &dt)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return platform::dateTimeToSqlText(dt);
 }
 
 QDateTime TDatenAusCloudThread::TextAlsDatum(const QString &s, const QDateTime &standard)
 {
-    if (s.size() != 23)
-        return standard;
-    auto zahl = [&s](int von, int len, bool &ok) {
-        bool z = false;
-        const int v = s.mid(von, len).toInt(&z);
-        ok = ok && z;
-        return v;
-    };
-    bool ok = true;
-    const int y = zahl(0, 4, ok), mo = zahl(5, 2, ok), d = zahl(8, 2, ok);
-    const int h = zahl(11, 2, ok), mi = zahl(14, 2, ok), se = zahl(17, 2, ok), ms = zahl(20, 3, ok);
-    if (!ok)
-        return standard;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, se, ms);
-    if (!date.isValid() || !time.isValid())
-        return standard;
-    return QDateTime(date, time);
+    return platform::dateTimeFromSqlText(s, standard);
 }
 
 // ------------------------------------------------------------------ reports
@@ -411,17 +396,14 @@ void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
 
 // ---------------------------------------------------------- store accessors
 
+KeyValueStores TDatenAusCloudThread::Speicher()
+{
+    return KeyValueStores([this]() -> std::unique_ptr<platform::sql::Query> { return GibQuery(); });
+}
+
 int TDatenAusCloudThread::GrundlagenLeseINTStrikt(int MandantID, const QString &keyname, int standard)
 {
-    auto q = GibQuery();
-    q->setSql(QStringLiteral(" SELECT INTVALUE FROM ") + QXU_Grundlagen
-              + QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE"));
-    q->setParam(QStringLiteral("MandantID"), MandantID);
-    q->setParam(QStringLiteral("KEYVALUE"), keyname);
-    q->open();
-    if (!q->eof() && !q->fields(0).isNull())
-        return q->fields(0).asInteger();
-    return standard;
+    return KeyValueStores::toInt(Speicher().company(MandantID, keyname, KeyValueStores::IntColumn), standard);
 }
 
 int TDatenAusCloudThread::GrundlagenLeseINT(int MandantID, const QString &keyname, int standard)
@@ -437,18 +419,11 @@ int TDatenAusCloudThread::GrundlagenLeseINT(int MandantID, const QString &keynam
 QString TDatenAusCloudThread::GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard)
 {
     try {
-        auto q = GibQuery();
-        q->setSql(QStringLiteral(" SELECT TXTVALUE from ") + QXU_Grundlagen
-                  + QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE"));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->open();
-        if (!q->eof() && !q->fields(0).isNull())
-            return q->fields(0).asString();
+        return KeyValueStores::toText(Speicher().company(MandantID, keyname, KeyValueStores::TextColumn), standard);
     } catch (...) {
         qCWarning(lcSync) << "Textschluessel nicht gelesen:" << AktuellerFehler();
+        return standard;
     }
-    return standard;
 }
 
 bool TDatenAusCloudThread::GrundlagenLeseBool(int MandantID, const QString &keyname, bool standard)
@@ -464,14 +439,7 @@ QDateTime TDatenAusCloudThread::GrundlagenLeseDT(int MandantID, const QString &k
 void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue)
 {
     try {
-        auto q = GibQuery();
-        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
-                  + QStringLiteral(" (MandantID, KEYVALUE, INTVALUE) ") + QStringLiteral(" VALUES ")
-                  + QStringLiteral(" (:MandantID, :KEYVALUE, :INTVALUE)"));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->setParam(QStringLiteral("INTVALUE"), IntValue);
-        q->execSql();
+        Speicher().setCompany(MandantID, keyname, KeyValueStores::IntColumn, IntValue);
     } catch (...) {
         qCWarning(lcSync) << "Zahlenschluessel nicht geschrieben:" << AktuellerFehler();
     }
@@ -480,14 +448,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &k
 void TDatenAusCloudThread::GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue)
 {
     try {
-        auto q = GibQuery();
-        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
-                  + QStringLiteral(" (MandantID, KEYVALUE, TXTVALUE) ") + QStringLiteral(" VALUES ")
-                  + QStringLiteral(" (:MandantID, :KEYVALUE, :TXTVALUE)"));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->setParam(QStringLiteral("TXTVALUE"), TxtValue);
-        q->execSql();
+        Speicher().setCompany(MandantID, keyname, KeyValueStores::TextColumn, TxtValue);
     } catch (...) {
         qCWarning(lcSync) << "Textschluessel nicht geschrieben:" << AktuellerFehler();
     }
@@ -505,13 +466,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeDT(int MandantID, const QString &ke
 
 int TDatenAusCloudThread::InternalLeseINTStrikt(const QString &keyname, int standard)
 {
-    auto q = GibQuery();
-    q->setSql(QStringLiteral(" SELECT INTVALUE FROM ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
-    q->setParam(QStringLiteral("KEYVALUE"), keyname);
-    q->open();
-    if (!q->eof() && !q->fields(0).isNull())
-        return q->fields(0).asInteger();
-    return standard;
+    return KeyValueStores::toInt(Speicher().device(keyname, KeyValueStores::IntColumn), standard);
 }
 
 int TDatenAusCloudThread::InternalLeseINT(const QString &keyname, int standard)
@@ -527,37 +482,18 @@ int TDatenAusCloudThread::InternalLeseINT(const QString &keyname, int standard)
 QString TDatenAusCloudThread::InternalLeseTXT(const QString &keyname, const QString &standard)
 {
     try {
-        auto q = GibQuery();
-        q->setSql(QStringLiteral("select TXTVALUE from ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->open();
-        if (!q->eof() && !q->fields(0).isNull())
-            return q->fields(0).asString();
+        return KeyValueStores::toText(Speicher().device(keyname, KeyValueStores::TextColumn), standard);
     } catch (...) {
         qCWarning(lcSync) << "Geraeteschluessel nicht gelesen:" << AktuellerFehler();
+        return standard;
     }
-    return standard;
 }
 
+// Only INTVALUE changes; the key's text stays.
 void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntValue)
 {
     try {
-        auto q = GibQuery();
-        q->setSql(QStringLiteral(" SELECT * FROM ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->open();
-        const bool vorhanden = !q->eof();
-        q->close();
-        // Only INTVALUE changes; the key's text stays.
-        if (vorhanden)
-            q->setSql(QStringLiteral(" UPDATE ") + TabINTERNAL
-                      + QStringLiteral(" SET INTVALUE = :INTVALUE WHERE KEYVALUE = :KEYVALUE"));
-        else
-            q->setSql(QStringLiteral(" INSERT INTO ") + TabINTERNAL
-                      + QStringLiteral(" (KEYVALUE, INTVALUE) VALUES (:KEYVALUE, :INTVALUE)"));
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->setParam(QStringLiteral("INTVALUE"), IntValue);
-        q->execSql();
+        Speicher().setDevice(keyname, KeyValueStores::IntColumn, IntValue);
     } catch (...) {
         qCWarning(lcSync) << "Geraeteschluessel nicht geschrieben:" << AktuellerFehler();
     }

@@ -38,6 +38,7 @@
 #include <mutex>
 
 class TVerschluesseln;
+class KeyValueStores;
 struct TSyncSeite;
 namespace platform::ftp {
 class Client;
@@ -332,6 +333,7 @@ private:
     // numbers): an error ends the run instead of answering the default.
     int GrundlagenLeseINTStrikt(int MandantID, const QString &keyname, int standard);
     int InternalLeseINTStrikt(const QString &keyname, int standard);
+    KeyValueStores Speicher();
     // One definition table (see DefinitionLaden in the .cpp).
     struct TDefTabelle;
     void DefinitionLaden(const TDefTabelle &t);
