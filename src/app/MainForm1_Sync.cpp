@@ -220,16 +220,7 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
             if (wer && istRegistriert(wer.data()))
                 ZeigeAnzahlDateienUpload(iAnzahl);
         });
-        lauf->SetFTP_EigenerFTP(dm->FTP_EigenerFTP());
-        lauf->SetFTP_Server(dm->FTP_Server());
-        lauf->SetFTP_User(dm->FTP_User());
-        lauf->SetFTP_Kennwort(dm->FTP_Kennwort());
-        lauf->SetFTP_Port(dm->FTP_Port());
-        lauf->SetFTP_Ordner(dm->FTP_Ordner());
-        lauf->SetFTP_AESVerwenden(dm->FTP_AESVerwenden());
-        lauf->SetFTP_AESKey(dm->FTP_AESKey());
-        lauf->SetFTP_Passive(dm->FTP_Passive());
-        lauf->SetFTP_UseSSH(dm->FTP_UseSSH());
+        lauf->SetFTPKonto(dm->FTPKonto());
 
         // Every run tells the window that it has ended and is then released;
         // both happen on the main thread after its last report.

@@ -20,6 +20,7 @@
 
 #include "platform/remotedb.h"
 #include "platform/sql.h"
+#include "store/FTPKonto.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/SyncTypes.h"
 
@@ -139,26 +140,28 @@ public:
     void SetNotifyFileUpload(TNotifyFileUpload v) { FNotifyFileUpload = std::move(v); }
     void SetNotifyFileUplaodAnzDateien(TNotifyFileUplaodAnzDateien v) { FNotifyFileUplaodAnzDateien = std::move(v); }
 
-    bool FTP_EigenerFTP() const { return FFTP_EigenerFTP; }
-    void SetFTP_EigenerFTP(bool v) { FFTP_EigenerFTP = v; }
-    const QString &FTP_Server() const { return FFTP_Server; }
-    void SetFTP_Server(const QString &v) { FFTP_Server = v; }
-    const QString &FTP_User() const { return FFTP_User; }
-    void SetFTP_User(const QString &v) { FFTP_User = v; }
-    const QString &FTP_Kennwort() const { return FFTP_Kennwort; }
-    void SetFTP_Kennwort(const QString &v) { FFTP_Kennwort = v; }
-    const QString &FTP_Port() const { return FFTP_Port; } // decimal text
-    void SetFTP_Port(const QString &v) { FFTP_Port = v; }
-    const QString &FTP_Ordner() const { return FFTP_Ordner; }
-    void SetFTP_Ordner(const QString &v) { FFTP_Ordner = v; }
-    bool FTP_AESVerwenden() const { return FFTP_AESVerwenden; }
-    void SetFTP_AESVerwenden(bool v) { FFTP_AESVerwenden = v; }
-    const QString &FTP_AESKey() const { return FFTP_AESKey; }
-    void SetFTP_AESKey(const QString &v) { FFTP_AESKey = v; }
-    bool FTP_Passive() const { return FFTP_Passive; }
-    void SetFTP_Passive(bool v) { FFTP_Passive = v; }
-    bool FTP_UseSSH() const { return FFTP_UseSSH; }
-    void SetFTP_UseSSH(bool v) { FFTP_UseSSH = v; }
+    const TFTPKonto &FTPKonto() const { return FFTP; }
+    void SetFTPKonto(const TFTPKonto &v) { FFTP = v; }
+    bool FTP_EigenerFTP() const { return FFTP.EigenerFTP; }
+    void SetFTP_EigenerFTP(bool v) { FFTP.EigenerFTP = v; }
+    const QString &FTP_Server() const { return FFTP.Server; }
+    void SetFTP_Server(const QString &v) { FFTP.Server = v; }
+    const QString &FTP_User() const { return FFTP.User; }
+    void SetFTP_User(const QString &v) { FFTP.User = v; }
+    const QString &FTP_Kennwort() const { return FFTP.Kennwort; }
+    void SetFTP_Kennwort(const QString &v) { FFTP.Kennwort = v; }
+    const QString &FTP_Port() const { return FFTP.Port; }
+    void SetFTP_Port(const QString &v) { FFTP.Port = v; }
+    const QString &FTP_Ordner() const { return FFTP.Ordner; }
+    void SetFTP_Ordner(const QString &v) { FFTP.Ordner = v; }
+    bool FTP_AESVerwenden() const { return FFTP.AESVerwenden; }
+    void SetFTP_AESVerwenden(bool v) { FFTP.AESVerwenden = v; }
+    const QString &FTP_AESKey() const { return FFTP.AESKey; }
+    void SetFTP_AESKey(const QString &v) { FFTP.AESKey = v; }
+    bool FTP_Passive() const { return FFTP.Passive; }
+    void SetFTP_Passive(bool v) { FFTP.Passive = v; }
+    bool FTP_UseSSH() const { return FFTP.UseSSH; }
+    void SetFTP_UseSSH(bool v) { FFTP.UseSSH = v; }
 
     // Restart state as it stands (after a SyncRestart report: the values the
     // next run continues with).
@@ -306,12 +309,7 @@ public:
     qint64 FTPZaehler = 0;
     int FTPAnzahlDateien = 0;
     TNotifyFileUplaodAnzDateien FNotifyFileUplaodAnzDateien;
-    QString FFTP_Ordner, FFTP_Port;
-    bool FFTP_EigenerFTP = false;
-    QString FFTP_User, FFTP_Server, FFTP_Kennwort, FFTP_AESKey;
-    bool FFTP_AESVerwenden = false;
-    bool FFTP_UseSSH = false;
-    bool FFTP_Passive = true;
+    TFTPKonto FFTP;
 
     // Set False when a definition download was skipped for want of a
     // connection or failed; the definition version is stored only when all

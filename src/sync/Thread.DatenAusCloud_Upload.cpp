@@ -251,9 +251,9 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
     const QString temp = LokalerPfad + QStringLiteral("_temp");
     {
         platform::ftp::Account konto;
-        konto.host = FFTP_Server;
-        konto.user = FFTP_User;
-        konto.password = FFTP_Kennwort;
+        konto.host = FFTP.Server;
+        konto.user = FFTP.User;
+        konto.password = FFTP.Kennwort;
         konto.passive = true;
         konto.readTimeoutMs = 600000;
         // Stored under the cloud name with a plain STOR: an account without
@@ -261,7 +261,7 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
         // on the server that nothing names (the server's file table learns of
         // a file only after it arrived) and the next pass sends it again.
         konto.atomicStore = false;
-        const bool portOk = platform::ftp::Client::parsePort(FFTP_Port.trimmed(), &konto.port);
+        const bool portOk = platform::ftp::Client::parsePort(FFTP.Port.trimmed(), &konto.port);
         platform::ftp::Client FTP(konto);
         try {
             bool verbunden = false;
@@ -270,11 +270,11 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
                 if (!verbunden && !Terminated()) {
                     // Every further file would wait for the same host again.
                     FFTPVerbindungFehlt = true;
-                    qCWarning(lcFtp) << "FTP-Verbindung zu" << FFTP_Server << "Port" << FFTP_Port
+                    qCWarning(lcFtp) << "FTP-Verbindung zu" << FFTP.Server << "Port" << FFTP.Port
                                      << "fehlgeschlagen:" << FTP.errorString();
                 }
             } else {
-                qCWarning(lcFtp) << "FTP-Port oder Dateiname ungueltig:" << FFTP_Port << DateinameCloud;
+                qCWarning(lcFtp) << "FTP-Port oder Dateiname ungueltig:" << FFTP.Port << DateinameCloud;
             }
             if (verbunden)
                 ok = DateiUebertragen(FTP, LokalerPfad, temp, DateinameCloud);
@@ -302,8 +302,8 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
                                             const QString &temp, const QString &DateinameCloud)
 {
     bool ordnerOk = true;
-    if (!FFTP_Ordner.isEmpty())
-        ordnerOk = FTP.changeOrCreateDir(FFTP_Ordner);
+    if (!FFTP.Ordner.isEmpty())
+        ordnerOk = FTP.changeOrCreateDir(FFTP.Ordner);
     if (ordnerOk)
         ordnerOk = FTP.changeOrCreateDir(QString::number(FMandantPIN));
     if (!ordnerOk) {
@@ -314,9 +314,9 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
     FTPSendStatus = 1;
     const auto fortschritt = [this](qint64 done, qint64) { return FTPWork(done); };
     bool ok = false;
-    if (FFTP_AESVerwenden) {
+    if (FFTP.AESVerwenden) {
         QFile::remove(temp);
-        if (platform::crypto::aesEncryptFile(LokalerPfad, temp, FFTP_AESKey)) {
+        if (platform::crypto::aesEncryptFile(LokalerPfad, temp, FFTP.AESKey)) {
             FTPSendCounter = QFileInfo(temp).size();
             DateienFTPSendSynchronice();
             ok = !Terminated() && FTP.storeFile(temp, DateinameCloud, fortschritt);

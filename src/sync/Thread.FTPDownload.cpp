@@ -184,13 +184,13 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
         return TErgebnis::Fehler;
     }
     platform::ftp::Account konto;
-    konto.host = Zugang.Server;
-    konto.user = Zugang.User;
-    konto.password = Zugang.Kennwort;
+    konto.host = Zugang.Konto.Server;
+    konto.user = Zugang.Konto.User;
+    konto.password = Zugang.Konto.Kennwort;
     konto.passive = true;
     konto.connectTimeoutMs = Zugang.VerbindenTimeoutMs;
     konto.readTimeoutMs = Zugang.LeseTimeoutMs;
-    if (!platform::ftp::Client::parsePort(Zugang.Port.trimmed(), &konto.port)) {
+    if (!platform::ftp::Client::parsePort(Zugang.Konto.Port.trimmed(), &konto.port)) {
         qCWarning(lcFtp) << "FTP port is not a number; nothing fetched";
         return TErgebnis::Fehler;
     }
@@ -217,7 +217,7 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
             qCWarning(lcFtp) << "download: no connection:" << FTP.errorString();
             break;
         }
-        if (!Zugang.Ordner.isEmpty() && !FTP.changeOrCreateDir(Zugang.Ordner)) {
+        if (!Zugang.Konto.Ordner.isEmpty() && !FTP.changeOrCreateDir(Zugang.Konto.Ordner)) {
             qCWarning(lcFtp) << "download: base folder:" << FTP.errorString();
             break;
         }
@@ -248,13 +248,13 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
                 return false;
             return Fortschritt ? Fortschritt(done) : true;
         };
-        if (Zugang.AESVerwenden) {
+        if (Zugang.Konto.AESVerwenden) {
             QString fehler;
             if (!FTP.retrieveFile(NameOnServer, roh, fortschritt)) {
                 qCWarning(lcFtp) << "download failed:" << FTP.errorString();
             } else if (abgebrochen()) {
                 // cancelled after the last byte: still nothing under the final name
-            } else if (!platform::crypto::aesDecryptFile(roh, ziel, Zugang.AESKey, &fehler)) {
+            } else if (!platform::crypto::aesDecryptFile(roh, ziel, Zugang.Konto.AESKey, &fehler)) {
                 qCWarning(lcFtp) << "download: cannot decrypt" << NameOnServer << fehler;
             } else {
                 ergebnis = TErgebnis::Ok;
