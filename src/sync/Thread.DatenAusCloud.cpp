@@ -162,28 +162,22 @@ std::unique_ptr<TDatenAusCloudThread::TRemoteDataset> TDatenAusCloudThread::GibR
 
 // ------------------------------------------------------------- construction
 
-TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone,
-                                           const QString &RemoteDBURLa, const QString &RemoteDBURLb,
-                                           const QString &RemoteSparkleURLa, const QString &RemoteSparkleURLb,
-                                           int MandantPin, const QString &MandantKennwort, int LPE_ID,
-                                           TNotifySync NotifyStatus, TNotifyFortschritt NotifyFortschritt,
-                                           bool bIstRestart, int iRestartPos, int iRestartGesamt,
-                                           QObject *ReportReceiver)
+TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone, TSyncStart Start)
     : QThread(nullptr)
 {
     Fcon_sqlite = std::move(FDConnClone);
-    FRemoteDBURLa = RemoteDBURLa;
-    FRemoteDBURLb = RemoteDBURLb;
-    FRemoteSparkleURLa = RemoteSparkleURLa;
-    FRemoteSparkleURLb = RemoteSparkleURLb;
-    FMandantPIN = MandantPin;
-    FMandantKennwort = MandantKennwort;
-    FLPE_ID = LPE_ID;
-    FNotifyStatus = std::move(NotifyStatus);
-    FNotifyFortschritt = std::move(NotifyFortschritt);
-    FIstRestart = bIstRestart;
-    FRestartPos = iRestartPos;
-    FRestartGesamt = iRestartGesamt;
+    FRemoteDBURLa = Start.RemoteDBURLa;
+    FRemoteDBURLb = Start.RemoteDBURLb;
+    FRemoteSparkleURLa = Start.RemoteSparkleURLa;
+    FRemoteSparkleURLb = Start.RemoteSparkleURLb;
+    FMandantPIN = Start.MandantPin;
+    FMandantKennwort = Start.MandantKennwort;
+    FLPE_ID = Start.LPE_ID;
+    FNotifyStatus = std::move(Start.NotifyStatus);
+    FNotifyFortschritt = std::move(Start.NotifyFortschritt);
+    FIstRestart = Start.IstRestart;
+    FRestartPos = Start.RestartPos;
+    FRestartGesamt = Start.RestartGesamt;
     FAnzahlQueries = 0;
     FRemoteDBDatabase1.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
     FRemoteDBDatabase1.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
@@ -193,6 +187,7 @@ TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connec
     setbSQLiteInVerwendung(false);
     setObjectName(QStringLiteral("TDatenAusCloudThread"));
 
+    QObject *ReportReceiver = Start.ReportReceiver;
     FReportReceiver = ReportReceiver;
     FHatReceiver = ReportReceiver != nullptr;
     FReceiverWeg = std::make_shared<std::atomic<bool>>(false);
@@ -206,16 +201,10 @@ TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connec
         QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { Terminate(); }, Qt::DirectConnection);
 }
 
-std::unique_ptr<TDatenAusCloudThread> TDatenAusCloudThread::CreateWithSync(
-    std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
-    const QString &RemoteDBURLb, const QString &RemoteSparkleURLa, const QString &RemoteSparkleURLb, int MandantPin,
-    const QString &MandantKennwort, int LPE_ID, TNotifySync NotifyStatus, TNotifyFortschritt NotifyFortschritt,
-    bool bIstRestart, int iRestartPos, int iRestartGesamt, QObject *ReportReceiver)
+std::unique_ptr<TDatenAusCloudThread>
+TDatenAusCloudThread::CreateWithSync(std::unique_ptr<platform::sql::Connection> FDConnClone, TSyncStart Start)
 {
-    return std::make_unique<TDatenAusCloudThread>(std::move(FDConnClone), RemoteDBURLa, RemoteDBURLb,
-                                                  RemoteSparkleURLa, RemoteSparkleURLb, MandantPin, MandantKennwort,
-                                                  LPE_ID, std::move(NotifyStatus), std::move(NotifyFortschritt),
-                                                  bIstRestart, iRestartPos, iRestartGesamt, ReportReceiver);
+    return std::make_unique<TDatenAusCloudThread>(std::move(FDConnClone), std::move(Start));
 }
 
 TDatenAusCloudThread::~TDatenAusCloudThread()

@@ -52,6 +52,22 @@ using TNotifyFortschritt = std::function<void(QObject *Sender, const QString &St
 using TNotifyFileUpload = std::function<void(int Status, qint64 Counter)>;
 using TNotifyFileUplaodAnzDateien = std::function<void(int iAnzahl)>;
 
+// What a run starts with: the servers' addresses, the company's login, the
+// person, the report callbacks (delivered on ReportReceiver's thread when one
+// is given) and where an interrupted chain of runs stands.
+struct TSyncStart {
+    QString RemoteDBURLa{}, RemoteDBURLb{}, RemoteSparkleURLa{}, RemoteSparkleURLb{};
+    int MandantPin = 0;
+    QString MandantKennwort{};
+    int LPE_ID = 0;
+    TNotifySync NotifyStatus{};
+    TNotifyFortschritt NotifyFortschritt{};
+    bool IstRestart = false;
+    int RestartPos = 0;
+    int RestartGesamt = 0;
+    QObject *ReportReceiver = nullptr;
+};
+
 class TDatenAusCloudThread : public QThread, public SQLiteTurnMarks {
     Q_OBJECT
 public:
@@ -105,19 +121,9 @@ public:
     // is the object (in the main thread) in whose thread the reports run;
     // nullptr runs them on the run's thread. Created stopped: set the
     // properties, then start(). Stopped only by Terminate().
-    TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
-                         const QString &RemoteDBURLb, const QString &RemoteSparkleURLa,
-                         const QString &RemoteSparkleURLb, int MandantPin, const QString &MandantKennwort,
-                         int LPE_ID, TNotifySync NotifyStatus, TNotifyFortschritt NotifyFortschritt,
-                         bool bIstRestart, int iRestartPos, int iRestartGesamt, QObject *ReportReceiver = nullptr);
-    static std::unique_ptr<TDatenAusCloudThread>
-    CreateWithSync(std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
-                   const QString &RemoteDBURLb, const QString &RemoteSparkleURLa, const QString &RemoteSparkleURLb,
-                   int MandantPin, const QString &MandantKennwort, int LPE_ID, TNotifySync NotifyStatus,
-                   TNotifyFortschritt NotifyFortschritt, bool bIstRestart, int iRestartPos, int iRestartGesamt,
-                   QObject *ReportReceiver = nullptr);
-    // Terminates the run and waits for its thread (at most one statement or
-    // one network time-out). Free a run only from the thread that created it.
+    TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone, TSyncStart Start);
+    static std::unique_ptr<TDatenAusCloudThread> CreateWithSync(std::unique_ptr<platform::sql::Connection> FDConnClone,
+                                                                TSyncStart Start);
     ~TDatenAusCloudThread() override;
 
     // ---------------------------------------------------------- termination
