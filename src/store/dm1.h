@@ -140,7 +140,7 @@ void ResetDm1UnitState();
 
 // ------------------------------------------------------------------- Tdm
 
-class Tdm : public QObject {
+class Tdm : public QObject, public TFTPKontoEigenschaften {
     Q_OBJECT
 public:
     explicit Tdm(QObject *parent = nullptr);
@@ -173,29 +173,7 @@ public:
     static int GetTextHeight(const QFont &font, int flags, double Width, const QString &Text);
     void AusrichtungEinstellen() {}
 
-    // --- document FTP account (properties)
-    const TFTPKonto &FTPKonto() const { return FFTP; }
-    void SetFTPKonto(const TFTPKonto &v) { FFTP = v; }
-    bool FTP_EigenerFTP() const { return FFTP.EigenerFTP; }
-    void SetFTP_EigenerFTP(bool v) { FFTP.EigenerFTP = v; }
-    const QString &FTP_Server() const { return FFTP.Server; }
-    void SetFTP_Server(const QString &v) { FFTP.Server = v; }
-    const QString &FTP_User() const { return FFTP.User; }
-    void SetFTP_User(const QString &v) { FFTP.User = v; }
-    const QString &FTP_Kennwort() const { return FFTP.Kennwort; }
-    void SetFTP_Kennwort(const QString &v) { FFTP.Kennwort = v; }
-    const QString &FTP_Port() const { return FFTP.Port; }
-    void SetFTP_Port(const QString &v) { FFTP.Port = v; }
-    const QString &FTP_Ordner() const { return FFTP.Ordner; }
-    void SetFTP_Ordner(const QString &v) { FFTP.Ordner = v; }
-    bool FTP_AESVerwenden() const { return FFTP.AESVerwenden; }
-    void SetFTP_AESVerwenden(bool v) { FFTP.AESVerwenden = v; }
-    const QString &FTP_AESKey() const { return FFTP.AESKey; }
-    void SetFTP_AESKey(const QString &v) { FFTP.AESKey = v; }
-    bool FTP_Passive() const { return FFTP.Passive; }
-    void SetFTP_Passive(bool v) { FFTP.Passive = v; }
-    bool FTP_UseSSH() const { return FFTP.UseSSH; }
-    void SetFTP_UseSSH(bool v) { FFTP.UseSSH = v; }
+    // --- the document FTP account's properties come from TFTPKontoEigenschaften
 
     // --- schema creation and upgrade (dm1_Schema.cpp)
     void SQLiteDB_Erstellen();
@@ -417,7 +395,6 @@ public:
     // END start section
 
 private:
-    TFTPKonto FFTP;
 };
 
 extern Tdm *dm;

@@ -68,7 +68,7 @@ struct TSyncStart {
     QObject *ReportReceiver = nullptr;
 };
 
-class TDatenAusCloudThread : public QThread, public SQLiteTurnMarks {
+class TDatenAusCloudThread : public QThread, public SQLiteTurnMarks, public TFTPKontoEigenschaften {
     Q_OBJECT
 public:
     // Page size and restart threshold of the data download.
@@ -146,28 +146,6 @@ public:
     void SetNotifyFileUpload(TNotifyFileUpload v) { FNotifyFileUpload = std::move(v); }
     void SetNotifyFileUplaodAnzDateien(TNotifyFileUplaodAnzDateien v) { FNotifyFileUplaodAnzDateien = std::move(v); }
 
-    const TFTPKonto &FTPKonto() const { return FFTP; }
-    void SetFTPKonto(const TFTPKonto &v) { FFTP = v; }
-    bool FTP_EigenerFTP() const { return FFTP.EigenerFTP; }
-    void SetFTP_EigenerFTP(bool v) { FFTP.EigenerFTP = v; }
-    const QString &FTP_Server() const { return FFTP.Server; }
-    void SetFTP_Server(const QString &v) { FFTP.Server = v; }
-    const QString &FTP_User() const { return FFTP.User; }
-    void SetFTP_User(const QString &v) { FFTP.User = v; }
-    const QString &FTP_Kennwort() const { return FFTP.Kennwort; }
-    void SetFTP_Kennwort(const QString &v) { FFTP.Kennwort = v; }
-    const QString &FTP_Port() const { return FFTP.Port; }
-    void SetFTP_Port(const QString &v) { FFTP.Port = v; }
-    const QString &FTP_Ordner() const { return FFTP.Ordner; }
-    void SetFTP_Ordner(const QString &v) { FFTP.Ordner = v; }
-    bool FTP_AESVerwenden() const { return FFTP.AESVerwenden; }
-    void SetFTP_AESVerwenden(bool v) { FFTP.AESVerwenden = v; }
-    const QString &FTP_AESKey() const { return FFTP.AESKey; }
-    void SetFTP_AESKey(const QString &v) { FFTP.AESKey = v; }
-    bool FTP_Passive() const { return FFTP.Passive; }
-    void SetFTP_Passive(bool v) { FFTP.Passive = v; }
-    bool FTP_UseSSH() const { return FFTP.UseSSH; }
-    void SetFTP_UseSSH(bool v) { FFTP.UseSSH = v; }
 
     // Restart state as it stands (after a SyncRestart report: the values the
     // next run continues with).
@@ -315,7 +293,6 @@ public:
     qint64 FTPZaehler = 0;
     int FTPAnzahlDateien = 0;
     TNotifyFileUplaodAnzDateien FNotifyFileUplaodAnzDateien;
-    TFTPKonto FFTP;
 
     // Set False when a definition download was skipped for want of a
     // connection or failed; the definition version is stored only when all
