@@ -111,6 +111,10 @@ protected:
 
 private:
     TFTPDownload() = default;
+    static TErgebnis Uebertragen(platform::ftp::Client &FTP, const TFTPZugang &Zugang, const QString &NameOnServer,
+                                 const QString &roh, const QString &ziel, const std::atomic<bool> &Abbruch,
+                                 const std::function<void(qint64)> &Groesse,
+                                 const std::function<bool(qint64)> &Fortschritt);
     void SendSynchronice(int Status, qint64 Counter);
     void StarteACallBack();
     bool FTPWork(qint64 AWorkCount);
