@@ -312,22 +312,33 @@ private:
         auto info = std::make_unique<LaufInfo>();
         LaufInfo *li = info.get();
         e.infos.push_back(std::move(info));
-        auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", "Version3b"),
-            url("sparkle", "Version3a"), url("sparkle", "Version3b"), kPin, kKennwort, 101,
-            [this, li](QObject *sender, TSyncStatus s, bool r, int p, int g) {
-                if (s == SyncRestart) {
-                    li->restart = true;
-                    li->restartBericht = Clock::now();
-                    static_cast<TDatenAusCloudThread *>(sender)->Terminate();
-                    starte(r, p, g);
-                } else if (s == SyncStatusStop) {
-                    li->stop = true;
-                    m_ende = Clock::now();
-                    m_fertig = true;
-                }
-            },
-            [](QObject *, const QString &) {}, restart, pos, gesamt, this);
+        auto lauf =
+            TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
+                                                 {.RemoteDBURLa = url("remotedb", "Version3a"),
+                                                  .RemoteDBURLb = url("remotedb", "Version3b"),
+                                                  .RemoteSparkleURLa = url("sparkle", "Version3a"),
+                                                  .RemoteSparkleURLb = url("sparkle", "Version3b"),
+                                                  .MandantPin = kPin,
+                                                  .MandantKennwort = kKennwort,
+                                                  .LPE_ID = 101,
+                                                  .NotifyStatus =
+                                                      [this, li](QObject *sender, TSyncStatus s, bool r, int p, int g) {
+                                                          if (s == SyncRestart) {
+                                                              li->restart = true;
+                                                              li->restartBericht = Clock::now();
+                                                              static_cast<TDatenAusCloudThread *>(sender)->Terminate();
+                                                              starte(r, p, g);
+                                                          } else if (s == SyncStatusStop) {
+                                                              li->stop = true;
+                                                              m_ende = Clock::now();
+                                                              m_fertig = true;
+                                                          }
+                                                      },
+                                                  .NotifyFortschritt = [](QObject *, const QString &) {},
+                                                  .IstRestart = restart,
+                                                  .RestartPos = pos,
+                                                  .RestartGesamt = gesamt,
+                                                  .ReportReceiver = this});
         lauf->SetDateienPfad(m_dateienPfad);
         TDatenAusCloudThread *selbst = lauf.get();
         lauf->SetStatementHook([this, nr, li, selbst](const QString &sql, bool remote) {

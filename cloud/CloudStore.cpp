@@ -3,6 +3,7 @@
 #include "CloudDialect.h"
 #include "CloudJson.h"
 
+#include "platform/field.h"
 #include "platform/logging.h"
 #include "store/classMeineVerschluesselung.h"
 
@@ -850,7 +851,7 @@ void CloudStore::bulkInsertDataRows(int mandantID, int pldID, int count, int fir
         const QString head = QStringLiteral(
             "INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Sortierung, Header, Text1, Text2, Text3, "
             "Zahl1, Zahl2, Datum1, Memo1, FlagGeloescht, SUB_ID, MUTZahl) VALUES ");
-        const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        const QString date = platform::dateTimeToSqlText(QDateTime::currentDateTime());
         constexpr int kBatch = 200;
         for (int done = 0; done < count;) {
             QStringList rows;

@@ -156,16 +156,7 @@ void TMainForm::ListenformFTPDatenSetzen()
     TSorvantoListe *qxu = Listenform();
     if (!qxu)
         return;
-    qxu->FTP_EigenerFTP = dm->FTP_EigenerFTP();
-    qxu->FTP_Server = dm->FTP_Server();
-    qxu->FTP_User = dm->FTP_User();
-    qxu->FTP_Kennwort = dm->FTP_Kennwort();
-    qxu->FTP_Port = dm->FTP_Port();
-    qxu->FTP_Ordner = dm->FTP_Ordner();
-    qxu->FTP_AESVerwenden = dm->FTP_AESVerwenden();
-    qxu->FTP_AESKey = dm->FTP_AESKey();
-    qxu->FTP_Passive = dm->FTP_Passive();
-    qxu->FTP_UseSSH = dm->FTP_UseSSH();
+    qxu->SetFTPKonto(dm->FTPKonto());
 }
 
 void TMainForm::ListenformNeuZeichnen()

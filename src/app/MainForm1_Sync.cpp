@@ -198,14 +198,24 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
             return;
 
         auto lauf = TDatenAusCloudThread::CreateWithSync(
-            verbindung->clone(), platform::config::remoteDbUrlA(), platform::config::remoteDbUrlB(),
-            platform::config::sparkleUrlA(), platform::config::sparkleUrlB(), LoginFirmaPin.toInt(), LoginFirmaPW,
-            LoginPersonalID,
-            [this](QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition, int iWertGesamt) {
-                GetThreadStatus(Sender, Status, bIstRestart, iWertPosition, iWertGesamt);
-            },
-            [this](QObject *Sender, const QString &Status) { GetThreadFortschritt(Sender, Status); },
-            SyncIstRestart, SyncRestartPos, SyncRestartGesamt, this);
+            verbindung->clone(),
+            {.RemoteDBURLa = platform::config::remoteDbUrlA(),
+             .RemoteDBURLb = platform::config::remoteDbUrlB(),
+             .RemoteSparkleURLa = platform::config::sparkleUrlA(),
+             .RemoteSparkleURLb = platform::config::sparkleUrlB(),
+             .MandantPin = LoginFirmaPin.toInt(),
+             .MandantKennwort = LoginFirmaPW,
+             .LPE_ID = LoginPersonalID,
+             .NotifyStatus =
+                 [this](QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition, int iWertGesamt) {
+                     GetThreadStatus(Sender, Status, bIstRestart, iWertPosition, iWertGesamt);
+                 },
+             .NotifyFortschritt = [this](QObject *Sender,
+                                         const QString &Status) { GetThreadFortschritt(Sender, Status); },
+             .IstRestart = SyncIstRestart,
+             .RestartPos = SyncRestartPos,
+             .RestartGesamt = SyncRestartGesamt,
+             .ReportReceiver = this});
 
         // File reports are queued; one that arrives after its run has been
         // forgotten is dropped (the pointer is empty once the run is freed).
@@ -220,16 +230,7 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
             if (wer && istRegistriert(wer.data()))
                 ZeigeAnzahlDateienUpload(iAnzahl);
         });
-        lauf->SetFTP_EigenerFTP(dm->FTP_EigenerFTP());
-        lauf->SetFTP_Server(dm->FTP_Server());
-        lauf->SetFTP_User(dm->FTP_User());
-        lauf->SetFTP_Kennwort(dm->FTP_Kennwort());
-        lauf->SetFTP_Port(dm->FTP_Port());
-        lauf->SetFTP_Ordner(dm->FTP_Ordner());
-        lauf->SetFTP_AESVerwenden(dm->FTP_AESVerwenden());
-        lauf->SetFTP_AESKey(dm->FTP_AESKey());
-        lauf->SetFTP_Passive(dm->FTP_Passive());
-        lauf->SetFTP_UseSSH(dm->FTP_UseSSH());
+        lauf->SetFTPKonto(dm->FTPKonto());
 
         // Every run tells the window that it has ended and is then released;
         // both happen on the main thread after its last report.

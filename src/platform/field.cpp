@@ -101,4 +101,26 @@ QString dateTimeToSqlText(const QDateTime &dt)
     return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
+QDateTime dateTimeFromSqlText(const QString &s, const QDateTime &fallback)
+{
+    if (s.size() != 23)
+        return fallback;
+    bool ok = true;
+    auto number = [&s, &ok](int from, int len) {
+        bool good = false;
+        const int v = s.mid(from, len).toInt(&good);
+        ok = ok && good;
+        return v;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = number(11, 2), mi = number(14, 2), se = number(17, 2), ms = number(20, 3);
+    if (!ok)
+        return fallback;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se, ms);
+    if (!date.isValid() || !time.isValid())
+        return fallback;
+    return QDateTime(date, time);
+}
+
 } // namespace platform

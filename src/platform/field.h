@@ -34,5 +34,9 @@ private:
 
 // Text form in which date values are written to SQLite and sent to the server.
 QString dateTimeToSqlText(const QDateTime &dt);
+// The exact form dateTimeToSqlText writes ("yyyy-MM-dd hh:mm:ss.zzz", local
+// time) back to a date and time; fallback for any other text or an invalid
+// date or time.
+QDateTime dateTimeFromSqlText(const QString &s, const QDateTime &fallback);
 
 } // namespace platform

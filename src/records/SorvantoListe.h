@@ -20,6 +20,7 @@
 #include "records/Form_Textanzeige.h"
 #include "records/PRBarCodeScanner.h"
 #include "records/uHelperClasses.h"
+#include "store/FTPKonto.h"
 #include "store/SQLiteTurnMarks.h"
 
 #include <QObject>
@@ -145,8 +146,20 @@ public:
     // Also the size limit of both photo actions.
     void SetBildGroesseMax(int v);
     bool BildInLibrarySpeichern = false;
-    QString FTP_Server, FTP_User, FTP_Kennwort, FTP_Port, FTP_Ordner, FTP_AESKey;
-    bool FTP_EigenerFTP = false, FTP_AESVerwenden = false, FTP_Passive = false, FTP_UseSSH = false;
+    // The document FTP account, set whole; the FTP_ names reach its members.
+    TFTPKonto FFTPKonto;
+    const TFTPKonto &FTPKonto() const { return FFTPKonto; }
+    void SetFTPKonto(const TFTPKonto &v) { FFTPKonto = v; }
+    bool &FTP_EigenerFTP = FFTPKonto.EigenerFTP;
+    QString &FTP_Server = FFTPKonto.Server;
+    QString &FTP_User = FFTPKonto.User;
+    QString &FTP_Kennwort = FFTPKonto.Kennwort;
+    QString &FTP_Port = FFTPKonto.Port;
+    QString &FTP_Ordner = FFTPKonto.Ordner;
+    bool &FTP_AESVerwenden = FFTPKonto.AESVerwenden;
+    QString &FTP_AESKey = FFTPKonto.AESKey;
+    bool &FTP_Passive = FFTPKonto.Passive;
+    bool &FTP_UseSSH = FFTPKonto.UseSSH;
     // Largest width and height of a picture the photo actions hand back.
     int FotoAktionMaxGroesse() const { return FFotoMax; }
 

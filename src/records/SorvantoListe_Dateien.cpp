@@ -40,13 +40,7 @@ std::shared_ptr<TMeldeWache> TSorvantoListe::Wache()
 TFTPZugang TSorvantoListe::FTPZugang() const
 {
     TFTPZugang z;
-    z.Server = FTP_Server;
-    z.User = FTP_User;
-    z.Kennwort = FTP_Kennwort;
-    z.Port = FTP_Port;
-    z.Ordner = FTP_Ordner;
-    z.AESKey = FTP_AESKey;
-    z.AESVerwenden = FTP_AESVerwenden;
+    z.Konto = FFTPKonto;
     z.MandantVerzeichnis = MandantPIN.trimmed();
     z.VerbindenTimeoutMs = FTPVerbindenTimeoutMs;
     z.LeseTimeoutMs = FTPLeseTimeoutMs;
@@ -260,9 +254,6 @@ void TSorvantoListe::DateienFTPDownloadStart(const QString &Anzeigename, const Q
         [this](int Status, qint64 Counter, const QString &Pfad) { FTPDownloadStatus(Status, Counter, Pfad); },
         [this, Ordner, CloudName] { DownloadFertig(Ordner, CloudName); }, Wache());
     t->Zugang = FTPZugang();
-    t->FTP_EigenerFTP = FTP_EigenerFTP;
-    t->FTP_Passive = FTP_Passive;
-    t->FTP_UseSSH = FTP_UseSSH;
     FThreadDownload = t;
     t->start();
 }

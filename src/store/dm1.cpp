@@ -1,5 +1,7 @@
 #include "store/dm1.h"
 
+#include "platform/field.h"
+
 #include "platform/config.h"
 #include "platform/logging.h"
 #include "platform/os.h"
@@ -162,29 +164,12 @@ QString Tdm::GetDBFilePathAndName()
 
 QString Tdm::DTDatetimeToString(const QDateTime &dt)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return platform::dateTimeToSqlText(dt);
 }
 
 QDateTime Tdm::DTstringToDatetime(const QString &s, const QDateTime &StandartDT)
 {
-    if (s.size() != 23)
-        return StandartDT;
-    auto part = [&s](int pos1, int len, bool &ok) {
-        bool good = false;
-        const int v = s.mid(pos1 - 1, len).toInt(&good);
-        ok = ok && good;
-        return v;
-    };
-    bool ok = true;
-    const int y = part(1, 4, ok), mo = part(6, 2, ok), d = part(9, 2, ok);
-    const int h = part(12, 2, ok), mi = part(15, 2, ok), se = part(18, 2, ok), ms = part(21, 3, ok);
-    if (!ok)
-        return StandartDT;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, se, ms);
-    if (!date.isValid() || !time.isValid())
-        return StandartDT;
-    return QDateTime(date, time);
+    return platform::dateTimeFromSqlText(s, StandartDT);
 }
 
 int Tdm::GetTextHeight(const QFont &font, int flags, double Width, const QString &Text)

@@ -9,6 +9,7 @@
 
 #include "platform/logging.h" // every area logs the errors it survives
 #include "platform/remotedb.h"
+#include "store/FTPKonto.h"
 #include "store/DM_Sqlite1.h"
 
 #include <QDateTime>
@@ -139,7 +140,7 @@ void ResetDm1UnitState();
 
 // ------------------------------------------------------------------- Tdm
 
-class Tdm : public QObject {
+class Tdm : public QObject, public TFTPKontoEigenschaften {
     Q_OBJECT
 public:
     explicit Tdm(QObject *parent = nullptr);
@@ -172,27 +173,7 @@ public:
     static int GetTextHeight(const QFont &font, int flags, double Width, const QString &Text);
     void AusrichtungEinstellen() {}
 
-    // --- document FTP account (properties)
-    bool FTP_EigenerFTP() const { return FFTP_EigenerFTP; }
-    void SetFTP_EigenerFTP(bool v) { FFTP_EigenerFTP = v; }
-    const QString &FTP_Server() const { return FFTP_Server; }
-    void SetFTP_Server(const QString &v) { FFTP_Server = v; }
-    const QString &FTP_User() const { return FFTP_User; }
-    void SetFTP_User(const QString &v) { FFTP_User = v; }
-    const QString &FTP_Kennwort() const { return FFTP_Kennwort; }
-    void SetFTP_Kennwort(const QString &v) { FFTP_Kennwort = v; }
-    const QString &FTP_Port() const { return FFTP_Port; }
-    void SetFTP_Port(const QString &v) { FFTP_Port = v; }
-    const QString &FTP_Ordner() const { return FFTP_Ordner; }
-    void SetFTP_Ordner(const QString &v) { FFTP_Ordner = v; }
-    bool FTP_AESVerwenden() const { return FFTP_AESVerwenden; }
-    void SetFTP_AESVerwenden(bool v) { FFTP_AESVerwenden = v; }
-    const QString &FTP_AESKey() const { return FFTP_AESKey; }
-    void SetFTP_AESKey(const QString &v) { FFTP_AESKey = v; }
-    bool FTP_Passive() const { return FFTP_Passive; }
-    void SetFTP_Passive(bool v) { FFTP_Passive = v; }
-    bool FTP_UseSSH() const { return FFTP_UseSSH; }
-    void SetFTP_UseSSH(bool v) { FFTP_UseSSH = v; }
+    // --- the document FTP account's properties come from TFTPKontoEigenschaften
 
     // --- schema creation and upgrade (dm1_Schema.cpp)
     void SQLiteDB_Erstellen();
@@ -414,16 +395,6 @@ public:
     // END start section
 
 private:
-    QString FFTP_Ordner;
-    QString FFTP_Port;
-    bool FFTP_EigenerFTP = false;
-    QString FFTP_User;
-    QString FFTP_Server;
-    QString FFTP_Kennwort;
-    QString FFTP_AESKey;
-    bool FFTP_AESVerwenden = false;
-    bool FFTP_UseSSH = false;
-    bool FFTP_Passive = false;
 };
 
 extern Tdm *dm;

@@ -10,27 +10,29 @@ void Tdm::DokumenteSetFTPDaten()
     const int mid = LoginMandantID;
     const TVerschluesseln standard = TVerschluesseln::CreateWithStandart();
 
+    TFTPKonto k;
     if (Grundlagen99995Bool(mid, KeyFTPEigener, false)) {
-        SetFTP_EigenerFTP(true);
-        SetFTP_Server(Grundlagen99995TXT(mid, KeyFTPServer, QString()));
-        SetFTP_User(Grundlagen99995TXT(mid, KeyFTPUser, QString()));
-        SetFTP_Kennwort(standard.Entschluesseln(Grundlagen99995TXT(mid, KeyFTPPassword, QString())));
-        SetFTP_Port(Grundlagen99995TXT(mid, KeyFTPPort, QString()));
-        SetFTP_Ordner(Grundlagen99995TXT(mid, KeyFTPDirectory, QString()));
-        SetFTP_Passive(Grundlagen99995Bool(mid, KeyFTPPassive, true));
-        SetFTP_UseSSH(Grundlagen99995Bool(mid, KeyFTPuseSSH, false));
+        k.EigenerFTP = true;
+        k.Server = Grundlagen99995TXT(mid, KeyFTPServer, QString());
+        k.User = Grundlagen99995TXT(mid, KeyFTPUser, QString());
+        k.Kennwort = standard.Entschluesseln(Grundlagen99995TXT(mid, KeyFTPPassword, QString()));
+        k.Port = Grundlagen99995TXT(mid, KeyFTPPort, QString());
+        k.Ordner = Grundlagen99995TXT(mid, KeyFTPDirectory, QString());
+        k.Passive = Grundlagen99995Bool(mid, KeyFTPPassive, true);
+        k.UseSSH = Grundlagen99995Bool(mid, KeyFTPuseSSH, false);
     } else {
-        SetFTP_EigenerFTP(false);
-        SetFTP_Server(platform::config::defaultFtpHost());
-        SetFTP_User(platform::config::defaultFtpUser());
-        SetFTP_Kennwort(FTPStandardKennwort);
-        SetFTP_Port(FTPStandardPort);
-        SetFTP_Ordner(FTPStandardOrdner);
-        SetFTP_Passive(true);
-        SetFTP_UseSSH(false);
+        k.EigenerFTP = false;
+        k.Server = platform::config::defaultFtpHost();
+        k.User = platform::config::defaultFtpUser();
+        k.Kennwort = FTPStandardKennwort;
+        k.Port = FTPStandardPort;
+        k.Ordner = FTPStandardOrdner;
+        k.Passive = true;
+        k.UseSSH = false;
     }
 
     // A company on the default server may still encrypt its files.
-    SetFTP_AESVerwenden(Grundlagen99995Bool(mid, KeyFTPAESverwenden, false));
-    SetFTP_AESKey(standard.Entschluesseln(Grundlagen99995TXT(mid, KeyFTPAESKey, QString())));
+    k.AESVerwenden = Grundlagen99995Bool(mid, KeyFTPAESverwenden, false);
+    k.AESKey = standard.Entschluesseln(Grundlagen99995TXT(mid, KeyFTPAESKey, QString()));
+    SetFTPKonto(k);
 }

@@ -5,48 +5,22 @@
 
 #include "platform/logging.h"
 
+#include "store/KeyValueStores.h"
+
 namespace {
 
-// Runs a one-value select; returns the first column of the first row, or an
-// invalid variant when there is no row or the value is NULL.
-QVariant selectOne(Tdm &d, const QString &sql, const QList<QPair<QString, QVariant>> &params)
+KeyValueStores stores(Tdm &d)
 {
-    auto q = d.GetQueryInstance();
-    q->setSql(sql);
-    for (const auto &p : params)
-        q->setParam(p.first, p.second);
-    q->open();
-    if (q->eof() || q->fields(0).isNull())
-        return {};
-    return q->fields(0).value();
+    return KeyValueStores([&d]() -> std::unique_ptr<platform::sql::Query> { return d.GetQueryInstance(); });
 }
-
-void writeInternal(Tdm &d, const QString &keyname, const QString &column, const QVariant &value)
-{
-    auto q = d.GetQueryInstance();
-    q->setSql(QStringLiteral(" SELECT * FROM ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
-    q->setParam(QStringLiteral("KEYVALUE"), keyname);
-    q->open();
-    const bool found = !q->eof();
-    if (found)
-        q->setSql(QStringLiteral("UPDATE ") + TabINTERNAL + QStringLiteral(" SET ") + column
-                  + QStringLiteral(" = :VALUE WHERE KEYVALUE = :KEYVALUE"));
-    else
-        q->setSql(QStringLiteral("INSERT INTO ") + TabINTERNAL + QStringLiteral(" (KEYVALUE, ") + column
-                  + QStringLiteral(") VALUES (:KEYVALUE, :VALUE)"));
-    q->setParam(QStringLiteral("VALUE"), value);
-    q->execSql();
-}
-
-const QString kGrundlagenBedingung = QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE");
-const QString k99995Bedingung = QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = 99995 and Text1 = :KEYVALUE");
 
 // A value of the company stores: invalid when there is no row, the value is
 // NULL or the read fails (the readers then give the caller's default).
-QVariant firmenWert(Tdm &d, const QString &sql, int MandantID, const QString &keyname)
+template <typename Read>
+QVariant firmenWert(Read read, int MandantID, const QString &keyname)
 {
     try {
-        return selectOne(d, sql, {{QStringLiteral("MandantID"), MandantID}, {QStringLiteral("KEYVALUE"), keyname}});
+        return read();
     } catch (...) {
         qCWarning(lcStore) << "reading company key" << keyname << "of" << MandantID
                            << "failed, the default stands:" << platform::logging::currentExceptionText();
@@ -54,18 +28,11 @@ QVariant firmenWert(Tdm &d, const QString &sql, int MandantID, const QString &ke
     }
 }
 
-// Replaces the whole row of a company key: the other value column gets its
-// default. A failing write is ignored and leaves the previous value.
+// A failing write is ignored and leaves the previous value.
 void schreibeGrundlagen(Tdm &d, int MandantID, const QString &keyname, const QString &column, const QVariant &value)
 {
     try {
-        auto q = d.GetQueryInstance();
-        q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
-                  + column + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :VALUE)"));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("KEYVALUE"), keyname);
-        q->setParam(QStringLiteral("VALUE"), value);
-        q->execSql();
+        stores(d).setCompany(MandantID, keyname, column, value);
     } catch (...) {
         // The value is not logged: some company keys hold secrets.
         qCWarning(lcStore) << "writing company key" << keyname << "of" << MandantID
@@ -77,18 +44,12 @@ void schreibeGrundlagen(Tdm &d, int MandantID, const QString &keyname, const QSt
 
 int Tdm::InternalLeseINT(const QString &keyname, int standard)
 {
-    const QVariant v = selectOne(*this, QStringLiteral(" SELECT INTVALUE FROM ") + TabINTERNAL
-                                            + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"),
-                                 {{QStringLiteral("KEYVALUE"), keyname}});
-    return v.isValid() ? platform::Field({}, v).asInteger() : standard;
+    return KeyValueStores::toInt(stores(*this).device(keyname, KeyValueStores::IntColumn), standard);
 }
 
 QString Tdm::InternalLeseTXT(const QString &keyname, const QString &standard)
 {
-    const QVariant v = selectOne(*this, QStringLiteral("select TXTVALUE from ") + TabINTERNAL
-                                            + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"),
-                                 {{QStringLiteral("KEYVALUE"), keyname}});
-    return v.isValid() ? platform::Field({}, v).asString() : standard;
+    return KeyValueStores::toText(stores(*this).device(keyname, KeyValueStores::TextColumn), standard);
 }
 
 bool Tdm::InternalLeseBool(const QString &keyname, bool standard)
@@ -98,12 +59,12 @@ bool Tdm::InternalLeseBool(const QString &keyname, bool standard)
 
 void Tdm::InternalSchreibeINT(const QString &keyname, int IntValue)
 {
-    writeInternal(*this, keyname, QStringLiteral("INTVALUE"), IntValue);
+    stores(*this).setDevice(keyname, KeyValueStores::IntColumn, IntValue);
 }
 
 void Tdm::InternalSchreibeTXT(const QString &keyname, const QString &TxtValue)
 {
-    writeInternal(*this, keyname, QStringLiteral("TXTVALUE"), TxtValue);
+    stores(*this).setDevice(keyname, KeyValueStores::TextColumn, TxtValue);
 }
 
 void Tdm::InternalSchreibeBool(const QString &keyname, bool BoolValue)
@@ -113,25 +74,21 @@ void Tdm::InternalSchreibeBool(const QString &keyname, bool BoolValue)
 
 bool Tdm::InternalVorhanden(const QString &keyname)
 {
-    auto q = GetQueryInstance();
-    q->setSql(QStringLiteral(" SELECT * FROM ") + TabINTERNAL + QStringLiteral(" WHERE KEYVALUE = :KEYVALUE"));
-    q->setParam(QStringLiteral("KEYVALUE"), keyname);
-    q->open();
-    return !q->eof();
+    return stores(*this).deviceHas(keyname);
 }
 
 int Tdm::GrundlagenLeseINT(int MandantID, const QString &keyname, int standard)
 {
-    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT INTVALUE FROM ") + QXU_Grundlagen + kGrundlagenBedingung,
-                                  MandantID, keyname);
-    return v.isValid() ? platform::Field({}, v).asInteger() : standard;
+    const QVariant v = firmenWert(
+        [&] { return stores(*this).company(MandantID, keyname, KeyValueStores::IntColumn); }, MandantID, keyname);
+    return KeyValueStores::toInt(v, standard);
 }
 
 QString Tdm::GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard)
 {
-    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT TXTVALUE from ") + QXU_Grundlagen + kGrundlagenBedingung,
-                                  MandantID, keyname);
-    return v.isValid() ? platform::Field({}, v).asString() : standard;
+    const QVariant v = firmenWert(
+        [&] { return stores(*this).company(MandantID, keyname, KeyValueStores::TextColumn); }, MandantID, keyname);
+    return KeyValueStores::toText(v, standard);
 }
 
 bool Tdm::GrundlagenLeseBool(int MandantID, const QString &keyname, bool standard)
@@ -146,12 +103,12 @@ QDateTime Tdm::GrundlagenLeseDT(int MandantID, const QString &keyname, const QDa
 
 void Tdm::GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue)
 {
-    schreibeGrundlagen(*this, MandantID, keyname, QStringLiteral("INTVALUE"), IntValue);
+    schreibeGrundlagen(*this, MandantID, keyname, KeyValueStores::IntColumn, IntValue);
 }
 
 void Tdm::GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue)
 {
-    schreibeGrundlagen(*this, MandantID, keyname, QStringLiteral("TXTVALUE"), TxtValue);
+    schreibeGrundlagen(*this, MandantID, keyname, KeyValueStores::TextColumn, TxtValue);
 }
 
 void Tdm::GrundlagenSchreibeBool(int MandantID, const QString &keyname, bool BoolValue)
@@ -166,16 +123,16 @@ void Tdm::GrundlagenSchreibeDT(int MandantID, const QString &keyname, const QDat
 
 int Tdm::Grundlagen99995INT(int MandantID, const QString &keyname, int standard)
 {
-    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT Zahl1 from ") + QXU_SyncTabelle + k99995Bedingung,
-                                  MandantID, keyname);
-    return v.isValid() ? platform::Field({}, v).asInteger() : standard;
+    const QVariant v = firmenWert(
+        [&] { return stores(*this).companySetting(MandantID, keyname, QStringLiteral("Zahl1")); }, MandantID, keyname);
+    return KeyValueStores::toInt(v, standard);
 }
 
 QString Tdm::Grundlagen99995TXT(int MandantID, const QString &keyname, const QString &standard)
 {
-    const QVariant v = firmenWert(*this, QStringLiteral(" SELECT Memo1 from ") + QXU_SyncTabelle + k99995Bedingung,
-                                  MandantID, keyname);
-    return v.isValid() ? platform::Field({}, v).asString() : standard;
+    const QVariant v = firmenWert(
+        [&] { return stores(*this).companySetting(MandantID, keyname, QStringLiteral("Memo1")); }, MandantID, keyname);
+    return KeyValueStores::toText(v, standard);
 }
 
 bool Tdm::Grundlagen99995Bool(int MandantID, const QString &keyname, bool standard)

@@ -20,6 +20,7 @@
 
 #include "platform/remotedb.h"
 #include "platform/sql.h"
+#include "store/FTPKonto.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/SyncTypes.h"
 
@@ -30,6 +31,7 @@
 #include <QString>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -37,6 +39,11 @@
 #include <mutex>
 
 class TVerschluesseln;
+class KeyValueStores;
+struct TSyncSeite;
+namespace platform::ftp {
+class Client;
+}
 
 // Report callback types of a run. Sender is the run itself.
 using TNotifySync =
@@ -45,7 +52,23 @@ using TNotifyFortschritt = std::function<void(QObject *Sender, const QString &St
 using TNotifyFileUpload = std::function<void(int Status, qint64 Counter)>;
 using TNotifyFileUplaodAnzDateien = std::function<void(int iAnzahl)>;
 
-class TDatenAusCloudThread : public QThread, public SQLiteTurnMarks {
+// What a run starts with: the servers' addresses, the company's login, the
+// person, the report callbacks (delivered on ReportReceiver's thread when one
+// is given) and where an interrupted chain of runs stands.
+struct TSyncStart {
+    QString RemoteDBURLa{}, RemoteDBURLb{}, RemoteSparkleURLa{}, RemoteSparkleURLb{};
+    int MandantPin = 0;
+    QString MandantKennwort{};
+    int LPE_ID = 0;
+    TNotifySync NotifyStatus{};
+    TNotifyFortschritt NotifyFortschritt{};
+    bool IstRestart = false;
+    int RestartPos = 0;
+    int RestartGesamt = 0;
+    QObject *ReportReceiver = nullptr;
+};
+
+class TDatenAusCloudThread : public QThread, public SQLiteTurnMarks, public TFTPKontoEigenschaften {
     Q_OBJECT
 public:
     // Page size and restart threshold of the data download.
@@ -98,19 +121,9 @@ public:
     // is the object (in the main thread) in whose thread the reports run;
     // nullptr runs them on the run's thread. Created stopped: set the
     // properties, then start(). Stopped only by Terminate().
-    TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
-                         const QString &RemoteDBURLb, const QString &RemoteSparkleURLa,
-                         const QString &RemoteSparkleURLb, int MandantPin, const QString &MandantKennwort,
-                         int LPE_ID, TNotifySync NotifyStatus, TNotifyFortschritt NotifyFortschritt,
-                         bool bIstRestart, int iRestartPos, int iRestartGesamt, QObject *ReportReceiver = nullptr);
-    static std::unique_ptr<TDatenAusCloudThread>
-    CreateWithSync(std::unique_ptr<platform::sql::Connection> FDConnClone, const QString &RemoteDBURLa,
-                   const QString &RemoteDBURLb, const QString &RemoteSparkleURLa, const QString &RemoteSparkleURLb,
-                   int MandantPin, const QString &MandantKennwort, int LPE_ID, TNotifySync NotifyStatus,
-                   TNotifyFortschritt NotifyFortschritt, bool bIstRestart, int iRestartPos, int iRestartGesamt,
-                   QObject *ReportReceiver = nullptr);
-    // Terminates the run and waits for its thread (at most one statement or
-    // one network time-out). Free a run only from the thread that created it.
+    TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone, TSyncStart Start);
+    static std::unique_ptr<TDatenAusCloudThread> CreateWithSync(std::unique_ptr<platform::sql::Connection> FDConnClone,
+                                                                TSyncStart Start);
     ~TDatenAusCloudThread() override;
 
     // ---------------------------------------------------------- termination
@@ -133,26 +146,6 @@ public:
     void SetNotifyFileUpload(TNotifyFileUpload v) { FNotifyFileUpload = std::move(v); }
     void SetNotifyFileUplaodAnzDateien(TNotifyFileUplaodAnzDateien v) { FNotifyFileUplaodAnzDateien = std::move(v); }
 
-    bool FTP_EigenerFTP() const { return FFTP_EigenerFTP; }
-    void SetFTP_EigenerFTP(bool v) { FFTP_EigenerFTP = v; }
-    const QString &FTP_Server() const { return FFTP_Server; }
-    void SetFTP_Server(const QString &v) { FFTP_Server = v; }
-    const QString &FTP_User() const { return FFTP_User; }
-    void SetFTP_User(const QString &v) { FFTP_User = v; }
-    const QString &FTP_Kennwort() const { return FFTP_Kennwort; }
-    void SetFTP_Kennwort(const QString &v) { FFTP_Kennwort = v; }
-    const QString &FTP_Port() const { return FFTP_Port; } // decimal text
-    void SetFTP_Port(const QString &v) { FFTP_Port = v; }
-    const QString &FTP_Ordner() const { return FFTP_Ordner; }
-    void SetFTP_Ordner(const QString &v) { FFTP_Ordner = v; }
-    bool FTP_AESVerwenden() const { return FFTP_AESVerwenden; }
-    void SetFTP_AESVerwenden(bool v) { FFTP_AESVerwenden = v; }
-    const QString &FTP_AESKey() const { return FFTP_AESKey; }
-    void SetFTP_AESKey(const QString &v) { FFTP_AESKey = v; }
-    bool FTP_Passive() const { return FFTP_Passive; }
-    void SetFTP_Passive(bool v) { FFTP_Passive = v; }
-    bool FTP_UseSSH() const { return FFTP_UseSSH; }
-    void SetFTP_UseSSH(bool v) { FFTP_UseSSH = v; }
 
     // Restart state as it stands (after a SyncRestart report: the values the
     // next run continues with).
@@ -235,6 +228,18 @@ public:
 
     // ---------------------------------------------------- data download
     void SyncTabelleLaden();
+    struct TDownloadStand;
+    void DownloadVorbereiten(TDownloadStand &st);
+    int ZeilenAufDemServer(qint64 ab);
+    qint64 NachlaufStart();
+    TSyncSeite SyncSeiteHolen(const TDownloadStand &st, qint64 ab);
+    void RestartstandSichern(TDownloadStand &st);
+    void SyncSeiteSchreiben(TDownloadStand &st, TSyncSeite &seite);
+    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
+                                std::unique_ptr<TMeineFDQuery> &halter);
+    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k);
+    bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
+    void DownloadAbschliessen(const TDownloadStand &st);
     qint64 GibLastSyncTimeStamp();
     void LastSyncTimeStampSpeichern(qint64 V);
 
@@ -243,11 +248,15 @@ public:
     // finished journal rows go up once each; a change whose insert failed
     // stays pending and is looked up by its GUID before it is sent again.
     void EditDatenHochladen();
+    // The company's three scrambling numbers; throws when one cannot be read.
+    std::array<int, 3> Schluesselzahlen();
     // One file upload pass; answers whether it got at least one file out
     // (sent and registered), so a repeat stops once a pass sends nothing.
     bool DateienHochladen();
     bool DateiFTPSenden(const QString &LokalerPfad, const QString &DateinameCloud, bool &DateiExistiert);
     // Progress handler of a store; answers False to abort it (run terminated).
+    bool DateiUebertragen(platform::ftp::Client &FTP, const QString &LokalerPfad, const QString &temp,
+                          const QString &DateinameCloud);
     bool FTPWork(qint64 AWorkCount);
     // Clean-ups after the data download. DateienAufraeumen keeps every file
     // that the register or a row of the file table names.
@@ -284,12 +293,6 @@ public:
     qint64 FTPZaehler = 0;
     int FTPAnzahlDateien = 0;
     TNotifyFileUplaodAnzDateien FNotifyFileUplaodAnzDateien;
-    QString FFTP_Ordner, FFTP_Port;
-    bool FFTP_EigenerFTP = false;
-    QString FFTP_User, FFTP_Server, FFTP_Kennwort, FFTP_AESKey;
-    bool FFTP_AESVerwenden = false;
-    bool FFTP_UseSSH = false;
-    bool FFTP_Passive = true;
 
     // Set False when a definition download was skipped for want of a
     // connection or failed; the definition version is stored only when all
@@ -311,9 +314,16 @@ private:
     // numbers): an error ends the run instead of answering the default.
     int GrundlagenLeseINTStrikt(int MandantID, const QString &keyname, int standard);
     int InternalLeseINTStrikt(const QString &keyname, int standard);
+    KeyValueStores Speicher();
     // One definition table (see DefinitionLaden in the .cpp).
     struct TDefTabelle;
     void DefinitionLaden(const TDefTabelle &t);
+    void DefinitionZeilenSchreiben(const TDefTabelle &t, platform::remotedb::Query &r);
+    void DefinitionenBereinigen(const TDefTabelle &t);
+    void VollabgleichPruefen();
+    void VollabgleichBeginnen(const QDateTime &jetzt);
+    void AlleDefinitionenLaden();
+    void LaufAbschliessen(int V);
     // A transaction on the run's connection; see the .cpp.
     friend class TTransaktion;
 

@@ -5,6 +5,8 @@
 // anything is inserted the server is asked whether it already holds it, so a
 // repeat never registers anything twice.
 #include "sync/Thread.DatenAusCloud.h"
+#include "sync/EditUpload.h"
+#include "sync/SyncFehler.h"
 #include "sync/SyncPauses.h"
 
 #include "platform/crypto.h"
@@ -17,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <stdexcept>
 #include <vector>
@@ -26,49 +27,11 @@ using platform::sql::SqlError;
 
 namespace {
 
-
 // Progress is reported at most once per this many bytes.
 constexpr qint64 kFortschrittSchritt = 10240;
 // Files younger than this are never removed by the clean-up (seconds).
 constexpr qint64 kAlterUnterschriften = 300;
 constexpr qint64 kAlterDokumente = 360;
-
-// The value columns that journal, local change table and server change table share.
-const QStringList &textSpalten()
-{
-    static const QStringList s = [] {
-        QStringList l;
-        for (int i = 1; i <= 20; ++i)
-            l << QStringLiteral("Text%1").arg(i);
-        return l;
-    }();
-    return s;
-}
-const QStringList &zahlSpalten()
-{
-    static const QStringList s = [] {
-        QStringList l;
-        for (int i = 1; i <= 10; ++i)
-            l << QStringLiteral("Zahl%1").arg(i);
-        return l;
-    }();
-    return s;
-}
-const QStringList &datumSpalten()
-{
-    static const QStringList s{QStringLiteral("Datum1"), QStringLiteral("Datum2"), QStringLiteral("Datum3")};
-    return s;
-}
-const QStringList &memoSpalten()
-{
-    static const QStringList s{QStringLiteral("Memo1"), QStringLiteral("Memo2")};
-    return s;
-}
-
-QVariant zahlOderNull(const platform::Field &f)
-{
-    return f.isNull() ? QVariant() : QVariant(f.asFloat());
-}
 
 QVariant datumOderNull(const platform::Field &f)
 {
@@ -77,78 +40,6 @@ QVariant datumOderNull(const platform::Field &f)
     const QDateTime dt = f.asDateTime();
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
-
-QVariant textOderNull(const platform::Field &f)
-{
-    return f.isNull() ? QVariant() : QVariant(f.asString());
-}
-
-QVariant verschluesseltOderNull(const platform::Field &f, const TVerschluesseln &c)
-{
-    return f.isNull() ? QVariant() : QVariant(c.Verschluesseln(f.asString()));
-}
-
-// A GUID in the form the server keeps it: braces, upper-case hex. Empty when
-// the text is no GUID.
-QString guidText(const QString &s)
-{
-    const QUuid u = QUuid::fromString(s.trimmed());
-    if (u.isNull())
-        return {};
-    return u.toString(QUuid::WithBraces).toUpper();
-}
-
-// The message of the exception being handled (call inside a catch block only).
-QString aktuellerFehler()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unbekannter Fehler");
-    }
-}
-
-QString ohneKlammern(const QString &guid)
-{
-    return guid.mid(1, guid.size() - 2);
-}
-
-// A transaction on the run's connection. It holds a query of the run for its
-// lifetime so the connection cannot close under it; not committed, it is
-// rolled back when it goes out of scope.
-class LokaleTransaktion {
-public:
-    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FRun(run), FHalter(run->GibQuery())
-    {
-        FRun->Verbindung()->ensureOpen();
-        FRun->Verbindung()->startTransaction();
-        FOffen = true;
-    }
-    ~LokaleTransaktion()
-    {
-        if (FOffen) {
-            try {
-                FRun->Verbindung()->rollback();
-            } catch (...) {
-                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << aktuellerFehler();
-            }
-        }
-    }
-    LokaleTransaktion(const LokaleTransaktion &) = delete;
-    LokaleTransaktion &operator=(const LokaleTransaktion &) = delete;
-    void Commit()
-    {
-        FRun->Verbindung()->commit();
-        FOffen = false;
-    }
-
-private:
-    TDatenAusCloudThread *FRun;
-    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter;
-    bool FOffen = false;
-};
 
 // One pending file row, copied out so that no query is open while the run
 // reports or sends.
@@ -171,324 +62,154 @@ struct DateiZeile {
 
 void TDatenAusCloudThread::EditDatenHochladen()
 {
-    // 0. This device's GUID; a device without a valid one cannot be told
-    // apart on the server, so the run ends here.
-    const QString D = guidText(InternalLeseTXT(Schluessel::DeviceGuid, QString()));
-    if (D.isEmpty())
-        throw std::runtime_error("DeviceGuid is not a GUID");
-
-    const QString mandant = QString::number(FmandantID);
-
-    // 1. Finished journal rows of this company into the local change table,
-    // scrambled with this company's numbers. Rows of other companies wait
-    // for a run of their own company. Copy and status change commit together.
-    // Scrambling with numbers that could not be read (0/0/0) would send an
-    // edit no one can read back: such a read error ends the run.
-    std::exception_ptr schluesselFehler;
-    try {
-        auto edit = GibQuery();
-        edit->setSql(QStringLiteral(" select * from ") + QXU_SyncTabelleEDIT
-                     + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + mandant);
-        edit->open();
-        if (!edit->eof()) {
-            int c[3] = {0, 0, 0};
-            try {
-                c[0] = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto1, 0);
-                c[1] = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto2, 0);
-                c[2] = GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto3, 0);
-            } catch (...) {
-                schluesselFehler = std::current_exception();
-                throw;
-            }
-            const TVerschluesseln cipher(c[0], c[1], c[2], false);
-            QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
-                                QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
-            spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
-            spalten << QStringLiteral("MUTTimeStamp") << QStringLiteral("EditStatus") << QStringLiteral("LPE_ID")
-                    << QStringLiteral("TYPSQL") << QStringLiteral("SUB_ID");
-            QStringList params;
-            for (const QString &s : spalten)
-                params << (s == QLatin1String("EditStatus") ? QStringLiteral("2") : QStringLiteral(":") + s);
-            const QString einfuegen = QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen
-                                      + QStringLiteral(" ( ") + spalten.join(QStringLiteral(", "))
-                                      + QStringLiteral(" )VALUES( ") + params.join(QStringLiteral(", "))
-                                      + QStringLiteral(")");
-            const QString status = QStringLiteral(" Update ") + QXU_SyncTabelleEDIT
-                                   + QStringLiteral(" set EDITstatus = :status ")
-                                   + QStringLiteral(" where EDITGUID = :guid");
-
-            for (; !edit->eof(); edit->next()) {
-                if (Terminated())
-                    continue;
-                SQLiteAbgeben(); // the rows are read; the file goes to a waiting main thread
-                for (int versuch = 1;; ++versuch)
-                try {
-                    const platform::Field roh = edit->fieldByName(QStringLiteral("EDITGUID"));
-                    const QString guid = guidText(roh.asString());
-                    if (guid.isEmpty())
-                        break; // not a GUID: it could never be matched on the server
-                    LokaleTransaktion tr(this);
-                    auto q = GibQuery();
-                    q->setSql(einfuegen);
-                    q->setParam(QStringLiteral("MandantID"), edit->fieldByName(QStringLiteral("MandantID")).asInteger());
-                    q->setParam(QStringLiteral("PAT_GUID"), guid);
-                    for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID", "LPE_ID", "TYPSQL", "SUB_ID"})
-                        q->setParam(QLatin1String(c), edit->fieldByName(QLatin1String(c)).asInteger());
-                    for (const QString &c : textSpalten())
-                        q->setParam(c, verschluesseltOderNull(edit->fieldByName(c), cipher));
-                    for (const QString &c : zahlSpalten())
-                        q->setParam(c, zahlOderNull(edit->fieldByName(c)));
-                    for (const QString &c : datumSpalten())
-                        q->setParam(c, datumOderNull(edit->fieldByName(c)));
-                    for (const QString &c : memoSpalten())
-                        q->setParam(c, verschluesseltOderNull(edit->fieldByName(c), cipher));
-                    q->setParam(QStringLiteral("MUTTimeStamp"),
-                                datumOderNull(edit->fieldByName(QStringLiteral("MUTTimeStamp"))));
-                    q->execSql();
-
-                    q->setSql(status);
-                    q->clearParams();
-                    q->setParam(QStringLiteral("status"), 3);
-                    q->setParam(QStringLiteral("guid"), roh.value());
-                    q->execSql();
-                    tr.Commit();
-                    break;
-                } catch (const SqlError &e) {
-                    // The main thread took the file between the read and
-                    // this write: it gets its turn, then the row is tried again.
-                    if (e.isBusy() && versuch < 5 && !Terminated()) {
-                        Verbindung()->close();
-                        WarteAufHauptthread();
-                        continue;
-                    }
-                    // the row stays finished and is copied by a later run
-                    qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
-                    break;
-                } catch (const std::exception &e) {
-                    qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
-                    break;
-                } catch (...) {
-                    qCWarning(lcSync) << "Bearbeitung nicht uebernommen";
-                    break;
-                }
-            }
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcSync) << "Bearbeitungen nicht gelesen:" << e.what();
-    } catch (...) {
-        qCWarning(lcSync) << "Bearbeitungen nicht gelesen";
-    }
-    if (schluesselFehler) {
-        qCWarning(lcSync) << "Schluesselzahlen nicht lesbar, Lauf endet";
-        std::rethrow_exception(schluesselFehler);
-    }
-
-    // 2. Pending changes of this company to the server. Each one is looked up
-    // by its GUID first: one that got there (its answer lost, or the local
-    // update after it failed) is only marked. A change whose insert failed
-    // stays pending for the next run.
-    try {
-        struct Offen {
-            QString guidRoh;
-            QString guid;
-            std::vector<std::pair<QString, QVariant>> werte;
-        };
-        std::vector<Offen> offen;
-        {
-            auto a = GibQuery();
-            a->setSql(QStringLiteral(" select * from ") + QXU_Aenderungen
-                      + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + mandant);
-            a->open();
-            for (; !a->eof(); a->next()) {
-                Offen o;
-                o.guidRoh = a->fieldByName(QStringLiteral("PAT_GUID")).asString();
-                o.guid = guidText(o.guidRoh);
-                if (o.guid.isEmpty())
-                    continue;
-                auto &w = o.werte;
-                w.emplace_back(QStringLiteral("MandantID"), a->fieldByName(QStringLiteral("MandantID")).asInteger());
-                w.emplace_back(QStringLiteral("GUIDDevice"), D);
-                w.emplace_back(QStringLiteral("GUIDEintrag"), o.guid);
-                for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID"})
-                    w.emplace_back(QLatin1String(c), a->fieldByName(QLatin1String(c)).asInteger());
-                for (const QString &c : textSpalten())
-                    w.emplace_back(c, textOderNull(a->fieldByName(c)));
-                for (const QString &c : zahlSpalten())
-                    w.emplace_back(c, zahlOderNull(a->fieldByName(c)));
-                for (const QString &c : datumSpalten())
-                    w.emplace_back(c, datumOderNull(a->fieldByName(c)));
-                for (const QString &c : memoSpalten())
-                    w.emplace_back(c, textOderNull(a->fieldByName(c)));
-                w.emplace_back(QStringLiteral("LPE_ID"), a->fieldByName(QStringLiteral("LPE_ID")).asInteger());
-                w.emplace_back(QStringLiteral("TYPSQL"), a->fieldByName(QStringLiteral("TYPSQL")).asInteger());
-                w.emplace_back(QStringLiteral("MUTTimeStamp"), datumOderNull(a->fieldByName(QStringLiteral("MUTTimeStamp"))));
-                w.emplace_back(QStringLiteral("SUB_ID"), a->fieldByName(QStringLiteral("SUB_ID")).asInteger());
-                offen.push_back(std::move(o));
-            }
-        }
-
-        if (!offen.empty() && RemoteDBVerbinden()) {
-            QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"),
-                                QStringLiteral("GUIDEintrag"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                                QStringLiteral("PAR_ID")};
-            spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
-            spalten << QStringLiteral("EditStatus") << QStringLiteral("UserLPE_ID") << QStringLiteral("TYPSQL")
-                    << QStringLiteral("MUTTimeStamp") << QStringLiteral("SUB_ID");
-            QStringList params;
-            for (const QString &s : spalten) {
-                if (s == QLatin1String("EditStatus"))
-                    params << QStringLiteral("3");
-                else if (s == QLatin1String("UserLPE_ID"))
-                    params << QStringLiteral(":LPE_ID");
-                else
-                    params << QStringLiteral(":") + s;
-            }
-            const QString einfuegen = QStringLiteral("INSERT into ") + QXU_Aenderungen + QStringLiteral(" ( ")
-                                      + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ")
-                                      + params.join(QStringLiteral(", ")) + QStringLiteral(")");
-            const QString lokalStatus = QStringLiteral(" Update ") + QXU_Aenderungen
-                                        + QStringLiteral(" set EDITstatus = :status ")
-                                        + QStringLiteral(" where PAT_GUID = :guid AND MandantID = ") + mandant;
-
-            auto setzeLokal3 = [&](const Offen &o) {
-                try {
-                    auto q = GibQuery();
-                    q->setSql(lokalStatus);
-                    q->setParam(QStringLiteral("status"), 3);
-                    q->setParam(QStringLiteral("guid"), o.guidRoh);
-                    q->execSql();
-                } catch (...) {
-                    qCWarning(lcSync) << "Aenderung lokal nicht als gesendet markiert:" << aktuellerFehler();
-                    // stays 2; the next run finds it on the server and marks it then
-                }
-            };
-
-            for (const Offen &o : offen) {
-                if (Terminated())
-                    break;
-                // Already on the server?
-                int vorhanden = -1;
-                try {
-                    auto r = GibRemoteDataset();
-                    r->setSql(QStringLiteral(" select count(ID) i from ") + QXU_Aenderungen
-                              + QStringLiteral(" where GUIDEintrag = :guid"));
-                    r->setParam(QStringLiteral("guid"), o.guid);
-                    r->open();
-                    vorhanden = r->eof() ? 0 : r->fields(0).asInteger();
-                } catch (...) {
-                    qCWarning(lcSync) << "Suche nach der Aenderung auf dem Server fehlgeschlagen:" << aktuellerFehler();
-                    vorhanden = -1;
-                }
-                if (vorhanden < 0)
-                    continue; // unknown: inserting now could send it twice
-                if (vorhanden > 0) {
-                    setzeLokal3(o);
-                    continue;
-                }
-                bool eingefuegt = false;
-                try {
-                    platform::UnterbrechungAufgeschoben imFlug;
-                    auto r = GibRemoteDataset();
-                    r->setSql(einfuegen);
-                    for (const auto &[name, wert] : o.werte)
-                        r->setParam(name, wert);
-                    r->execSql();
-                    eingefuegt = true;
-                } catch (...) {
-                    qCWarning(lcSync) << "Aenderung nicht an den Server gesendet:" << aktuellerFehler();
-                }
-                if (eingefuegt)
-                    setzeLokal3(o);
-            }
-            FAktuellerSyncStatus = SyncEditDatenUpLoaded;
-            SendeStatus();
-        }
-    } catch (...) {
-        qCWarning(lcSync) << "Aenderungen nicht gesendet:" << aktuellerFehler();
-    }
-
-    // 3. Changes the server side has applied: remove them here first, then
-    // acknowledge. A failed acknowledgement is repeated by the next run; the
-    // local removal is harmless to repeat.
-    if (!RemoteDBVerbinden())
-        return;
-    QStringList fertig;
-    try {
-        auto r = GibRemoteDataset();
-        r->setSql(QStringLiteral(" select GUIDEintrag from QXU_Aenderungen  where MandantID = :mandantid and "
-                                 "GUIDDevice = :GUIDDevice and EditStatus = 4"));
-        r->setParam(QStringLiteral("mandantid"), FmandantID);
-        r->setParam(QStringLiteral("GUIDDevice"), D);
-        r->open();
-        for (; !r->eof(); r->next())
-            fertig << r->fields(0).asString();
-    } catch (...) {
-        qCWarning(lcSync) << "Verarbeitete Aenderungen nicht gelesen:" << aktuellerFehler();
-        return;
-    }
-    for (const QString &G : fertig) {
-        if (Terminated())
-            break;
-        const QString guid = guidText(G);
-        if (guid.isEmpty())
-            continue;
-        try {
-            LokaleTransaktion tr(this);
-            auto q = GibQuery();
-            // The journal's GUID may be stored with or without braces, in any case.
-            q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelleEDIT
-                      + QStringLiteral(" where upper(EDITGUID) = :guid OR upper(EDITGUID) = :guidOhne"));
-            q->setParam(QStringLiteral("guid"), guid);
-            q->setParam(QStringLiteral("guidOhne"), ohneKlammern(guid));
-            q->execSql();
-            q->setSql(QStringLiteral(" delete from ") + QXU_Aenderungen
-                      + QStringLiteral(" where upper(PAT_GUID) = :guid OR upper(PAT_GUID) = :guidOhne"));
-            q->execSql();
-            tr.Commit();
-        } catch (...) {
-            qCWarning(lcSync) << "Verarbeitete Aenderung lokal nicht entfernt:" << aktuellerFehler();
-            continue; // not acknowledged: the next run removes and acknowledges it
-        }
-        try {
-            auto r = GibRemoteDataset();
-            r->setSql(QStringLiteral(" Update ") + QXU_Aenderungen + QStringLiteral(" set EDITstatus = :status ")
-                      + QStringLiteral(" where GUIDEintrag = :guid"));
-            r->setParam(QStringLiteral("status"), 5);
-            r->setParam(QStringLiteral("guid"), G);
-            r->execSql();
-        } catch (...) {
-            qCWarning(lcSync) << "Quittung an den Server fehlgeschlagen:" << aktuellerFehler();
-        }
-    }
+    TEditUpload upload(*this);
+    upload.JournalUebernehmen();
+    upload.AenderungenSenden();
+    upload.VerarbeiteteQuittieren();
 }
 
 // ------------------------------------------------------------- file upload
 
+namespace {
+
+std::vector<DateiZeile> offeneDateien(TDatenAusCloudThread &run)
+{
+    std::vector<DateiZeile> zeilen;
+    auto q = run.GibQuery();
+    q->setSql(QStringLiteral(" select * from ") + QXU_Dateien + QStringLiteral(" where MandantID = ")
+              + QString::number(run.FmandantID) + QStringLiteral(" AND DAT_FTPuploaded = 0"));
+    q->open();
+    for (; !q->eof(); q->next()) {
+        DateiZeile z;
+        z.ID = q->fieldByName(QStringLiteral("ID")).asLargeInt();
+        z.PLD_ID = q->fieldByName(QStringLiteral("DAT_PLD_ID")).asInteger();
+        z.OBJ_ID = q->fieldByName(QStringLiteral("DAT_OBJ_ID")).asInteger();
+        z.IstUnterschrift = q->fieldByName(QStringLiteral("DAT_IstUnterschrift")).asInteger();
+        z.Typ = q->fieldByName(QStringLiteral("DAT_Typ")).asString();
+        z.FileName = q->fieldByName(QStringLiteral("DAT_FileName")).asString();
+        z.TimeStamp = datumOderNull(q->fieldByName(QStringLiteral("DAT_TimeStamp")));
+        z.LPE_ID = q->fieldByName(QStringLiteral("DAT_LPE_ID")).asInteger();
+        z.FileNameInCloud = q->fieldByName(QStringLiteral("DAT_FilenameInCloud")).asString();
+        z.Pfad = q->fieldByName(QStringLiteral("DAT_Pfad")).asString();
+        zeilen.push_back(std::move(z));
+    }
+    return zeilen;
+}
+
+// How many rows of the server's file table name the file; -1 when the server
+// could not be asked.
+int dateiAufDemServer(TDatenAusCloudThread &run, const DateiZeile &z)
+{
+    if (!run.RemoteDBVerbinden())
+        return -1;
+    try {
+        auto r = run.GibRemoteDataset();
+        r->setSql(QStringLiteral(" select count(*) i from ") + QXU_Dateien
+                  + QStringLiteral(" where MandantID = :MandantID AND DAT_FileNameInCloud = :fName"));
+        r->setParam(QStringLiteral("MandantID"), run.FmandantID);
+        r->setParam(QStringLiteral("fName"), z.FileNameInCloud);
+        r->open();
+        return r->eof() ? 0 : r->fields(0).asInteger();
+    } catch (...) {
+        qCWarning(lcSync) << "Suche nach der Datei auf dem Server fehlgeschlagen:" << AktuellerFehler();
+        return -1;
+    }
+}
+
+// Registers a sent file in the server's file table. A failure leaves it
+// pending; the next pass finds out whether it got there.
+bool dateiEintragen(TDatenAusCloudThread &run, const DateiZeile &z)
+{
+    try {
+        auto r = run.GibRemoteDataset();
+        r->setSql(QStringLiteral(" INSERT INTO ") + QXU_Dateien + QStringLiteral(" (MandantID ")
+                  + QStringLiteral(" , DAT_PLD_ID ") + QStringLiteral(" , DAT_OBJ_ID ")
+                  + QStringLiteral(" , DAT_IstUnterschrift ") + QStringLiteral(" , DAT_Typ ")
+                  + QStringLiteral(" , DAT_FileName ") + QStringLiteral(" , DAT_Status ")
+                  + QStringLiteral(" , DAT_TimeStamp ") + QStringLiteral(" , DAT_LPE_ID")
+                  + QStringLiteral(" , DAT_FileNameInCloud) ") + QStringLiteral(" VALUES ")
+                  + QStringLiteral(" (:MandantID , :DAT_PLD_ID , :DAT_OBJ_ID , :DAT_IstUnterschrift ,"
+                                   " :DAT_Typ , :DAT_FileName , :DAT_Status , :DAT_TimeStamp ,"
+                                   " :DAT_LPE_ID , :DAT_FileNameInCloud)"));
+        r->setParam(QStringLiteral("MandantID"), run.FmandantID);
+        r->setParam(QStringLiteral("DAT_PLD_ID"), z.PLD_ID);
+        r->setParam(QStringLiteral("DAT_OBJ_ID"), z.OBJ_ID);
+        r->setParam(QStringLiteral("DAT_IstUnterschrift"), z.IstUnterschrift);
+        r->setParam(QStringLiteral("DAT_Typ"), z.Typ);
+        r->setParam(QStringLiteral("DAT_FileName"), z.FileName);
+        r->setParam(QStringLiteral("DAT_Status"), 0);
+        r->setParam(QStringLiteral("DAT_TimeStamp"), z.TimeStamp);
+        r->setParam(QStringLiteral("DAT_LPE_ID"), z.LPE_ID);
+        r->setParam(QStringLiteral("DAT_FileNameInCloud"), z.FileNameInCloud);
+        platform::UnterbrechungAufgeschoben imFlug;
+        r->execSql();
+        return true;
+    } catch (...) {
+        qCWarning(lcSync) << "Datei nicht beim Server eingetragen:" << AktuellerFehler();
+        return false;
+    }
+}
+
+bool lokalHochgeladen(TDatenAusCloudThread &run, const DateiZeile &z)
+{
+    try {
+        auto q = run.GibQuery();
+        q->setSql(QStringLiteral(" Update ") + QXU_Dateien + QStringLiteral(" SET DAT_FTPuploaded = 1 ")
+                  + QStringLiteral(" where MandantID = ") + QString::number(run.FmandantID)
+                  + QStringLiteral(" AND ID = :ID"));
+        q->setParam(QStringLiteral("ID"), z.ID);
+        q->execSql();
+        return true;
+    } catch (...) {
+        qCWarning(lcSync) << "Datei lokal nicht als hochgeladen markiert:" << AktuellerFehler();
+        return false;
+    }
+}
+
+void fehlendeEntfernen(TDatenAusCloudThread &run, const QStringList &fehlend)
+{
+    if (fehlend.isEmpty())
+        return;
+    try {
+        auto q = run.GibQuery();
+        q->setSql(QStringLiteral(" delete from ") + QXU_Dateien + QStringLiteral(" where ID in (")
+                  + fehlend.join(QStringLiteral(",")) + QStringLiteral(")"));
+        q->execSql();
+    } catch (...) {
+        qCWarning(lcSync) << "Zeilen fehlender Dateien nicht entfernt:" << AktuellerFehler();
+    }
+}
+
+// One pending file: registered already (its answer lost, or the local mark
+// failed)? Then the file went up before the insert: it is only marked. True
+// when it is marked as sent here; fehlt when the file is gone and the server
+// does not have it either.
+bool dateiHochladen(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
+{
+    const int registriert = dateiAufDemServer(run, z);
+    const QString pfad = QDir(z.Pfad).filePath(z.FileNameInCloud);
+    bool existiert = QFileInfo::exists(pfad);
+    bool eingetragen = registriert > 0;
+    if (registriert == 0) {
+        const bool ok = run.DateiFTPSenden(pfad, z.FileNameInCloud, existiert);
+        if (ok && !run.Terminated() && run.RemoteDBVerbinden())
+            eingetragen = dateiEintragen(run, z);
+    }
+    bool markiert = false;
+    if (eingetragen) {
+        markiert = lokalHochgeladen(run, z);
+        run.FAktuellerSyncStatus = SyncEditDatenUpLoaded;
+        run.SendeStatus();
+    }
+    fehlt = !existiert && registriert == 0;
+    return markiert;
+}
+
+} // namespace
+
 bool TDatenAusCloudThread::DateienHochladen()
 {
-    const QString mandant = QString::number(FmandantID);
-    std::vector<DateiZeile> zeilen;
-    {
-        auto q = GibQuery();
-        q->setSql(QStringLiteral(" select * from ") + QXU_Dateien + QStringLiteral(" where MandantID = ") + mandant
-                  + QStringLiteral(" AND DAT_FTPuploaded = 0"));
-        q->open();
-        for (; !q->eof(); q->next()) {
-            DateiZeile z;
-            z.ID = q->fieldByName(QStringLiteral("ID")).asLargeInt();
-            z.PLD_ID = q->fieldByName(QStringLiteral("DAT_PLD_ID")).asInteger();
-            z.OBJ_ID = q->fieldByName(QStringLiteral("DAT_OBJ_ID")).asInteger();
-            z.IstUnterschrift = q->fieldByName(QStringLiteral("DAT_IstUnterschrift")).asInteger();
-            z.Typ = q->fieldByName(QStringLiteral("DAT_Typ")).asString();
-            z.FileName = q->fieldByName(QStringLiteral("DAT_FileName")).asString();
-            z.TimeStamp = datumOderNull(q->fieldByName(QStringLiteral("DAT_TimeStamp")));
-            z.LPE_ID = q->fieldByName(QStringLiteral("DAT_LPE_ID")).asInteger();
-            z.FileNameInCloud = q->fieldByName(QStringLiteral("DAT_FilenameInCloud")).asString();
-            z.Pfad = q->fieldByName(QStringLiteral("DAT_Pfad")).asString();
-            zeilen.push_back(std::move(z));
-        }
-    }
-
+    const std::vector<DateiZeile> zeilen = offeneDateien(*this);
     FTPAnzahlDateien = static_cast<int>(zeilen.size());
     DateienFTPSendAnzahlSynchronice();
 
@@ -499,76 +220,11 @@ bool TDatenAusCloudThread::DateienHochladen()
             break;
         // The cloud name is both a local file name and a name on the server.
         if (IstSichererDateiname(z.FileNameInCloud)) {
-            // Registered already (its answer lost, or the local mark failed)?
-            // Then the file went up before the insert: only mark it.
-            int registriert = -1;
-            if (RemoteDBVerbinden()) {
-                try {
-                    auto r = GibRemoteDataset();
-                    r->setSql(QStringLiteral(" select count(*) i from ") + QXU_Dateien
-                              + QStringLiteral(" where MandantID = :MandantID AND DAT_FileNameInCloud = :fName"));
-                    r->setParam(QStringLiteral("MandantID"), FmandantID);
-                    r->setParam(QStringLiteral("fName"), z.FileNameInCloud);
-                    r->open();
-                    registriert = r->eof() ? 0 : r->fields(0).asInteger();
-                } catch (...) {
-                    qCWarning(lcSync) << "Suche nach der Datei auf dem Server fehlgeschlagen:" << aktuellerFehler();
-                    registriert = -1;
-                }
-            }
-
-            bool existiert = QFileInfo::exists(QDir(z.Pfad).filePath(z.FileNameInCloud));
-            bool eingetragen = registriert > 0;
-            if (registriert == 0) {
-                const bool ok = DateiFTPSenden(QDir(z.Pfad).filePath(z.FileNameInCloud), z.FileNameInCloud, existiert);
-                if (ok && !Terminated() && RemoteDBVerbinden()) {
-                    try {
-                        auto r = GibRemoteDataset();
-                        r->setSql(QStringLiteral(" INSERT INTO ") + QXU_Dateien + QStringLiteral(" (MandantID ")
-                                  + QStringLiteral(" , DAT_PLD_ID ") + QStringLiteral(" , DAT_OBJ_ID ")
-                                  + QStringLiteral(" , DAT_IstUnterschrift ") + QStringLiteral(" , DAT_Typ ")
-                                  + QStringLiteral(" , DAT_FileName ") + QStringLiteral(" , DAT_Status ")
-                                  + QStringLiteral(" , DAT_TimeStamp ") + QStringLiteral(" , DAT_LPE_ID")
-                                  + QStringLiteral(" , DAT_FileNameInCloud) ") + QStringLiteral(" VALUES ")
-                                  + QStringLiteral(" (:MandantID , :DAT_PLD_ID , :DAT_OBJ_ID , :DAT_IstUnterschrift ,"
-                                                   " :DAT_Typ , :DAT_FileName , :DAT_Status , :DAT_TimeStamp ,"
-                                                   " :DAT_LPE_ID , :DAT_FileNameInCloud)"));
-                        r->setParam(QStringLiteral("MandantID"), FmandantID);
-                        r->setParam(QStringLiteral("DAT_PLD_ID"), z.PLD_ID);
-                        r->setParam(QStringLiteral("DAT_OBJ_ID"), z.OBJ_ID);
-                        r->setParam(QStringLiteral("DAT_IstUnterschrift"), z.IstUnterschrift);
-                        r->setParam(QStringLiteral("DAT_Typ"), z.Typ);
-                        r->setParam(QStringLiteral("DAT_FileName"), z.FileName);
-                        r->setParam(QStringLiteral("DAT_Status"), 0);
-                        r->setParam(QStringLiteral("DAT_TimeStamp"), z.TimeStamp);
-                        r->setParam(QStringLiteral("DAT_LPE_ID"), z.LPE_ID);
-                        r->setParam(QStringLiteral("DAT_FileNameInCloud"), z.FileNameInCloud);
-                        platform::UnterbrechungAufgeschoben imFlug;
-                        r->execSql();
-                        eingetragen = true;
-                    } catch (...) {
-                        qCWarning(lcSync) << "Datei nicht beim Server eingetragen:" << aktuellerFehler();
-                        // stays pending; the next pass finds out whether it got there
-                    }
-                }
-            }
-            if (eingetragen) {
-                try {
-                    auto q = GibQuery();
-                    q->setSql(QStringLiteral(" Update ") + QXU_Dateien + QStringLiteral(" SET DAT_FTPuploaded = 1 ")
-                              + QStringLiteral(" where MandantID = ") + mandant + QStringLiteral(" AND ID = :ID"));
-                    q->setParam(QStringLiteral("ID"), z.ID);
-                    q->execSql();
-                    gesendet = true;
-                } catch (...) {
-                    qCWarning(lcSync) << "Datei lokal nicht als hochgeladen markiert:" << aktuellerFehler();
-                }
-                FAktuellerSyncStatus = SyncEditDatenUpLoaded;
-                SendeStatus();
-            }
+            bool fehlt = false;
+            gesendet = dateiHochladen(*this, z, fehlt) || gesendet;
             // A row is dropped only when its file is really gone and the
             // server does not have it either.
-            if (!existiert && registriert == 0)
+            if (fehlt)
                 fehlend << QString::number(z.ID);
         }
         FTPAnzahlDateien -= 1;
@@ -578,17 +234,7 @@ bool TDatenAusCloudThread::DateienHochladen()
         if (FFTPVerbindungFehlt)
             break;
     }
-
-    if (!fehlend.isEmpty()) {
-        try {
-            auto q = GibQuery();
-            q->setSql(QStringLiteral(" delete from ") + QXU_Dateien + QStringLiteral(" where ID in (")
-                      + fehlend.join(QStringLiteral(",")) + QStringLiteral(")"));
-            q->execSql();
-        } catch (...) {
-            qCWarning(lcSync) << "Zeilen fehlender Dateien nicht entfernt:" << aktuellerFehler();
-        }
-    }
+    fehlendeEntfernen(*this, fehlend);
     // The repeat goes on only while a pass got something out; a file that
     // cannot be sent now waits for the next run instead of spinning here.
     return gesendet && !FFTPVerbindungFehlt;
@@ -605,9 +251,9 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
     const QString temp = LokalerPfad + QStringLiteral("_temp");
     {
         platform::ftp::Account konto;
-        konto.host = FFTP_Server;
-        konto.user = FFTP_User;
-        konto.password = FFTP_Kennwort;
+        konto.host = FFTP.Server;
+        konto.user = FFTP.User;
+        konto.password = FFTP.Kennwort;
         konto.passive = true;
         konto.readTimeoutMs = 600000;
         // Stored under the cloud name with a plain STOR: an account without
@@ -615,7 +261,7 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
         // on the server that nothing names (the server's file table learns of
         // a file only after it arrived) and the next pass sends it again.
         konto.atomicStore = false;
-        const bool portOk = platform::ftp::Client::parsePort(FFTP_Port.trimmed(), &konto.port);
+        const bool portOk = platform::ftp::Client::parsePort(FFTP.Port.trimmed(), &konto.port);
         platform::ftp::Client FTP(konto);
         try {
             bool verbunden = false;
@@ -624,43 +270,14 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
                 if (!verbunden && !Terminated()) {
                     // Every further file would wait for the same host again.
                     FFTPVerbindungFehlt = true;
-                    qCWarning(lcFtp) << "FTP-Verbindung zu" << FFTP_Server << "Port" << FFTP_Port
+                    qCWarning(lcFtp) << "FTP-Verbindung zu" << FFTP.Server << "Port" << FFTP.Port
                                      << "fehlgeschlagen:" << FTP.errorString();
                 }
             } else {
-                qCWarning(lcFtp) << "FTP-Port oder Dateiname ungueltig:" << FFTP_Port << DateinameCloud;
+                qCWarning(lcFtp) << "FTP-Port oder Dateiname ungueltig:" << FFTP.Port << DateinameCloud;
             }
-            if (verbunden) {
-                bool ordnerOk = true;
-                if (!FFTP_Ordner.isEmpty())
-                    ordnerOk = FTP.changeOrCreateDir(FFTP_Ordner);
-                if (ordnerOk)
-                    ordnerOk = FTP.changeOrCreateDir(QString::number(FMandantPIN));
-                if (!ordnerOk)
-                    qCWarning(lcFtp) << "FTP-Ordner nicht erreichbar:" << FTP.errorString();
-                if (ordnerOk) {
-                    FTPZaehler = 0;
-                    FTPSendStatus = 1;
-                    const auto fortschritt = [this](qint64 done, qint64) { return FTPWork(done); };
-                    if (FFTP_AESVerwenden) {
-                        QFile::remove(temp);
-                        if (platform::crypto::aesEncryptFile(LokalerPfad, temp, FFTP_AESKey)) {
-                            FTPSendCounter = QFileInfo(temp).size();
-                            DateienFTPSendSynchronice();
-                            ok = !Terminated() && FTP.storeFile(temp, DateinameCloud, fortschritt);
-                        } else {
-                            qCWarning(lcFtp) << "Datei nicht verschluesselt (Schluessel ungueltig?):" << DateinameCloud;
-                        }
-                        QFile::remove(temp);
-                    } else {
-                        FTPSendCounter = QFileInfo(LokalerPfad).size();
-                        DateienFTPSendSynchronice();
-                        ok = !Terminated() && FTP.storeFile(LokalerPfad, DateinameCloud, fortschritt);
-                    }
-                    if (!ok)
-                        qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << FTP.errorString();
-                }
-            }
+            if (verbunden)
+                ok = DateiUebertragen(FTP, LokalerPfad, temp, DateinameCloud);
         } catch (const std::exception &e) {
             qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << e.what();
             ok = false;
@@ -676,6 +293,44 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
     FTPSendCounter = 0;
     DateienFTPSendSynchronice();
     QThread::msleep(static_cast<unsigned long>(syncPauses().afterFileUploadMs.load()));
+    return ok;
+}
+
+// Into the account's folder and the company's folder below it, then the file
+// (scrambled through temp when the account asks for it).
+bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QString &LokalerPfad,
+                                            const QString &temp, const QString &DateinameCloud)
+{
+    bool ordnerOk = true;
+    if (!FFTP.Ordner.isEmpty())
+        ordnerOk = FTP.changeOrCreateDir(FFTP.Ordner);
+    if (ordnerOk)
+        ordnerOk = FTP.changeOrCreateDir(QString::number(FMandantPIN));
+    if (!ordnerOk) {
+        qCWarning(lcFtp) << "FTP-Ordner nicht erreichbar:" << FTP.errorString();
+        return false;
+    }
+    FTPZaehler = 0;
+    FTPSendStatus = 1;
+    const auto fortschritt = [this](qint64 done, qint64) { return FTPWork(done); };
+    bool ok = false;
+    if (FFTP.AESVerwenden) {
+        QFile::remove(temp);
+        if (platform::crypto::aesEncryptFile(LokalerPfad, temp, FFTP.AESKey)) {
+            FTPSendCounter = QFileInfo(temp).size();
+            DateienFTPSendSynchronice();
+            ok = !Terminated() && FTP.storeFile(temp, DateinameCloud, fortschritt);
+        } else {
+            qCWarning(lcFtp) << "Datei nicht verschluesselt (Schluessel ungueltig?):" << DateinameCloud;
+        }
+        QFile::remove(temp);
+    } else {
+        FTPSendCounter = QFileInfo(LokalerPfad).size();
+        DateienFTPSendSynchronice();
+        ok = !Terminated() && FTP.storeFile(LokalerPfad, DateinameCloud, fortschritt);
+    }
+    if (!ok)
+        qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << FTP.errorString();
     return ok;
 }
 
@@ -741,7 +396,7 @@ void TDatenAusCloudThread::DateienAufraeumen()
                 if (!behalten)
                     QFile::remove(fi.absoluteFilePath());
             } catch (...) {
-                qCWarning(lcSync) << "Aufraeumen einer Datei fehlgeschlagen:" << aktuellerFehler();
+                qCWarning(lcSync) << "Aufraeumen einer Datei fehlgeschlagen:" << AktuellerFehler();
             }
         }
     };
@@ -760,6 +415,6 @@ void TDatenAusCloudThread::DateienUploadsBereinigen()
                   + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = 99998) "));
         q->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Bereinigen der Hochlade-Zeilen fehlgeschlagen:" << aktuellerFehler();
+        qCWarning(lcSync) << "Bereinigen der Hochlade-Zeilen fehlgeschlagen:" << AktuellerFehler();
     }
 }

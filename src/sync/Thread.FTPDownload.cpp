@@ -171,6 +171,73 @@ void TFTPDownload::run()
     SendSynchronice(3, 0);
 }
 
+// Connect, folders, the exact name check and the transfer (into roh and
+// decrypted into ziel when the account encrypts, else straight into ziel).
+TFTPDownload::TErgebnis TFTPDownload::Uebertragen(platform::ftp::Client &FTP, const TFTPZugang &Zugang,
+                                                  const QString &NameOnServer, const QString &roh,
+                                                  const QString &ziel, const std::atomic<bool> &Abbruch,
+                                                  const std::function<void(qint64)> &Groesse,
+                                                  const std::function<bool(qint64)> &Fortschritt)
+{
+    TErgebnis ergebnis = TErgebnis::Fehler;
+    const auto abgebrochen = [&] { return Abbruch.load() || FTP.isAborted(); };
+    if (abgebrochen())
+        return TErgebnis::Abgebrochen;
+    if (!FTP.connect()) {
+        qCWarning(lcFtp) << "download: no connection:" << FTP.errorString();
+        return TErgebnis::Fehler;
+    }
+    if (!Zugang.Konto.Ordner.isEmpty() && !FTP.changeOrCreateDir(Zugang.Konto.Ordner)) {
+        qCWarning(lcFtp) << "download: base folder:" << FTP.errorString();
+        return TErgebnis::Fehler;
+    }
+    if (!FTP.changeOrCreateDir(Zugang.MandantVerzeichnis)) {
+        qCWarning(lcFtp) << "download: company folder:" << FTP.errorString();
+        return TErgebnis::Fehler;
+    }
+    bool da = false;
+    if (!FTP.fileExists(NameOnServer, &da)) {
+        qCWarning(lcFtp) << "download: listing failed:" << FTP.errorString();
+        return TErgebnis::Fehler;
+    }
+    if (!da) {
+        // Not an error worth a message: the register may be ahead of the server.
+        qCInfo(lcFtp) << "download: the server does not list" << NameOnServer;
+        return TErgebnis::NichtGefunden;
+    }
+    qint64 groesse = -1;
+    if (!FTP.fileSize(NameOnServer, &groesse)) {
+        qCWarning(lcFtp) << "download: size query failed:" << FTP.errorString();
+        return TErgebnis::Fehler;
+    }
+    if (Groesse)
+        Groesse(groesse);
+    const platform::ftp::Progress fortschritt = [&](qint64 done, qint64) {
+        if (Abbruch.load())
+            return false;
+        return Fortschritt ? Fortschritt(done) : true;
+    };
+    if (Zugang.Konto.AESVerwenden) {
+        QString fehler;
+        if (!FTP.retrieveFile(NameOnServer, roh, fortschritt)) {
+            qCWarning(lcFtp) << "download failed:" << FTP.errorString();
+        } else if (abgebrochen()) {
+            // cancelled after the last byte: still nothing under the final name
+        } else if (!platform::crypto::aesDecryptFile(roh, ziel, Zugang.Konto.AESKey, &fehler)) {
+            qCWarning(lcFtp) << "download: cannot decrypt" << NameOnServer << fehler;
+        } else {
+            ergebnis = TErgebnis::Ok;
+        }
+    } else if (!FTP.retrieveFile(NameOnServer, ziel, fortschritt)) {
+        qCWarning(lcFtp) << "download failed:" << FTP.errorString();
+    } else {
+        ergebnis = TErgebnis::Ok;
+    }
+    if (ergebnis != TErgebnis::Ok && abgebrochen())
+        ergebnis = TErgebnis::Abgebrochen;
+    return ergebnis;
+}
+
 TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const QString &NameOnServer,
                                                  const QString &ZielPfad, const QString &ZielFileName,
                                                  const std::atomic<bool> &Abbruch,
@@ -184,13 +251,13 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
         return TErgebnis::Fehler;
     }
     platform::ftp::Account konto;
-    konto.host = Zugang.Server;
-    konto.user = Zugang.User;
-    konto.password = Zugang.Kennwort;
+    konto.host = Zugang.Konto.Server;
+    konto.user = Zugang.Konto.User;
+    konto.password = Zugang.Konto.Kennwort;
     konto.passive = true;
     konto.connectTimeoutMs = Zugang.VerbindenTimeoutMs;
     konto.readTimeoutMs = Zugang.LeseTimeoutMs;
-    if (!platform::ftp::Client::parsePort(Zugang.Port.trimmed(), &konto.port)) {
+    if (!platform::ftp::Client::parsePort(Zugang.Konto.Port.trimmed(), &konto.port)) {
         qCWarning(lcFtp) << "FTP port is not a number; nothing fetched";
         return TErgebnis::Fehler;
     }
@@ -206,67 +273,7 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
     const QString roh = QDir(ZielPfad).filePath(QStringLiteral(".%1.%2_downtemp")
                                                      .arg(ZielFileName)
                                                      .arg(QRandomGenerator::global()->generate64(), 0, 36));
-    TErgebnis ergebnis = TErgebnis::Fehler;
-    const auto abgebrochen = [&] { return Abbruch.load() || FTP.isAborted(); };
-    do {
-        if (abgebrochen()) {
-            ergebnis = TErgebnis::Abgebrochen;
-            break;
-        }
-        if (!FTP.connect()) {
-            qCWarning(lcFtp) << "download: no connection:" << FTP.errorString();
-            break;
-        }
-        if (!Zugang.Ordner.isEmpty() && !FTP.changeOrCreateDir(Zugang.Ordner)) {
-            qCWarning(lcFtp) << "download: base folder:" << FTP.errorString();
-            break;
-        }
-        if (!FTP.changeOrCreateDir(Zugang.MandantVerzeichnis)) {
-            qCWarning(lcFtp) << "download: company folder:" << FTP.errorString();
-            break;
-        }
-        bool da = false;
-        if (!FTP.fileExists(NameOnServer, &da)) {
-            qCWarning(lcFtp) << "download: listing failed:" << FTP.errorString();
-            break;
-        }
-        if (!da) {
-            // Not an error worth a message: the register may be ahead of the server.
-            qCInfo(lcFtp) << "download: the server does not list" << NameOnServer;
-            ergebnis = TErgebnis::NichtGefunden;
-            break;
-        }
-        qint64 groesse = -1;
-        if (!FTP.fileSize(NameOnServer, &groesse)) {
-            qCWarning(lcFtp) << "download: size query failed:" << FTP.errorString();
-            break;
-        }
-        if (Groesse)
-            Groesse(groesse);
-        const platform::ftp::Progress fortschritt = [&](qint64 done, qint64) {
-            if (Abbruch.load())
-                return false;
-            return Fortschritt ? Fortschritt(done) : true;
-        };
-        if (Zugang.AESVerwenden) {
-            QString fehler;
-            if (!FTP.retrieveFile(NameOnServer, roh, fortschritt)) {
-                qCWarning(lcFtp) << "download failed:" << FTP.errorString();
-            } else if (abgebrochen()) {
-                // cancelled after the last byte: still nothing under the final name
-            } else if (!platform::crypto::aesDecryptFile(roh, ziel, Zugang.AESKey, &fehler)) {
-                qCWarning(lcFtp) << "download: cannot decrypt" << NameOnServer << fehler;
-            } else {
-                ergebnis = TErgebnis::Ok;
-            }
-        } else if (!FTP.retrieveFile(NameOnServer, ziel, fortschritt)) {
-            qCWarning(lcFtp) << "download failed:" << FTP.errorString();
-        } else {
-            ergebnis = TErgebnis::Ok;
-        }
-        if (ergebnis != TErgebnis::Ok && abgebrochen())
-            ergebnis = TErgebnis::Abgebrochen;
-    } while (false);
+    const TErgebnis ergebnis = Uebertragen(FTP, Zugang, NameOnServer, roh, ziel, Abbruch, Groesse, Fortschritt);
 
     if (QFileInfo::exists(roh) && !QFile::remove(roh))
         qCWarning(lcFtp) << "cannot remove the temporary file" << roh;

@@ -16,6 +16,8 @@
 // deregisters when it goes, which also cancels the work, and nothing is
 // posted to it afterwards.
 
+#include "store/FTPKonto.h"
+
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -53,9 +55,8 @@ private:
 
 // The FTP account and folder of one fetch, copied when the fetch starts.
 struct TFTPZugang {
-    QString Server, User, Kennwort, Port, Ordner, AESKey;
+    TFTPKonto Konto;
     QString MandantVerzeichnis; // the company's folder (its PIN)
-    bool AESVerwenden = false;
     int VerbindenTimeoutMs = 30000;
     int LeseTimeoutMs = 600000;
 };
@@ -75,7 +76,6 @@ public:
 
     // Set by the creator before start.
     TFTPZugang Zugang;
-    bool FTP_EigenerFTP = false, FTP_Passive = false, FTP_UseSSH = false; // carried only
 
     QString FileNameOnServer() const { return FFileNameOnServer; }
     QString ZielPfad() const { return FZielPfad; }
@@ -111,6 +111,10 @@ protected:
 
 private:
     TFTPDownload() = default;
+    static TErgebnis Uebertragen(platform::ftp::Client &FTP, const TFTPZugang &Zugang, const QString &NameOnServer,
+                                 const QString &roh, const QString &ziel, const std::atomic<bool> &Abbruch,
+                                 const std::function<void(qint64)> &Groesse,
+                                 const std::function<bool(qint64)> &Fortschritt);
     void SendSynchronice(int Status, qint64 Counter);
     void StarteACallBack();
     bool FTPWork(qint64 AWorkCount);

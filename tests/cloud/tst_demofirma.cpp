@@ -60,10 +60,17 @@ private slots:
         QObject empfaenger;
         QList<int> status;
         auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", "Version3b"),
-            url("sparkle", "Version3a"), url("sparkle", "Version3b"), cloud::CloudStore::kDemoPin, "palk", 101,
-            [&](QObject *, TSyncStatus s, bool, int, int) { status << int(s); }, [](QObject *, const QString &) {},
-            false, 0, 0, &empfaenger);
+            TMeineFDConnection::getInstance()->clone(),
+            {.RemoteDBURLa = url("remotedb", "Version3a"),
+             .RemoteDBURLb = url("remotedb", "Version3b"),
+             .RemoteSparkleURLa = url("sparkle", "Version3a"),
+             .RemoteSparkleURLb = url("sparkle", "Version3b"),
+             .MandantPin = cloud::CloudStore::kDemoPin,
+             .MandantKennwort = "palk",
+             .LPE_ID = 101,
+             .NotifyStatus = [&](QObject *, TSyncStatus s, bool, int, int) { status << int(s); },
+             .NotifyFortschritt = [](QObject *, const QString &) {},
+             .ReportReceiver = &empfaenger});
         lauf->SetDateienPfad(store.folder() + "/TARN_Files/Mandant_4772");
         lauf->start();
         QElapsedTimer t;

@@ -55,19 +55,27 @@ int main(int argc, char **argv)
         }
         TDatenAusCloudThread *selbst = nullptr;
         bool uebergabe = false;
-        auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", "Version3b"),
-            url("sparkle", "Version3a"), url("sparkle", "Version3b"), pin, QStringLiteral("x"), 101,
-            [&](QObject *, TSyncStatus s, bool r, int p, int g) {
-                if (s == SyncRestart) {
-                    restart = r;
-                    pos = p;
-                    gesamt = g;
-                    uebergabe = true;
-                    selbst->Terminate();
-                }
-            },
-            {}, restart, pos, gesamt);
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
+                                                         {.RemoteDBURLa = url("remotedb", "Version3a"),
+                                                          .RemoteDBURLb = url("remotedb", "Version3b"),
+                                                          .RemoteSparkleURLa = url("sparkle", "Version3a"),
+                                                          .RemoteSparkleURLb = url("sparkle", "Version3b"),
+                                                          .MandantPin = pin,
+                                                          .MandantKennwort = QStringLiteral("x"),
+                                                          .LPE_ID = 101,
+                                                          .NotifyStatus =
+                                                              [&](QObject *, TSyncStatus s, bool r, int p, int g) {
+                                                                  if (s == SyncRestart) {
+                                                                      restart = r;
+                                                                      pos = p;
+                                                                      gesamt = g;
+                                                                      uebergabe = true;
+                                                                      selbst->Terminate();
+                                                                  }
+                                                              },
+                                                          .IstRestart = restart,
+                                                          .RestartPos = pos,
+                                                          .RestartGesamt = gesamt});
         selbst = lauf.get();
         lauf->SetDateienPfad(ordner + QStringLiteral("/TARN_Files"));
         lauf->SetStatementHook([&zeilen](const QString &sql, bool remote) {

@@ -41,14 +41,18 @@ std::unique_ptr<TDatenAusCloudThread> UploadRunFixture::neuerLauf()
 {
     const QString basis = m_server->baseUrl();
     auto lauf = TDatenAusCloudThread::CreateWithSync(
-        TMeineFDConnection::getInstance()->clone(), basis + QStringLiteral("/sorvanto/remotedb/Version3a/"),
-        basis + QStringLiteral("/sorvanto/remotedb/Version3b/"), basis + QStringLiteral("/sorvanto/sparkle/Version3a/"),
-        basis + QStringLiteral("/sorvanto/sparkle/Version3b/"), kPin, QStringLiteral("palk"), kLPE,
-        [this](QObject *, TSyncStatus s, bool, int, int) {
-            std::lock_guard<std::mutex> l(m_lock);
-            m_status.push_back(s);
-        },
-        {}, false, 0, 0, nullptr);
+        TMeineFDConnection::getInstance()->clone(),
+        {.RemoteDBURLa = basis + QStringLiteral("/sorvanto/remotedb/Version3a/"),
+         .RemoteDBURLb = basis + QStringLiteral("/sorvanto/remotedb/Version3b/"),
+         .RemoteSparkleURLa = basis + QStringLiteral("/sorvanto/sparkle/Version3a/"),
+         .RemoteSparkleURLb = basis + QStringLiteral("/sorvanto/sparkle/Version3b/"),
+         .MandantPin = kPin,
+         .MandantKennwort = QStringLiteral("palk"),
+         .LPE_ID = kLPE,
+         .NotifyStatus = [this](QObject *, TSyncStatus s, bool, int, int) {
+             std::lock_guard<std::mutex> l(m_lock);
+             m_status.push_back(s);
+         }});
     lauf->SetNotifyFileUpload([this](int s, qint64 c) {
         std::lock_guard<std::mutex> l(m_lock);
         m_upload.emplace_back(s, c);

@@ -16,9 +16,13 @@ namespace {
 std::unique_ptr<TDatenAusCloudThread> neuerLauf(QObject *receiver = nullptr, TNotifySync status = {},
                                                 TNotifyFortschritt fortschritt = {})
 {
-    return TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(), {}, {}, {}, {}, 4772,
-                                                QStringLiteral("palk"), 7, std::move(status),
-                                                std::move(fortschritt), false, 0, 0, receiver);
+    return TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
+                                                {.MandantPin = 4772,
+                                                 .MandantKennwort = QStringLiteral("palk"),
+                                                 .LPE_ID = 7,
+                                                 .NotifyStatus = std::move(status),
+                                                 .NotifyFortschritt = std::move(fortschritt),
+                                                 .ReportReceiver = receiver});
 }
 
 // Gives the file back: the main connection closes 100 ms after its last query.

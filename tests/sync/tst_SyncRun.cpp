@@ -151,15 +151,27 @@ private:
         };
         std::atomic<int> einfuegungen{0};
         auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", o.versionB),
-            url("sparkle", "Version3a"), url("sparkle", o.versionB), cloud::CloudStore::kDemoPin, "palk", 101,
-            [&](QObject *sender, TSyncStatus s, bool r, int p, int g) {
-                if (sender != selbst)
-                    e.berichteImHauptthread = false;
-                merke({"S", s, r, p, g, {}});
-            },
-            [&](QObject *, const QString &t) { merke({"F", -1, false, 0, 0, t}); }, o.restart, o.pos, o.gesamt,
-            &empfaenger);
+            TMeineFDConnection::getInstance()->clone(), {.RemoteDBURLa = url("remotedb", "Version3a"),
+                                                         .RemoteDBURLb = url("remotedb", o.versionB),
+                                                         .RemoteSparkleURLa = url("sparkle", "Version3a"),
+                                                         .RemoteSparkleURLb = url("sparkle", o.versionB),
+                                                         .MandantPin = cloud::CloudStore::kDemoPin,
+                                                         .MandantKennwort = "palk",
+                                                         .LPE_ID = 101,
+                                                         .NotifyStatus =
+                                                             [&](QObject *sender, TSyncStatus s, bool r, int p, int g) {
+                                                                 if (sender != selbst)
+                                                                     e.berichteImHauptthread = false;
+                                                                 merke({"S", s, r, p, g, {}});
+                                                             },
+                                                         .NotifyFortschritt =
+                                                             [&](QObject *, const QString &t) {
+                                                                 merke({"F", -1, false, 0, 0, t});
+                                                             },
+                                                         .IstRestart = o.restart,
+                                                         .RestartPos = o.pos,
+                                                         .RestartGesamt = o.gesamt,
+                                                         .ReportReceiver = &empfaenger});
         selbst = lauf.get();
         lauf->SetDateienPfad(m_store->folder() + "/TARN_Files/Mandant_4772");
         auto hook = o.hook;

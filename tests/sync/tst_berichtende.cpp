@@ -20,10 +20,16 @@ private slots:
         std::atomic<bool> versionGelesen{false};
         std::atomic<int> berichte{0};
         auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), basis + "/sorvanto/remotedb/Version3a/",
-            basis + "/sorvanto/remotedb/Version3b/", basis + "/sorvanto/sparkle/Version3a/",
-            basis + "/sorvanto/sparkle/Version3b/", UploadRunFixture::kPin, "palk", UploadRunFixture::kLPE,
-            [&](QObject *, TSyncStatus, bool, int, int) { ++berichte; }, {}, false, 0, 0, &empfaenger);
+            TMeineFDConnection::getInstance()->clone(),
+            {.RemoteDBURLa = basis + "/sorvanto/remotedb/Version3a/",
+             .RemoteDBURLb = basis + "/sorvanto/remotedb/Version3b/",
+             .RemoteSparkleURLa = basis + "/sorvanto/sparkle/Version3a/",
+             .RemoteSparkleURLb = basis + "/sorvanto/sparkle/Version3b/",
+             .MandantPin = UploadRunFixture::kPin,
+             .MandantKennwort = "palk",
+             .LPE_ID = UploadRunFixture::kLPE,
+             .NotifyStatus = [&](QObject *, TSyncStatus, bool, int, int) { ++berichte; },
+             .ReportReceiver = &empfaenger});
         lauf->SetDateienPfad(f.dateienPfad());
         lauf->SetStatementHook([&](const QString &sql, bool remote) {
             if (remote && sql.contains(QLatin1String("Mandant_ServerVersion")))

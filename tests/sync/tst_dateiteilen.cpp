@@ -94,20 +94,29 @@ private:
         QObject empfaenger;
         bool gestoppt = false;
         TDatenAusCloudThread *selbst = nullptr;
-        auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", "Version3b"),
-            url("sparkle", "Version3a"), url("sparkle", "Version3b"), 5000 + MM, "x", 101,
-            [&](QObject *, TSyncStatus s, bool r, int p, int g) {
-                if (s == SyncRestart) {
-                    restart = r;
-                    pos = p;
-                    gesamt = g;
-                    selbst->Terminate();
-                }
-                if (s == SyncStatusStop)
-                    gestoppt = true;
-            },
-            {}, restart, pos, gesamt, &empfaenger);
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
+                                                         {.RemoteDBURLa = url("remotedb", "Version3a"),
+                                                          .RemoteDBURLb = url("remotedb", "Version3b"),
+                                                          .RemoteSparkleURLa = url("sparkle", "Version3a"),
+                                                          .RemoteSparkleURLb = url("sparkle", "Version3b"),
+                                                          .MandantPin = 5000 + MM,
+                                                          .MandantKennwort = "x",
+                                                          .LPE_ID = 101,
+                                                          .NotifyStatus =
+                                                              [&](QObject *, TSyncStatus s, bool r, int p, int g) {
+                                                                  if (s == SyncRestart) {
+                                                                      restart = r;
+                                                                      pos = p;
+                                                                      gesamt = g;
+                                                                      selbst->Terminate();
+                                                                  }
+                                                                  if (s == SyncStatusStop)
+                                                                      gestoppt = true;
+                                                              },
+                                                          .IstRestart = restart,
+                                                          .RestartPos = pos,
+                                                          .RestartGesamt = gesamt,
+                                                          .ReportReceiver = &empfaenger});
         selbst = lauf.get();
         lauf->SetDateienPfad(m_store->folder() + "/TARN_Files");
         dm->FThreadDatenAusCloud = lauf.get();

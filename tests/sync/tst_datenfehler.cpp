@@ -43,9 +43,14 @@ private:
         auto url = [&](const char *dienst, const char *version) {
             return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
         };
-        auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), url("remotedb", "Version3a"), url("remotedb", "Version3b"),
-            url("sparkle", "Version3a"), url("sparkle", "Version3b"), 5000 + MM, "x", 101, {}, {}, false, 0, 0);
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
+                                                         {.RemoteDBURLa = url("remotedb", "Version3a"),
+                                                          .RemoteDBURLb = url("remotedb", "Version3b"),
+                                                          .RemoteSparkleURLa = url("sparkle", "Version3a"),
+                                                          .RemoteSparkleURLb = url("sparkle", "Version3b"),
+                                                          .MandantPin = 5000 + MM,
+                                                          .MandantKennwort = "x",
+                                                          .LPE_ID = 101});
         lauf->SetDateienPfad(m_store->folder() + "/TARN_Files");
         lauf->SetStatementHook(std::move(hook));
         try {

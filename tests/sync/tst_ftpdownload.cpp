@@ -60,14 +60,14 @@ private:
     TFTPZugang zugang(int port, bool aes = false) const
     {
         TFTPZugang z;
-        z.Server = QStringLiteral("127.0.0.1");
-        z.Port = QString::number(port);
-        z.User = QStringLiteral("tester");
-        z.Kennwort = QStringLiteral("geheim");
-        z.Ordner = QStringLiteral("TARN");
+        z.Konto.Server = QStringLiteral("127.0.0.1");
+        z.Konto.Port = QString::number(port);
+        z.Konto.User = QStringLiteral("tester");
+        z.Konto.Kennwort = QStringLiteral("geheim");
+        z.Konto.Ordner = QStringLiteral("TARN");
         z.MandantVerzeichnis = kPin;
-        z.AESVerwenden = aes;
-        z.AESKey = kAesKey;
+        z.Konto.AESVerwenden = aes;
+        z.Konto.AESKey = kAesKey;
         z.VerbindenTimeoutMs = 5000;
         z.LeseTimeoutMs = 10000;
         return z;
@@ -201,7 +201,7 @@ private slots:
         Protokoll p;
         auto wache = std::make_shared<TMeldeWache>(&p);
         TFTPZugang z = zugang(ftp->port(), aes);
-        z.AESKey = schluessel;
+        z.Konto.AESKey = schluessel;
         starten(p, wache, z, gesucht);
         QTRY_VERIFY_WITH_TIMEOUT(p.beendet(), 20000);
         if (gefunden)

@@ -107,10 +107,14 @@ private slots:
         StummerHost stumm;
         const QString b = stumm.baseUrl();
         auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), b + QStringLiteral("/sorvanto/remotedb/Version3a/"),
-            b + QStringLiteral("/sorvanto/remotedb/Version3b/"), b + QStringLiteral("/sorvanto/sparkle/Version3a/"),
-            b + QStringLiteral("/sorvanto/sparkle/Version3b/"), UploadRunFixture::kPin, QStringLiteral("palk"),
-            UploadRunFixture::kLPE, {}, {}, false, 0, 0, nullptr);
+            TMeineFDConnection::getInstance()->clone(),
+            {.RemoteDBURLa = b + QStringLiteral("/sorvanto/remotedb/Version3a/"),
+             .RemoteDBURLb = b + QStringLiteral("/sorvanto/remotedb/Version3b/"),
+             .RemoteSparkleURLa = b + QStringLiteral("/sorvanto/sparkle/Version3a/"),
+             .RemoteSparkleURLb = b + QStringLiteral("/sorvanto/sparkle/Version3b/"),
+             .MandantPin = UploadRunFixture::kPin,
+             .MandantKennwort = QStringLiteral("palk"),
+             .LPE_ID = UploadRunFixture::kLPE});
         const qint64 ms = beendeWennBereit(*lauf, [&] { return stumm.verbindungen() >= 1; });
         QVERIFY2(ms >= 0 && ms < kHoechstensMs, qPrintable(QString::number(ms)));
     }

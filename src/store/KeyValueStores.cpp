@@ -1,0 +1,98 @@
+#include "store/KeyValueStores.h"
+
+#include "platform/field.h"
+#include "store/dm1.h"
+
+const QString KeyValueStores::IntColumn = QStringLiteral("INTVALUE");
+const QString KeyValueStores::TextColumn = QStringLiteral("TXTVALUE");
+
+namespace {
+
+const QString kDeviceCondition = QStringLiteral(" WHERE KEYVALUE = :KEYVALUE");
+const QString kCompanyCondition = QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE");
+const QString kSettingCondition =
+    QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = 99995 and Text1 = :KEYVALUE");
+
+} // namespace
+
+KeyValueStores::KeyValueStores(QueryFactory factory) : m_factory(std::move(factory)) {}
+
+// mandantId < 0: a device key (no company parameter).
+QVariant KeyValueStores::selectOne(const QString &sql, int mandantId, const QString &key) const
+{
+    auto q = m_factory();
+    q->setSql(sql);
+    if (mandantId >= 0)
+        q->setParam(QStringLiteral("MandantID"), mandantId);
+    q->setParam(QStringLiteral("KEYVALUE"), key);
+    q->open();
+    if (q->eof() || q->fields(0).isNull())
+        return {};
+    return q->fields(0).value();
+}
+
+QVariant KeyValueStores::device(const QString &key, const QString &column) const
+{
+    return selectOne(QStringLiteral(" SELECT ") + column + QStringLiteral(" FROM ") + TabINTERNAL + kDeviceCondition,
+                     -1, key);
+}
+
+bool KeyValueStores::deviceHas(const QString &key) const
+{
+    auto q = m_factory();
+    q->setSql(QStringLiteral(" SELECT * FROM ") + TabINTERNAL + kDeviceCondition);
+    q->setParam(QStringLiteral("KEYVALUE"), key);
+    q->open();
+    return !q->eof();
+}
+
+void KeyValueStores::setDevice(const QString &key, const QString &column, const QVariant &value) const
+{
+    const bool found = deviceHas(key);
+    auto q = m_factory();
+    if (found)
+        q->setSql(QStringLiteral(" UPDATE ") + TabINTERNAL + QStringLiteral(" SET ") + column
+                  + QStringLiteral(" = :VALUE WHERE KEYVALUE = :KEYVALUE"));
+    else
+        q->setSql(QStringLiteral(" INSERT INTO ") + TabINTERNAL + QStringLiteral(" (KEYVALUE, ") + column
+                  + QStringLiteral(") VALUES (:KEYVALUE, :VALUE)"));
+    q->setParam(QStringLiteral("KEYVALUE"), key);
+    q->setParam(QStringLiteral("VALUE"), value);
+    q->execSql();
+}
+
+QVariant KeyValueStores::company(int mandantId, const QString &key, const QString &column) const
+{
+    return selectOne(QStringLiteral(" SELECT ") + column + QStringLiteral(" FROM ") + QXU_Grundlagen
+                         + kCompanyCondition,
+                     mandantId, key);
+}
+
+void KeyValueStores::setCompany(int mandantId, const QString &key, const QString &column,
+                                const QVariant &value) const
+{
+    auto q = m_factory();
+    q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
+              + column + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :VALUE)"));
+    q->setParam(QStringLiteral("MandantID"), mandantId);
+    q->setParam(QStringLiteral("KEYVALUE"), key);
+    q->setParam(QStringLiteral("VALUE"), value);
+    q->execSql();
+}
+
+QVariant KeyValueStores::companySetting(int mandantId, const QString &key, const QString &column) const
+{
+    return selectOne(QStringLiteral(" SELECT ") + column + QStringLiteral(" from ") + QXU_SyncTabelle
+                         + kSettingCondition,
+                     mandantId, key);
+}
+
+int KeyValueStores::toInt(const QVariant &v, int fallback)
+{
+    return v.isValid() ? platform::Field({}, v).asInteger() : fallback;
+}
+
+QString KeyValueStores::toText(const QVariant &v, const QString &fallback)
+{
+    return v.isValid() ? platform::Field({}, v).asString() : fallback;
+}

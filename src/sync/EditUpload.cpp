@@ -1,0 +1,475 @@
+#include "sync/EditUpload.h"
+
+#include "platform/logging.h"
+#include "platform/transferabbruch.h"
+#include "store/classMeineVerschluesselung.h"
+#include "store/dm1.h"
+#include "sync/SyncFehler.h"
+#include "sync/Thread.DatenAusCloud.h"
+
+#include <QUuid>
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+
+using platform::sql::SqlError;
+
+namespace {
+
+// A journal row whose write found the file locked is tried this often.
+constexpr int kZeilenVersuche = 5;
+
+// The value columns that journal, local change table and server change table share.
+const QStringList &textSpalten()
+{
+    static const QStringList s = [] {
+        QStringList l;
+        for (int i = 1; i <= 20; ++i)
+            l << QStringLiteral("Text%1").arg(i);
+        return l;
+    }();
+    return s;
+}
+const QStringList &zahlSpalten()
+{
+    static const QStringList s = [] {
+        QStringList l;
+        for (int i = 1; i <= 10; ++i)
+            l << QStringLiteral("Zahl%1").arg(i);
+        return l;
+    }();
+    return s;
+}
+const QStringList &datumSpalten()
+{
+    static const QStringList s{QStringLiteral("Datum1"), QStringLiteral("Datum2"), QStringLiteral("Datum3")};
+    return s;
+}
+const QStringList &memoSpalten()
+{
+    static const QStringList s{QStringLiteral("Memo1"), QStringLiteral("Memo2")};
+    return s;
+}
+
+QVariant zahlOderNull(const platform::Field &f)
+{
+    return f.isNull() ? QVariant() : QVariant(f.asFloat());
+}
+
+QVariant datumOderNull(const platform::Field &f)
+{
+    if (f.isNull())
+        return QVariant();
+    const QDateTime dt = f.asDateTime();
+    return dt.isValid() ? QVariant(dt) : QVariant();
+}
+
+QVariant textOderNull(const platform::Field &f)
+{
+    return f.isNull() ? QVariant() : QVariant(f.asString());
+}
+
+QVariant verschluesseltOderNull(const platform::Field &f, const TVerschluesseln &c)
+{
+    return f.isNull() ? QVariant() : QVariant(c.Verschluesseln(f.asString()));
+}
+
+// A GUID in the form the server keeps it: braces, upper-case hex. Empty when
+// the text is no GUID.
+QString guidText(const QString &s)
+{
+    const QUuid u = QUuid::fromString(s.trimmed());
+    if (u.isNull())
+        return {};
+    return u.toString(QUuid::WithBraces).toUpper();
+}
+
+QString ohneKlammern(const QString &guid)
+{
+    return guid.mid(1, guid.size() - 2);
+}
+
+// The insert of columns into table, with fixed texts for the columns feste
+// names and a parameter of the column's name for every other one.
+QString einfuegeSql(const QString &kopf, const QStringList &spalten,
+                    const std::vector<std::pair<QString, QString>> &feste)
+{
+    QStringList params;
+    for (const QString &s : spalten) {
+        QString p = QStringLiteral(":") + s;
+        for (const auto &[name, text] : feste)
+            if (s == name)
+                p = text;
+        params << p;
+    }
+    return kopf + QStringLiteral(" ( ") + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ")
+           + params.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+// The local change table's insert of a journal row, as status 2 (to send).
+const QString &journalEinfuegen()
+{
+    static const QString sql = [] {
+        QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
+                            QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
+        spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
+        spalten << QStringLiteral("MUTTimeStamp") << QStringLiteral("EditStatus") << QStringLiteral("LPE_ID")
+                << QStringLiteral("TYPSQL") << QStringLiteral("SUB_ID");
+        return einfuegeSql(QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen, spalten,
+                           {{QStringLiteral("EditStatus"), QStringLiteral("2")}});
+    }();
+    return sql;
+}
+
+// The server change table's insert of a change, as status 3 (sent).
+const QString &serverEinfuegen()
+{
+    static const QString sql = [] {
+        QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"),
+                            QStringLiteral("GUIDEintrag"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
+                            QStringLiteral("PAR_ID")};
+        spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
+        spalten << QStringLiteral("EditStatus") << QStringLiteral("UserLPE_ID") << QStringLiteral("TYPSQL")
+                << QStringLiteral("MUTTimeStamp") << QStringLiteral("SUB_ID");
+        return einfuegeSql(QStringLiteral("INSERT into ") + QXU_Aenderungen, spalten,
+                           {{QStringLiteral("EditStatus"), QStringLiteral("3")},
+                            {QStringLiteral("UserLPE_ID"), QStringLiteral(":LPE_ID")}});
+    }();
+    return sql;
+}
+
+// A transaction on the run's connection. It holds a query of the run for its
+// lifetime so the connection cannot close under it; not committed, it is
+// rolled back when it goes out of scope.
+class LokaleTransaktion {
+public:
+    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FRun(run), FHalter(run->GibQuery())
+    {
+        FRun->Verbindung()->ensureOpen();
+        FRun->Verbindung()->startTransaction();
+        FOffen = true;
+    }
+    ~LokaleTransaktion()
+    {
+        if (FOffen) {
+            try {
+                FRun->Verbindung()->rollback();
+            } catch (...) {
+                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << AktuellerFehler();
+            }
+        }
+    }
+    LokaleTransaktion(const LokaleTransaktion &) = delete;
+    LokaleTransaktion &operator=(const LokaleTransaktion &) = delete;
+    void Commit()
+    {
+        FRun->Verbindung()->commit();
+        FOffen = false;
+    }
+
+private:
+    TDatenAusCloudThread *FRun;
+    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter;
+    bool FOffen = false;
+};
+
+} // namespace
+
+TEditUpload::TEditUpload(TDatenAusCloudThread &run)
+    : FRun(run), FDevice(guidText(run.InternalLeseTXT(Schluessel::DeviceGuid, QString()))),
+      FMandant(QString::number(run.FmandantID))
+{
+    if (FDevice.isEmpty())
+        throw std::runtime_error("DeviceGuid is not a GUID");
+}
+
+// 1. Finished journal rows of this company into the local change table,
+// scrambled with this company's numbers. Rows of other companies wait for a
+// run of their own company. Copy and status change commit together.
+// Scrambling with numbers that could not be read (0/0/0) would send an edit
+// no one can read back: such a read error ends the run.
+void TEditUpload::JournalUebernehmen()
+{
+    std::exception_ptr schluesselFehler;
+    try {
+        auto edit = FRun.GibQuery();
+        edit->setSql(QStringLiteral(" select * from ") + QXU_SyncTabelleEDIT
+                     + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + FMandant);
+        edit->open();
+        if (!edit->eof()) {
+            std::array<int, 3> c{};
+            try {
+                c = FRun.Schluesselzahlen();
+            } catch (...) {
+                schluesselFehler = std::current_exception();
+                throw;
+            }
+            const TVerschluesseln cipher(c[0], c[1], c[2], false);
+            for (; !edit->eof(); edit->next()) {
+                if (FRun.Terminated())
+                    continue;
+                FRun.SQLiteAbgeben(); // the rows are read; the file goes to a waiting main thread
+                JournalZeileUebernehmen(*edit, cipher);
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "Bearbeitungen nicht gelesen:" << e.what();
+    } catch (...) {
+        qCWarning(lcSync) << "Bearbeitungen nicht gelesen";
+    }
+    if (schluesselFehler) {
+        qCWarning(lcSync) << "Schluesselzahlen nicht lesbar, Lauf endet";
+        std::rethrow_exception(schluesselFehler);
+    }
+}
+
+// A row that fails stays finished and is copied by a later run.
+void TEditUpload::JournalZeileUebernehmen(platform::sql::Query &edit, const TVerschluesseln &cipher)
+{
+    for (int versuch = 1;; ++versuch) {
+        try {
+            JournalZeileSchreiben(edit, cipher);
+            return;
+        } catch (const SqlError &e) {
+            // The main thread took the file between the read and this write:
+            // it gets its turn, then the row is tried again.
+            if (!e.isBusy() || versuch >= kZeilenVersuche || FRun.Terminated()) {
+                qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+                return;
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+            return;
+        } catch (...) {
+            qCWarning(lcSync) << "Bearbeitung nicht uebernommen";
+            return;
+        }
+        FRun.Verbindung()->close();
+        FRun.WarteAufHauptthread();
+    }
+}
+
+void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVerschluesseln &cipher)
+{
+    const platform::Field roh = edit.fieldByName(QStringLiteral("EDITGUID"));
+    const QString guid = guidText(roh.asString());
+    if (guid.isEmpty())
+        return; // not a GUID: it could never be matched on the server
+    LokaleTransaktion tr(&FRun);
+    auto q = FRun.GibQuery();
+    q->setSql(journalEinfuegen());
+    q->setParam(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
+    q->setParam(QStringLiteral("PAT_GUID"), guid);
+    for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID", "LPE_ID", "TYPSQL", "SUB_ID"})
+        q->setParam(QLatin1String(c), edit.fieldByName(QLatin1String(c)).asInteger());
+    for (const QString &c : textSpalten())
+        q->setParam(c, verschluesseltOderNull(edit.fieldByName(c), cipher));
+    for (const QString &c : zahlSpalten())
+        q->setParam(c, zahlOderNull(edit.fieldByName(c)));
+    for (const QString &c : datumSpalten())
+        q->setParam(c, datumOderNull(edit.fieldByName(c)));
+    for (const QString &c : memoSpalten())
+        q->setParam(c, verschluesseltOderNull(edit.fieldByName(c), cipher));
+    q->setParam(QStringLiteral("MUTTimeStamp"), datumOderNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
+    q->execSql();
+
+    q->setSql(QStringLiteral(" Update ") + QXU_SyncTabelleEDIT + QStringLiteral(" set EDITstatus = :status ")
+              + QStringLiteral(" where EDITGUID = :guid"));
+    q->clearParams();
+    q->setParam(QStringLiteral("status"), 3);
+    q->setParam(QStringLiteral("guid"), roh.value());
+    q->execSql();
+    tr.Commit();
+}
+
+// 2. Pending changes of this company to the server. Each one is looked up by
+// its GUID first: one that got there (its answer lost, or the local update
+// after it failed) is only marked. A change whose insert failed stays
+// pending for the next run.
+void TEditUpload::AenderungenSenden()
+{
+    try {
+        const std::vector<TOffen> offen = OffeneAenderungen();
+        if (offen.empty() || !FRun.RemoteDBVerbinden())
+            return;
+        for (const TOffen &o : offen) {
+            if (FRun.Terminated())
+                break;
+            AenderungSenden(o);
+        }
+        FRun.FAktuellerSyncStatus = SyncEditDatenUpLoaded;
+        FRun.SendeStatus();
+    } catch (...) {
+        qCWarning(lcSync) << "Aenderungen nicht gesendet:" << AktuellerFehler();
+    }
+}
+
+// Copied out so that no local query is open while the run talks to the server.
+std::vector<TEditUpload::TOffen> TEditUpload::OffeneAenderungen()
+{
+    std::vector<TOffen> offen;
+    auto a = FRun.GibQuery();
+    a->setSql(QStringLiteral(" select * from ") + QXU_Aenderungen
+              + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + FMandant);
+    a->open();
+    for (; !a->eof(); a->next()) {
+        TOffen o = OffeneAenderung(*a);
+        if (!o.guid.isEmpty())
+            offen.push_back(std::move(o));
+    }
+    return offen;
+}
+
+TEditUpload::TOffen TEditUpload::OffeneAenderung(platform::sql::Query &a)
+{
+    TOffen o;
+    o.guidRoh = a.fieldByName(QStringLiteral("PAT_GUID")).asString();
+    o.guid = guidText(o.guidRoh);
+    if (o.guid.isEmpty())
+        return o;
+    auto &w = o.werte;
+    w.emplace_back(QStringLiteral("MandantID"), a.fieldByName(QStringLiteral("MandantID")).asInteger());
+    w.emplace_back(QStringLiteral("GUIDDevice"), FDevice);
+    w.emplace_back(QStringLiteral("GUIDEintrag"), o.guid);
+    for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID"})
+        w.emplace_back(QLatin1String(c), a.fieldByName(QLatin1String(c)).asInteger());
+    for (const QString &c : textSpalten())
+        w.emplace_back(c, textOderNull(a.fieldByName(c)));
+    for (const QString &c : zahlSpalten())
+        w.emplace_back(c, zahlOderNull(a.fieldByName(c)));
+    for (const QString &c : datumSpalten())
+        w.emplace_back(c, datumOderNull(a.fieldByName(c)));
+    for (const QString &c : memoSpalten())
+        w.emplace_back(c, textOderNull(a.fieldByName(c)));
+    w.emplace_back(QStringLiteral("LPE_ID"), a.fieldByName(QStringLiteral("LPE_ID")).asInteger());
+    w.emplace_back(QStringLiteral("TYPSQL"), a.fieldByName(QStringLiteral("TYPSQL")).asInteger());
+    w.emplace_back(QStringLiteral("MUTTimeStamp"), datumOderNull(a.fieldByName(QStringLiteral("MUTTimeStamp"))));
+    w.emplace_back(QStringLiteral("SUB_ID"), a.fieldByName(QStringLiteral("SUB_ID")).asInteger());
+    return o;
+}
+
+void TEditUpload::AenderungSenden(const TOffen &o)
+{
+    const int vorhanden = AufDemServer(o.guid);
+    if (vorhanden < 0)
+        return; // unknown: inserting now could send it twice
+    if (vorhanden > 0) {
+        LokalGesendet(o);
+        return;
+    }
+    try {
+        platform::UnterbrechungAufgeschoben imFlug;
+        auto r = FRun.GibRemoteDataset();
+        r->setSql(serverEinfuegen());
+        for (const auto &[name, wert] : o.werte)
+            r->setParam(name, wert);
+        r->execSql();
+    } catch (...) {
+        qCWarning(lcSync) << "Aenderung nicht an den Server gesendet:" << AktuellerFehler();
+        return;
+    }
+    LokalGesendet(o);
+}
+
+// How many changes of that GUID the server holds; -1 when it could not be asked.
+int TEditUpload::AufDemServer(const QString &guid)
+{
+    try {
+        auto r = FRun.GibRemoteDataset();
+        r->setSql(QStringLiteral(" select count(ID) i from ") + QXU_Aenderungen
+                  + QStringLiteral(" where GUIDEintrag = :guid"));
+        r->setParam(QStringLiteral("guid"), guid);
+        r->open();
+        return r->eof() ? 0 : r->fields(0).asInteger();
+    } catch (...) {
+        qCWarning(lcSync) << "Suche nach der Aenderung auf dem Server fehlgeschlagen:" << AktuellerFehler();
+        return -1;
+    }
+}
+
+void TEditUpload::LokalGesendet(const TOffen &o)
+{
+    try {
+        auto q = FRun.GibQuery();
+        q->setSql(QStringLiteral(" Update ") + QXU_Aenderungen + QStringLiteral(" set EDITstatus = :status ")
+                  + QStringLiteral(" where PAT_GUID = :guid AND MandantID = ") + FMandant);
+        q->setParam(QStringLiteral("status"), 3);
+        q->setParam(QStringLiteral("guid"), o.guidRoh);
+        q->execSql();
+    } catch (...) {
+        qCWarning(lcSync) << "Aenderung lokal nicht als gesendet markiert:" << AktuellerFehler();
+        // stays 2; the next run finds it on the server and marks it then
+    }
+}
+
+// 3. Changes the server side has applied: remove them here first, then
+// acknowledge. A failed acknowledgement is repeated by the next run; the
+// local removal is harmless to repeat.
+void TEditUpload::VerarbeiteteQuittieren()
+{
+    if (!FRun.RemoteDBVerbinden())
+        return;
+    bool ok = false;
+    const QStringList fertig = VerarbeiteteLesen(ok);
+    if (!ok)
+        return;
+    for (const QString &G : fertig) {
+        if (FRun.Terminated())
+            break;
+        VerarbeiteteEntfernen(G);
+    }
+}
+
+QStringList TEditUpload::VerarbeiteteLesen(bool &ok)
+{
+    QStringList fertig;
+    try {
+        auto r = FRun.GibRemoteDataset();
+        r->setSql(QStringLiteral(" select GUIDEintrag from QXU_Aenderungen  where MandantID = :mandantid and "
+                                 "GUIDDevice = :GUIDDevice and EditStatus = 4"));
+        r->setParam(QStringLiteral("mandantid"), FRun.FmandantID);
+        r->setParam(QStringLiteral("GUIDDevice"), FDevice);
+        r->open();
+        for (; !r->eof(); r->next())
+            fertig << r->fields(0).asString();
+        ok = true;
+    } catch (...) {
+        qCWarning(lcSync) << "Verarbeitete Aenderungen nicht gelesen:" << AktuellerFehler();
+    }
+    return fertig;
+}
+
+void TEditUpload::VerarbeiteteEntfernen(const QString &G)
+{
+    const QString guid = guidText(G);
+    if (guid.isEmpty())
+        return;
+    try {
+        LokaleTransaktion tr(&FRun);
+        auto q = FRun.GibQuery();
+        // The journal's GUID may be stored with or without braces, in any case.
+        q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelleEDIT
+                  + QStringLiteral(" where upper(EDITGUID) = :guid OR upper(EDITGUID) = :guidOhne"));
+        q->setParam(QStringLiteral("guid"), guid);
+        q->setParam(QStringLiteral("guidOhne"), ohneKlammern(guid));
+        q->execSql();
+        q->setSql(QStringLiteral(" delete from ") + QXU_Aenderungen
+                  + QStringLiteral(" where upper(PAT_GUID) = :guid OR upper(PAT_GUID) = :guidOhne"));
+        q->execSql();
+        tr.Commit();
+    } catch (...) {
+        qCWarning(lcSync) << "Verarbeitete Aenderung lokal nicht entfernt:" << AktuellerFehler();
+        return; // not acknowledged: the next run removes and acknowledges it
+    }
+    try {
+        auto r = FRun.GibRemoteDataset();
+        r->setSql(QStringLiteral(" Update ") + QXU_Aenderungen + QStringLiteral(" set EDITstatus = :status ")
+                  + QStringLiteral(" where GUIDEintrag = :guid"));
+        r->setParam(QStringLiteral("status"), 5);
+        r->setParam(QStringLiteral("guid"), G);
+        r->execSql();
+    } catch (...) {
+        qCWarning(lcSync) << "Quittung an den Server fehlgeschlagen:" << AktuellerFehler();
+    }
+}

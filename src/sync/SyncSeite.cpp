@@ -1,0 +1,160 @@
+#include "sync/SyncSeite.h"
+
+#include "platform/field.h"
+#include "platform/remotedb.h"
+#include "store/classMeineVerschluesselung.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+
+namespace {
+
+constexpr int kListeGrundlagen = 99995;
+
+// What a column's cell becomes before it is bound.
+enum class Wandlung { Ganzzahl, Text, Zahl, Datum, Wahrheitswert };
+
+// Positions 0..42 of the insert: the four ids, 22 texts, ten numbers, three
+// dates, two texts, the deletion flag and SUB_ID.
+constexpr std::array<Wandlung, kSyncSpaltenAnzahl> kWandlungen = [] {
+    std::array<Wandlung, kSyncSpaltenAnzahl> a{};
+    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i) {
+        if (i < 4)
+            a[i] = Wandlung::Ganzzahl;
+        else if (i < 26)
+            a[i] = Wandlung::Text;
+        else if (i < 36)
+            a[i] = Wandlung::Zahl;
+        else if (i < 39)
+            a[i] = Wandlung::Datum;
+        else if (i < 41)
+            a[i] = Wandlung::Text;
+        else if (i == 41)
+            a[i] = Wandlung::Wahrheitswert;
+        else
+            a[i] = Wandlung::Ganzzahl;
+    }
+    return a;
+}();
+
+QVariant textOderNull(const platform::Field &f, const TVerschluesseln &c)
+{
+    if (f.isNull())
+        return QVariant();
+    return c.Entschluesseln(f.asString());
+}
+
+QVariant floatOderNull(const platform::Field &f)
+{
+    return f.isNull() ? QVariant() : QVariant(f.asFloat());
+}
+
+// "yyyy-MM-dd hh:mm:ss.zzz" with a valid date and time, as the host sends
+// dates: kept as the text it is bound as anyway, without a parse.
+bool istDatumstext(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    const QString s = v.toString();
+    if (s.size() != 23)
+        return false;
+    static const char muster[] = "dddd-dd-dd dd:dd:dd.ddd";
+    int z[7] = {0, 0, 0, 0, 0, 0, 0};
+    int feld = 0;
+    for (int i = 0; i < 23; ++i) {
+        const char16_t c = s[i].unicode();
+        if (muster[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return false;
+            z[feld] = z[feld] * 10 + (c - u'0');
+        } else {
+            if (c != static_cast<char16_t>(muster[i]))
+                return false;
+            ++feld;
+        }
+    }
+    return QDate(z[0], z[1], z[2]).isValid() && QTime::isValid(z[3], z[4], z[5], z[6]);
+}
+
+QVariant datumOderNull(const platform::Field &f)
+{
+    if (f.isNull())
+        return QVariant();
+    if (istDatumstext(f.value()))
+        return f.value();
+    const QDateTime dt = f.asDateTime();
+    return dt.isValid() ? QVariant(dt) : QVariant();
+}
+
+QVariant wandle(Wandlung w, const QVariant &zelle, const TVerschluesseln &cipher)
+{
+    const platform::Field f(QString(), zelle);
+    switch (w) {
+    case Wandlung::Ganzzahl:
+        return f.asInteger();
+    case Wandlung::Text:
+        return textOderNull(f, cipher);
+    case Wandlung::Zahl:
+        return floatOderNull(f);
+    case Wandlung::Datum:
+        return datumOderNull(f);
+    case Wandlung::Wahrheitswert:
+        return f.asBoolean();
+    }
+    return QVariant();
+}
+
+void wandleZeilen(TSyncSeite &s, size_t von, size_t bis, int c1, int c2, int c3)
+{
+    const TVerschluesseln cipher(c1, c2, c3, false);
+    for (size_t k = von; k < bis; ++k) {
+        auto &w = s.werte[k];
+        for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
+            w[i] = wandle(kWandlungen[i], w[i], cipher);
+    }
+}
+
+} // namespace
+
+void SyncSeiteUebernehmen(platform::remotedb::Query &r, TSyncSeite &s)
+{
+    s.zeilen = r.active() && !r.eof();
+    if (!s.zeilen)
+        return;
+    const int idxSub = r.fieldIndex(QStringLiteral("SUB_ID"));
+    const int idxMut = r.fieldIndex(QStringLiteral("MUTZahl"));
+    if (idxMut < 0)
+        throw platform::remotedb::RemoteError(QStringLiteral("page without MUTZahl"));
+    const size_t n = static_cast<size_t>(r.recordCount());
+    s.werte.resize(n);
+    s.muts.resize(n);
+    s.grundlagen.resize(n);
+    r.first();
+    for (size_t k = 0; !r.eof(); r.next(), ++k) {
+        auto &w = s.werte[k];
+        for (size_t i = 0; i + 1 < kSyncSpaltenAnzahl; ++i)
+            w[i] = r.fields(static_cast<int>(i)).value();
+        w[kSyncSpaltenAnzahl - 1] = idxSub >= 0 ? r.fields(idxSub).value() : QVariant(0);
+        s.muts[k] = r.fields(idxMut).asLargeInt();
+        s.grundlagen[k] = r.fields(1).asInteger() == kListeGrundlagen;
+    }
+}
+
+void SyncSeiteWandeln(TSyncSeite &s, int c1, int c2, int c3, size_t maxThreads)
+{
+    const size_t n = s.werte.size();
+    const size_t teile = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, maxThreads);
+    const size_t je = (n + teile - 1) / teile;
+    std::vector<std::future<void>> helfer;
+    for (size_t t = 1; t < teile && t * je < n; ++t)
+        helfer.push_back(std::async(std::launch::async, wandleZeilen, std::ref(s), t * je,
+                                    std::min(n, (t + 1) * je), c1, c2, c3));
+    wandleZeilen(s, 0, std::min(n, je), c1, c2, c3);
+    for (auto &h : helfer)
+        h.get();
+}

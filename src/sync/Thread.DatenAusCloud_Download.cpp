@@ -1,0 +1,387 @@
+// The download of the data table: the run's orchestration of the page
+// fetcher, the page converter and the slice writer.
+
+#include "sync/Thread.DatenAusCloud.h"
+
+#include "platform/logging.h"
+#include "store/SyncTabelle.h"
+#include "store/dm1.h"
+#include "sync/SyncFehler.h"
+#include "sync/SyncSeite.h"
+#include "sync/SyncSeitenAbholer.h"
+#include "sync/TTransaktion.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+
+using platform::sql::SqlError;
+
+namespace {
+
+// A page whose writes found the file locked is tried again this often.
+constexpr int kSeitenVersuche = 10;
+// A page's inserts are committed in one slice unless the main thread asks
+// for the file (then at once) or the slice has held the file this long
+// (every commit costs a sync of the file, so slices are not cut shorter).
+constexpr int kScheibeMs = 250;
+// A page's cells are converted (unscrambled) by at most this many threads.
+constexpr size_t kWandelThreads = 4;
+// Pages fetched ahead of the one being written, at most.
+constexpr size_t kVorausSeiten = 2;
+// The progress is reported (and the position saved) at most this often.
+constexpr qint64 kMeldungMs = 1000;
+
+const QString &einfuegeSql()
+{
+    static const QString sql = [] {
+        const QStringList &spalten = QXU_SyncTabelleSpalten();
+        QString params;
+        for (const QString &c : spalten)
+            params += (params.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + c;
+        return QStringLiteral(" INSERT OR REPLACE into ") + QXU_SyncTabelle + QStringLiteral(" ( ")
+               + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ") + params + QStringLiteral(")");
+    }();
+    return sql;
+}
+
+// The restart keys as last committed; the keys of a page's end are committed
+// with its last rows, so they are not written again when the next round finds
+// them unchanged.
+struct TRestartstand {
+    bool geschrieben = false;
+    bool flag = false, restart = false;
+    int pos = 0, gesamt = 0;
+    bool operator==(const TRestartstand &) const = default;
+};
+
+// Binds one row and inserts it. A row refused for its own values is skipped;
+// any other error rolls the slice back and ends the page (and, unless busy,
+// the run).
+void zeileEinfuegen(platform::sql::Query &q, const std::array<int, kSyncSpaltenAnzahl> &slot, const TSyncZeile &w,
+                    qint64 mut)
+{
+    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
+        q.setParamAt(slot[i], w[i]);
+    try {
+        q.execSql();
+    } catch (const SqlError &e) {
+        if (!IstZeilenFehler(e))
+            throw;
+        qCWarning(lcSync) << "Datenzeile uebersprungen: MandantID" << w[0].toInt() << "PLD_ID" << w[1].toInt()
+                          << "OBJ_ID" << w[2].toInt() << "SUB_ID" << w[kSyncSpaltenAnzahl - 1].toInt() << "MUTZahl"
+                          << mut << e.what();
+    }
+}
+
+} // namespace
+
+// Where a download stands: the numbers to unscramble with, the watermark, the
+// rows written and the rows to come.
+struct TDatenAusCloudThread::TDownloadStand {
+    int c1 = 0, c2 = 0, c3 = 0;
+    qint64 W = 0; // the watermark the next page is asked from
+    qint64 H = 0; // the highest watermark saved
+    // A full resynchronisation asks for the rows without the deleted ones. A
+    // row that it brought down and that is deleted on the server before the
+    // chain ends would stay here, so the chain remembers the server's highest
+    // change counter at its start (S) and, when it has run through, fetches
+    // everything changed after S again, deletion flags included.
+    qint64 S = -1;
+    std::atomic<bool> nachlauf{false}; // the pass from S (read by the page fetcher too)
+    int P = 0; // position in the chain
+    int G = 0; // rows of the chain
+    int N = 0; // rows written by this run
+    QElapsedTimer letzteMeldung;
+    TRestartstand zuletzt;
+    QString aufgeschoben; // a progress text held back until the file is given back
+
+    QString FortschrittText() const
+    {
+        return QStringLiteral("  ") + QString::number(P) + QStringLiteral(" / ") + QString::number(G);
+    }
+};
+
+namespace {
+
+TRestartstand restartstandJetzt(const TDatenAusCloudThread &run, const TDatenAusCloudThread::TDownloadStand &st)
+{
+    return TRestartstand{true, run.FFlagGeloeschtNichtLaden, run.FIstRestart || st.P < st.G, st.P, st.G};
+}
+
+void restartstandSchreiben(TDatenAusCloudThread &run, const TRestartstand &r)
+{
+    run.GrundlagenSchreibeBool(run.FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, r.flag);
+    run.GrundlagenSchreibeBool(run.FmandantID, Schluessel::threadIstRestart, r.restart);
+    run.GrundlagenSchreibeINT(run.FmandantID, Schluessel::threadRestartPos, r.pos);
+    run.GrundlagenSchreibeINT(run.FmandantID, Schluessel::threadRestartGesamt, r.gesamt);
+}
+
+} // namespace
+
+void TDatenAusCloudThread::SyncTabelleLaden()
+{
+    if (!RemoteDBVerbinden())
+        return;
+    TDownloadStand st;
+    DownloadVorbereiten(st);
+    TSyncSeitenAbholer abholer([this, &st](qint64 ab) { return SyncSeiteHolen(st, ab); },
+                               [this] { return Terminated(); }, st.W, kRestartNachZeilen - st.N, kVorausSeiten);
+    bool hatteZeilen = false;
+    do {
+        RestartstandSichern(st);
+        // 5.2 hand over to a fresh run.
+        if (st.N >= kRestartNachZeilen) {
+            FRestartPos = st.P;
+            FRestartGesamt = st.G;
+            FIstRestart = true;
+            FAktuellerSyncStatus = SyncRestart;
+            SendeStatus();
+        }
+        if (Terminated())
+            break;
+        TSyncSeite seite = abholer.Nimm(st.W);
+        hatteZeilen = seite.zeilen;
+        if (hatteZeilen && !Terminated())
+            SyncSeiteSchreiben(st, seite);
+        hatteZeilen = KetteGehtWeiter(st, hatteZeilen);
+    } while (hatteZeilen && !Terminated());
+    DownloadAbschliessen(st);
+}
+
+std::array<int, 3> TDatenAusCloudThread::Schluesselzahlen()
+{
+    return {GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto1, 0),
+            GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto2, 0),
+            GrundlagenLeseINTStrikt(FmandantID, Schluessel::Crypto3, 0)};
+}
+
+void TDatenAusCloudThread::DownloadVorbereiten(TDownloadStand &st)
+{
+    // Unscrambling with default numbers would store garbage past the
+    // watermark, so a failed read ends the run.
+    const std::array<int, 3> c = Schluesselzahlen();
+    st.c1 = c[0];
+    st.c2 = c[1];
+    st.c3 = c[2];
+    st.W = FStartFromSyncTimeStamp;
+    st.H = st.W;
+    InternalSchreibeINT(Schluessel::LastMandantID, FmandantID);
+    if (FIstRestart) {
+        st.G = FRestartGesamt;
+        st.P = FRestartPos;
+    } else {
+        st.G = ZeilenAufDemServer(st.W);
+    }
+    if (st.G > 0) {
+        FNotifyFortschrittText = st.FortschrittText();
+        SendeFortschritt();
+    }
+    st.letzteMeldung.start();
+    if (FFlagGeloeschtNichtLaden)
+        st.S = NachlaufStart();
+}
+
+int TDatenAusCloudThread::ZeilenAufDemServer(qint64 ab)
+{
+    auto q = GibRemoteDataset();
+    q->setSql(QStringLiteral(" select count(*) Anzahl from  ") + QXU_SyncTabelle
+              + QStringLiteral(" where MandantID = :MandantID and MUTZahl > :MUTZahl ")
+              + (FFlagGeloeschtNichtLaden ? QStringLiteral(" AND FlagGeloescht = 0 ") : QStringLiteral(" ")));
+    q->setParam(QStringLiteral("MandantID"), FmandantID);
+    q->setParam(QStringLiteral("MUTZahl"), ab);
+    q->open();
+    return q->eof() ? 0 : q->fields(0).asInteger();
+}
+
+// The change counter a full resynchronisation's chain started at, kept across
+// its runs; taken from the server on the chain's first run.
+qint64 TDatenAusCloudThread::NachlaufStart()
+{
+    bool ok = false;
+    qint64 S = GrundlagenLeseTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString()).trimmed().toLongLong(&ok);
+    if (ok)
+        return S;
+    auto q = GibRemoteDataset();
+    q->setSql(QStringLiteral(" select max(MUTZahl) m from ") + QXU_SyncTabelle
+              + QStringLiteral(" where MandantID = :MandantID "));
+    q->setParam(QStringLiteral("MandantID"), FmandantID);
+    q->open();
+    S = q->eof() || q->fields(0).isNull() ? -1 : q->fields(0).asLargeInt();
+    GrundlagenSchreibeTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString::number(S));
+    return S;
+}
+
+// Runs on the page fetcher's thread (and on the run's when it fetches itself).
+TSyncSeite TDatenAusCloudThread::SyncSeiteHolen(const TDownloadStand &st, qint64 ab)
+{
+    static const QString QOhne =
+        QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
+    static const QString QAlle = QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
+    TSyncSeite s;
+    s.ab = ab;
+    auto r = GibRemoteDataset();
+    r->setSql(QStringLiteral(" select *  from ") + (FFlagGeloeschtNichtLaden && !st.nachlauf.load() ? QOhne : QAlle));
+    r->setParam(QStringLiteral("Top"), kSeitenGroesse);
+    r->setParam(QStringLiteral("MandantID"), FmandantID);
+    r->setParam(QStringLiteral("MutZahl"), ab);
+    if (Terminated())
+        return s;
+    r->open();
+    SyncSeiteUebernehmen(*r, s);
+    return s;
+}
+
+// 5.1 restart state of this moment, the four keys in one commit.
+void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
+{
+    const TRestartstand jetzt = restartstandJetzt(*this, st);
+    if (jetzt == st.zuletzt)
+        return;
+    try {
+        TTransaktion tr(this);
+        restartstandSchreiben(*this, jetzt);
+        tr.Commit();
+        st.zuletzt = jetzt;
+    } catch (const std::exception &e) {
+        // as each single write: errors are ignored
+        qCWarning(lcSync) << "Fortsetzungsstand nicht gespeichert:" << e.what();
+    }
+}
+
+// Rows are written in slices, each committed with the watermark that covers
+// it (and the last with the restart keys of the page's end). A slice ends
+// early when the main thread waits for the file, which is then left to it
+// until it closes.
+void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, TSyncSeite &seite)
+{
+    if (!FIstRestart && FAktuellerSyncStatus != SyncStatusStart) {
+        FAktuellerSyncStatus = SyncStatusStart;
+        SendeStatus();
+    }
+    SyncSeiteWandeln(seite, st.c1, st.c2, st.c3, kWandelThreads);
+    const size_t n = seite.werte.size();
+    size_t k = 0;
+    st.aufgeschoben.clear();
+    auto halter = GibQuery(); // keeps the connection open between slices
+    while (k < n && !Terminated()) {
+        ScheibeMitWiederholung(st, seite, k, halter);
+        if (k < n)
+            SQLiteAbgeben();
+    }
+    halter.reset();
+    // Reports only now, with the file given back.
+    if (!st.aufgeschoben.isEmpty()) {
+        FNotifyFortschrittText = st.aufgeschoben;
+        SendeFortschritt();
+    }
+    // 5.6 next page from the last row of this one.
+    if (!Terminated() && k == n) {
+        st.W = seite.muts.back();
+        if (st.W > st.H) {
+            st.H = st.W;
+            LastSyncTimeStampSpeichern(st.W);
+        }
+    }
+}
+
+// A locked file rolls the slice back and it is tried again, after the file
+// went to the main thread that holds it (closing lets go of this run's read
+// lock, which the main thread's write may wait for).
+void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
+                                                  std::unique_ptr<TMeineFDQuery> &halter)
+{
+    const int P0 = st.P, N0 = st.N;
+    const size_t k0 = k;
+    for (int versuch = 1;; ++versuch) {
+        st.P = P0;
+        st.N = N0;
+        k = k0;
+        try {
+            ScheibeSchreiben(st, seite, k);
+            return;
+        } catch (const SqlError &e) {
+            st.zuletzt = TRestartstand{};
+            if (!e.isBusy() || versuch >= kSeitenVersuche || Terminated())
+                throw;
+        }
+        halter.reset();
+        Fcon_sqlite->close();
+        WarteAufHauptthread();
+        halter = GibQuery();
+    }
+}
+
+// One slice from row k on, in one transaction.
+void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k)
+{
+    const size_t n = seite.werte.size();
+    TTransaktion tr(this);
+    auto q = GibQuery();
+    q->setSql(einfuegeSql());
+    std::array<int, kSyncSpaltenAnzahl> slot;
+    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
+        slot[i] = q->paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
+    QElapsedTimer scheibe;
+    scheibe.start();
+    qint64 letzteMut = 0;
+    bool geschrieben = false;
+    while (k < n && !Terminated()) {
+        zeileEinfuegen(*q, slot, seite.werte[k], seite.muts[k]);
+        ++st.P;
+        ++st.N;
+        letzteMut = seite.muts[k];
+        geschrieben = true;
+        if (st.letzteMeldung.elapsed() >= kMeldungMs) {
+            st.aufgeschoben = st.FortschrittText();
+            GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, st.P);
+            st.letzteMeldung.restart();
+        }
+        if (seite.grundlagen[k])
+            GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
+        ++k;
+        // A main thread waiting for the file ends the slice.
+        if (bSQLiteGesperrt() || scheibe.elapsed() >= kScheibeMs)
+            break;
+    }
+    if (geschrieben)
+        LastSyncTimeStampSpeichern(letzteMut);
+    const TRestartstand ende = restartstandJetzt(*this, st);
+    if (k == n)
+        restartstandSchreiben(*this, ende);
+    tr.Commit();
+    st.zuletzt = k == n ? ende : TRestartstand{};
+}
+
+// After a page: whether the chain goes on. When it has run through, once more
+// from S, deleted rows included (the progress is reported after that pass).
+bool TDatenAusCloudThread::KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen)
+{
+    const bool inDenNachlauf = !hatteZeilen && FFlagGeloeschtNichtLaden && !st.nachlauf.load() && !Terminated();
+    if (st.G > 0 && !inDenNachlauf) {
+        FNotifyFortschrittText = st.FortschrittText();
+        SendeFortschritt();
+    }
+    if (inDenNachlauf) {
+        st.nachlauf.store(true);
+        hatteZeilen = true;
+        st.W = std::min(st.W, st.S);
+    }
+    if (st.P > st.G)
+        st.G = st.P;
+    return hatteZeilen;
+}
+
+void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
+{
+    if (Terminated())
+        return;
+    LastSyncTimeStampSpeichern(st.W);
+    if (Terminated())
+        return;
+    auto q = GibQuery();
+    q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
+              + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
+    q->execSql();
+}
