@@ -126,36 +126,18 @@ class TTransaktion {
 public:
     // exklusiv takes the write lock at the start: a reader that came in
     // between would otherwise hold up the commit until its connection closes.
-    explicit TTransaktion(TDatenAusCloudThread *run, bool exklusiv = false) : FRun(run), FHalter(run->GibQuery())
+    explicit TTransaktion(TDatenAusCloudThread *run, bool exklusiv = false)
+        : FHalter(run->GibQuery()),
+          FGuard(*run->Fcon_sqlite,
+                 exklusiv ? platform::sql::Transaction::Lock::Exclusive : platform::sql::Transaction::Lock::Immediate,
+                 [run](const QString &sql) { run->RufeStatementHook(sql, false); })
     {
-        FRun->RufeStatementHook(QStringLiteral("BEGIN IMMEDIATE"), false);
-        if (exklusiv)
-            FRun->Fcon_sqlite->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        else
-            FRun->Fcon_sqlite->startTransaction();
-        FOffen = true;
     }
-    ~TTransaktion()
-    {
-        if (FOffen) {
-            try {
-                FRun->Fcon_sqlite->rollback();
-            } catch (...) {
-                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << aktuellerFehler();
-            }
-        }
-    }
-    void Commit()
-    {
-        FRun->RufeStatementHook(QStringLiteral("COMMIT"), false);
-        FRun->Fcon_sqlite->commit();
-        FOffen = false;
-    }
+    void Commit() { FGuard.commit(); }
 
 private:
-    TDatenAusCloudThread *FRun;
-    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter;
-    bool FOffen = false;
+    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter; // before FGuard: outlives it
+    platform::sql::Transaction FGuard;
 };
 
 // ------------------------------------------------------------------ queries

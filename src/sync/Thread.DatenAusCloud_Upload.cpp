@@ -120,34 +120,15 @@ QString ohneKlammern(const QString &guid)
 // rolled back when it goes out of scope.
 class LokaleTransaktion {
 public:
-    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FRun(run), FHalter(run->GibQuery())
+    explicit LokaleTransaktion(TDatenAusCloudThread *run)
+        : FHalter(run->GibQuery()), FGuard(*run->Verbindung())
     {
-        FRun->Verbindung()->ensureOpen();
-        FRun->Verbindung()->startTransaction();
-        FOffen = true;
     }
-    ~LokaleTransaktion()
-    {
-        if (FOffen) {
-            try {
-                FRun->Verbindung()->rollback();
-            } catch (...) {
-                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << aktuellerFehler();
-            }
-        }
-    }
-    LokaleTransaktion(const LokaleTransaktion &) = delete;
-    LokaleTransaktion &operator=(const LokaleTransaktion &) = delete;
-    void Commit()
-    {
-        FRun->Verbindung()->commit();
-        FOffen = false;
-    }
+    void Commit() { FGuard.commit(); }
 
 private:
-    TDatenAusCloudThread *FRun;
-    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter;
-    bool FOffen = false;
+    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter; // before FGuard: outlives it
+    platform::sql::Transaction FGuard;
 };
 
 // One pending file row, copied out so that no query is open while the run
