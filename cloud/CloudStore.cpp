@@ -260,7 +260,7 @@ void CloudStore::createSchema()
 
 // The stand-in's own statements take one map that serves a row's several
 // statements (probe, update, insert): each binds the entries its SQL names.
-static void bindeVorkommende(Query &q, const QVariantMap &params)
+static void bindNamedOnes(Query &q, const QVariantMap &params)
 {
     const QStringList namen = platform::sql::parameterNames(q.sql());
     for (const QString &n : namen)
@@ -275,7 +275,7 @@ QList<QVariantMap> CloudStore::selectLocked(const QString &sql, const QVariantMa
 {
     Query q(m_con.get());
     q.setSql(sql);
-    bindeVorkommende(q, params);
+    bindNamedOnes(q, params);
     q.open();
     QList<QVariantMap> rows;
     while (!q.eof()) {
@@ -292,7 +292,7 @@ int CloudStore::execLocked(const QString &sql, const QVariantMap &params)
 {
     Query q(m_con.get());
     q.setSql(sql);
-    bindeVorkommende(q, params);
+    bindNamedOnes(q, params);
     q.execSql();
     return q.rowsAffected();
 }
@@ -351,7 +351,7 @@ std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVar
         platform::sql::Cursor cursor(*m_con, rewriteSql(sql));
         if (!cursor.readOnly())
             return std::nullopt;
-        QSet<QString> gebunden;
+        QSet<QString> bound;
         for (int i = 1; i <= cursor.parameterCount(); ++i) {
             const QString name = cursor.parameterName(i);
             if (!name.startsWith(u':'))
@@ -361,7 +361,7 @@ std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVar
             for (auto it = params.begin(); it != params.end(); ++it)
                 if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
                     v = it.value();
-                    gebunden.insert(it.key());
+                    bound.insert(it.key());
                     break;
                 }
             switch (v.typeId()) {
@@ -383,7 +383,7 @@ std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVar
             }
             cursor.bind(i, v);
         }
-        if (gebunden.size() != params.size())
+        if (bound.size() != params.size())
             return std::nullopt;
         std::string out;
         ergebnisJsonAusCursor(cursor, out);

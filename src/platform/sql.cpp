@@ -262,15 +262,15 @@ Query::~Query()
     dropStatement();
 }
 
-bool Query::stmtGueltig() const
+bool Query::statementValid() const
 {
     const auto g = m_stmtGeneration.lock();
-    return m_stmt && g && *g == m_stmtGenerationWert;
+    return m_stmt && g && *g == m_stmtGenerationValue;
 }
 
 void Query::dropStatement()
 {
-    if (stmtGueltig())
+    if (statementValid())
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     m_stmtConnection = nullptr;
@@ -349,16 +349,16 @@ void Query::execSql()
 void Query::runRetrying(bool wantRows)
 {
     // The shorter wait per attempt holds only for this query's own run.
-    struct Kurz {
+    struct ShortWait {
         Connection *c;
-        ~Kurz()
+        ~ShortWait()
         {
             if (c)
                 c->setBusyAttemptMs(0);
         }
-    } kurz{busyAttemptMs() > 0 ? m_connection : nullptr};
-    if (kurz.c)
-        kurz.c->setBusyAttemptMs(busyAttemptMs());
+    } shortWait{busyAttemptMs() > 0 ? m_connection : nullptr};
+    if (shortWait.c)
+        shortWait.c->setBusyAttemptMs(busyAttemptMs());
     for (int attempt = 1;; ++attempt) {
         try {
             run(wantRows);
@@ -382,7 +382,7 @@ namespace {
 // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE of
 // the connection, so a SELECT or CREATE after an UPDATE would still report
 // the UPDATE's rows. Only a statement that changed something reports it.
-int geaenderteZeilen(sqlite3 *db, sqlite3_int64 gesamtVorher)
+int changedRows(sqlite3 *db, sqlite3_int64 gesamtVorher)
 {
     return sqlite3_total_changes64(db) == gesamtVorher ? 0 : sqlite3_changes(db);
 }
@@ -401,7 +401,7 @@ bool Query::stepRows(sqlite3_stmt *stmt, bool wantRows)
         for (int c = 0; c < nCols; ++c)
             m_result.columns() << QString::fromUtf8(sqlite3_column_name(stmt, c));
     }
-    const sqlite3_int64 vorher = sqlite3_total_changes64(db);
+    const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!collect)
@@ -417,7 +417,7 @@ bool Query::stepRows(sqlite3_stmt *stmt, bool wantRows)
         sqlite3_reset(stmt);
         throw SqlError(msg, rc);
     }
-    m_rowsAffected = geaenderteZeilen(db, vorher);
+    m_rowsAffected = changedRows(db, totalBefore);
     return collect;
 }
 
@@ -433,7 +433,7 @@ void Query::run(bool wantRows)
     sqlite3 *db = m_connection->handle();
 
     // Fast path: the kept statement of a single-statement text.
-    if (m_stmt && (m_stmtConnection != m_connection || !stmtGueltig()))
+    if (m_stmt && (m_stmtConnection != m_connection || !statementValid()))
         dropStatement();
     if (m_stmt) {
         sqlite3_reset(m_stmt);
@@ -458,7 +458,7 @@ void Query::run(bool wantRows)
     const char *tail = text.constData();
     const char *end = tail + text.size();
     bool gotRows = false;
-    bool erste = true;
+    bool first = true;
     while (tail && tail < end) {
         Statement s;
         const char *next = nullptr;
@@ -468,8 +468,8 @@ void Query::run(bool wantRows)
         tail = next;
         if (!s.stmt)
             continue; // white space or a comment
-        const bool warErste = erste;
-        erste = false;
+        const bool wasFirst = first;
+        first = false;
 
         const int nParams = sqlite3_bind_parameter_count(s.stmt);
         for (int i = 1; i <= nParams; ++i) {
@@ -479,19 +479,19 @@ void Query::run(bool wantRows)
         gotRows = stepRows(s.stmt, wantRows) || gotRows;
         ++m_statementsDone;
         // Keep it when nothing but white space follows.
-        bool allein = true;
+        bool alone = true;
         for (const char *c = tail; c && c < end; ++c)
             if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';') {
-                allein = false;
+                alone = false;
                 break;
             }
-        if (allein && warErste && !m_stmt) {
+        if (alone && wasFirst && !m_stmt) {
             sqlite3_reset(s.stmt);
             m_stmt = s.stmt;
             s.stmt = nullptr;
             m_stmtConnection = m_connection;
             m_stmtGeneration = m_connection->generation();
-            m_stmtGenerationWert = *m_stmtGeneration.lock();
+            m_stmtGenerationValue = *m_stmtGeneration.lock();
             m_stmtNames.clear();
             m_stmtSlots.clear();
             for (int i = 1; i <= nParams; ++i) {
@@ -627,7 +627,7 @@ Cursor::Cursor(Connection &connection, const QString &sql) : m_connection(connec
 {
     connection.ensureOpen();
     m_generation = connection.generation();
-    m_generationWert = *m_generation.lock();
+    m_generationValue = *m_generation.lock();
     sqlite3 *db = connection.handle();
     const QByteArray text = sql.toUtf8();
     const char *rest = nullptr;
@@ -648,7 +648,7 @@ Cursor::~Cursor()
 {
     // Once the connection was closed its close() finalised the statement.
     const auto g = m_generation.lock();
-    if (g && *g == m_generationWert)
+    if (g && *g == m_generationValue)
         sqlite3_finalize(m_stmt);
 }
 

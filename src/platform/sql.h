@@ -180,8 +180,8 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     Connection *m_stmtConnection = nullptr;
     std::weak_ptr<const quint64> m_stmtGeneration;
-    quint64 m_stmtGenerationWert = 0;
-    bool stmtGueltig() const;
+    quint64 m_stmtGenerationValue = 0;
+    bool statementValid() const;
     std::vector<int> m_stmtSlots; // bind index - 1 -> index in m_params, -1 unknown
     std::vector<QString> m_stmtNames;
 
@@ -282,7 +282,7 @@ public:
 private:
     Connection &m_connection;
     std::weak_ptr<const quint64> m_generation;
-    quint64 m_generationWert = 0;
+    quint64 m_generationValue = 0;
     sqlite3_stmt *m_stmt = nullptr;
 };
 
