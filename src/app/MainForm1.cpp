@@ -166,7 +166,7 @@ QProgressBar::chunk { background: #2F9FF2; border-radius: 5px; }
 
 } // namespace
 
-// style helpers
+// ------------------------------------------------------------ style helpers
 
 QString FarbeAlsText(QRgb c)
 {
@@ -189,7 +189,7 @@ void SetzeWidgetStil(QWidget *w, const QString &property, const QString &value)
     w->setStyleSheet(QStringLiteral("#") + w->objectName() + QStringLiteral(" { ") + regeln + QStringLiteral("}"));
 }
 
-// window
+// ------------------------------------------------------------------ window
 
 static void initAppResources()
 {
@@ -799,7 +799,7 @@ void TMainForm::BaueBottomBars(QVBoxLayout *outer)
     outer->addWidget(ColorBox_XBotom);
 }
 
-// handlers
+// ---------------------------------------------------------------- handlers
 
 void TMainForm::FormCreate(QObject *Sender)
 {
@@ -922,7 +922,7 @@ bool TMainForm::AppEventBehandeln(TApplicationEvent AAppEvent)
     return false;
 }
 
-// virtual keyboard
+// --------------------------------------------------------- virtual keyboard
 
 void TMainForm::FormVirtualKeyboardShown(QObject *Sender, bool KeyboardVisible, const QRect &Bounds)
 {
@@ -977,7 +977,7 @@ void TMainForm::ViewportZuruecksetzen()
     FScrollInhalt->updateGeometry();
 }
 
-// start view
+// ------------------------------------------------------------- start view
 
 void TMainForm::HandleAufrufParameter(const QString &Parameter)
 {
@@ -1005,7 +1005,7 @@ void TMainForm::SetAufrufArgument(const QString &Argument)
     FAufrufArgumentGesetzt = true;
 }
 
-// background work
+// -------------------------------------------------------- background work
 
 void TMainForm::MQTT_Destroy() {}
 
@@ -1015,7 +1015,7 @@ void TMainForm::PruefeAufLiveUpdate()
         FLiveUpdate->PruefeAufLiveUpdate();
 }
 
-// misc. state
+// ------------------------------------------------------------ misc. state
 
 void TMainForm::QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivieren)
 {
@@ -1084,7 +1084,7 @@ void TMainForm::FarbenSetzen()
     SetzeWidgetStil(ColorBox_XBotom, QStringLiteral("background-color"), beschriftung);
 }
 
-// Qt events
+// ------------------------------------------------------------- Qt events
 
 void TMainForm::showEvent(QShowEvent *event)
 {

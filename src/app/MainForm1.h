@@ -46,7 +46,7 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // handlers
+    // ---------------------------------------------------------- handlers
     void FormCreate(QObject *Sender);
     void FormShow(QObject *Sender);
     void FormResize(QObject *Sender);
@@ -63,7 +63,7 @@ public:
     QRectF KBBounds() const { return FKBBounds; }
     bool NeedOffset() const { return FNeedOffset; }
 
-    // start view
+    // --------------------------------------------------------- start view
     void StarteAnsichtausAppStart();
     void HandleAufrufParameter(const QString &Parameter);
     // The first command-line argument, as FormShow sees it. Taken from the
@@ -71,8 +71,8 @@ public:
     QString AufrufArgument() const;
     void SetAufrufArgument(const QString &Argument);
 
-    // background work
-    // sync
+    // -------------------------------------------------- background work
+    // BEGIN sync section
     // Sync run control and report handlers (MainForm1_Sync.cpp). Runs and
     // the timer are registered in dm->FThreadDatenAusCloud / dm->FMeinTimer;
     // reports of a run that is no longer registered are ignored.
@@ -110,10 +110,11 @@ public:
     bool LaufStartWartet() const { return FLaufStartWartet; }
 
 public:
+    // END sync section
     void MQTT_Destroy();
     void PruefeAufLiveUpdate();
 
-    // misc. state
+    // ----------------------------------------------------- misc. state
     bool QXUSyncGesperrt() const { return FQXUSyncGesperrt; }
     void SetQXUSyncGesperrt(bool Value) { FQXUSyncGesperrt = Value; }
     bool iamPhone() const { return FiamPhone; }
@@ -126,7 +127,7 @@ public:
     // Count of launch parameters handed to HandleAufrufParameter (tests).
     int AufrufParameterAnzahl() const { return FAufrufParameterAnzahl; }
 
-    // login (MainForm1_Login.cpp)
+    // ------------------------------------------ login (MainForm1_Login.cpp)
     // Reads the last user's stored login into the login variables, the name
     // labels and the login fields; True when it is still valid.
     bool LoginDatenLesen();
@@ -182,7 +183,7 @@ public:
     QRect AuswahlLoeschButtonRect(int Zeile) const;
     void AuswahlHinweisSetzen(bool mitFilter);
 
-    // settings, news, privacy, log (MainForm1_Settings.cpp)
+    // ----------------------- settings, news, privacy, log (MainForm1_Settings.cpp)
     void EinstellungenAnzeigen(int MandantID, bool bAusAppStart);
     // Company and user name of the stored login of a tenant and the user field.
     void ZeigeLoginNamen(int MandantID);
@@ -209,7 +210,7 @@ public:
     // A calling app to return to (never on this platform).
     bool AufruferAppAktiv();
 
-    // list form host (MainForm1_ListHost.cpp)
+    // ------------------------------------ list form host (MainForm1_ListHost.cpp)
     void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);
     void QXUToolbarNewsAnzeige(QObject *Sender, bool bAnzeigen);
     // The hosted list form (dm->Fqxu), or nullptr.
@@ -228,7 +229,7 @@ public:
     void ListenformFTPDatenSetzen();
     void ListenformNeuZeichnen();
 
-    // widgets
+    // ------------------------------------------------------------ widgets
     // Top bar.
     QFrame *ToolBar1 = nullptr;
     QFrame *ColorBox_Toolbar = nullptr;

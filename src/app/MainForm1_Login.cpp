@@ -169,7 +169,7 @@ void TMainForm::VerbindeLoginSeiten()
             AbgesichertSlot("Button_auswahlAbbruchClick", [this] { Button_auswahlAbbruchClick(Button_auswahlAbbruch); }));
 }
 
-// start view
+// ------------------------------------------------------------- start view
 
 bool TMainForm::LoginDatenLesen()
 {
@@ -263,7 +263,7 @@ void TMainForm::StarteAnsichtausAppStart()
     ToolBar_Settings->setVisible(TabControl1->ActiveTab() == TabItem_Settings);
 }
 
-// login
+// ------------------------------------------------------------------ login
 
 void TMainForm::btn_EinloggenClick(QObject *Sender)
 {
@@ -502,7 +502,7 @@ void TMainForm::LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int 
     QXUstarteAnsicht(0, 0, 0, true);
 }
 
-// login picker
+// --------------------------------------------------------- login picker
 
 void TMainForm::Button_LoginAuswahlClick(QObject *Sender)
 {

@@ -58,7 +58,7 @@ bool editFensterOffen()
 
 } // namespace
 
-// TSyncBegleiter
+// ------------------------------------------------------------ TSyncBegleiter
 
 class TMainForm::TSyncBegleiter : public QObject {
 public:
@@ -160,7 +160,7 @@ TMainForm::TSyncBegleiter *TMainForm::SyncBegleiter()
     return FSyncBegleiter;
 }
 
-// the run
+// ------------------------------------------------------------------ the run
 
 void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
 {
@@ -311,7 +311,7 @@ void TMainForm::LaufOhneAbschlussVergessen(QObject *Lauf)
         ThreadMeinTimerStarten();
 }
 
-// the timer
+// ---------------------------------------------------------------- the timer
 
 void TMainForm::ThreadMeinTimerStarten()
 {
@@ -380,7 +380,7 @@ void TMainForm::MeinTimerCallback()
     }
 }
 
-// reports
+// ------------------------------------------------------------------ reports
 
 void TMainForm::GetThreadFortschritt(QObject *Sender, const QString &sFortschritt)
 {
@@ -503,7 +503,7 @@ void TMainForm::MQTTSenden(const QString &sNachricht)
     Q_UNUSED(sNachricht);
 }
 
-// list form hooks
+// -------------------------------------------------------- list form hooks
 // Called only while a list form is hosted (dm->Fqxu); the list form parts
 // are in MainForm1_ListHost.cpp.
 

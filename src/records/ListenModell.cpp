@@ -113,7 +113,7 @@ void TListenModell::GeometrieGeaendert()
     emit layoutChanged();
 }
 
-// TListenDelegate
+// ------------------------------------------------------------- TListenDelegate
 
 namespace {
 QFont pixelFont(int px, bool fett = false)

@@ -57,7 +57,7 @@ TSorvantoListe::~TSorvantoListe()
     delete FContainerWache.data();
 }
 
-// properties
+// ---------------------------------------------------------------- properties
 
 void TSorvantoListe::SetTableListen(const QString &v)
 {
@@ -139,7 +139,7 @@ void TSorvantoListe::ToolbarNewsAnzeigen(bool bAnzeigen)
         QXUToolbarNewsAnzeige(this, bAnzeigen);
 }
 
-// query factory
+// ------------------------------------------------------------ query factory
 
 std::unique_ptr<Query> TSorvantoListe::QueryHolen()
 {
@@ -202,7 +202,7 @@ bool TSorvantoListe::IstDatenSpalte(const QString &Spalte)
     return false;
 }
 
-// mouse, resize
+// ------------------------------------------------------------ mouse, resize
 
 bool TSorvantoListe::eventFilter(QObject *obj, QEvent *ev)
 {

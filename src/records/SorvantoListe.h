@@ -67,7 +67,7 @@ public:
     explicit TSorvantoListe(QObject *AOwner = nullptr);
     ~TSorvantoListe() override;
 
-    // tables
+    // ------------------------------------------------------------ tables
     const QString &TableListen() const { return FTableListen; }
     // Probes the table for its optional columns (search text, extra and colour column).
     void SetTableListen(const QString &v);
@@ -75,13 +75,13 @@ public:
         TableDateien;
     int TableUserBerID = 0;
 
-    // company and user
+    // ---------------------------------------------------- company and user
     int MandantID = 0;
     QString MandantPIN;
     int UserLPE_ID = 0;
     QString UserKurz;
 
-    // position
+    // ---------------------------------------------------------- position
     int StartListenID() const { return FStartListenID; }
     int StartObjektID() const { return FStartObjektID; }
     int StartParentID() const { return FStartParentID; }
@@ -96,7 +96,7 @@ public:
     int SubID = 0;
     bool bListenAnsicht = false;
 
-    // behaviour and look
+    // -------------------------------------------------- behaviour and look
     QString ZusaetzlicherSQLFilter;
     int MaxListenEintraege = 0;
     bool ZeigeAlleListen = true;
@@ -119,12 +119,12 @@ public:
     void Setqxu_ColorButtonText(QRgb v);
     QRgb qxu_ColorGelb = 0;
 
-    // rights
+    // ------------------------------------------------------------ rights
     bool bBerechtigtInsert = false;
     bool bBerechtigtEdit = false;
     bool bBerechtigtDelete = false;
 
-    // action button, end of display
+    // ------------------------------------- action button, end of display
     bool showAktionsbutton = false;
     QString AktionsbuttonText;
     QRgb AktionsButtonTextColor = 0;
@@ -132,7 +132,7 @@ public:
     bool bBeimBeendenLayoutFreigeben = false;
     TQXUAnzeigeBeendet QXUAnzeigeBeendet;
 
-    // files, photos and FTP
+    // ------------------------------------------- files, photos and FTP
     QString QXUDateienPfad;
     int BildGroesseMax() const { return FBildGroesseMax; }
     // Also the size limit of both photo actions.
@@ -143,7 +143,7 @@ public:
     // Largest width and height of a picture the photo actions hand back.
     int FotoAktionMaxGroesse() const { return FFotoMax; }
 
-    // database access, callbacks
+    // ---------------------------------------- database access, callbacks
     TFDQueryGet FDQueryGet;
     TQXUGibListenEbene QXUGibListenEbene;
     TQXUReagiereAufEditieren QXUReagiereAufEditSpeichern;
@@ -153,7 +153,7 @@ public:
     TQXUToolbarNewsAnzeige QXUToolbarNewsAnzeige;
     TQXUSetzeIgnoreAppEvent QXUSetzeIgnoreAppEvent;
 
-    // public operations
+    // ------------------------------------------------- public operations
     void StarteDatenanzeige(int LinksItemIndex, bool bNurRechts);
     void ResetAufAnfang();
     void ResetDokumenteAnzeige();
@@ -170,12 +170,12 @@ public:
     std::unique_ptr<platform::sql::Query> QueryHolen();
     bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
 
-    // navigation (4.102)
+    // ------------------------------------------------ navigation (4.102)
     TListenPosCollection &LPC() { return FLPC; }
     void Button_RetourClick();
     void ListenEbeneZurueck();
 
-    // items and lookups (4.103)
+    // ---------------------------------------- items and lookups (4.103)
     void ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem);
     int TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const;
     QRgb FarbeAusCode(const QString &Code) const;
@@ -193,13 +193,13 @@ public:
     // the data table; anything else counts as no column.
     bool IstDatenSpalte(const QString &Spalte);
 
-    // clicks and text (4.104)
+    // ------------------------------------------- clicks and text (4.104)
     void ListView_RechtsItemClick(int Index);
     void ListView_LinksItemClick(int Index);
     void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
     TForm_Textanzeige *Textanzeige() const { return FTextanzeige; }
 
-    // sort and search (4.105)
+    // ------------------------------------------- sort and search (4.105)
     int SortierungLesen(int PLD_ID);
     void SortierungAnzeigen(int PLD_ID);
     void SortierungSpeichern(int PLD_ID, int Wert);
@@ -221,7 +221,7 @@ public:
     // The role's filter condition (" and (...)") or empty.
     QString UserFilterSQL(int PLD);
 
-    // widgets
+    // --------------------------------------------------------- widgets
     QWidget *ContainerLayout = nullptr;
     QStackedWidget *TabControl1 = nullptr;
     QWidget *TabItem_QXU = nullptr, *TabItem_EditVSB = nullptr, *TabItem_Auswahl = nullptr, *TabItem_LEER = nullptr,
@@ -277,7 +277,7 @@ public:
     // Test hook: runs before every query of a fill; it may throw.
     std::function<void(const QString &Sql)> FVorAbfrage;
 
-    // record files: photos, signatures, documents
+    // ------------------------------- record files: photos, signatures, documents
 public:
     // Photos. This platform has no camera: the camera action ends as a
     // cancelled one does. The library is a picture file chosen through the
@@ -341,7 +341,7 @@ private:
     QWidget *FDateienWebBrowserLayout = nullptr; // nothing embeds a document view
     std::shared_ptr<TMeldeWache> FWache;
     QSet<QString> FSignaturAbrufe;
-    // end of record files
+    // ------------------------------------------------------ end of record files
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;

@@ -19,7 +19,7 @@ QString zahl(int i)
 }
 } // namespace
 
-// sort
+// ------------------------------------------------------------------- sort
 
 int TSorvantoListe::SortierungLesen(int PLD_ID)
 {
@@ -93,7 +93,7 @@ void TSorvantoListe::Button_sortierungClick()
     StarteDatenanzeige(-1, false);
 }
 
-// search text
+// ------------------------------------------------------------ search text
 
 QString TSorvantoListe::SuchtextLesen(int PLD_ID)
 {
@@ -184,7 +184,7 @@ void TSorvantoListe::Edit_AuswahlSearchChangeTracking()
     StarteDatenanzeige(-1, false);
 }
 
-// search condition
+// -------------------------------------------------------- search condition
 
 TSorvantoListe::TSuchFilter TSorvantoListe::SuchFilterSQL(const QString &S, const QString &Z)
 {

@@ -29,6 +29,7 @@ QString ohneRand(const QString &s)
     return s.mid(a, b - a);
 }
 
+
 // Columns 0 to 41 of the data table, the same in the journal.
 QString datenSpalten()
 {
@@ -46,7 +47,7 @@ QString datenSpalten()
 
 } // namespace
 
-// names
+// ------------------------------------------------------------------ names
 
 QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime &Zeit) const
 {
@@ -54,7 +55,7 @@ QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime
            + QLatin1Char('_') + (AlsSuchmaske ? QStringLiteral("*") : ZeitstempelText(Zeit)) + QStringLiteral(".jpg");
 }
 
-// the pad
+// ----------------------------------------------------------- the pad
 
 void TSorvantoListe::ImageButtonUnterschriftClick()
 {
@@ -116,7 +117,7 @@ void TSorvantoListe::UnterschriftLayoutFreigeben(bool bSpeichern)
     }
 }
 
-// save and cancel
+// --------------------------------------------------------- save and cancel
 
 void TSorvantoListe::UnterschriftAbbrechen(QObject *Sender)
 {
@@ -219,7 +220,7 @@ bool TSorvantoListe::UnterschriftEditEintrag(const QDateTime &Zeit)
     }
 }
 
-// list definition
+// ------------------------------------------------------ list definition
 
 bool TSorvantoListe::SignSQLVorhanden(int PLD)
 {
@@ -260,7 +261,7 @@ bool TSorvantoListe::UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Date
     }
 }
 
-// fetching a picture
+// ------------------------------------------------------ fetching a picture
 
 void TSorvantoListe::TaskDownloadFilesVonFTP(const QString &CloudName)
 {

@@ -140,7 +140,7 @@ private:
     platform::sql::Transaction FGuard;
 };
 
-// queries
+// ------------------------------------------------------------------ queries
 
 TDatenAusCloudThread::TMeineFDQuery::TMeineFDQuery(TDatenAusCloudThread *run)
     : platform::sql::Query(run->Fcon_sqlite.get()), FRun(run)
@@ -259,7 +259,7 @@ std::unique_ptr<TDatenAusCloudThread::TRemoteDataset> TDatenAusCloudThread::GibR
     return std::make_unique<TRemoteDataset>(this);
 }
 
-// construction
+// ------------------------------------------------------------- construction
 
 TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone,
                                            const QString &RemoteDBURLa, const QString &RemoteDBURLb,
@@ -368,7 +368,7 @@ bool TDatenAusCloudThread::IstSichererDateiname(const QString &Name)
     return !Name.contains(QLatin1String(".."));
 }
 
-// date texts
+// --------------------------------------------------------------- date texts
 
 QString TDatenAusCloudThread::DatumAlsText(const QDateTime &dt)
 {
@@ -397,7 +397,7 @@ QDateTime TDatenAusCloudThread::TextAlsDatum(const QString &s, const QDateTime &
     return QDateTime(date, time);
 }
 
-// reports
+// ------------------------------------------------------------------ reports
 
 void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
 {
@@ -510,7 +510,7 @@ void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
         QMetaObject::invokeMethod(receiver, [cb, n] { cb(n); }, Qt::QueuedConnection);
 }
 
-// store accessors
+// ---------------------------------------------------------- store accessors
 
 int TDatenAusCloudThread::GrundlagenLeseINTStrikt(int MandantID, const QString &keyname, int standard)
 {
@@ -664,7 +664,7 @@ void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntVa
     }
 }
 
-// server connection
+// --------------------------------------------------------- server connection
 
 bool TDatenAusCloudThread::RemoteDBVerbinden()
 {
@@ -763,7 +763,7 @@ void TDatenAusCloudThread::ServerVersionLaden()
     }
 }
 
-// run
+// -------------------------------------------------------------------- run
 
 void TDatenAusCloudThread::run()
 {
@@ -892,7 +892,7 @@ void TDatenAusCloudThread::Execute()
     SendeStatus();
 }
 
-// definition download
+// ------------------------------------------------------ definition download
 
 struct TDatenAusCloudThread::TDefTabelle {
     QString Tabelle;
@@ -1132,7 +1132,7 @@ void TDatenAusCloudThread::ParentDefLaden()
                      false});
 }
 
-// data download
+// ------------------------------------------------------------ data download
 
 qint64 TDatenAusCloudThread::GibLastSyncTimeStamp()
 {

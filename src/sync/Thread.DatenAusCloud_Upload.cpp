@@ -26,6 +26,7 @@ using platform::sql::SqlError;
 
 namespace {
 
+
 // Progress is reported at most once per this many bytes.
 constexpr qint64 kFortschrittSchritt = 10240;
 // Files younger than this are never removed by the clean-up (seconds).
@@ -147,7 +148,7 @@ struct DateiZeile {
 
 } // namespace
 
-// edit upload
+// ------------------------------------------------------------- edit upload
 
 void TDatenAusCloudThread::EditDatenHochladen()
 {
@@ -442,7 +443,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
     }
 }
 
-// file upload
+// ------------------------------------------------------------- file upload
 
 bool TDatenAusCloudThread::DateienHochladen()
 {
@@ -676,7 +677,7 @@ bool TDatenAusCloudThread::FTPWork(qint64 AWorkCount)
     return true;
 }
 
-// clean-ups
+// ------------------------------------------------------------- clean-ups
 
 void TDatenAusCloudThread::DateienAufraeumen()
 {
