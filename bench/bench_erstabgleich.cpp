@@ -79,7 +79,7 @@ void zeile(const char *fmt, ...)
     std::fflush(stdout);
 }
 
-// memory
+// ------------------------------------------------------------ memory
 
 qint64 statusKb(const char *key)
 {
@@ -102,7 +102,7 @@ bool hwmZuruecksetzen()
     return f.write("5") == 1;
 }
 
-// the rows
+// ------------------------------------------------------------ the rows
 
 // Column order of a data row (the client's insert order) and their kinds.
 const QStringList &datenSpalten()
@@ -187,7 +187,7 @@ private:
     QString m_pool;
 };
 
-// raw SQLite (limits)
+// ------------------------------------------------------ raw SQLite (limits)
 
 // The seed and the bare insert use one prepared statement directly: they
 // measure what the machine can do, not what our layers do.
@@ -261,7 +261,7 @@ void binde(Roh &st, const Zeile &z, Wandle wandle)
     st.zahl(p++, 0); // SUB_ID
 }
 
-// server seed
+// ------------------------------------------------------------ server seed
 
 void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
 {
@@ -310,7 +310,7 @@ void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
     con.commit();
 }
 
-// bare insert
+// ------------------------------------------------------------ bare insert
 
 QStringList schemaDerDatentabelle()
 {
@@ -374,7 +374,7 @@ Blank blankEinfuegen(const QString &pfad, const QStringList &ddl, int anzahl, co
     return b;
 }
 
-// the sync chain
+// ------------------------------------------------------------ the sync chain
 
 struct Ereignis {
     Clock::time_point t;
@@ -654,7 +654,7 @@ Aufteilung teileAuf(const KettenErgebnis &k)
     return a;
 }
 
-// phase probes
+// ------------------------------------------------------------ phase probes
 
 struct Phasen {
     double serverSql = 0, serverJson = 0, serverDirekt = 0, rundreise = 0, clientDecode = 0;
@@ -796,7 +796,7 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
     return ph;
 }
 
-// checks
+// ------------------------------------------------------------ checks
 
 int pruefeStichproben(const Generator &gen, int anzahl)
 {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+
 namespace cloud {
 
 using platform::sql::Query;
@@ -123,6 +124,7 @@ QString sqlLiteral(const QString &s)
     r.replace(u'\'', QStringLiteral("''"));
     return u'\'' + r + u'\'';
 }
+
 
 } // namespace
 
@@ -256,7 +258,7 @@ void CloudStore::createSchema()
     });
 }
 
-// SQL access
+// ------------------------------------------------------------------ SQL access
 
 // The stand-in's own statements take one map that serves a row's several
 // statements (probe, update, insert): each binds the entries its SQL names.
@@ -394,7 +396,7 @@ std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVar
     }
 }
 
-// change protocol
+// ------------------------------------------------------------ change protocol
 
 int CloudStore::processPending()
 {
@@ -544,7 +546,7 @@ void CloudStore::registerFile(const QVariantMap &file)
     }
 }
 
-// companies, users
+// --------------------------------------------------------- companies, users
 
 void CloudStore::addMandant(const MandantInfo &mi)
 {
@@ -627,7 +629,7 @@ void CloudStore::addUser(int mandantID, int userID, const QString &kurz, const Q
                    {QStringLiteral("USR_UserBO"), userBO}});
 }
 
-// definitions
+// ---------------------------------------------------------------- definitions
 
 void CloudStore::putDefinition(const QString &table, int mandantID, const QVariantMap &values)
 {
@@ -690,7 +692,7 @@ void CloudStore::removeDefinition(const QString &table, int mandantID, int key)
                {{QStringLiteral("m"), mandantID}, {QStringLiteral("k"), key}});
 }
 
-// data rows
+// ------------------------------------------------------------------ data rows
 
 TVerschluesseln CloudStore::cipher(int mandantID)
 {

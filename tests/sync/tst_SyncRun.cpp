@@ -439,7 +439,7 @@ private slots:
         pruefeEndzustand(MM);
     }
 
-    // faults
+    // ------------------------------------------------------------- faults
 
     void hostWegUndWieder()
     {
