@@ -1,12 +1,12 @@
 #include "cloud/CloudJson.h"
 
 #include "platform/field.h"
+#include "platform/sql.h"
 #include "platform/remotedb_wire.h"
 #include "platform/valuekind.h"
 
 #include <QDateTime>
 
-#include <sqlite3.h>
 
 #include <charconv>
 #include <cmath>
@@ -175,20 +175,15 @@ void utf8Text(std::string &out, const char *p, size_t n)
 
 } // namespace
 
-bool ergebnisJsonAusAnweisung(sqlite3_stmt *stmt, std::string &out)
+void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out)
 {
-    const int n = sqlite3_column_count(stmt);
+    const int n = cursor.columnCount();
     // A column's kind as wire::columnKind finds it: 0 null, 1 int, 2 float,
     // 3 text, 4 blob, 5 mixed.
     std::vector<int> art(static_cast<size_t>(n), 0);
     std::string zeilen;
     bool erste = true;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            return false;
+    while (cursor.next()) {
         if (!erste)
             zeilen += ',';
         erste = false;
@@ -197,26 +192,26 @@ bool ergebnisJsonAusAnweisung(sqlite3_stmt *stmt, std::string &out)
             if (c > 0)
                 zeilen += ',';
             int k = 0;
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                zahl(zeilen, sqlite3_column_int64(stmt, c));
+            using Kind = platform::sql::Cursor::Kind;
+            switch (cursor.kind(c)) {
+            case Kind::Integer:
+                zahl(zeilen, cursor.integer(c));
                 k = 1;
                 break;
-            case SQLITE_FLOAT:
-                gleitzahl(zeilen, sqlite3_column_double(stmt, c));
+            case Kind::Real:
+                gleitzahl(zeilen, cursor.real(c));
                 k = 2;
                 break;
-            case SQLITE_TEXT: {
-                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                utf8Text(zeilen, t ? t : "", static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+            case Kind::Text: {
+                const std::string_view t = cursor.utf8(c);
+                utf8Text(zeilen, t.data() ? t.data() : "", t.size());
                 k = 3;
                 break;
             }
-            case SQLITE_BLOB: {
-                const void *b = sqlite3_column_blob(stmt, c);
-                const int len = sqlite3_column_bytes(stmt, c);
+            case Kind::Blob: {
+                const QByteArrayView b = cursor.blob(c);
                 zeilen += "{\"b64\":\"";
-                zeilen += QByteArray::fromRawData(static_cast<const char *>(b), len).toBase64().toStdString();
+                zeilen += QByteArray::fromRawData(b.data(), b.size()).toBase64().toStdString();
                 zeilen += "\"}";
                 k = 4;
                 break;
@@ -242,7 +237,7 @@ bool ergebnisJsonAusAnweisung(sqlite3_stmt *stmt, std::string &out)
     for (int c = 0; c < n; ++c) {
         if (c > 0)
             out += ',';
-        text(out, QString::fromUtf8(sqlite3_column_name(stmt, c)));
+        text(out, cursor.columnName(c));
     }
     out += "],\"types\":[";
     for (int c = 0; c < n; ++c) {
@@ -255,7 +250,6 @@ bool ergebnisJsonAusAnweisung(sqlite3_stmt *stmt, std::string &out)
     out += "],\"rows\":[";
     out += zeilen;
     out += "],\"rowsAffected\":0}";
-    return true;
 }
 
 std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,

@@ -11,17 +11,20 @@
 
 #include <string>
 
-struct sqlite3_stmt;
 #include <vector>
+
+namespace platform::sql {
+class Cursor;
+}
 
 namespace cloud {
 
 std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
                          int rowsAffected);
 
-// The same answer written while stepping a prepared, bound statement: cells
-// go from SQLite's columns to the text without QVariants or UTF-16 copies.
-// False (and out unspecified) when a step fails.
-bool ergebnisJsonAusAnweisung(sqlite3_stmt *stmt, std::string &out);
+// The same answer written while stepping a bound cursor: cells go from
+// SQLite's columns to the text without QVariants or UTF-16 copies. A failed
+// step throws platform::sql::SqlError (out is then unspecified).
+void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out);
 
 } // namespace cloud

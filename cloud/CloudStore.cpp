@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <sqlite3.h>
 
 namespace cloud {
 
@@ -127,27 +126,6 @@ QString sqlLiteral(const QString &s)
     return u'\'' + r + u'\'';
 }
 
-// Runs fn inside a transaction on con, rolling back when it throws.
-template <typename Fn>
-auto inTransaction(platform::sql::Connection &con, Fn fn)
-{
-    if (con.inTransaction())
-        return fn();
-    con.startTransaction();
-    try {
-        if constexpr (std::is_void_v<decltype(fn())>) {
-            fn();
-            con.commit();
-        } else {
-            auto r = fn();
-            con.commit();
-            return r;
-        }
-    } catch (...) {
-        con.rollback();
-        throw;
-    }
-}
 
 } // namespace
 
@@ -283,12 +261,24 @@ void CloudStore::createSchema()
 
 // ------------------------------------------------------------------ SQL access
 
+// The stand-in's own statements take one map that serves a row's several
+// statements (probe, update, insert): each binds the entries its SQL names.
+static void bindNamedOnes(Query &q, const QVariantMap &params)
+{
+    const QStringList namen = platform::sql::parameterNames(q.sql());
+    for (const QString &n : namen)
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (it.key().compare(n, Qt::CaseInsensitive) == 0) {
+                q.setParam(n, it.value());
+                break;
+            }
+}
+
 QList<QVariantMap> CloudStore::selectLocked(const QString &sql, const QVariantMap &params)
 {
     Query q(m_con.get());
     q.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
+    bindNamedOnes(q, params);
     q.open();
     QList<QVariantMap> rows;
     while (!q.eof()) {
@@ -305,8 +295,7 @@ int CloudStore::execLocked(const QString &sql, const QVariantMap &params)
 {
     Query q(m_con.get());
     q.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
+    bindNamedOnes(q, params);
     q.execSql();
     return q.rowsAffected();
 }
@@ -358,65 +347,54 @@ StatementResult CloudStore::execute(const QString &sql, const QVariantMap &param
 std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVariantMap &params)
 {
     std::lock_guard guard(m_lock);
-    sqlite3 *db = m_con->handle();
-    const QByteArray text = rewriteSql(sql).toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *rest = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt, &rest) != SQLITE_OK || !stmt)
-        return std::nullopt;
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> halter(stmt, sqlite3_finalize);
-    // One statement only, and one that does not write.
-    for (; rest && *rest; ++rest)
-        if (!QChar::isSpace(static_cast<uchar>(*rest)) && *rest != ';')
+    // Whatever this fast path does not take (several statements, writes,
+    // values other than plain numbers and texts, names the SQL lacks) goes
+    // the ordinary way through execute().
+    try {
+        platform::sql::Cursor cursor(*m_con, rewriteSql(sql));
+        if (!cursor.readOnly())
             return std::nullopt;
-    if (!sqlite3_stmt_readonly(stmt))
-        return std::nullopt;
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-        const char *name = sqlite3_bind_parameter_name(stmt, i);
-        if (!name || name[0] != ':')
-            return std::nullopt;
-        const QString key = QString::fromUtf8(name + 1);
-        QVariant v;
-        for (auto it = params.begin(); it != params.end(); ++it)
-            if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
-                v = it.value();
-                break;
-            }
-        int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(stmt, i);
-        } else {
+        QSet<QString> bound;
+        for (int i = 1; i <= cursor.parameterCount(); ++i) {
+            const QString name = cursor.parameterName(i);
+            if (!name.startsWith(u':'))
+                return std::nullopt;
+            const QString key = name.mid(1);
+            QVariant v;
+            for (auto it = params.begin(); it != params.end(); ++it)
+                if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
+                    v = it.value();
+                    bound.insert(it.key());
+                    break;
+                }
             switch (v.typeId()) {
+            case QMetaType::UnknownType:
+            case QMetaType::Nullptr:
             case QMetaType::Bool:
-                rc = sqlite3_bind_int64(stmt, i, v.toBool() ? 1 : 0);
-                break;
             case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::LongLong:
             case QMetaType::Short:
             case QMetaType::UShort:
             case QMetaType::Long:
-                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
-                break;
             case QMetaType::Double:
-                rc = sqlite3_bind_double(stmt, i, v.toDouble());
+            case QMetaType::QString:
                 break;
-            case QMetaType::QString: {
-                const QString t = v.toString();
-                rc = sqlite3_bind_text16(stmt, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
-                break;
-            }
             default:
-                return std::nullopt; // dates, blobs and the rest: as execute() binds them
+                if (!v.isNull())
+                    return std::nullopt; // dates, blobs and the rest: as execute() binds them
             }
+            cursor.bind(i, v);
         }
-        if (rc != SQLITE_OK)
+        if (bound.size() != params.size())
             return std::nullopt;
-    }
-    std::string out;
-    if (!ergebnisJsonAusAnweisung(stmt, out))
+        std::string out;
+        ergebnisJsonAusCursor(cursor, out);
+        return out;
+    } catch (const SqlError &e) {
+        qCDebug(lcCloud) << "streaming read not taken:" << e.what();
         return std::nullopt;
-    return out;
+    }
 }
 
 // ------------------------------------------------------------ change protocol

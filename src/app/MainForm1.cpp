@@ -1,4 +1,5 @@
 #include "app/MainForm1.h"
+#include "app/ListWidgetEntries.h"
 
 #include "app/AppIcons.h"
 #include "app/ClickLabel.h"
@@ -242,7 +243,7 @@ void TMainForm::SetupUi()
     resize(groesse);
     setMinimumSize(360, 480);
 
-    dm->SetLogListView(ListView_LOG);
+    dm->SetLogListView(ListWidgetEntries::of(ListView_LOG));
     dm->SetLogAktivAbfrage([this] { return TabControl1 && TabControl1->IsTabVisible(TabItem_log); });
 
 #ifndef QT_NO_SESSIONMANAGER

@@ -5,6 +5,7 @@
 #include "app/AuswahlItemDelegate.h"
 #include "app/FormWidgets.h"
 #include "app/MainForm1.h"
+#include "app/ListWidgetEntries.h"
 #include "app/ToggleSwitch.h"
 #include "platform/config.h"
 #include "platform/logging.h"
@@ -608,7 +609,7 @@ void TMainForm::ZeigeAuswahl(TAuswahlTyp Typ)
 void TMainForm::AuswahlAktualisieren(TAuswahlTyp Typ, bool AllowDelete, int Limit, const QString &Filter)
 {
     try {
-        dm->ZeigeAuswahlRefreshDaten(ListView_Auswahl, Typ, AllowDelete, Limit, Filter, 0);
+        dm->ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(ListView_Auswahl), Typ, AllowDelete, Limit, Filter, 0);
     } catch (const std::exception &e) {
         // The list stays as the failed fill left it (empty).
         qCWarning(lcLogin) << "AuswahlAktualisieren: filling the stored logins failed:" << QString::fromUtf8(e.what());

@@ -2,8 +2,11 @@
 
 #include "platform/http.h"
 #include "platform/remotedb_wire.h"
+#include "platform/sql.h"
 
 #include <QJsonArray>
+
+#include <utility>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -112,7 +115,27 @@ void Database::connect()
 void Query::setSql(const QString &sql)
 {
     close();
+    if (sql != m_sql)
+        m_sqlParamNames = sql::parameterNames(sql);
     m_sql = sql;
+}
+
+bool Query::occurs(const QString &name) const
+{
+    const QString bare = m_params.bareName(name);
+    for (const QString &n : m_sqlParamNames)
+        if (n.compare(bare, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    if (m_sql.isEmpty())
+        m_uncheckedNames << name;
+    else if (!occurs(name))
+        throw RemoteError(QStringLiteral("parameter '%1' does not occur in [%2]").arg(name, m_sql));
+    m_params.set(name, value);
 }
 
 void Query::open()
@@ -139,9 +162,15 @@ void Query::run(bool wantRows)
     if (!m_db->connected())
         throw RemoteError(QStringLiteral("not connected to the remote database"));
 
+    for (const QString &n : std::exchange(m_uncheckedNames, {}))
+        if (!occurs(n))
+            throw RemoteError(QStringLiteral("parameter '%1' does not occur in [%2]").arg(n, m_sql));
+    // Values kept from an earlier SQL stay for a later one that names them
+    // again, and are not sent with this one.
     QJsonArray params;
     for (const auto &p : m_params.items())
-        params.append(wire::encodeParam(p.first, p.second));
+        if (occurs(p.first))
+            params.append(wire::encodeParam(p.first, p.second));
     const QJsonObject body{{QStringLiteral("user"), m_db->userName()},
                            {QStringLiteral("password"), m_db->password()},
                            {QStringLiteral("sql"), m_sql},

@@ -100,8 +100,14 @@ public:
     void setDatabase(Database *db) { m_db = db; }
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
-    void setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
-    void clearParams() { m_params.clear(); }
+    // A name the SQL does not contain throws RemoteError, as the local
+    // query does; only the names the SQL contains are sent.
+    void setParam(const QString &name, const QVariant &value);
+    void clearParams()
+    {
+        m_params.clear();
+        m_uncheckedNames.clear();
+    }
 
     // Throw RemoteError on any failure (not connected, transport, SQL error).
     void open();
@@ -125,7 +131,11 @@ private:
     void run(bool wantRows);
 
     Database *m_db = nullptr;
+    bool occurs(const QString &name) const;
+
     QString m_sql;
+    QStringList m_sqlParamNames;
+    QStringList m_uncheckedNames; // set while there was no SQL to check them against
     ParamList m_params;
     RowSet m_result;
     int m_rowsAffected = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include <QDate>
 #include <QDateTime>
@@ -187,42 +188,47 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+int bindText(sqlite3_stmt *stmt, int index, const QString &s)
+{
+    return sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+int bindRaw(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
     switch (valueKind(v)) {
     case ValueKind::Null:
-        sqlite3_bind_null(stmt, index);
-        break;
+        return sqlite3_bind_null(stmt, index);
     case ValueKind::Bool:
-        sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
-        break;
+        return sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
     case ValueKind::Integer:
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-        break;
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
     case ValueKind::Real:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
+        return sqlite3_bind_double(stmt, index, v.toDouble());
     case ValueKind::Bytes: {
         const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-        break;
+        return sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
     }
-    case ValueKind::DateTime: {
-        const QString s = dateTimeToSqlText(v.toDateTime());
-        sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        break;
+    case ValueKind::DateTime:
+        return bindText(stmt, index, dateTimeToSqlText(v.toDateTime()));
+    case ValueKind::Date:
+        return bindText(stmt, index, v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    default:
+        return bindText(stmt, index, v.toString());
     }
-    case ValueKind::Date: {
-        const QString s = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QString s = v.toString();
-        sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        break;
-    }
-    }
+}
+
+// A value SQLite refuses (too big, out of memory) must not run the
+// statement with the parameter left as it was.
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    const int rc = bindRaw(stmt, index, v);
+    if (rc == SQLITE_OK)
+        return;
+    const char *name = sqlite3_bind_parameter_name(stmt, index);
+    throw SqlError(QStringLiteral("cannot bind parameter %1: %2 [%3]")
+                       .arg(name ? QString::fromUtf8(name) : QString::number(index),
+                            QString::fromUtf8(sqlite3_errstr(rc)), QString::fromUtf8(sqlite3_sql(stmt))),
+                   rc);
 }
 
 QVariant columnValue(sqlite3_stmt *stmt, int i)
@@ -256,15 +262,15 @@ Query::~Query()
     dropStatement();
 }
 
-bool Query::stmtGueltig() const
+bool Query::statementValid() const
 {
     const auto g = m_stmtGeneration.lock();
-    return m_stmt && g && *g == m_stmtGenerationWert;
+    return m_stmt && g && *g == m_stmtGenerationValue;
 }
 
 void Query::dropStatement()
 {
-    if (stmtGueltig())
+    if (statementValid())
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     m_stmtConnection = nullptr;
@@ -275,18 +281,44 @@ void Query::dropStatement()
 void Query::setSql(const QString &sql)
 {
     close();
-    if (sql != m_sql)
+    if (sql != m_sql) {
         dropStatement();
+        m_sqlParamNames = parameterNames(sql);
+    }
     m_sql = sql;
+}
+
+void Query::checkParamName(const QString &name) const
+{
+    const QString bare = m_params.bareName(name);
+    for (const QString &n : m_sqlParamNames)
+        if (n.compare(bare, Qt::CaseInsensitive) == 0)
+            return;
+    throw SqlError(QStringLiteral("parameter '%1' does not occur in [%2]").arg(name, m_sql));
+}
+
+void Query::checkUncheckedParams()
+{
+    const QStringList names = std::exchange(m_uncheckedNames, {});
+    for (const QString &n : names)
+        checkParamName(n);
 }
 
 void Query::setParam(const QString &name, const QVariant &value)
 {
+    if (m_sql.isEmpty())
+        m_uncheckedNames << name;
+    else
+        checkParamName(name);
     m_params.set(name, value);
 }
 
 int Query::paramSlot(const QString &name)
 {
+    if (m_sql.isEmpty())
+        m_uncheckedNames << name;
+    else
+        checkParamName(name);
     return m_params.slot(name);
 }
 
@@ -317,16 +349,16 @@ void Query::execSql()
 void Query::runRetrying(bool wantRows)
 {
     // The shorter wait per attempt holds only for this query's own run.
-    struct Kurz {
+    struct ShortWait {
         Connection *c;
-        ~Kurz()
+        ~ShortWait()
         {
             if (c)
                 c->setBusyAttemptMs(0);
         }
-    } kurz{busyAttemptMs() > 0 ? m_connection : nullptr};
-    if (kurz.c)
-        kurz.c->setBusyAttemptMs(busyAttemptMs());
+    } shortWait{busyAttemptMs() > 0 ? m_connection : nullptr};
+    if (shortWait.c)
+        shortWait.c->setBusyAttemptMs(busyAttemptMs());
     for (int attempt = 1;; ++attempt) {
         try {
             run(wantRows);
@@ -350,16 +382,50 @@ namespace {
 // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE of
 // the connection, so a SELECT or CREATE after an UPDATE would still report
 // the UPDATE's rows. Only a statement that changed something reports it.
-int geaenderteZeilen(sqlite3 *db, sqlite3_int64 gesamtVorher)
+int changedRows(sqlite3 *db, sqlite3_int64 gesamtVorher)
 {
     return sqlite3_total_changes64(db) == gesamtVorher ? 0 : sqlite3_changes(db);
 }
 } // namespace
 
+// Steps stmt to its end, keeping its rows as the result when wanted and it
+// has columns (a later statement's rows replace an earlier one's). Answers
+// whether it kept rows.
+bool Query::stepRows(sqlite3_stmt *stmt, bool wantRows)
+{
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    const int nCols = sqlite3_column_count(stmt);
+    const bool collect = wantRows && nCols > 0;
+    if (collect) {
+        m_result.clear();
+        for (int c = 0; c < nCols; ++c)
+            m_result.columns() << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    }
+    const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!collect)
+            continue;
+        std::vector<QVariant> row;
+        row.reserve(nCols);
+        for (int c = 0; c < nCols; ++c)
+            row.push_back(columnValue(stmt, c));
+        m_result.rows().push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql);
+        sqlite3_reset(stmt);
+        throw SqlError(msg, rc);
+    }
+    m_rowsAffected = changedRows(db, totalBefore);
+    return collect;
+}
+
 void Query::run(bool wantRows)
 {
     if (!m_connection)
         throw SqlError(QStringLiteral("query has no connection"));
+    checkUncheckedParams();
     close();
     m_rowsAffected = 0;
     m_statementsDone = 0;
@@ -367,7 +433,7 @@ void Query::run(bool wantRows)
     sqlite3 *db = m_connection->handle();
 
     // Fast path: the kept statement of a single-statement text.
-    if (m_stmt && (m_stmtConnection != m_connection || !stmtGueltig()))
+    if (m_stmt && (m_stmtConnection != m_connection || !statementValid()))
         dropStatement();
     if (m_stmt) {
         sqlite3_reset(m_stmt);
@@ -379,30 +445,9 @@ void Query::run(bool wantRows)
                 slot = m_params.indexOf(name);
             bindValue(m_stmt, i + 1, slot >= 0 ? m_params.items()[static_cast<size_t>(slot)].second : QVariant());
         }
-        const int nCols = sqlite3_column_count(m_stmt);
-        const bool collect = wantRows && nCols > 0;
-        if (collect)
-            for (int c = 0; c < nCols; ++c)
-                m_result.columns() << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
-        const sqlite3_int64 vorher = sqlite3_total_changes64(db);
-        int rc;
-        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            if (!collect)
-                continue;
-            std::vector<QVariant> row;
-            row.reserve(nCols);
-            for (int c = 0; c < nCols; ++c)
-                row.push_back(columnValue(m_stmt, c));
-            m_result.rows().push_back(std::move(row));
-        }
-        if (rc != SQLITE_DONE) {
-            const QString msg = QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql);
-            sqlite3_reset(m_stmt);
-            throw SqlError(msg, rc);
-        }
-        m_rowsAffected = geaenderteZeilen(db, vorher);
+        const bool collected = stepRows(m_stmt, wantRows);
         sqlite3_reset(m_stmt);
-        if (wantRows && !collect)
+        if (wantRows && !collected)
             throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
         if (wantRows)
             m_result.activate();
@@ -413,61 +458,40 @@ void Query::run(bool wantRows)
     const char *tail = text.constData();
     const char *end = tail + text.size();
     bool gotRows = false;
-    bool erste = true;
+    bool first = true;
     while (tail && tail < end) {
         Statement s;
         const char *next = nullptr;
-        int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &s.stmt, &next);
+        const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &s.stmt, &next);
         if (rc != SQLITE_OK)
             throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
         tail = next;
         if (!s.stmt)
             continue; // white space or a comment
-        const bool warErste = erste;
-        erste = false;
+        const bool wasFirst = first;
+        first = false;
 
         const int nParams = sqlite3_bind_parameter_count(s.stmt);
         for (int i = 1; i <= nParams; ++i) {
             const char *pn = sqlite3_bind_parameter_name(s.stmt, i);
             bindValue(s.stmt, i, pn ? param(QString::fromUtf8(pn)) : QVariant());
         }
-
-        const int nCols = sqlite3_column_count(s.stmt);
-        const bool collect = wantRows && nCols > 0;
-        if (collect) {
-            m_result.clear();
-            for (int c = 0; c < nCols; ++c)
-                m_result.columns() << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
-            gotRows = true;
-        }
-        const sqlite3_int64 vorher = sqlite3_total_changes64(db);
-        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-            if (!collect)
-                continue;
-            std::vector<QVariant> row;
-            row.reserve(nCols);
-            for (int c = 0; c < nCols; ++c)
-                row.push_back(columnValue(s.stmt, c));
-            m_result.rows().push_back(std::move(row));
-        }
-        if (rc != SQLITE_DONE)
-            throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
+        gotRows = stepRows(s.stmt, wantRows) || gotRows;
         ++m_statementsDone;
-        m_rowsAffected = geaenderteZeilen(db, vorher);
         // Keep it when nothing but white space follows.
-        bool allein = true;
+        bool alone = true;
         for (const char *c = tail; c && c < end; ++c)
             if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';') {
-                allein = false;
+                alone = false;
                 break;
             }
-        if (allein && warErste && !m_stmt) {
+        if (alone && wasFirst && !m_stmt) {
             sqlite3_reset(s.stmt);
             m_stmt = s.stmt;
             s.stmt = nullptr;
             m_stmtConnection = m_connection;
             m_stmtGeneration = m_connection->generation();
-            m_stmtGenerationWert = *m_stmtGeneration.lock();
+            m_stmtGenerationValue = *m_stmtGeneration.lock();
             m_stmtNames.clear();
             m_stmtSlots.clear();
             for (int i = 1; i <= nParams; ++i) {
@@ -497,6 +521,217 @@ Field Query::fields(int index) const
         throw SqlError(QStringLiteral("field index %1 out of range").arg(index));
     return m_result.field(index);
 }
+
+// ---------------------------------------------------------------- parameters
+
+namespace {
+bool identifierChar(QChar c)
+{
+    return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_';
+}
+} // namespace
+
+QStringList parameterNames(const QString &sql)
+{
+    QStringList names;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            ++i;
+            while (i < n && sql.at(i) != close)
+                ++i;
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype e = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == u':' || c == u'@' || c == u'$') {
+            qsizetype e = i + 1;
+            while (e < n && identifierChar(sql.at(e)))
+                ++e;
+            if (e > i + 1) {
+                const QString name = sql.mid(i + 1, e - i - 1);
+                bool da = false;
+                for (const QString &k : std::as_const(names))
+                    if (k.compare(name, Qt::CaseInsensitive) == 0) {
+                        da = true;
+                        break;
+                    }
+                if (!da)
+                    names << name;
+            }
+            i = e;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+// --------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Query &query, Lock lock, StatementHook hook) : m_query(&query), m_hook(std::move(hook))
+{
+    run(lock == Lock::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
+    m_open = true;
+}
+
+Transaction::Transaction(Connection &connection, Lock lock, StatementHook hook)
+    : m_connection(&connection), m_hook(std::move(hook))
+{
+    run(lock == Lock::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+void Transaction::run(const QString &sql)
+{
+    if (m_hook)
+        m_hook(sql);
+    if (m_query) {
+        m_query->setSql(sql);
+        m_query->clearParams();
+        m_query->execSql();
+    } else {
+        m_connection->exec(sql);
+    }
+}
+
+void Transaction::commit()
+{
+    run(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (Connection *c = m_query ? m_query->connection() : m_connection)
+        c->rollback();
+}
+
+// -------------------------------------------------------------------- Cursor
+
+Cursor::Cursor(Connection &connection, const QString &sql) : m_connection(connection)
+{
+    connection.ensureOpen();
+    m_generation = connection.generation();
+    m_generationValue = *m_generation.lock();
+    sqlite3 *db = connection.handle();
+    const QByteArray text = sql.toUtf8();
+    const char *rest = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_stmt, &rest);
+    if (rc != SQLITE_OK)
+        throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), sql), rc);
+    if (!m_stmt)
+        throw SqlError(QStringLiteral("no statement [%1]").arg(sql));
+    for (; rest && *rest; ++rest)
+        if (!std::isspace(static_cast<unsigned char>(*rest)) && *rest != ';') {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw SqlError(QStringLiteral("more than one statement [%1]").arg(sql));
+        }
+}
+
+Cursor::~Cursor()
+{
+    // Once the connection was closed its close() finalised the statement.
+    const auto g = m_generation.lock();
+    if (g && *g == m_generationValue)
+        sqlite3_finalize(m_stmt);
+}
+
+bool Cursor::readOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
+int Cursor::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_stmt);
+}
+
+QString Cursor::parameterName(int index) const
+{
+    const char *n = sqlite3_bind_parameter_name(m_stmt, index);
+    return n ? QString::fromUtf8(n) : QString();
+}
+
+void Cursor::bind(int index, const QVariant &value)
+{
+    bindValue(m_stmt, index, value);
+}
+
+bool Cursor::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw SqlError(QStringLiteral("%1 [%2]").arg(m_connection.lastError(), QString::fromUtf8(sqlite3_sql(m_stmt))), rc);
+}
+
+int Cursor::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Cursor::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+Cursor::Kind Cursor::kind(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_TEXT:
+        return Kind::Text;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    default:
+        return Kind::Null;
+    }
+}
+
+qint64 Cursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Cursor::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+std::string_view Cursor::utf8(int column) const
+{
+    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return t ? std::string_view(t, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+}
+
+QByteArrayView Cursor::blob(int column) const
+{
+    const void *b = sqlite3_column_blob(m_stmt, column);
+    return QByteArrayView(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, column));
+}
+
+// ------------------------------------------------------------- case folding
 
 QString sqliteUpper(const QString &s)
 {

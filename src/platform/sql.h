@@ -13,9 +13,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QByteArrayView>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -103,10 +106,17 @@ public:
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
 
-    // Parameter names are matched without regard to case and without the colon.
+    // Parameter names are matched without regard to case and without the
+    // colon. A name the SQL does not contain throws SqlError (a misspelt name
+    // would otherwise bind NULL without a word); set before the SQL, the
+    // name is checked when the query runs.
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
-    void clearParams() { m_params.clear(); }
+    void clearParams()
+    {
+        m_params.clear();
+        m_uncheckedNames.clear();
+    }
     // The slot of a parameter (added, as null, when new). setParamAt sets it
     // without looking the name up: a row loop finds its slots once and binds
     // by slot. Slots stay valid until clearParams(); a bad slot throws SqlError.
@@ -159,6 +169,9 @@ protected:
 private:
     void runRetrying(bool wantRows);
     void run(bool wantRows);
+    void checkParamName(const QString &name) const;
+    void checkUncheckedParams();
+    bool stepRows(sqlite3_stmt *stmt, bool wantRows);
     int m_statementsDone = 0; // of the current run()
     void dropStatement();
 
@@ -167,16 +180,110 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     Connection *m_stmtConnection = nullptr;
     std::weak_ptr<const quint64> m_stmtGeneration;
-    quint64 m_stmtGenerationWert = 0;
-    bool stmtGueltig() const;
+    quint64 m_stmtGenerationValue = 0;
+    bool statementValid() const;
     std::vector<int> m_stmtSlots; // bind index - 1 -> index in m_params, -1 unknown
     std::vector<QString> m_stmtNames;
 
     Connection *m_connection = nullptr;
     QString m_sql;
+    QStringList m_sqlParamNames; // the names the SQL contains, without prefix
     ParamList m_params{QStringLiteral(":@$")};
+    QStringList m_uncheckedNames; // set while there was no SQL to check them against
     RowSet m_result;
     int m_rowsAffected = 0;
+};
+
+// The names of the named parameters (":name", "@name", "$name") a SQL text
+// contains, without their prefix, each once in order of first occurrence.
+// Texts in quotes and comments are skipped.
+QStringList parameterNames(const QString &sql);
+
+// A transaction that is rolled back when it goes out of scope without
+// commit(). BEGIN and COMMIT run either through a query (whose turn-taking
+// and retries then apply, and which keeps its connection open) or straight
+// on a connection; the hook, when given, sees each of them before it runs
+// and may throw to stop it.
+class Transaction {
+public:
+    enum class Lock { Immediate, Exclusive };
+    using StatementHook = std::function<void(const QString &sql)>;
+
+    explicit Transaction(Query &query, Lock lock = Lock::Immediate, StatementHook hook = {});
+    explicit Transaction(Connection &connection, Lock lock = Lock::Immediate, StatementHook hook = {});
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Throws SqlError; the transaction is then still open and rolled back
+    // by the destructor.
+    void commit();
+    // Rolls back now (a failed rollback is logged).
+    void rollback();
+    bool open() const { return m_open; }
+
+private:
+    void run(const QString &sql);
+    Query *m_query = nullptr;
+    Connection *m_connection = nullptr;
+    StatementHook m_hook;
+    bool m_open = false;
+};
+
+// Runs fn in a transaction on connection, or inside the one already open on
+// it, whose owner then commits or rolls back.
+template <typename Fn>
+auto inTransaction(Connection &connection, Fn fn)
+{
+    if (connection.inTransaction())
+        return fn();
+    Transaction tr(connection);
+    if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+        tr.commit();
+    } else {
+        auto r = fn();
+        tr.commit();
+        return r;
+    }
+}
+
+// One statement read row by row without keeping its rows, for a caller that
+// writes each row out as it comes: cells are read as SQLite holds them.
+class Cursor {
+public:
+    enum class Kind { Null, Integer, Real, Text, Blob };
+
+    // Prepares sql on connection. Throws SqlError when it does not compile
+    // or holds more than one statement.
+    Cursor(Connection &connection, const QString &sql);
+    ~Cursor();
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+    bool readOnly() const;
+    // The statement's parameters, 1-based as SQLite counts them; the name
+    // keeps its prefix (empty for "?").
+    int parameterCount() const;
+    QString parameterName(int index) const;
+    // Throws SqlError when SQLite refuses the value.
+    void bind(int index, const QVariant &value);
+
+    // Steps to the next row: false at the end. Throws SqlError.
+    bool next();
+    int columnCount() const;
+    QString columnName(int column) const;
+    Kind kind(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    std::string_view utf8(int column) const;
+    QByteArrayView blob(int column) const;
+
+private:
+    Connection &m_connection;
+    std::weak_ptr<const quint64> m_generation;
+    quint64 m_generationValue = 0;
+    sqlite3_stmt *m_stmt = nullptr;
 };
 
 // Folds ASCII letters only, the way SQLite's upper() and lower() do.

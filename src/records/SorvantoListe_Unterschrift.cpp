@@ -29,34 +29,6 @@ QString ohneRand(const QString &s)
     return s.mid(a, b - a);
 }
 
-// A transaction on the shared connection. It holds a query for its lifetime
-// so the connection stays open; not committed, it is rolled back.
-class Transaktion {
-public:
-    explicit Transaktion(std::unique_ptr<platform::sql::Query> q) : m_q(std::move(q))
-    {
-        m_q->setSql(QStringLiteral("BEGIN IMMEDIATE"));
-        m_q->execSql();
-        m_offen = true;
-    }
-    ~Transaktion()
-    {
-        if (m_offen && m_q->connection())
-            m_q->connection()->rollback();
-    }
-    Transaktion(const Transaktion &) = delete;
-    Transaktion &operator=(const Transaktion &) = delete;
-    void commit()
-    {
-        m_q->setSql(QStringLiteral("COMMIT"));
-        m_q->execSql();
-        m_offen = false;
-    }
-
-private:
-    std::unique_ptr<platform::sql::Query> m_q;
-    bool m_offen = false;
-};
 
 } // namespace
 
@@ -168,7 +140,9 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     bool ok = false;
     try {
         const bool signieren = SignSQLVorhanden(ListenID);
-        Transaktion tr(QueryHolen());
+        // The query keeps the shared connection open while the guard lives.
+        const auto halter = QueryHolen();
+        platform::sql::Transaction tr(*halter);
         if (DateiEintragen(name, name, true, QStringLiteral("jpg"), ordner, jetzt)
             && (!signieren || SignierZeileEintragen())) {
             tr.commit();

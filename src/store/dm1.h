@@ -11,10 +11,12 @@
 #include "platform/remotedb.h"
 #include "store/FTPKonto.h"
 #include "store/DM_Sqlite1.h"
+#include "store/EntryList.h"
 
 #include <QDateTime>
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,6 @@
 #include <memory>
 
 class SQLiteTurnMarks;
-class QListWidget;
 
 // ------------------------------------------------------------- constants
 
@@ -303,7 +304,7 @@ public:
     void LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto1, const QString &Crypto2,
                              const QString &Crypto3);
     // Fills the stored-login picker (awtLogIn only).
-    void ZeigeAuswahlRefreshDaten(QListWidget *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,
+    void ZeigeAuswahlRefreshDaten(EntryList *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,
                                   const QString &Filter, int Pro_ID);
     static QString entferneZeilenumbruch(const QString &s);
     // END login section
@@ -378,17 +379,17 @@ public:
     static TEXEVersionData GetEXEVersionData(const QString &FileName);
     // Adds a line at the top of the log list ("hh:mm:ss.zzz text"), only when
     // bLogAktiv is True.
-    void LogInTempListView(const QString &sText, QListWidget *LV, bool bLogAktiv);
+    void LogInTempListView(const QString &sText, EntryList *LV, bool bLogAktiv);
     // The log list of the main window and the test whether its page is
     // shown; LogZeile writes a line through both.
-    void SetLogListView(QListWidget *LV);
-    QListWidget *LogListView() const;
+    void SetLogListView(EntryList *LV);
+    EntryList *LogListView() const;
     void SetLogAktivAbfrage(std::function<bool()> istAktiv);
     bool LogAktiv() const;
     void LogZeile(const QString &sText);
 
 private:
-    QListWidget *FLogListView = nullptr; // cleared when the widget is destroyed
+    QPointer<EntryList> FLogListView; // cleared when the widget is destroyed
     std::function<bool()> FLogAktivAbfrage;
 
 public:

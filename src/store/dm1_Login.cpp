@@ -6,9 +6,6 @@
 
 #include "platform/logging.h"
 
-#include <QColor>
-#include <QListWidget>
-#include <QListWidgetItem>
 
 namespace {
 
@@ -337,7 +334,7 @@ void Tdm::LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto
     GrundlagenSchreibeINT(MandantID, Schluessel::Crypto3, cryptoZahlOderNull(Crypto3));
 }
 
-void Tdm::ZeigeAuswahlRefreshDaten(QListWidget *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,
+void Tdm::ZeigeAuswahlRefreshDaten(EntryList *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,
                                    const QString &Filter, int Pro_ID)
 {
     Q_UNUSED(AllowDelete);
@@ -354,28 +351,19 @@ void Tdm::ZeigeAuswahlRefreshDaten(QListWidget *LVAuswahl, TAuswahlTyp AuswahlTy
     if (!Filter.isEmpty())
         bedingung = QStringLiteral(" Where FirmaName like :Filter or UserKurz like :Filter ");
 
-    LVAuswahl->setUpdatesEnabled(false);
     LVAuswahl->clear();
-    struct UpdateEnde {
-        QListWidget *lv;
-        ~UpdateEnde() { lv->setUpdatesEnabled(true); }
-    } ende{LVAuswahl};
-
     auto q = GetQueryInstance();
     q->setSql(QStringLiteral(" select * from MandantenLogIn ") + bedingung
               + QStringLiteral(" order by FirmaPin, UserKurz ") + limit);
     if (!Filter.isEmpty())
         q->setParam(QStringLiteral("Filter"), QStringLiteral("%") + Filter + QStringLiteral("%"));
     q->open();
-    for (; !q->eof(); q->next()) {
-        auto *item = new QListWidgetItem(entferneZeilenumbruch(q->fieldByName(QStringLiteral("FirmaName")).asString()));
-        item->setForeground(QColor(Qt::black));
-        item->setData(AuswahlDetailRole, q->fieldByName(QStringLiteral("UserKurz")).asString());
-        item->setData(AuswahlDetailColorRole, QColor::fromRgba(FarbeBeschriftung));
-        item->setData(AuswahlTagRole, q->fieldByName(QStringLiteral("FirmaPin")).asInteger());
-        item->setData(AuswahlTagStringRole, QString());
-        LVAuswahl->addItem(item);
-    }
+    QList<ListEntry> eintraege;
+    for (; !q->eof(); q->next())
+        eintraege << ListEntry{entferneZeilenumbruch(q->fieldByName(QStringLiteral("FirmaName")).asString()),
+                               q->fieldByName(QStringLiteral("UserKurz")).asString(), FarbeBeschriftung,
+                               q->fieldByName(QStringLiteral("FirmaPin")).asInteger(), QString()};
+    LVAuswahl->append(eintraege);
 }
 
 QString Tdm::entferneZeilenumbruch(const QString &s)

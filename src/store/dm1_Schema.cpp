@@ -251,18 +251,14 @@ public:
     void schrittAusfuehren(int nr, int version, const std::function<void()> &inhalt)
     {
         schritt = nr;
-        ausfuehren(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            inhalt();
-            if (version > 0) {
-                vor(QStringLiteral("INTERNAL DBVERSION := %1").arg(version));
-                m_d.InternalSchreibeINT(Schluessel::DBVERSION, version);
-            }
-            ausfuehren(QStringLiteral("COMMIT"));
-        } catch (...) {
-            m_q->connection()->rollback();
-            throw;
+        platform::sql::Transaction tr(*m_q, platform::sql::Transaction::Lock::Immediate,
+                                      [this](const QString &sql) { vor(sql); });
+        inhalt();
+        if (version > 0) {
+            vor(QStringLiteral("INTERNAL DBVERSION := %1").arg(version));
+            m_d.InternalSchreibeINT(Schluessel::DBVERSION, version);
         }
+        tr.commit();
     }
 
     // ---- what the file holds

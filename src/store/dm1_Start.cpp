@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QTime>
 
 #include <array>
@@ -152,33 +151,19 @@ Tdm::TEXEVersionData Tdm::GetEXEVersionData(const QString &FileName)
     return d;
 }
 
-void Tdm::LogInTempListView(const QString &sText, QListWidget *LV, bool bLogAktiv)
+void Tdm::LogInTempListView(const QString &sText, EntryList *LV, bool bLogAktiv)
 {
     if (!bLogAktiv || !LV)
         return;
-    const bool updates = LV->updatesEnabled();
-    LV->setUpdatesEnabled(false);
-    auto *item = new QListWidgetItem(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"))
-                                     + u' ' + sText);
-    const int breite = qMax(1, LV->width() - 40);
-    const int hoehe = GetTextHeight(LV->font(), Qt::TextWordWrap, breite, item->text());
-    item->setSizeHint(QSize(breite, hoehe + 20));
-    LV->insertItem(0, item);
-    LV->setUpdatesEnabled(updates);
+    LV->prependLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + u' ' + sText);
 }
 
-void Tdm::SetLogListView(QListWidget *LV)
+void Tdm::SetLogListView(EntryList *LV)
 {
-    if (FLogListView)
-        disconnect(FLogListView, &QObject::destroyed, this, nullptr);
     FLogListView = LV;
-    if (LV) {
-        LV->setWordWrap(true);
-        connect(LV, &QObject::destroyed, this, [this] { FLogListView = nullptr; });
-    }
 }
 
-QListWidget *Tdm::LogListView() const
+EntryList *Tdm::LogListView() const
 {
     return FLogListView;
 }

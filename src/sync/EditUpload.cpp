@@ -144,34 +144,12 @@ const QString &serverEinfuegen()
 // rolled back when it goes out of scope.
 class LokaleTransaktion {
 public:
-    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FRun(run), FHalter(run->GibQuery())
-    {
-        FRun->Verbindung()->ensureOpen();
-        FRun->Verbindung()->startTransaction();
-        FOffen = true;
-    }
-    ~LokaleTransaktion()
-    {
-        if (FOffen) {
-            try {
-                FRun->Verbindung()->rollback();
-            } catch (...) {
-                qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << AktuellerFehler();
-            }
-        }
-    }
-    LokaleTransaktion(const LokaleTransaktion &) = delete;
-    LokaleTransaktion &operator=(const LokaleTransaktion &) = delete;
-    void Commit()
-    {
-        FRun->Verbindung()->commit();
-        FOffen = false;
-    }
+    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FHalter(run->GibQuery()), FGuard(*run->Verbindung()) {}
+    void Commit() { FGuard.commit(); }
 
 private:
-    TDatenAusCloudThread *FRun;
-    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter;
-    bool FOffen = false;
+    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter; // before FGuard: outlives it
+    platform::sql::Transaction FGuard;
 };
 
 } // namespace

@@ -1,32 +1,9 @@
 #include "sync/TTransaktion.h"
 
-#include "platform/logging.h"
-#include "sync/SyncFehler.h"
-
-TTransaktion::TTransaktion(TDatenAusCloudThread *run, bool exklusiv) : FRun(run), FHalter(run->GibQuery())
+TTransaktion::TTransaktion(TDatenAusCloudThread *run, bool exklusiv)
+    : FHalter(run->GibQuery()),
+      FGuard(*run->Fcon_sqlite,
+             exklusiv ? platform::sql::Transaction::Lock::Exclusive : platform::sql::Transaction::Lock::Immediate,
+             [run](const QString &sql) { run->RufeStatementHook(sql, false); })
 {
-    FRun->RufeStatementHook(QStringLiteral("BEGIN IMMEDIATE"), false);
-    if (exklusiv)
-        FRun->Fcon_sqlite->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    else
-        FRun->Fcon_sqlite->startTransaction();
-    FOffen = true;
-}
-
-TTransaktion::~TTransaktion()
-{
-    if (FOffen) {
-        try {
-            FRun->Fcon_sqlite->rollback();
-        } catch (...) {
-            qCWarning(lcSync) << "Zuruecksetzen der Transaktion fehlgeschlagen:" << AktuellerFehler();
-        }
-    }
-}
-
-void TTransaktion::Commit()
-{
-    FRun->RufeStatementHook(QStringLiteral("COMMIT"), false);
-    FRun->Fcon_sqlite->commit();
-    FOffen = false;
 }

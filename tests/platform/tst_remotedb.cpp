@@ -133,6 +133,9 @@ void TestRemoteDb::typedValuesRoundTrip()
     QVERIFY(q.fieldByName(QStringLiteral("N")).isNull());
     QVERIFY(!q.fieldByName(QStringLiteral("S")).isNull());
 
+    // A misspelt name throws; a value kept from the earlier SQL is not sent
+    // with one that does not name it.
+    QVERIFY_THROWS_EXCEPTION(RemoteError, q.setParam(QStringLiteral("bgi"), 1));
     q.setSql(QStringLiteral("select D, N, S from T where ID = 2"));
     q.open();
     QVERIFY(q.fields(0).isNull());

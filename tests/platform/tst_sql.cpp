@@ -4,12 +4,16 @@
 
 #include "platform/sql.h"
 
+#include <sqlite3.h>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
 using platform::sql::Connection;
+using platform::sql::Cursor;
 using platform::sql::Query;
 using platform::sql::SqlError;
+using platform::sql::Transaction;
 
 class TestSql : public QObject {
     Q_OBJECT
@@ -158,6 +162,148 @@ private slots:
             if (sql.startsWith(QLatin1String("CREATE")))
                 break;
         }
+    }
+    // A name the SQL lacks is a caller's slip: it throws instead of leaving
+    // the real parameter NULL. Quotes and comments hide look-alikes.
+    void unknownParameterThrows()
+    {
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("p.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (a integer, b text)"));
+        Query q(&con);
+        q.setSql(QStringLiteral("INSERT INTO t (a, b) VALUES (:a, ':c' || @b) -- :d\n /* $e */"));
+        q.setParam(QStringLiteral(":A"), 1);
+        q.setParam(QStringLiteral("b"), QStringLiteral("x"));
+        for (const char *name : {"c", "d", "e", "ab", ""})
+            QVERIFY_EXCEPTION_THROWN(q.setParam(QString::fromLatin1(name), 2), SqlError);
+        QVERIFY_EXCEPTION_THROWN(q.paramSlot(QStringLiteral("bb")), SqlError);
+        q.execSql();
+        QCOMPARE(q.rowsAffected(), 1);
+
+        // Set before the SQL: checked when the query runs, and nothing runs.
+        Query early(&con);
+        early.setParam(QStringLiteral("a"), 7);
+        early.setParam(QStringLiteral("zz"), 8);
+        early.setSql(QStringLiteral("INSERT INTO t (a) VALUES (:a)"));
+        QVERIFY_EXCEPTION_THROWN(early.execSql(), SqlError);
+
+        Query r(&con);
+        r.setSql(QStringLiteral("SELECT count(*), max(b) FROM t"));
+        r.open();
+        QCOMPARE(r.fields(0).asInteger(), 1);
+        QCOMPARE(r.fields(1).asString(), QStringLiteral(":cx"));
+
+        QCOMPARE(platform::sql::parameterNames(QStringLiteral("SELECT :Ä1, [x:y], \"q:z\", :a, :A, $b_2")),
+                 QStringList({QStringLiteral("Ä1"), QStringLiteral("a"), QStringLiteral("b_2")}));
+    }
+
+    void bindRefusedThrows()
+    {
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("l.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (b blob)"));
+        sqlite3_limit(con.handle(), SQLITE_LIMIT_LENGTH, 1000);
+        Query q(&con);
+        q.setSql(QStringLiteral("INSERT INTO t (b) VALUES (:b)"));
+        q.setParam(QStringLiteral("b"), QByteArray(5000, 'x'));
+        QVERIFY_EXCEPTION_THROWN(q.execSql(), SqlError);
+        q.setParam(QStringLiteral("b"), QByteArray(10, 'x'));
+        q.execSql(); // the kept statement binds again
+        Query r(&con);
+        r.setSql(QStringLiteral("SELECT length(b) FROM t"));
+        r.open();
+        QCOMPARE(r.recordCount(), 1);
+        QCOMPARE(r.fields(0).asInteger(), 10);
+    }
+
+    // Committed work stays; a guard left by an exception or without commit
+    // rolls back; the hook sees BEGIN and COMMIT and can stop them; through
+    // a query the statements are the query's own.
+    void transactionGuard()
+    {
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("g.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (a integer)"));
+        const auto anzahl = [&con] {
+            Query r(&con);
+            r.setSql(QStringLiteral("SELECT count(*) FROM t"));
+            r.open();
+            return r.fields(0).asInteger();
+        };
+        QStringList gesehen;
+        const auto hook = [&gesehen](const QString &sql) { gesehen << sql; };
+        {
+            Transaction tr(con, Transaction::Lock::Exclusive, hook);
+            QVERIFY(con.inTransaction());
+            con.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+            tr.commit();
+            QVERIFY(!tr.open());
+        }
+        QCOMPARE(gesehen, QStringList({QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")}));
+        QCOMPARE(anzahl(), 1);
+        try {
+            Transaction tr(con);
+            con.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+            throw std::runtime_error("stop");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!con.inTransaction());
+        QCOMPARE(anzahl(), 1);
+        {
+            Query q(&con);
+            Transaction tr(q, Transaction::Lock::Immediate, [](const QString &sql) {
+                if (sql == QLatin1String("COMMIT"))
+                    throw std::runtime_error("no commit");
+            });
+            con.exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+            QVERIFY_EXCEPTION_THROWN(tr.commit(), std::runtime_error);
+            QVERIFY(tr.open());
+        }
+        QVERIFY(!con.inTransaction());
+        QCOMPARE(anzahl(), 1);
+        // A failing BEGIN leaves nothing to roll back.
+        con.exec(QStringLiteral("BEGIN"));
+        QVERIFY_EXCEPTION_THROWN(Transaction{con}, SqlError);
+        QVERIFY(con.inTransaction());
+        con.rollback();
+        // Joined: the outer transaction decides.
+        con.exec(QStringLiteral("BEGIN"));
+        platform::sql::inTransaction(con, [&con] { con.exec(QStringLiteral("INSERT INTO t VALUES (4)")); });
+        QVERIFY(con.inTransaction());
+        con.rollback();
+        QCOMPARE(anzahl(), 1);
+    }
+
+    void cursorReadsRowByRow()
+    {
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("c.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (a integer, b text, c real, d blob)"));
+        con.exec(QStringLiteral("INSERT INTO t VALUES (1, 'äb', 0.5, x'0001'), (2, NULL, NULL, NULL)"));
+        Cursor c(con, QStringLiteral("SELECT a, b, c, d FROM t WHERE a >= :von ORDER BY a"));
+        QVERIFY(c.readOnly());
+        QCOMPARE(c.parameterCount(), 1);
+        QCOMPARE(c.parameterName(1), QStringLiteral(":von"));
+        c.bind(1, 1);
+        QCOMPARE(c.columnCount(), 4);
+        QCOMPARE(c.columnName(1), QStringLiteral("b"));
+        QVERIFY(c.next());
+        QCOMPARE(c.kind(0), Cursor::Kind::Integer);
+        QCOMPARE(c.integer(0), 1);
+        QCOMPARE(QString::fromUtf8(c.utf8(1).data(), qsizetype(c.utf8(1).size())), QStringLiteral("äb"));
+        QCOMPARE(c.real(2), 0.5);
+        QCOMPARE(c.blob(3).toByteArray(), QByteArray("\x00\x01", 2));
+        QVERIFY(c.next());
+        QCOMPARE(c.kind(1), Cursor::Kind::Null);
+        QVERIFY(!c.next());
+
+        QVERIFY_EXCEPTION_THROWN((Cursor{con, QStringLiteral("SELECT 1; SELECT 2")}), SqlError);
+        QVERIFY_EXCEPTION_THROWN((Cursor{con, QStringLiteral("SELEC 1")}), SqlError);
+        QVERIFY(!Cursor(con, QStringLiteral("DELETE FROM t")).readOnly());
+        // Closed under it: the cursor does not finalise twice.
+        Cursor offen(con, QStringLiteral("SELECT a FROM t"));
+        QVERIFY(offen.next());
+        con.close();
     }
 };
 

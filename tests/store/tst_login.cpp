@@ -1,6 +1,7 @@
 // The login check (stored logins and the cloud stand-in over loopback HTTP),
 // the stored logins, the company's cipher numbers and the stored-login picker.
 
+#include "app/ListWidgetEntries.h"
 #include "support/CloudFixture.h"
 #include "support/StoreFixture.h"
 
@@ -285,18 +286,18 @@ private slots:
 
         QListWidget lv;
         lv.addItem(QStringLiteral("old entry"));
-        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, false, 0, QString(), 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 0, QString(), 0);
         QCOMPARE(texts(lv), (QStringList{"Alpha/Anna", "Alpha/Bea", "O'Brien 100% Bau/O_K", "Zweite  Zeile/zed"}));
         QListWidgetItem *it = lv.item(2);
         QCOMPARE(it->data(Tdm::AuswahlTagRole).toInt(), 200);
         QCOMPARE(it->foreground().color(), QColor(Qt::black));
         QCOMPARE(it->data(Tdm::AuswahlDetailColorRole).value<QColor>(), QColor::fromRgba(FarbeBeschriftung));
 
-        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, false, 2, QString(), 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 2, QString(), 0);
         QCOMPARE(lv.count(), 2);
 
         // Another picker type leaves the list alone.
-        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtNone, false, 0, QString(), 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtNone, false, 0, QString(), 0);
         QCOMPARE(lv.count(), 2);
     }
 
@@ -327,7 +328,7 @@ private slots:
         storeLogin(d, 200, QStringLiteral("p"), QStringLiteral("Olaf"), QStringLiteral("x"), QStringLiteral("O'Brien"), 2);
 
         QListWidget lv;
-        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, false, 0, filter, 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 0, filter, 0);
         QCOMPARE(texts(lv), expected);
         QVERIFY(lv.updatesEnabled());
     }
@@ -341,7 +342,7 @@ private slots:
                                 "INSERT INTO MandantenLogIn (FirmaPin, UserKurz, FirmaName, MandantID) "
                                 "SELECT i, 'U', 'F' || i, i FROM n"));
         QListWidget lv;
-        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, false, 0, QString(), 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 0, QString(), 0);
         QCOMPARE(lv.count(), AuswahlMaxAnzahl);
         QCOMPARE(lv.item(0)->data(Tdm::AuswahlTagRole).toInt(), 1);
         QCOMPARE(lv.item(199)->data(Tdm::AuswahlTagRole).toInt(), 200);
@@ -566,7 +567,7 @@ private slots:
                                                          QStringLiteral("u"), firma, name, lpe, status, mandant));
 
         QListWidget lv;
-        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, true, 0, QString(), 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, true, 0, QString(), 0);
         QCOMPARE(texts(lv), (QStringList{"Zweite Firma/Ute", "Palk Haustechnik GmbH/Mia",
                                          "Palk Haustechnik GmbH/Palk"}));
         QCOMPARE(lv.item(0)->data(Tdm::AuswahlTagRole).toInt(), 1001);
@@ -579,7 +580,7 @@ private slots:
         QCOMPARE(d.LoginDatenGibFirmaPW(pin, kurz), QStringLiteral("palk"));
         QCOMPARE(d.LoginDatenGibUserPW(pin, kurz), QStringLiteral("mia"));
 
-        d.ZeigeAuswahlRefreshDaten(&lv, TAuswahlTyp::awtLogIn, true, 0, QStringLiteral("haus"), 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, true, 0, QStringLiteral("haus"), 0);
         QCOMPARE(lv.count(), 2);
     }
 };

@@ -1,5 +1,6 @@
 // Launch lookups, version numbers and the log list of the data module.
 
+#include "app/ListWidgetEntries.h"
 #include "support/StoreFixture.h"
 
 #include <QApplication>
@@ -172,12 +173,12 @@ private slots:
         QListWidget lv;
         lv.resize(400, 300);
 
-        d.LogInTempListView(QStringLiteral("hidden"), &lv, false);
+        d.LogInTempListView(QStringLiteral("hidden"), ListWidgetEntries::of(&lv), false);
         QCOMPARE(lv.count(), 0);
-        d.LogInTempListView(QStringLiteral("erste"), &lv, true);
+        d.LogInTempListView(QStringLiteral("erste"), ListWidgetEntries::of(&lv), true);
         d.LogInTempListView(QStringLiteral("zweite Zeile, lang genug um umzubrechen, lang genug um umzubrechen, "
                                            "lang genug um umzubrechen, lang genug um umzubrechen"),
-                            &lv, true);
+                            ListWidgetEntries::of(&lv), true);
         QCOMPARE(lv.count(), 2);
         static const QRegularExpression zeit(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (.*)$"));
         const auto m0 = zeit.match(lv.item(0)->text());
@@ -197,7 +198,7 @@ private slots:
         d.LogZeile(QStringLiteral("no list yet")); // nothing to write to
         auto *lv = new QListWidget;
         bool seiteSichtbar = false;
-        d.SetLogListView(lv);
+        d.SetLogListView(ListWidgetEntries::of(lv));
         d.SetLogAktivAbfrage([&] { return seiteSichtbar; });
 
         d.LogZeile(QStringLiteral("a"));

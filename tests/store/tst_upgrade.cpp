@@ -57,11 +57,16 @@ void fuelleAlteDatei(StoreFixture &f, int version)
                 cols += QStringLiteral(", SyncVersion");
                 vals += QStringLiteral(", 33");
             }
-            f.exec(QStringLiteral("INSERT INTO MandantenLogIn (%1) VALUES (%2)").arg(cols, vals),
-                   {{"P", 4770 + i}, {"FPW", QStringLiteral("firma%1").arg(i)}, {"UK", QStringLiteral("Us%1").arg(i)},
-                    {"UPW", QStringLiteral("A1B2C3%1").arg(i)}, {"FN", QStringLiteral("Firma Nr. %1").arg(i)},
-                    {"UN", QStringLiteral("Ümit %1").arg(i)}, {"M", 100 + i}, {"C1", 10 * i + 1}, {"C2", 10 * i + 2},
-                    {"C3", 10 * i + 3}});
+            // Only the columns this version has get a value.
+            QVariantMap werte{
+                {"P", 4770 + i}, {"FPW", QStringLiteral("firma%1").arg(i)}, {"UK", QStringLiteral("Us%1").arg(i)},
+                {"UPW", QStringLiteral("A1B2C3%1").arg(i)}, {"FN", QStringLiteral("Firma Nr. %1").arg(i)},
+                {"UN", QStringLiteral("Ümit %1").arg(i)}};
+            if (mitMandant)
+                werte.insert(QStringLiteral("M"), 100 + i);
+            for (int c = 1; mitCrypto && c <= 3; ++c)
+                werte.insert(QStringLiteral("C%1").arg(c), 10 * i + c);
+            f.exec(QStringLiteral("INSERT INTO MandantenLogIn (%1) VALUES (%2)").arg(cols, vals), werte);
         }
     }
     if (hatTabelle(f, QXU_Grundlagen)) {
