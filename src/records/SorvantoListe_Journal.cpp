@@ -16,6 +16,8 @@
 #include "records/FrameEditText1.h"
 
 #include <QDateTime>
+
+#include <optional>
 #include <QLabel>
 
 using platform::Field;
@@ -90,39 +92,24 @@ class JournalTransaktion {
 public:
     explicit JournalTransaktion(TSorvantoListe &f) : FHalter(f.QueryHolen())
     {
-        FCon = FHalter->connection();
-        if (!FCon)
+        Connection *con = FHalter->connection();
+        if (!con)
             throw SqlError(QStringLiteral("query without a connection"));
-        FCon->ensureOpen();
-        if (!FCon->inTransaction()) {
-            FCon->startTransaction();
-            FEigene = true;
-        }
+        con->ensureOpen();
+        // Through the holder, so BEGIN and COMMIT take their turn on the file
+        // as every statement of the window does.
+        if (!con->inTransaction())
+            FGuard.emplace(*FHalter);
     }
-    ~JournalTransaktion()
-    {
-        if (FEigene) {
-            try {
-                FCon->rollback();
-            } catch (const std::exception &e) {
-                qCWarning(lcRecords) << "journal rollback failed" << e.what();
-            }
-        }
-    }
-    JournalTransaktion(const JournalTransaktion &) = delete;
-    JournalTransaktion &operator=(const JournalTransaktion &) = delete;
     void Commit()
     {
-        if (FEigene) {
-            FCon->commit();
-            FEigene = false;
-        }
+        if (FGuard)
+            FGuard->commit();
     }
 
 private:
-    std::unique_ptr<Query> FHalter;
-    Connection *FCon = nullptr;
-    bool FEigene = false;
+    std::unique_ptr<Query> FHalter; // before FGuard: outlives it
+    std::optional<platform::sql::Transaction> FGuard;
 };
 
 QString TSorvantoListe::WertSpalte(const QString &FeldName)
