@@ -114,7 +114,7 @@ void leer()
     std::fflush(stdout);
 }
 
-// ------------------------------------------------------------ the database
+// the database
 
 struct Bestand {
     int datenZeilen = 0;
@@ -388,7 +388,7 @@ Bestand datenbankBauen(StoreFixture &store, const Optionen &o)
     return b;
 }
 
-// ------------------------------------------------------------ statements
+// statements
 
 // The statements of the screens as the fill builds them (values the user or
 // the server gives are bound). Used to see what each part of a fill costs.
@@ -827,7 +827,7 @@ void anweisungenMessen(const Optionen &o)
     con->close();
 }
 
-// ------------------------------------------------------------ the list form
+// the list form
 
 // The statements a fill runs, with the moment each starts.
 struct SpurEintrag {

@@ -87,7 +87,7 @@ void zeile(const char *fmt, ...)
     std::fflush(stdout);
 }
 
-// ------------------------------------------------------------ memory
+// memory
 
 qint64 statusKb(const char *key)
 {
@@ -110,7 +110,7 @@ bool hwmZuruecksetzen()
     return f.write("5") == 1;
 }
 
-// ------------------------------------------------------------ server seed
+// server seed
 
 void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
 {
@@ -159,7 +159,7 @@ void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
     con.commit();
 }
 
-// ------------------------------------------------------------ bare insert
+// bare insert
 
 QStringList schemaDerDatentabelle()
 {
@@ -223,7 +223,7 @@ Blank blankEinfuegen(const QString &pfad, const QStringList &ddl, int anzahl, co
     return b;
 }
 
-// ------------------------------------------------------------ the sync chain
+// the sync chain
 
 struct Ereignis {
     Clock::time_point t;
@@ -514,7 +514,7 @@ Aufteilung teileAuf(const KettenErgebnis &k)
     return a;
 }
 
-// ------------------------------------------------------------ phase probes
+// phase probes
 
 struct Phasen {
     double serverSql = 0, serverJson = 0, serverDirekt = 0, rundreise = 0, clientDecode = 0;
@@ -656,7 +656,7 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
     return ph;
 }
 
-// ------------------------------------------------------------ checks
+// checks
 
 int pruefeStichproben(const Generator &gen, int anzahl)
 {

@@ -182,7 +182,7 @@ void CloudServer::stop()
     m_running = false;
 }
 
-// ------------------------------------------------------------------ switches
+// switches
 
 void CloudServer::setBasePathDown(const QString &version, bool down)
 {
@@ -270,7 +270,7 @@ void CloudServer::delay()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// ---------------------------------------------------------- remote database
+// remote database
 
 void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response &res)
 {
@@ -389,7 +389,7 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     m_bytesSent += static_cast<qint64>(res.body.size());
 }
 
-// -------------------------------------------------------------- HTTP service
+// HTTP service
 
 void CloudServer::setUpdateVersion(const QString &version)
 {

@@ -59,7 +59,7 @@ public:
     // The version that the update info file offers; empty: no info file.
     void setUpdateVersion(const QString &version);
 
-    // ---- test switches (all may be changed while the server runs)
+    // test switches (all may be changed while the server runs)
     // A base path ("Version3b" or "Version3a") that answers 503 to everything.
     void setBasePathDown(const QString &version, bool down);
     // The body of the ping answer ("OK" by default).

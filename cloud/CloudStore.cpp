@@ -259,7 +259,7 @@ void CloudStore::createSchema()
     });
 }
 
-// ------------------------------------------------------------------ SQL access
+// SQL access
 
 // The stand-in's own statements take one map that serves a row's several
 // statements (probe, update, insert): each binds the entries its SQL names.
@@ -397,7 +397,7 @@ std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVar
     }
 }
 
-// ------------------------------------------------------------ change protocol
+// change protocol
 
 int CloudStore::processPending()
 {
@@ -547,7 +547,7 @@ void CloudStore::registerFile(const QVariantMap &file)
     }
 }
 
-// --------------------------------------------------------- companies, users
+// companies, users
 
 void CloudStore::addMandant(const MandantInfo &mi)
 {
@@ -630,7 +630,7 @@ void CloudStore::addUser(int mandantID, int userID, const QString &kurz, const Q
                    {QStringLiteral("USR_UserBO"), userBO}});
 }
 
-// ---------------------------------------------------------------- definitions
+// definitions
 
 void CloudStore::putDefinition(const QString &table, int mandantID, const QVariantMap &values)
 {
@@ -693,7 +693,7 @@ void CloudStore::removeDefinition(const QString &table, int mandantID, int key)
                {{QStringLiteral("m"), mandantID}, {QStringLiteral("k"), key}});
 }
 
-// ------------------------------------------------------------------ data rows
+// data rows
 
 TVerschluesseln CloudStore::cipher(int mandantID)
 {

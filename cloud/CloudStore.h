@@ -120,12 +120,12 @@ public:
     QList<QVariantMap> select(const QString &sql, const QVariantMap &params = {});
     int exec(const QString &sql, const QVariantMap &params = {});
 
-    // ---- the change protocol
+    // the change protocol
     // Applies every change row with EditStatus 3 and sets it to 4, and gives
     // every new file row its register row. Returns the number of changes applied.
     int processPending();
 
-    // ---- companies and users
+    // companies and users
     void addMandant(const MandantInfo &m);
     std::optional<MandantInfo> mandant(int mandantID);
     void setServerVersion(int mandantID, int version);
@@ -136,7 +136,7 @@ public:
     void addUser(int mandantID, int userID, const QString &kurz, const QString &passwordPlain,
                  const QString &userName, int berID, int userBO);
 
-    // ---- definitions (QXU_ListenDef ... QXU_ParentDef), values by column
+    // definitions (QXU_ListenDef ... QXU_ParentDef), values by column
     // name; the key column must be among them. Insert or change; raises the
     // company's definition version.
     void putDefinition(const QString &table, int mandantID, const QVariantMap &values);
@@ -144,7 +144,7 @@ public:
     static QString definitionKey(const QString &table); // "PLD_ID" for QXU_ListenDef, ...
     static QStringList definitionTables();
 
-    // ---- data rows of QXU_SyncTabelle, values by column name with texts
+    // data rows of QXU_SyncTabelle, values by column name with texts
     // plain (they are scrambled with the company's numbers here). Sortierung
     // and Header, when not given for a new row, come from the list's first
     // text field. Insert or change; returns the row's new MUTZahl.

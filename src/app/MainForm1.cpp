@@ -113,7 +113,7 @@ QProgressBar::chunk { background: #2F9FF2; border-radius: 5px; }
 
 } // namespace
 
-// ------------------------------------------------------------ style helpers
+// style helpers
 
 QString FarbeAlsText(QRgb c)
 {
@@ -136,7 +136,7 @@ void SetzeWidgetStil(QWidget *w, const QString &property, const QString &value)
     w->setStyleSheet(QStringLiteral("#") + w->objectName() + QStringLiteral(" { ") + regeln + QStringLiteral("}"));
 }
 
-// ------------------------------------------------------------------ window
+// window
 
 static void initAppResources()
 {
@@ -382,7 +382,7 @@ void TMainForm::BaueBottomBars(QVBoxLayout *outer)
     outer->addWidget(ColorBox_XBotom);
 }
 
-// ---------------------------------------------------------------- handlers
+// handlers
 
 void TMainForm::FormCreate(QObject *Sender)
 {
@@ -505,7 +505,7 @@ bool TMainForm::AppEventBehandeln(TApplicationEvent AAppEvent)
     return false;
 }
 
-// --------------------------------------------------------- virtual keyboard
+// virtual keyboard
 
 void TMainForm::FormVirtualKeyboardShown(QObject *Sender, bool KeyboardVisible, const QRect &Bounds)
 {
@@ -560,7 +560,7 @@ void TMainForm::ViewportZuruecksetzen()
     FScrollInhalt->updateGeometry();
 }
 
-// ------------------------------------------------------------- start view
+// start view
 
 QString TMainForm::AufrufArgument() const
 {
@@ -575,7 +575,7 @@ void TMainForm::SetAufrufArgument(const QString &Argument)
     FAufrufArgumentGesetzt = true;
 }
 
-// -------------------------------------------------------- background work
+// background work
 
 void TMainForm::PruefeAufLiveUpdate()
 {
@@ -583,7 +583,7 @@ void TMainForm::PruefeAufLiveUpdate()
         FLiveUpdate->PruefeAufLiveUpdate();
 }
 
-// ------------------------------------------------------------ misc. state
+// misc. state
 
 void TMainForm::QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivieren)
 {
@@ -652,7 +652,7 @@ void TMainForm::FarbenSetzen()
     SetzeWidgetStil(ColorBox_XBotom, QStringLiteral("background-color"), beschriftung);
 }
 
-// ------------------------------------------------------------- Qt events
+// Qt events
 
 void TMainForm::showEvent(QShowEvent *event)
 {

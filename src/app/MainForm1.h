@@ -47,7 +47,7 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // ---------------------------------------------------------- handlers
+    // handlers
     void FormCreate(QObject *Sender);
     void FormShow(QObject *Sender);
     void FormResize(QObject *Sender);
@@ -64,7 +64,7 @@ public:
     QRectF KBBounds() const { return FKBBounds; }
     bool NeedOffset() const { return FNeedOffset; }
 
-    // --------------------------------------------------------- start view
+    // start view
     void StarteAnsichtausAppStart();
     void HandleAufrufParameter(const QString &Parameter);
     // The first command-line argument, as FormShow sees it. Taken from the
@@ -72,8 +72,8 @@ public:
     QString AufrufArgument() const;
     void SetAufrufArgument(const QString &Argument);
 
-    // -------------------------------------------------- background work
-    // BEGIN sync section
+    // background work
+    // sync
     // Sync run control and report handlers (MainForm1_Sync.cpp). Runs and
     // the timer are registered in dm->FThreadDatenAusCloud / dm->FMeinTimer;
     // reports of a run that is no longer registered are ignored.
@@ -111,9 +111,8 @@ public:
     bool LaufStartWartet() const { return FLaufStartWartet; }
 
 public:
-    // END sync section
 
-    // BEGIN mqtt section (MainForm1_MQTT.cpp): the window creates no MQTT
+    // mqtt (MainForm1_MQTT.cpp): the window creates no MQTT
     // client; with none, these do nothing.
     bool MQTTIstVerbunden() const;
     // Stops the wrapper on a pool thread and frees it there; the window lets
@@ -122,10 +121,9 @@ public:
     // Hands the window a wrapper (nothing in the program does; tests do).
     void adoptMqttClient(TMyMQTT *Client);
     TMyMQTT *mqttClient() const { return FMQTT; }
-    // END mqtt section
     void PruefeAufLiveUpdate();
 
-    // ----------------------------------------------------- misc. state
+    // misc. state
     bool QXUSyncGesperrt() const { return FQXUSyncGesperrt; }
     void SetQXUSyncGesperrt(bool Value) { FQXUSyncGesperrt = Value; }
     bool iamPhone() const { return FiamPhone; }
@@ -138,7 +136,7 @@ public:
     // Count of launch parameters handed to HandleAufrufParameter (tests).
     int AufrufParameterAnzahl() const { return FAufrufParameterAnzahl; }
 
-    // ------------------------------------------ login (MainForm1_Login.cpp)
+    // login (MainForm1_Login.cpp)
     // Reads the last user's stored login into the login variables, the name
     // labels and the login fields; True when it is still valid.
     bool LoginDatenLesen();
@@ -194,7 +192,7 @@ public:
     QRect AuswahlLoeschButtonRect(int Zeile) const;
     void AuswahlHinweisSetzen(bool mitFilter);
 
-    // ----------------------- settings, news, privacy, log (MainForm1_Settings.cpp)
+    // settings, news, privacy, log (MainForm1_Settings.cpp)
     void EinstellungenAnzeigen(int MandantID, bool bAusAppStart);
     // Company and user name of the stored login of a tenant and the user field.
     void ZeigeLoginNamen(int MandantID);
@@ -218,7 +216,7 @@ public:
     void Label1Click(QObject *Sender);
     static const QString FrageDBzuruecksetzen;
 
-    // BEGIN launch section (MainForm1_Aufruf.cpp): the launch parameter of
+    // launch (MainForm1_Aufruf.cpp): the launch parameter of
     // the sibling apps. Its text is untrusted: anything that is not a
     // complete parameter is refused with a log line that never holds its
     // plain text.
@@ -245,9 +243,8 @@ private:
     bool FAufrufNachLoginVerbunden = false;
 
 public:
-    // END launch section
 
-    // ------------------------------------ list form host (MainForm1_ListHost.cpp)
+    // list form host (MainForm1_ListHost.cpp)
     void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);
     void QXUToolbarNewsAnzeige(QObject *Sender, bool bAnzeigen);
     // The hosted list form (dm->Fqxu), or nullptr.
@@ -266,7 +263,7 @@ public:
     void ListenformFTPDatenSetzen();
     void ListenformNeuZeichnen();
 
-    // ------------------------------------------------------------ widgets
+    // widgets
     // Top bar.
     QFrame *ToolBar1 = nullptr;
     QFrame *ColorBox_Toolbar = nullptr;

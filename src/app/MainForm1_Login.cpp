@@ -128,7 +128,7 @@ private:
 
 using namespace form_widgets;
 
-// ----------------------------------------------------------- picker page
+// picker page
 
 QWidget *TMainForm::BaueAuswahlSeite()
 {
@@ -245,7 +245,7 @@ void TMainForm::VerbindeLoginSeiten()
             AbgesichertSlot("Button_auswahlAbbruchClick", [this] { Button_auswahlAbbruchClick(Button_auswahlAbbruch); }));
 }
 
-// ------------------------------------------------------------- start view
+// start view
 
 bool TMainForm::LoginDatenLesen()
 {
@@ -339,7 +339,7 @@ void TMainForm::StarteAnsichtausAppStart()
     ToolBar_Settings->setVisible(TabControl1->ActiveTab() == TabItem_Settings);
 }
 
-// ------------------------------------------------------------------ login
+// login
 
 void TMainForm::btn_EinloggenClick(QObject *Sender)
 {
@@ -579,7 +579,7 @@ void TMainForm::LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int 
     QXUstarteAnsicht(0, 0, 0, true);
 }
 
-// --------------------------------------------------------- login picker
+// login picker
 
 void TMainForm::Button_LoginAuswahlClick(QObject *Sender)
 {

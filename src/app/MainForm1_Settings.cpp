@@ -105,7 +105,7 @@ private:
 
 using namespace form_widgets;
 
-// ------------------------------------------------------------ the pages
+// the pages
 
 QWidget *TMainForm::BaueSettingsSeite()
 {
@@ -438,7 +438,7 @@ void TMainForm::VerbindeSettingsSeiten()
         bild->installEventFilter(new TBildKlick(bild, AbgesichertSlot("Image2Click", [this, bild] { Image2Click(bild); })));
 }
 
-// ------------------------------------------------------------ settings page
+// settings page
 
 void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
 {
@@ -584,7 +584,7 @@ void TMainForm::Button_NeuLadenClick(QObject *Sender)
     });
 }
 
-// ----------------------------------------------------- privacy and news
+// privacy and news
 
 void TMainForm::Button1Click(QObject *Sender)
 {
@@ -636,7 +636,7 @@ void TMainForm::TabControl1Change()
         Button_RetourOben->setVisible(AufruferAppAktiv());
 }
 
-// ------------------------------------------------------------------ log
+// log
 
 void TMainForm::Label_SorvantoClick(QObject *Sender)
 {
@@ -665,7 +665,7 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
     Item->setSizeHint(QSize(breite, 10 + hoehe + 10));
 }
 
-// ------------------------------------------------------------ web site
+// web site
 
 void TMainForm::Image2Click(QObject *Sender)
 {

@@ -58,7 +58,7 @@ bool editFensterOffen()
 
 } // namespace
 
-// ------------------------------------------------------------ TSyncBegleiter
+// TSyncBegleiter
 
 class TMainForm::TSyncBegleiter : public QObject {
 public:
@@ -160,7 +160,7 @@ TMainForm::TSyncBegleiter *TMainForm::SyncBegleiter()
     return FSyncBegleiter;
 }
 
-// ------------------------------------------------------------------ the run
+// the run
 
 void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
 {
@@ -312,7 +312,7 @@ void TMainForm::LaufOhneAbschlussVergessen(QObject *Lauf)
         ThreadMeinTimerStarten();
 }
 
-// ---------------------------------------------------------------- the timer
+// the timer
 
 void TMainForm::ThreadMeinTimerStarten()
 {
@@ -381,7 +381,7 @@ void TMainForm::MeinTimerCallback()
     }
 }
 
-// ------------------------------------------------------------------ reports
+// reports
 
 void TMainForm::GetThreadFortschritt(QObject *Sender, const QString &sFortschritt)
 {
@@ -499,7 +499,7 @@ void TMainForm::ZeigeAnzahlDateienUpload(int iAnzahl)
     Label_AnzahlDateienUpload->setText(QString::number(iAnzahl) + QStringLiteral(" Fotos"));
 }
 
-// -------------------------------------------------------- list form hooks
+// list form hooks
 // Called only while a list form is hosted (dm->Fqxu); the list form parts
 // are in MainForm1_ListHost.cpp.
 

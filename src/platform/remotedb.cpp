@@ -95,7 +95,7 @@ QJsonObject post(const http::Request &req, const QString &url, const QJsonObject
 
 } // namespace
 
-// ------------------------------------------------------------------ Database
+// Database
 
 void Database::connect()
 {
@@ -110,7 +110,7 @@ void Database::connect()
     m_connected = true;
 }
 
-// --------------------------------------------------------------------- Query
+// Query
 
 void Query::setSql(const QString &sql)
 {

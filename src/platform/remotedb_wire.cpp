@@ -207,7 +207,7 @@ QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vect
                        {QStringLiteral("rowsAffected"), rowsAffected}};
 }
 
-// ------------------------------------------------------------ answer reader
+// answer reader
 //
 // A page answer is several megabytes of JSON; building a QJsonDocument and
 // then turning its values into QVariants cost about as much as the server's

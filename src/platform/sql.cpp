@@ -67,7 +67,7 @@ bool SqlError::isBusy() const
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// ---------------------------------------------------------------- Connection
+// Connection
 
 Connection::Connection(QString database) : m_database(std::move(database)) {}
 
@@ -179,7 +179,7 @@ QString Connection::lastError() const
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
 }
 
-// --------------------------------------------------------------------- Query
+// Query
 
 namespace {
 
@@ -522,7 +522,7 @@ Field Query::fields(int index) const
     return m_result.field(index);
 }
 
-// ---------------------------------------------------------------- parameters
+// parameters
 
 namespace {
 bool identifierChar(QChar c)
@@ -573,7 +573,7 @@ QStringList parameterNames(const QString &sql)
     return names;
 }
 
-// --------------------------------------------------------------- Transaction
+// Transaction
 
 Transaction::Transaction(Query &query, Lock lock, StatementHook hook) : m_query(&query), m_hook(std::move(hook))
 {
@@ -621,7 +621,7 @@ void Transaction::rollback()
         c->rollback();
 }
 
-// -------------------------------------------------------------------- Cursor
+// Cursor
 
 Cursor::Cursor(Connection &connection, const QString &sql) : m_connection(connection)
 {
@@ -731,7 +731,7 @@ QByteArrayView Cursor::blob(int column) const
     return QByteArrayView(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, column));
 }
 
-// ------------------------------------------------------------- case folding
+// case folding
 
 QString sqliteUpper(const QString &s)
 {

@@ -115,7 +115,7 @@ void TListenModell::GeometrieGeaendert()
     emit layoutChanged();
 }
 
-// ------------------------------------------------------------- TListenDelegate
+// TListenDelegate
 
 namespace {
 QFont pixelFont(int px, bool fett = false)

@@ -59,7 +59,7 @@ TSorvantoListe::~TSorvantoListe()
     delete FContainerWache.data();
 }
 
-// ---------------------------------------------------------------- properties
+// properties
 
 void TSorvantoListe::SetTableListen(const QString &v)
 {
@@ -141,7 +141,7 @@ void TSorvantoListe::ToolbarNewsAnzeigen(bool bAnzeigen)
         QXUToolbarNewsAnzeige(this, bAnzeigen);
 }
 
-// ------------------------------------------------------------ query factory
+// query factory
 
 std::unique_ptr<Query> TSorvantoListe::QueryHolen()
 {
@@ -204,7 +204,7 @@ bool TSorvantoListe::IstDatenSpalte(const QString &Spalte)
     return false;
 }
 
-// ------------------------------------------------------------ mouse, resize
+// mouse, resize
 
 bool TSorvantoListe::eventFilter(QObject *obj, QEvent *ev)
 {

@@ -75,7 +75,7 @@ public:
     explicit TSorvantoListe(QObject *AOwner = nullptr);
     ~TSorvantoListe() override;
 
-    // ------------------------------------------------------------ tables
+    // tables
     const QString &TableListen() const { return FTableListen; }
     // Probes the table for its optional columns (search text, extra and colour column).
     void SetTableListen(const QString &v);
@@ -83,13 +83,13 @@ public:
         TableDateien;
     int TableUserBerID = 0;
 
-    // ---------------------------------------------------- company and user
+    // company and user
     int MandantID = 0;
     QString MandantPIN;
     int UserLPE_ID = 0;
     QString UserKurz;
 
-    // ---------------------------------------------------------- position
+    // position
     int StartListenID() const { return FStartListenID; }
     int StartObjektID() const { return FStartObjektID; }
     int StartParentID() const { return FStartParentID; }
@@ -104,7 +104,7 @@ public:
     int SubID = 0;
     bool bListenAnsicht = false;
 
-    // -------------------------------------------------- behaviour and look
+    // behaviour and look
     QString ZusaetzlicherSQLFilter;
     int MaxListenEintraege = 0;
     bool ZeigeAlleListen = true;
@@ -127,12 +127,12 @@ public:
     void Setqxu_ColorButtonText(QRgb v);
     QRgb qxu_ColorGelb = 0;
 
-    // ------------------------------------------------------------ rights
+    // rights
     bool bBerechtigtInsert = false;
     bool bBerechtigtEdit = false;
     bool bBerechtigtDelete = false;
 
-    // ------------------------------------- action button, end of display
+    // action button, end of display
     bool showAktionsbutton = false;
     QString AktionsbuttonText;
     QRgb AktionsButtonTextColor = 0;
@@ -140,7 +140,7 @@ public:
     bool bBeimBeendenLayoutFreigeben = false;
     TQXUAnzeigeBeendet QXUAnzeigeBeendet;
 
-    // ------------------------------------------- files, photos and FTP
+    // files, photos and FTP
     QString QXUDateienPfad;
     int BildGroesseMax() const { return FBildGroesseMax; }
     // Also the size limit of both photo actions.
@@ -163,7 +163,7 @@ public:
     // Largest width and height of a picture the photo actions hand back.
     int FotoAktionMaxGroesse() const { return FFotoMax; }
 
-    // ---------------------------------------- database access, callbacks
+    // database access, callbacks
     TFDQueryGet FDQueryGet;
     TQXUGibListenEbene QXUGibListenEbene;
     TQXUReagiereAufEditieren QXUReagiereAufEditSpeichern;
@@ -173,7 +173,7 @@ public:
     TQXUToolbarNewsAnzeige QXUToolbarNewsAnzeige;
     TQXUSetzeIgnoreAppEvent QXUSetzeIgnoreAppEvent;
 
-    // ------------------------------------------------- public operations
+    // public operations
     void StarteDatenanzeige(int LinksItemIndex, bool bNurRechts);
     void ResetAufAnfang();
     void ResetDokumenteAnzeige();
@@ -188,12 +188,12 @@ public:
     std::unique_ptr<platform::sql::Query> QueryHolen();
     bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
 
-    // ------------------------------------------------ navigation (4.102)
+    // navigation (4.102)
     TListenPosCollection &LPC() { return FLPC; }
     void Button_RetourClick();
     void ListenEbeneZurueck();
 
-    // ---------------------------------------- items and lookups (4.103)
+    // items and lookups (4.103)
     void ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem);
     int TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const;
     QRgb FarbeAusCode(const QString &Code) const;
@@ -211,13 +211,13 @@ public:
     // the data table; anything else counts as no column.
     bool IstDatenSpalte(const QString &Spalte);
 
-    // ------------------------------------------- clicks and text (4.104)
+    // clicks and text (4.104)
     void ListView_RechtsItemClick(int Index);
     void ListView_LinksItemClick(int Index);
     void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
     TForm_Textanzeige *Textanzeige() const { return FTextanzeige; }
 
-    // ------------------------------------------- sort and search (4.105)
+    // sort and search (4.105)
     int SortierungLesen(int PLD_ID);
     void SortierungAnzeigen(int PLD_ID);
     void SortierungSpeichern(int PLD_ID, int Wert);
@@ -247,7 +247,7 @@ public:
     static const QString &SortierIndexName();
     bool SortierIndexVorhanden();
 
-    // --------------------------------------------------------- widgets
+    // widgets
     QWidget *ContainerLayout = nullptr;
     QStackedWidget *TabControl1 = nullptr;
     QWidget *TabItem_QXU = nullptr, *TabItem_EditVSB = nullptr, *TabItem_Auswahl = nullptr, *TabItem_LEER = nullptr,
@@ -303,7 +303,7 @@ public:
     // Test hook: runs before every query of a fill; it may throw.
     std::function<void(const QString &Sql)> FVorAbfrage;
 
-    // BEGIN periphery section: field actions (SorvantoListe_Aktionen.cpp),
+    // periphery: field actions (SorvantoListe_Aktionen.cpp),
     // list functions (SorvantoListe_Funktionen.cpp), barcode scanners
     // (also SorvantoListe_Funktionen.cpp).
 public:
@@ -356,9 +356,8 @@ private:
     int FFunktionListe = 0, FFunktionObjekt = 0, FFunktionSub = 0;
 
 public:
-    // END periphery section
 
-    // ------------------------------- record files: photos, signatures, documents
+    // record files: photos, signatures, documents
 public:
     // Photos. This platform has no camera: the camera action ends as a
     // cancelled one does. The library is a picture file chosen through the
@@ -424,7 +423,7 @@ private:
     QWidget *FDateienWebBrowserLayout = nullptr; // nothing embeds a document view
     std::shared_ptr<TMeldeWache> FWache;
     QSet<QString> FSignaturAbrufe;
-    // ------------------------------------------------------ end of record files
+    // end of record files
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -506,7 +505,7 @@ private:
     QPointer<QWidget> FContainerWache; // ContainerLayout, also while a host holds it
     int FFuellListe = -1; // list of the detail being filled, for its decimal places
 
-    // ------------------------------------ edit journal, editor, selection
+    // edit journal, editor, selection
     // (SorvantoListe_Journal.cpp, SorvantoListe_Edit.cpp, SorvantoListe_Auswahl.cpp)
 public:
     // Outcome of a journal act: done, refused because the record is no

@@ -28,7 +28,7 @@ constexpr qint64 FortschrittEinheit = 10240;
 
 } // namespace
 
-// ------------------------------------------------------------------ helpers
+// helpers
 
 std::shared_ptr<TMeldeWache> TSorvantoListe::Wache()
 {
@@ -90,7 +90,7 @@ bool TSorvantoListe::JpegSchreiben(const QImage &Bild, const QString &Pfad, QStr
     return true;
 }
 
-// ------------------------------------------------------------- file table
+// file table
 
 QString TSorvantoListe::ZeitstempelText(const QDateTime &Zeit)
 {
@@ -141,7 +141,7 @@ bool TSorvantoListe::DateiEintragen(const QString &Anzeigename, const QString &D
     }
 }
 
-// ------------------------------------------------------------------ photos
+// photos
 
 void TSorvantoListe::Button_FotoClick()
 {
@@ -219,7 +219,7 @@ bool TSorvantoListe::DateienSpeichereJPG(const QImage &Image)
     return true;
 }
 
-// --------------------------------------------------------------- documents
+// documents
 
 void TSorvantoListe::DateiOeffnen(const QString &Pfad)
 {

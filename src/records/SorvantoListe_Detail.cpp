@@ -219,7 +219,7 @@ void TSorvantoListe::DetailFuellen(TFill &f)
     untenAnzeigen();
 }
 
-// ------------------------------------------------------------- child lists
+// child lists
 
 void TSorvantoListe::KindListenFuellen(TFill &f, const Query &rec)
 {
@@ -354,7 +354,7 @@ bool TSorvantoListe::KindEintragZeigen(const TFill &f, int C, int IstInsert, int
     }
 }
 
-// --------------------------------------------------------- signature section
+// signature section
 
 QString TSorvantoListe::UnterschriftenPfad() const
 {
@@ -415,7 +415,7 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
     ImageButtonUnterschrift->hide();
 }
 
-// --------------------------------------------------------- documents section
+// documents section
 
 void TSorvantoListe::DokumenteAbschnitt(TFill &f)
 {

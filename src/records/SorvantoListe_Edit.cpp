@@ -36,7 +36,7 @@ QString zahl(int i)
 }
 } // namespace
 
-// ------------------------------------------------------------ the buttons
+// the buttons
 
 void TSorvantoListe::Button_EditClick()
 {
@@ -178,7 +178,7 @@ void TSorvantoListe::VertScrollBoxStatusMelden(bool bAktivieren)
         QXUVertScrollBoxStatus(this, bAktivieren);
 }
 
-// -------------------------------------------------------------- the frames
+// the frames
 
 void TSorvantoListe::EditFramesErzeugen(QScrollArea *Box)
 {
@@ -312,7 +312,7 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
     l->insertWidget(l->count() - 1, frame);
 }
 
-// ---------------------------------------------------------------- deleting
+// deleting
 
 void TSorvantoListe::Button_DeleteClick()
 {

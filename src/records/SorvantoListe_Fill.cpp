@@ -22,7 +22,7 @@ QString zahl(int i)
 }
 } // namespace
 
-// --------------------------------------------------------------- StarteDatenanzeige
+// StarteDatenanzeige
 
 void TSorvantoListe::StarteDatenanzeige(int LinksItemIndex, bool bNurRechts)
 {
@@ -112,7 +112,7 @@ void TSorvantoListe::LinkeEbeneErmitteln(int &PLD, int &OBJ, int &SUB, int &PAR,
     }
 }
 
-// ------------------------------------------------------------- the fill frame
+// the fill frame
 
 void TSorvantoListe::ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, int PAR, bool bLA,
                                   bool bIstParentDefEintrag)
@@ -235,7 +235,7 @@ void setzeTitel(QLabel *label, QFrame *bar, const QString &titel)
 }
 } // namespace
 
-// --------------------------------------------------------------- list of lists
+// list of lists
 
 void TSorvantoListe::ListenDerListenFuellen(TFill &f)
 {
@@ -294,7 +294,7 @@ bool TSorvantoListe::ListeErlaubt(int PLD)
     return !q->eof();
 }
 
-// -------------------------------------------------- shared preparation
+// shared preparation
 
 void TSorvantoListe::VorbereitungFuellen(TFill &f)
 {
@@ -399,7 +399,7 @@ QString TSorvantoListe::FarbFeldSpalteLesen(int PLD)
     return FFeldExist_PLD_FarbeFeld ? DefinitionsSpalteLesen(QStringLiteral("PLD_FarbeFeld"), PLD) : QString();
 }
 
-// ----------------------------------------------------------- records screen
+// records screen
 
 bool TSorvantoListe::NeueEintraegeVorhanden(int PLD, int PAR)
 {

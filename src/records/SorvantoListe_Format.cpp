@@ -46,7 +46,7 @@ QDateTime alsDatum(const QVariant &v)
 }
 } // namespace
 
-// ------------------------------------------------------------ layout rule
+// layout rule
 
 int TSorvantoListe::TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const
 {
@@ -122,7 +122,7 @@ QRgb TSorvantoListe::FarbeAusCode(const QString &Code) const
     return QXUStyleBookVorhanden ? 0xFF49534B : 0xFF000000;
 }
 
-// -------------------------------------------------------- value formatting
+// value formatting
 
 void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int PFD_Key, const QString &FeldName,
                                          QString &Ergebnis)
@@ -214,7 +214,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
     }
 }
 
-// ------------------------------------------------------- definition lookups
+// definition lookups
 
 int TSorvantoListe::DezimalStellenLesen(int PLD_ID, int PFD_Key)
 {

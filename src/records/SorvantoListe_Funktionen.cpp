@@ -89,7 +89,7 @@ void TSorvantoListe::VerbindeFunktionenUndScanner()
     connect(Image_ScanBarcodeAuswahl, &QToolButton::clicked, this, [this] { Image_ScanBarcodeAuswahlClick(); });
 }
 
-// ------------------------------------------------------------------ drawer
+// drawer
 
 void TSorvantoListe::Button_FunktionenClick()
 {
@@ -172,7 +172,7 @@ void TSorvantoListe::ListView_FunktionenItemClick(int Index)
     Funktionen_StartFunktion(id);
 }
 
-// ------------------------------------------------------ question and row
+// question and row
 
 void TSorvantoListe::Funktionen_StartFunktion(int id)
 {
@@ -233,7 +233,7 @@ void TSorvantoListe::FunktionAusfuehren(bool bJa)
         QXUReagiereAufEditSpeichern(this);
 }
 
-// ----------------------------------------------------------------- scanners
+// scanners
 
 void TSorvantoListe::Image_ScanBarcodeUebersichtClick()
 {

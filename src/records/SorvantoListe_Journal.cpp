@@ -121,7 +121,7 @@ QString TSorvantoListe::WertSpalte(const QString &FeldName)
     return {};
 }
 
-// ------------------------------------------------------------ creating a row
+// creating a row
 
 QUuid TSorvantoListe::EditZeileAnlegen(bool bNeu)
 {
@@ -203,7 +203,7 @@ QUuid TSorvantoListe::EditZeileAnlegen(bool bNeu)
     return guid;
 }
 
-// -------------------------------------------------------------- one value
+// one value
 
 bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
                                            bool WertIstNULL)
@@ -294,7 +294,7 @@ bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldN
     }
 }
 
-// ------------------------------------------------------------------ saving
+// saving
 
 bool TSorvantoListe::EditSpeichern()
 {
@@ -336,7 +336,7 @@ bool TSorvantoListe::EditSpeichern()
     }
 }
 
-// -------------------------------------------------------------- cancelling
+// cancelling
 
 void TSorvantoListe::EditAbbrechen()
 {
@@ -357,7 +357,7 @@ void TSorvantoListe::EditAbbrechen()
         QXUReagiereAufEditCancel();
 }
 
-// ------------------------------------------------- rows finished at once
+// rows finished at once
 
 TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int TypSql, bool bDatensatzEntfernen,
                                                                           QUuid &Guid)

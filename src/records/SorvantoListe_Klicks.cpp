@@ -23,7 +23,7 @@ int alsZahl(const QString &s)
 }
 } // namespace
 
-// ------------------------------------------------------------------ back
+// back
 
 void TSorvantoListe::ListenEbeneZurueck()
 {
@@ -106,7 +106,7 @@ void TSorvantoListe::ResetDokumenteAnzeige()
     ZeigeTab(TabItem_QXU);
 }
 
-// ---------------------------------------------------------- right list
+// right list
 
 void TSorvantoListe::ListView_RechtsItemClick(int Index)
 {
@@ -232,7 +232,7 @@ void TSorvantoListe::ListView_RechtsItemClick(int Index)
     FeldAktionAusfuehren(item.Text1, art);
 }
 
-// ----------------------------------------------------------- left list
+// left list
 
 void TSorvantoListe::ListView_LinksItemClick(int Index)
 {
@@ -330,7 +330,7 @@ void TSorvantoListe::ListView_LinksItemClick(int Index)
     StarteDatenanzeige(Index, false);
 }
 
-// -------------------------------------------------------- text window
+// text window
 
 void TSorvantoListe::ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt)
 {

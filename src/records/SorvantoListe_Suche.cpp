@@ -20,7 +20,7 @@ QString zahl(int i)
 }
 } // namespace
 
-// ------------------------------------------------------------------- sort
+// sort
 
 int TSorvantoListe::SortierungLesen(int PLD_ID)
 {
@@ -94,7 +94,7 @@ void TSorvantoListe::Button_sortierungClick()
     StarteDatenanzeige(-1, false);
 }
 
-// ------------------------------------------------------------ search text
+// search text
 
 QString TSorvantoListe::SuchtextLesen(int PLD_ID)
 {
@@ -216,7 +216,7 @@ void TSorvantoListe::SucheAusfuehren()
     FSeitLetzterSuche.start();
 }
 
-// -------------------------------------------------------- search condition
+// search condition
 
 TSorvantoListe::TSuchFilter TSorvantoListe::SuchFilterSQL(const QString &S, const QString &Z)
 {

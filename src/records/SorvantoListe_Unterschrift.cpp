@@ -32,7 +32,7 @@ QString ohneRand(const QString &s)
 
 } // namespace
 
-// ------------------------------------------------------------------ names
+// names
 
 QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime &Zeit) const
 {
@@ -40,7 +40,7 @@ QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime
            + QLatin1Char('_') + (AlsSuchmaske ? QStringLiteral("*") : ZeitstempelText(Zeit)) + QStringLiteral(".jpg");
 }
 
-// ----------------------------------------------------------- the pad
+// the pad
 
 void TSorvantoListe::ImageButtonUnterschriftClick()
 {
@@ -102,7 +102,7 @@ void TSorvantoListe::UnterschriftLayoutFreigeben(bool bSpeichern)
     }
 }
 
-// --------------------------------------------------------- save and cancel
+// save and cancel
 
 void TSorvantoListe::UnterschriftAbbrechen(QObject *Sender)
 {
@@ -164,7 +164,7 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     StarteDatenanzeige(-1, false);
 }
 
-// ------------------------------------------------------ list definition
+// list definition
 
 bool TSorvantoListe::SignSQLVorhanden(int PLD)
 {
@@ -205,7 +205,7 @@ bool TSorvantoListe::UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Date
     }
 }
 
-// ------------------------------------------------------ fetching a picture
+// fetching a picture
 
 void TSorvantoListe::TaskDownloadFilesVonFTP(const QString &CloudName)
 {

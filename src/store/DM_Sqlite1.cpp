@@ -24,7 +24,7 @@ bool laufWartet(const TMeineFDConnection *c)
 constexpr int kAnfrageBlickMs = 5;
 }
 
-// ------------------------------------------------------- TMeineFDConnection
+// TMeineFDConnection
 
 TMeineFDConnection::TMeineFDConnection(const QString &database) : Connection(database) {}
 
@@ -63,7 +63,7 @@ void TMeineFDConnection::close()
     Connection::close();
 }
 
-// ------------------------------------------------------------ TMeineFDQuery
+// TMeineFDQuery
 
 std::unique_ptr<TMeineFDQuery> TMeineFDQuery::getInstance()
 {
@@ -119,7 +119,7 @@ bool TMeineFDQuery::WarteBisSQLiteFrei()
     }
 }
 
-// --------------------------------------------------------------- TDM_Sqlite
+// TDM_Sqlite
 
 TDM_Sqlite::TDM_Sqlite(QObject *parent) : QObject(parent)
 {

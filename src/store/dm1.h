@@ -26,7 +26,7 @@
 
 class SQLiteTurnMarks;
 
-// ------------------------------------------------------------- constants
+// constants
 
 inline const QString QXU_ListenDef = QStringLiteral("QXU_ListenDef");
 inline const QString QXU_FelderDef = QStringLiteral("QXU_FelderDef");
@@ -116,7 +116,7 @@ inline const QString User_Anmeldung_OK = QStringLiteral("User_Anmeldung_OK");
 
 enum class TAuswahlTyp { awtNone, awtLogIn };
 
-// ------------------------------------------------------------ unit state
+// unit state
 // Main thread only.
 
 extern int LoginMandantID;
@@ -139,7 +139,7 @@ extern QRgb FarbeHintergrund, FarbeSchriftTop, FarbeBeschriftung, FarbeGelb, Far
 // Resets the unit state to its initial values (program start; tests).
 void ResetDm1UnitState();
 
-// ------------------------------------------------------------------- Tdm
+// Tdm
 
 class Tdm : public QObject, public TFTPKontoEigenschaften {
     Q_OBJECT
@@ -178,7 +178,7 @@ public:
 
     // --- schema creation and upgrade (dm1_Schema.cpp)
     void SQLiteDB_Erstellen();
-    // BEGIN schema section
+    // schema
     // Brings the file only up to version bisVersion (at most DBVersionSoll);
     // tests build files of older versions with it.
     void SQLiteDB_Erstellen(int bisVersion);
@@ -189,10 +189,9 @@ public:
     // step number (0 for the start and the end) and the statement's text; it
     // may throw to make that statement fail.
     void (*FSchemaVorAnweisung)(int Schritt, const QString &Anweisung) = nullptr;
-    // END schema section
 
     // --- key/value stores (dm1_Stores.cpp)
-    // BEGIN stores section
+    // stores
     // Device store INTERNAL: errors are not caught (SqlError reaches the caller).
     int InternalLeseINT(const QString &keyname, int standard);
     QString InternalLeseTXT(const QString &keyname, const QString &standard);
@@ -215,19 +214,17 @@ public:
     int Grundlagen99995INT(int MandantID, const QString &keyname, int standard);
     QString Grundlagen99995TXT(int MandantID, const QString &keyname, const QString &standard);
     bool Grundlagen99995Bool(int MandantID, const QString &keyname, bool standard);
-    // END stores section
 
     // --- text cipher wrappers (dm1_Crypto.cpp)
-    // BEGIN crypto section
+    // crypto
     // Text cipher with the built-in standard keys; static because they touch
     // no state (callable from any thread).
     static QString cryptoStandart(const QString &s, bool verschluesseln);
     static QString CryptoVerschluessleStandart(const QString &s);
     static QString CryptoEntschluessleStandart(const QString &s);
-    // END crypto section
 
     // --- login check and stored logins (dm1_Login.cpp)
-    // BEGIN login section
+    // login
     // Item data of the stored-login picker: the item text (Qt::DisplayRole,
     // company name) is in black; the detail is the user short name, drawn in
     // the caption colour; the tag is the company PIN.
@@ -307,10 +304,9 @@ public:
     void ZeigeAuswahlRefreshDaten(EntryList *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,
                                   const QString &Filter, int Pro_ID);
     static QString entferneZeilenumbruch(const QString &s);
-    // END login section
 
     // --- permission lookups (dm1_Berechtigung.cpp)
-    // BEGIN permission section
+    // permission
     // The user's permission group; 0 when no user matches the short name
     // (any case) and the plain password (exactly).
     int BerechtigungGibBerID(int MandantID, const QString &LPE_kurz, const QString &USR_UserPW);
@@ -326,10 +322,9 @@ public:
     bool BerechtigungGibDelete(int MandantID, int BERID);
     bool BerechtigungGibScanAktivListe(int MandantID, int BERID);
     bool BerechtigungGibScanAktivAuswahl(int MandantID, int BERID);
-    // END permission section
 
     // --- company file folders and database reset (dm1_Dateien.cpp)
-    // BEGIN files section
+    // files
     // <documents>/TARN_Files/Mandant_<LoginFirmaPin>, created when missing.
     QString GetDateienPfad();
     // Deletes the plain files of the company's "Unterschriften" and
@@ -339,10 +334,9 @@ public:
     void EditDeleteFromEditTempTables();
     // Makes the next sync run of the PIN's company reload everything.
     void DBzuruecksetzen(int FirmaPin);
-    // END files section
 
     // --- document FTP account (dm1_FTP.cpp)
-    // BEGIN ftp section
+    // ftp
     // The default document FTP account's password, port and root folder.
     static inline const QString FTPStandardKennwort = QStringLiteral("Tq7Wm2Kx@vnde41PR");
     static inline const QString FTPStandardPort = QStringLiteral("21");
@@ -350,10 +344,9 @@ public:
     // Fills the FTP_ properties for the company LoginMandantID from its
     // settings rows: its own server, or the built-in default account.
     void DokumenteSetFTPDaten();
-    // END ftp section
 
     // --- launch lookups, version numbers, log list (dm1_Start.cpp)
-    // BEGIN start section
+    // start
     // The fields of a program file's version resource.
     struct TEXEVersionData {
         QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
@@ -393,7 +386,6 @@ private:
     std::function<bool()> FLogAktivAbfrage;
 
 public:
-    // END start section
 
 private:
 };

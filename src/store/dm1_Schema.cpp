@@ -261,7 +261,7 @@ public:
         tr.commit();
     }
 
-    // ---- what the file holds
+    // what the file holds
 
     bool objektDa(const QString &typ, const QString &name)
     {
@@ -299,7 +299,7 @@ public:
         return false;
     }
 
-    // ---- guarded building blocks
+    // guarded building blocks
 
     void erstelle(const Tabelle &t, int n = -1, const QString &key = {})
     {
@@ -394,7 +394,7 @@ public:
     std::unique_ptr<TMeineFDQuery> m_q;
 };
 
-// ------------------------------------------------------------ the data moves
+// the data moves
 
 // Step 11: every stored login is checked once more, which stores it again
 // with its company key when the server accepts it. The check is handed the
@@ -511,7 +511,7 @@ void syncWerteZuruecksetzen(Leiter &L)
     }
 }
 
-// ------------------------------------------------------------- the steps
+// the steps
 
 struct Schritt {
     int nr;

@@ -116,7 +116,7 @@ bool TMyMQTT::SendData(const QString &sData)
     return true;
 }
 
-// ------------------------------------------------ network thread callbacks
+// network thread callbacks
 
 void TMyMQTT::MQTTConnected(mosquitto *m, void *self, int rc)
 {

@@ -41,7 +41,7 @@ constexpr int kAbgabeMaxMs = 150;
 
 } // namespace
 
-// ------------------------------------------------------------------ queries
+// queries
 
 TDatenAusCloudThread::TMeineFDQuery::TMeineFDQuery(TDatenAusCloudThread *run)
     : platform::sql::Query(run->Fcon_sqlite.get()), FRun(run)
@@ -160,7 +160,7 @@ std::unique_ptr<TDatenAusCloudThread::TRemoteDataset> TDatenAusCloudThread::GibR
     return std::make_unique<TRemoteDataset>(this);
 }
 
-// ------------------------------------------------------------- construction
+// construction
 
 TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connection> FDConnClone, TSyncStart Start)
     : QThread(nullptr)
@@ -258,7 +258,7 @@ bool TDatenAusCloudThread::IstSichererDateiname(const QString &Name)
     return !Name.contains(QLatin1String(".."));
 }
 
-// --------------------------------------------------------------- date texts
+// date texts
 
 QString TDatenAusCloudThread::DatumAlsText(const QDateTime &dt)
 {
@@ -270,7 +270,7 @@ QDateTime TDatenAusCloudThread::TextAlsDatum(const QString &s, const QDateTime &
     return platform::dateTimeFromSqlText(s, standard);
 }
 
-// ------------------------------------------------------------------ reports
+// reports
 
 void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
 {
@@ -383,7 +383,7 @@ void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
         QMetaObject::invokeMethod(receiver, [cb, n] { cb(n); }, Qt::QueuedConnection);
 }
 
-// ---------------------------------------------------------- store accessors
+// store accessors
 
 KeyValueStores TDatenAusCloudThread::Speicher()
 {
@@ -488,7 +488,7 @@ void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntVa
     }
 }
 
-// --------------------------------------------------------- server connection
+// server connection
 
 bool TDatenAusCloudThread::RemoteDBVerbinden()
 {
@@ -587,7 +587,7 @@ void TDatenAusCloudThread::ServerVersionLaden()
     }
 }
 
-// -------------------------------------------------------------------- run
+// run
 
 void TDatenAusCloudThread::run()
 {
@@ -736,7 +736,7 @@ void TDatenAusCloudThread::LaufAbschliessen(int V)
     SendeStatus();
 }
 
-// ------------------------------------------------------ definition download
+// definition download
 
 struct TDatenAusCloudThread::TDefTabelle {
     QString Tabelle;
@@ -990,7 +990,7 @@ void TDatenAusCloudThread::ParentDefLaden()
                      false});
 }
 
-// ------------------------------------------------------------ data download
+// data download
 
 qint64 TDatenAusCloudThread::GibLastSyncTimeStamp()
 {

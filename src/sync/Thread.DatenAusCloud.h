@@ -75,7 +75,7 @@ public:
     static constexpr int kSeitenGroesse = 2000;
     static constexpr int kRestartNachZeilen = 10000;
 
-    // ------------------------------------------------------------ queries
+    // queries
     // The run's own query class: every instance counts itself on the run;
     // when the last one is freed the run closes its connection at once, so
     // the main thread gets its turn on the exclusively locked file. While
@@ -115,7 +115,7 @@ public:
         TDatenAusCloudThread *FRun;
     };
 
-    // ------------------------------------------------------- construction
+    // construction
     // Arguments in the order of the main window's call. FDConnClone is a
     // closed clone of the shared connection; the run owns it. ReportReceiver
     // is the object (in the main thread) in whose thread the reports run;
@@ -126,13 +126,13 @@ public:
                                                                 TSyncStart Start);
     ~TDatenAusCloudThread() override;
 
-    // ---------------------------------------------------------- termination
+    // termination
     // Thread-safe. Every later step returns at once; a report the run is
     // waiting on is given up.
     void Terminate();
     bool Terminated() const { return FTerminated.load(); }
 
-    // ----------------------------------------------------------- properties
+    // properties
     // Set before start(); bSQLiteGesperrt / bSQLiteInVerwendung come from
     // SQLiteTurnMarks (written by the main-thread connection).
     bool bAniIndikatorAusblenden() const { return FbAniIndikatorAusblenden; }
@@ -165,7 +165,7 @@ public:
     // separator or drive colon, not "." or "..", no control character.
     static bool IstSichererDateiname(const QString &Name);
 
-    // ------------------------------------------------------- date texts
+    // date texts
     static QString DatumAlsText(const QDateTime &dt);
     static QDateTime TextAlsDatum(const QString &s, const QDateTime &standard);
 
@@ -176,7 +176,7 @@ public:
     // The operations below run on the run's own thread only. They are public
     // so that tests can drive single steps on a run that was not started.
 
-    // ---------------------------------------------------- server connection
+    // server connection
     bool RemoteDBVerbinden();
     void WarteAufRemoteDB();
     QString GibSparkleURL();
@@ -184,13 +184,13 @@ public:
     void ServerVersionLaden();
     void Execute();
 
-    // ------------------------------------------------------------- reports
+    // reports
     void SendeStatus();
     void SendeFortschritt();
     void DateienFTPSendSynchronice();
     void DateienFTPSendAnzahlSynchronice();
 
-    // ------------------------------------------------------- store access
+    // store access
     std::unique_ptr<TMeineFDQuery> GibQuery();
     std::unique_ptr<TRemoteDataset> GibRemoteDataset();
     int AnzahlQueries() const { return FAnzahlQueries; }
@@ -216,7 +216,7 @@ public:
     QString InternalLeseTXT(const QString &keyname, const QString &standard);
     void InternalSchreibeINT(const QString &keyname, int IntValue);
 
-    // ------------------------------------------------ definition download
+    // definition download
     void ListenDefLaden();
     void FelderDefLaden();
     void FilterDefLaden();
@@ -226,7 +226,7 @@ public:
     void UserFilterLaden();
     void ParentDefLaden();
 
-    // ---------------------------------------------------- data download
+    // data download
     void SyncTabelleLaden();
     struct TDownloadStand;
     void DownloadVorbereiten(TDownloadStand &st);
@@ -243,7 +243,7 @@ public:
     qint64 GibLastSyncTimeStamp();
     void LastSyncTimeStampSpeichern(qint64 V);
 
-    // BEGIN upload section
+    // upload
     // Edit upload (Thread.DatenAusCloud_Upload.cpp): the run's own company's
     // finished journal rows go up once each; a change whose insert failed
     // stays pending and is looked up by its GUID before it is sent again.
@@ -262,10 +262,9 @@ public:
     // that the register or a row of the file table names.
     void DateienAufraeumen();
     void DateienUploadsBereinigen();
-    // END upload section
 
 public:
-    // --------------------------------------------------------------- fields
+    // fields
     std::unique_ptr<platform::sql::Connection> Fcon_sqlite;
     int FMandantPIN = 0;
     QString FMandantKennwort;

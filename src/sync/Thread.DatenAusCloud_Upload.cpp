@@ -58,7 +58,7 @@ struct DateiZeile {
 
 } // namespace
 
-// ------------------------------------------------------------- edit upload
+// edit upload
 
 void TDatenAusCloudThread::EditDatenHochladen()
 {
@@ -68,7 +68,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
     upload.VerarbeiteteQuittieren();
 }
 
-// ------------------------------------------------------------- file upload
+// file upload
 
 namespace {
 
@@ -351,7 +351,7 @@ bool TDatenAusCloudThread::FTPWork(qint64 AWorkCount)
     return true;
 }
 
-// ------------------------------------------------------------- clean-ups
+// clean-ups
 
 void TDatenAusCloudThread::DateienAufraeumen()
 {

@@ -20,7 +20,7 @@ QSet<TFTPDownload *> g_laufende; // every download thread not yet freed
 
 } // namespace
 
-// ------------------------------------------------------------- TMeldeWache
+// TMeldeWache
 
 bool TMeldeWache::Senden(std::function<void()> Aufruf)
 {
@@ -40,7 +40,7 @@ void TMeldeWache::Abmelden()
     FEmpfaenger = nullptr;
 }
 
-// ------------------------------------------------------------ TFTPDownload
+// TFTPDownload
 
 TFTPDownload *TFTPDownload::CreateFTP(const QString &FileNameOnServer, const QString &ZielPfad,
                                       const QString &ZielFileName, const TNotifyFTPDownload &NotifyThread,

@@ -192,7 +192,7 @@ private slots:
         fx.reset();
     }
 
-    // ------------------------------------------------------------- photos
+    // photos
 
     // A library picture is stored as JPEG under the list, record and time,
     // scaled down only when larger than the limit, flattened onto white,
@@ -316,7 +316,7 @@ private slots:
         QVERIFY(rufe.isEmpty());
     }
 
-    // --------------------------------------------------------- signatures
+    // signatures
 
     // Signing: the pad opens below the list, saving stores the picture under
     // the list, record and time, registers it as a signature and (with a
@@ -469,7 +469,7 @@ private slots:
         QVERIFY(!f->ModellRechts()->Eintrag(zeileArt(f->ModellRechts(), "-2000")).Bild.isNull());
     }
 
-    // ---------------------------------------------------------- documents
+    // documents
 
     // A local copy opens at once, without any connection (the port is dead).
     void dokumentLokal()

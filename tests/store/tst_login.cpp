@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(d.GibLPE_IDvonUser(12, QStringLiteral("JÖRG"), QStringLiteral("PW")), 0);
     }
 
-    // ---- against the cloud stand-in
+    // against the cloud stand-in
 
     void serverLoginIsStoredAndWorksOffline()
     {

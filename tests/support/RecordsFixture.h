@@ -35,7 +35,7 @@ public:
 
     StoreFixture &store() { return *m_store; }
 
-    // ---- definitions
+    // definitions
     void liste(int mandant, int pld, const QString &name, const ListenDef &d = {});
     void feld(int mandant, int key, int pld, const QString &bez, const QString &feldName, int reihenfolge, int typ,
               const QString &farbe = QStringLiteral("S"), int dez = 2, int nurEdit = 0);
@@ -46,7 +46,7 @@ public:
     void filter(int mandant, int pfiId, int pld, const QString &sql);
     void gruppenFilter(int mandant, int id, int berId, int pld, int pfiId);
 
-    // ---- data rows
+    // data rows
     void datensatz(int mandant, int pld, int obj, const QString &sortierung, const QVariantMap &werte = {},
                    int par = 0, int sub = 0);
     // n records "<prefix> 001" .. in list pld, OBJ_ID from objStart.

@@ -50,7 +50,7 @@ public:
     std::vector<int> anzahlMeldungen();
     void meldungenLeeren();
 
-    // ---- the edit journal as the list form writes it
+    // the edit journal as the list form writes it
     // A copy of an existing record (status 1, TYPSQL 2), one changed value,
     // then finished (status 2). The GUID is bound as a GUID value. Answers it.
     QUuid journalAendern(int mandantID, int pldID, int objID, const QString &feld, const QVariant &wert,

@@ -451,7 +451,7 @@ private slots:
         pruefeEndzustand(MM);
     }
 
-    // ------------------------------------------------------------- faults
+    // faults
 
     void hostWegUndWieder()
     {
