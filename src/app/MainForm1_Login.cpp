@@ -566,6 +566,7 @@ void TMainForm::LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int 
         dm->DateienDeleteAllFiles();
         dm->DateienDeleteQxuDateien();
         Switch_DateienLoeschen->setChecked(false);
+        qCInfo(lcLogin) << "clean-up at login: journal, change and file rows removed";
     }
 
     // The run takes the document FTP account as it stands: that of this company.

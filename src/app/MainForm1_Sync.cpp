@@ -249,6 +249,7 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
         SyncBegleiter()->Aufnehmen(run, [run] { run->Terminate(); });
 
         dm->FThreadDatenAusCloud = run;
+        qCInfo(lcSync) << "sync run starts" << (SyncIstRestart ? "(restart)" : "");
         run->start();
         dm->LogZeile(QStringLiteral("ThreadDatenAusCloud gestartet "));
     } catch (const std::exception &e) {

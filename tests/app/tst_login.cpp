@@ -3,6 +3,7 @@
 // connection closed.
 
 #include "support/CloudFixture.h"
+#include "support/LogCapture.h"
 #include "support/MainFormFixture.h"
 #include "support/StummerHost.h"
 
@@ -489,9 +490,25 @@ private slots:
         f->Switch_DateienLoeschen->setChecked(true);
         LoginVonAufruferApp = vonAufrufer;
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+        LogCapture log;
         einloggen(f);
         QVERIFY(LoginIstAngemeldet);
         QVERIFY(!LoginVonAufruferApp);
+
+        // The clean-up empties what the run reads: it comes before the run starts.
+        int aufgeraeumt = -1, laufStart = -1;
+        const QList<LogCapture::Line> zeilen = log.lines();
+        for (int i = 0; i < zeilen.size(); ++i) {
+            if (aufgeraeumt < 0 && zeilen[i].text.contains(QLatin1String("clean-up at login")))
+                aufgeraeumt = i;
+            if (laufStart < 0 && zeilen[i].text.contains(QLatin1String("sync run starts")))
+                laufStart = i;
+        }
+        QVERIFY(laufStart >= 0);
+        if (vonAufrufer)
+            QCOMPARE(aufgeraeumt, -1);
+        else
+            QVERIFY2(aufgeraeumt >= 0 && aufgeraeumt < laufStart, qPrintable(log.all()));
 
         const int rest = fx.store().value(QStringLiteral("select (select count(*) from QXU_SyncTabelleEDIT) + "
                                                          "(select count(*) from QXU_Aenderungen) + "
