@@ -3,13 +3,18 @@
 // flight on the server must not be overtaken by a new run that finds
 // nothing yet and inserts the change a second time.
 
+#include "app/LiveUpdate.h"
 #include "app/MainForm1.h"
 #include "app/TabControl.h"
 #include "support/CloudFixture.h"
 #include "support/StoreFixture.h"
+#include "support/TestDialogs.h"
+#include "store/DM_Sqlite1.h"
 #include "sync/Thread.DatenAusCloud.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -82,6 +87,44 @@ private slots:
         m_store.reset();
         m_cloud.reset();
         ResetDm1UnitState();
+    }
+
+    // Handing over to the updater ends the program in order: the run (held
+    // on the server) and the timer are stopped and the database is let go
+    // before the updater starts and the program is asked to quit.
+    void updaterBeendetGeordnet()
+    {
+        aufbauen();
+        cloud::CloudServer &server = m_cloud->server();
+        server.holdStatementsContaining(QStringLiteral("QXU_ListenDef"));
+        m_f->ThreadDatenAusCloudStarten(false);
+        QPointer<TDatenAusCloudThread> alt = lauf();
+        QVERIFY(alt);
+        QTRY_VERIFY_WITH_TIMEOUT(server.heldCount() >= 1, 20000);
+
+        QTemporaryDir ordner;
+        const QString marke = ordner.filePath(QStringLiteral("gestartet"));
+        QFile u(ordner.filePath(LiveUpdate::UpdaterDateiName));
+        QVERIFY(u.open(QIODevice::WriteOnly));
+        u.write("#!/bin/sh\ntouch '" + marke.toUtf8() + "'\n");
+        u.close();
+        QVERIFY(u.setPermissions(u.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+        auto *lu = m_f->findChild<LiveUpdate *>();
+        QVERIFY(lu);
+        lu->setProgrammOrdner(ordner.path());
+        TestDialogs dlg;
+        dlg.antwort = true;
+
+        lu->Button_UpdateVerfuegbarClick();
+
+        // All of it happened before the click returned.
+        QVERIFY(!dm->FThreadDatenAusCloud);
+        QVERIFY(!dm->FMeinTimer);
+        QVERIFY(!TMeineFDConnection::getInstance()->connected());
+        QVERIFY(dlg.meldungen.isEmpty());
+        server.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(!alt, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marke), 10000);
     }
 
     // The login road terminates the run and starts the next one while the
