@@ -18,6 +18,11 @@ TFrameEditBasis::TFrameEditBasis(int Hoehe, int RandRechts, int AbstandEingabe, 
     // take the box's width.
     setFixedHeight(Hoehe);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A host's style may give line edits a larger padding and minimum height
+    // than the frame's design height leaves room for: the frame's own rules
+    // win over inherited ones, so the input is never cut off.
+    setStyleSheet(QStringLiteral("QLineEdit { padding: 1px 6px; min-height: 0px; border-radius: 4px; }"
+                                 "QLineEdit:focus { padding: 0px 5px; }"));
     FInhalt->setContentsMargins(16, 8, RandRechts, 4);
     FInhalt->setSpacing(AbstandEingabe);
 
