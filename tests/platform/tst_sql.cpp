@@ -246,6 +246,7 @@ private slots:
             con.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
             throw std::runtime_error("stop");
         } catch (const std::runtime_error &) {
+            // expected: the guard rolls back on the way out, checked below
         }
         QVERIFY(!con.inTransaction());
         QCOMPARE(anzahl(), 1);
