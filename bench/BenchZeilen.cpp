@@ -1,4 +1,5 @@
 #include "BenchZeilen.h"
+#include "tables/Spalten.h"
 
 #include <QDateTime>
 
@@ -11,17 +12,7 @@ namespace bench {
 
 const QStringList &datenSpalten()
 {
-    static const QStringList s = [] {
-        QStringList l{"MandantID", "PLD_ID", "OBJ_ID", "PAR_ID", "Sortierung", "Header"};
-        for (int i = 1; i <= 20; ++i)
-            l << QStringLiteral("Text%1").arg(i);
-        for (int i = 1; i <= 10; ++i)
-            l << QStringLiteral("Zahl%1").arg(i);
-        for (int i = 1; i <= 3; ++i)
-            l << QStringLiteral("Datum%1").arg(i);
-        l << "Memo1" << "Memo2" << "FlagGeloescht" << "SUB_ID";
-        return l;
-    }();
+    static const QStringList s = tables::syncTabelle().namen();
     return s;
 }
 

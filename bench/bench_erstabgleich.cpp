@@ -21,7 +21,7 @@
 #include "platform/remotedb_wire.h"
 #include "platform/sql.h"
 #include "store/DM_Sqlite1.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"

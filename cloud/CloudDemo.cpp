@@ -2,7 +2,7 @@
 
 #include "CloudStore.h"
 
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QDate>
 #include <QLatin1String>

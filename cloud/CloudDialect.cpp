@@ -1,6 +1,6 @@
 #include "CloudDialect.h"
 
-#include "store/SyncTabelle.h"
+#include "tables/SyncTabelle.h"
 
 #include <QRegularExpression>
 #include <QStringList>

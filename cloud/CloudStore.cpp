@@ -5,7 +5,8 @@
 
 #include "platform/field.h"
 #include "platform/logging.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/Spalten.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QHash>
 #include <QSet>
@@ -73,26 +74,28 @@ const DefTable *defTable(const QString &name)
     return nullptr;
 }
 
+// The data row's columns that travel scrambled.
 QStringList textColumns()
 {
-    QStringList c{QStringLiteral("Sortierung"), QStringLiteral("Header")};
-    for (int i = 1; i <= 20; ++i)
-        c << QStringLiteral("Text%1").arg(i);
-    c << QStringLiteral("Memo1") << QStringLiteral("Memo2");
+    QStringList c;
+    for (const tables::Spalte &s : tables::syncTabelle().spalten)
+        if (s.verschluesselt)
+            c << s.name;
     return c;
 }
 
 // The value columns that a change row carries to its data row.
 QStringList changeValueColumns()
 {
+    return tables::wertSpaltenNamen();
+}
+
+// The value columns with their declared types, for CREATE TABLE.
+QStringList valueColumnDefs()
+{
     QStringList c;
-    for (int i = 1; i <= 20; ++i)
-        c << QStringLiteral("Text%1").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        c << QStringLiteral("Zahl%1").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        c << QStringLiteral("Datum%1").arg(i);
-    c << QStringLiteral("Memo1") << QStringLiteral("Memo2");
+    for (const tables::Spalte &s : tables::wertSpalten())
+        c << s.name + u' ' + s.def;
     return c;
 }
 
@@ -102,11 +105,7 @@ const QHash<QString, QString> &dataColumns()
     static const QHash<QString, QString> cols = [] {
         QHash<QString, QString> h;
         QStringList all{QStringLiteral("PAR_ID"), QStringLiteral("FlagGeloescht")};
-        all << textColumns();
-        for (int i = 1; i <= 10; ++i)
-            all << QStringLiteral("Zahl%1").arg(i);
-        for (int i = 1; i <= 3; ++i)
-            all << QStringLiteral("Datum%1").arg(i);
+        all << textColumns() << tables::wertSpaltenNamen();
         for (const QString &c : all)
             h.insert(c.toLower(), c);
         return h;
@@ -197,14 +196,8 @@ void CloudStore::createSchema()
                          QStringLiteral("OBJ_ID integer not null default 0"),
                          QStringLiteral("PAR_ID integer not null default 0"),
                          QStringLiteral("Sortierung text default ''"), QStringLiteral("Header text")};
-    for (int i = 1; i <= 20; ++i)
-        dataCols << QStringLiteral("Text%1 text").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        dataCols << QStringLiteral("Zahl%1 float").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        dataCols << QStringLiteral("Datum%1 datetime").arg(i);
-    dataCols << QStringLiteral("Memo1 text") << QStringLiteral("Memo2 text")
-             << QStringLiteral("FlagGeloescht integer default 0") << QStringLiteral("SUB_ID integer not null default 0")
+    dataCols << valueColumnDefs();
+    dataCols << QStringLiteral("FlagGeloescht integer default 0") << QStringLiteral("SUB_ID integer not null default 0")
              << QStringLiteral("MUTZahl integer");
     ddl << QStringLiteral("CREATE TABLE IF NOT EXISTS QXU_SyncTabelle (%1)").arg(dataCols.join(QStringLiteral(", ")));
     ddl << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS QXU_SyncTabelle_key ON QXU_SyncTabelle "
@@ -228,14 +221,8 @@ void CloudStore::createSchema()
                            QStringLiteral("GUIDEintrag text"), QStringLiteral("PLD_ID integer not null default 0"),
                            QStringLiteral("OBJ_ID integer not null default 0"),
                            QStringLiteral("PAR_ID integer not null default 0")};
-    for (int i = 1; i <= 20; ++i)
-        changeCols << QStringLiteral("Text%1 text").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        changeCols << QStringLiteral("Zahl%1 float").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        changeCols << QStringLiteral("Datum%1 datetime").arg(i);
-    changeCols << QStringLiteral("Memo1 text") << QStringLiteral("Memo2 text")
-               << QStringLiteral("EditStatus integer not null default 0")
+    changeCols << valueColumnDefs();
+    changeCols << QStringLiteral("EditStatus integer not null default 0")
                << QStringLiteral("UserLPE_ID integer not null default 0")
                << QStringLiteral("TYPSQL integer not null default 0") << QStringLiteral("MUTTimeStamp datetime")
                << QStringLiteral("SUB_ID integer not null default 0") << QStringLiteral("Verarbeitet datetime")

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "records/FrameEditBasis.h"
 #include "records/FrameEditText1.h"
+#include "tables/Spalten.h"
 
 #include <QDateTime>
 
@@ -37,22 +38,10 @@ QString guidText(const QUuid &g)
     return g.toString(QUuid::WithBraces).toUpper();
 }
 
-// The value columns of a record in table order: Text1..Text20, Zahl1..Zahl10,
-// Datum1..Datum3, Memo1, Memo2.
+// The value columns of a record in table order.
 const QStringList &wertSpalten()
 {
-    static const QStringList s = [] {
-        QStringList l;
-        for (int i = 1; i <= 20; ++i)
-            l << QStringLiteral("Text%1").arg(i);
-        for (int i = 1; i <= 10; ++i)
-            l << QStringLiteral("Zahl%1").arg(i);
-        for (int i = 1; i <= 3; ++i)
-            l << QStringLiteral("Datum%1").arg(i);
-        l << QStringLiteral("Memo1") << QStringLiteral("Memo2");
-        return l;
-    }();
-    return s;
+    return tables::wertSpaltenNamen();
 }
 
 // A stored value re-typed by its column: texts as text, numbers as floats,

@@ -3,7 +3,7 @@
 
 #include "store/dm1.h"
 
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 
 QString Tdm::cryptoStandart(const QString &s, bool verschluesseln)
 {

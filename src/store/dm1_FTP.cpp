@@ -2,7 +2,7 @@
 // settings rows, or the built-in default account.
 
 #include "platform/config.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
 void Tdm::DokumenteSetFTPDaten()

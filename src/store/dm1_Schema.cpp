@@ -13,6 +13,7 @@
 #include "store/dm1.h"
 
 #include "platform/logging.h"
+#include "tables/Spalten.h"
 
 #include <functional>
 
@@ -20,35 +21,10 @@ namespace {
 
 using platform::sql::SqlError;
 
-struct Spalte {
-    QString name;
-    QString def; // declared type and constraints, as in CREATE TABLE
-};
-
-struct Tabelle {
-    QString name;
-    QList<Spalte> spalten;
-    QString schluessel; // columns of the table's key constraint; empty: none
-};
-
-Spalte sp(const char *name, const char *def)
-{
-    return {QString::fromLatin1(name), QString::fromLatin1(def)};
-}
-
-// Text1..Text20, Zahl1..Zahl10, Datum1..Datum3, Memo1, Memo2.
-QList<Spalte> wertSpalten()
-{
-    QList<Spalte> s;
-    for (int i = 1; i <= 20; ++i)
-        s << Spalte{QStringLiteral("Text%1").arg(i), QStringLiteral("text")};
-    for (int i = 1; i <= 10; ++i)
-        s << Spalte{QStringLiteral("Zahl%1").arg(i), QStringLiteral("float")};
-    for (int i = 1; i <= 3; ++i)
-        s << Spalte{QStringLiteral("Datum%1").arg(i), QStringLiteral("datetime")};
-    s << sp("Memo1", "text") << sp("Memo2", "text");
-    return s;
-}
+using tables::sp;
+using tables::Spalte;
+using tables::Tabelle;
+using tables::wertSpalten;
 
 const char *const NN0 = "integer not null default 0";
 
@@ -109,12 +85,7 @@ struct Schema {
                       sp("PAR_FeldBezChild", "nvarchar(20)")},
                      QStringLiteral("MandantID, PAR_ID")};
 
-        SyncTabelle = {QXU_SyncTabelle,
-                       {sp("MandantID", NN0), sp("PLD_ID", NN0), sp("OBJ_ID", NN0), sp("PAR_ID", NN0),
-                        sp("Sortierung", "text default ''"), sp("Header", "text")},
-                       QStringLiteral("MandantID, PLD_ID, OBJ_ID, SUB_ID")};
-        SyncTabelle.spalten << wertSpalten() << sp("FlagGeloescht", "bit default 0")
-                            << sp("SUB_ID", "int not null default 0");
+        SyncTabelle = tables::syncTabelle();
 
         SyncTabelleEDIT = {QXU_SyncTabelleEDIT,
                            {sp("MandantID", NN0), sp("PLD_ID", NN0), sp("OBJ_ID", NN0), sp("PAR_ID", NN0),

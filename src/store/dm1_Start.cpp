@@ -3,7 +3,7 @@
 
 #include "platform/logging.h"
 #include "platform/os.h"
-#include "store/SyncTabelle.h"
+#include "tables/SyncTabelle.h"
 #include "store/dm1.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,11 @@
 
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
-#include "store/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 #include "sync/SyncFehler.h"
 #include "sync/Thread.DatenAusCloud.h"
+#include "tables/Spalten.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QUuid>
 
@@ -19,38 +20,6 @@ namespace {
 
 // A journal row whose write found the file locked is tried this often.
 constexpr int kZeilenVersuche = 5;
-
-// The value columns that journal, local change table and server change table share.
-const QStringList &textSpalten()
-{
-    static const QStringList s = [] {
-        QStringList l;
-        for (int i = 1; i <= 20; ++i)
-            l << QStringLiteral("Text%1").arg(i);
-        return l;
-    }();
-    return s;
-}
-const QStringList &zahlSpalten()
-{
-    static const QStringList s = [] {
-        QStringList l;
-        for (int i = 1; i <= 10; ++i)
-            l << QStringLiteral("Zahl%1").arg(i);
-        return l;
-    }();
-    return s;
-}
-const QStringList &datumSpalten()
-{
-    static const QStringList s{QStringLiteral("Datum1"), QStringLiteral("Datum2"), QStringLiteral("Datum3")};
-    return s;
-}
-const QStringList &memoSpalten()
-{
-    static const QStringList s{QStringLiteral("Memo1"), QStringLiteral("Memo2")};
-    return s;
-}
 
 QVariant zahlOderNull(const platform::Field &f)
 {
@@ -68,6 +37,19 @@ QVariant datumOderNull(const platform::Field &f)
 QVariant textOderNull(const platform::Field &f)
 {
     return f.isNull() ? QVariant() : QVariant(f.asString());
+}
+
+// A value column's cell as its kind binds it; NULL stays NULL.
+QVariant wertOderNull(const platform::Field &f, tables::Art art)
+{
+    switch (art) {
+    case tables::Art::Zahl:
+        return zahlOderNull(f);
+    case tables::Art::Datum:
+        return datumOderNull(f);
+    default:
+        return textOderNull(f);
+    }
 }
 
 QVariant verschluesseltOderNull(const platform::Field &f, const TVerschluesseln &c)
@@ -113,7 +95,7 @@ const QString &journalEinfuegen()
     static const QString sql = [] {
         QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
                             QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
-        spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
+        spalten << tables::wertSpaltenNamen();
         spalten << QStringLiteral("MUTTimeStamp") << QStringLiteral("EditStatus") << QStringLiteral("LPE_ID")
                 << QStringLiteral("TYPSQL") << QStringLiteral("SUB_ID");
         return einfuegeSql(QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen, spalten,
@@ -129,7 +111,7 @@ const QString &serverEinfuegen()
         QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"),
                             QStringLiteral("GUIDEintrag"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
                             QStringLiteral("PAR_ID")};
-        spalten << textSpalten() << zahlSpalten() << datumSpalten() << memoSpalten();
+        spalten << tables::wertSpaltenNamen();
         spalten << QStringLiteral("EditStatus") << QStringLiteral("UserLPE_ID") << QStringLiteral("TYPSQL")
                 << QStringLiteral("MUTTimeStamp") << QStringLiteral("SUB_ID");
         return einfuegeSql(QStringLiteral("INSERT into ") + QXU_Aenderungen, spalten,
@@ -241,14 +223,9 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
     q->setParam(QStringLiteral("PAT_GUID"), guid);
     for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID", "LPE_ID", "TYPSQL", "SUB_ID"})
         q->setParam(QLatin1String(c), edit.fieldByName(QLatin1String(c)).asInteger());
-    for (const QString &c : textSpalten())
-        q->setParam(c, verschluesseltOderNull(edit.fieldByName(c), cipher));
-    for (const QString &c : zahlSpalten())
-        q->setParam(c, zahlOderNull(edit.fieldByName(c)));
-    for (const QString &c : datumSpalten())
-        q->setParam(c, datumOderNull(edit.fieldByName(c)));
-    for (const QString &c : memoSpalten())
-        q->setParam(c, verschluesseltOderNull(edit.fieldByName(c), cipher));
+    for (const tables::Spalte &s : tables::wertSpalten())
+        q->setParam(s.name, s.verschluesselt ? verschluesseltOderNull(edit.fieldByName(s.name), cipher)
+                                             : wertOderNull(edit.fieldByName(s.name), s.art));
     q->setParam(QStringLiteral("MUTTimeStamp"), datumOderNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
     q->execSql();
 
@@ -312,14 +289,8 @@ TEditUpload::TOffen TEditUpload::OffeneAenderung(platform::sql::Query &a)
     w.emplace_back(QStringLiteral("GUIDEintrag"), o.guid);
     for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID"})
         w.emplace_back(QLatin1String(c), a.fieldByName(QLatin1String(c)).asInteger());
-    for (const QString &c : textSpalten())
-        w.emplace_back(c, textOderNull(a.fieldByName(c)));
-    for (const QString &c : zahlSpalten())
-        w.emplace_back(c, zahlOderNull(a.fieldByName(c)));
-    for (const QString &c : datumSpalten())
-        w.emplace_back(c, datumOderNull(a.fieldByName(c)));
-    for (const QString &c : memoSpalten())
-        w.emplace_back(c, textOderNull(a.fieldByName(c)));
+    for (const tables::Spalte &s : tables::wertSpalten())
+        w.emplace_back(s.name, wertOderNull(a.fieldByName(s.name), s.art));
     w.emplace_back(QStringLiteral("LPE_ID"), a.fieldByName(QStringLiteral("LPE_ID")).asInteger());
     w.emplace_back(QStringLiteral("TYPSQL"), a.fieldByName(QStringLiteral("TYPSQL")).asInteger());
     w.emplace_back(QStringLiteral("MUTTimeStamp"), datumOderNull(a.fieldByName(QStringLiteral("MUTTimeStamp"))));

@@ -2,7 +2,8 @@
 
 #include "platform/field.h"
 #include "platform/remotedb.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/Spalten.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,31 +17,24 @@ namespace {
 
 constexpr int kListeGrundlagen = 99995;
 
-// What a column's cell becomes before it is bound.
-enum class Wandlung { Ganzzahl, Text, Zahl, Datum, Wahrheitswert };
+using tables::Art;
 
-// Positions 0..42 of the insert: the four ids, 22 texts, ten numbers, three
-// dates, two texts, the deletion flag and SUB_ID.
-constexpr std::array<Wandlung, kSyncSpaltenAnzahl> kWandlungen = [] {
-    std::array<Wandlung, kSyncSpaltenAnzahl> a{};
-    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i) {
-        if (i < 4)
-            a[i] = Wandlung::Ganzzahl;
-        else if (i < 26)
-            a[i] = Wandlung::Text;
-        else if (i < 36)
-            a[i] = Wandlung::Zahl;
-        else if (i < 39)
-            a[i] = Wandlung::Datum;
-        else if (i < 41)
-            a[i] = Wandlung::Text;
-        else if (i == 41)
-            a[i] = Wandlung::Wahrheitswert;
-        else
-            a[i] = Wandlung::Ganzzahl;
-    }
+// What each position of the insert becomes before it is bound, in the data
+// table's column order: the page carries the cells at the same positions.
+const std::array<Art, kSyncSpaltenAnzahl> &arten()
+{
+    static const std::array<Art, kSyncSpaltenAnzahl> a = [] {
+        const QList<tables::Spalte> &spalten = tables::syncTabelle().spalten;
+        if (static_cast<size_t>(spalten.size()) != kSyncSpaltenAnzahl)
+            qFatal("the data table has %d columns, the page converter expects %d", static_cast<int>(spalten.size()),
+                   static_cast<int>(kSyncSpaltenAnzahl));
+        std::array<Art, kSyncSpaltenAnzahl> r{};
+        for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
+            r[i] = spalten[static_cast<qsizetype>(i)].art;
+        return r;
+    }();
     return a;
-}();
+}
 
 QVariant textOderNull(const platform::Field &f, const TVerschluesseln &c)
 {
@@ -91,19 +85,19 @@ QVariant datumOderNull(const platform::Field &f)
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
-QVariant wandle(Wandlung w, const QVariant &zelle, const TVerschluesseln &cipher)
+QVariant wandle(Art w, const QVariant &zelle, const TVerschluesseln &cipher)
 {
     const platform::Field f(QString(), zelle);
     switch (w) {
-    case Wandlung::Ganzzahl:
+    case Art::Ganzzahl:
         return f.asInteger();
-    case Wandlung::Text:
+    case Art::Text:
         return textOderNull(f, cipher);
-    case Wandlung::Zahl:
+    case Art::Zahl:
         return floatOderNull(f);
-    case Wandlung::Datum:
+    case Art::Datum:
         return datumOderNull(f);
-    case Wandlung::Wahrheitswert:
+    case Art::Wahrheitswert:
         return f.asBoolean();
     }
     return QVariant();
@@ -112,10 +106,11 @@ QVariant wandle(Wandlung w, const QVariant &zelle, const TVerschluesseln &cipher
 void wandleZeilen(TSyncSeite &s, size_t von, size_t bis, int c1, int c2, int c3)
 {
     const TVerschluesseln cipher(c1, c2, c3, false);
+    const std::array<Art, kSyncSpaltenAnzahl> &a = arten();
     for (size_t k = von; k < bis; ++k) {
         auto &w = s.werte[k];
         for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-            w[i] = wandle(kWandlungen[i], w[i], cipher);
+            w[i] = wandle(a[i], w[i], cipher);
     }
 }
 

@@ -8,8 +8,8 @@
 #include "platform/http.h"
 #include "platform/logging.h"
 #include "store/KeyValueStores.h"
-#include "store/SyncTabelle.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/SyncTabelle.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/logging.h"
-#include "store/SyncTabelle.h"
+#include "tables/SyncTabelle.h"
 #include "store/dm1.h"
 #include "sync/SyncFehler.h"
 #include "sync/SyncSeite.h"

@@ -13,7 +13,7 @@
 #include "platform/ftp.h"
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // plain text never reaches a log.
 
 #include "records/SorvantoListe.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 #include "support/CloudFixture.h"
 #include "support/LogCapture.h"

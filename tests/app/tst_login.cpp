@@ -8,7 +8,7 @@
 #include "support/StummerHost.h"
 
 #include "app/ToggleSwitch.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <QLabel>

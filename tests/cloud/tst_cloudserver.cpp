@@ -7,7 +7,8 @@
 #include "platform/config.h"
 #include "platform/http.h"
 #include "platform/remotedb.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
+#include "tables/Spalten.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -50,13 +51,7 @@ QString changeInsertSql()
 {
     QStringList cols{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"), QStringLiteral("GUIDEintrag"),
                      QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
-    for (int i = 1; i <= 20; ++i)
-        cols << QStringLiteral("Text%1").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        cols << QStringLiteral("Zahl%1").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        cols << QStringLiteral("Datum%1").arg(i);
-    cols << QStringLiteral("Memo1") << QStringLiteral("Memo2");
+    cols << tables::wertSpaltenNamen();
     QStringList params;
     for (const QString &c : cols)
         params << u':' + c;
@@ -87,14 +82,8 @@ void sendChange(Database &db, const QString &guid, int typ, int pld, int obj, co
                   {QStringLiteral("LPE_ID"), 101},       {QStringLiteral("TYPSQL"), typ},
                   {QStringLiteral("MUTTimeStamp"), QDateTime::currentDateTime()},
                   {QStringLiteral("SUB_ID"), 0}};
-    for (int i = 1; i <= 20; ++i)
-        p.insert(QStringLiteral("Text%1").arg(i), QVariant());
-    for (int i = 1; i <= 10; ++i)
-        p.insert(QStringLiteral("Zahl%1").arg(i), QVariant());
-    for (int i = 1; i <= 3; ++i)
-        p.insert(QStringLiteral("Datum%1").arg(i), QVariant());
-    p.insert(QStringLiteral("Memo1"), QVariant());
-    p.insert(QStringLiteral("Memo2"), QVariant());
+    for (const QString &c : tables::wertSpaltenNamen())
+        p.insert(c, QVariant());
     for (auto it = plainValues.begin(); it != plainValues.end(); ++it) {
         const bool text = it.key().startsWith(QLatin1String("Text")) || it.key().startsWith(QLatin1String("Memo"));
         p.insert(it.key(), text && it.value().isValid() ? QVariant(c.Verschluesseln(it.value().toString()))

@@ -1,7 +1,7 @@
 // Permission lookups on the mirrored user and group tables.
 
 #include "support/StoreFixture.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QtTest>
 

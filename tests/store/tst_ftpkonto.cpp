@@ -1,7 +1,7 @@
 // The document FTP account read from the company settings rows.
 
 #include "support/StoreFixture.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // The text cipher: known answers worked out by hand, round trips, bad input.
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 #include "records/FrameEditBasis.h"
 #include "records/ListenModell.h"
 #include "store/DM_Sqlite1.h"
+#include "tables/Spalten.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -97,15 +98,7 @@ void aufbauen(RecordsFixture &fx)
 
 QStringList wertSpalten()
 {
-    QStringList l;
-    for (int i = 1; i <= 20; ++i)
-        l << QStringLiteral("Text%1").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        l << QStringLiteral("Zahl%1").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        l << QStringLiteral("Datum%1").arg(i);
-    l << QStringLiteral("Memo1") << QStringLiteral("Memo2");
-    return l;
+    return tables::wertSpaltenNamen();
 }
 
 QList<TFrameEditBasis *> frames(TSorvantoListe *f)

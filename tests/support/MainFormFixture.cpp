@@ -1,7 +1,7 @@
 #include "support/MainFormFixture.h"
 
 #include "app/TabControl.h"
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 #include "support/CloudFixture.h"
 #include "sync/SyncPauses.h"
 

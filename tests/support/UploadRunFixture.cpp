@@ -1,6 +1,7 @@
 #include "support/UploadRunFixture.h"
 
 #include "store/DM_Sqlite1.h"
+#include "tables/Spalten.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -110,13 +111,7 @@ QUuid UploadRunFixture::journalAendern(int mandantID, int pldID, int objID, cons
 {
     QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
                         QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
-    for (int i = 1; i <= 20; ++i)
-        spalten << QStringLiteral("Text%1").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        spalten << QStringLiteral("Zahl%1").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        spalten << QStringLiteral("Datum%1").arg(i);
-    spalten << QStringLiteral("Memo1") << QStringLiteral("Memo2");
+    spalten << tables::wertSpaltenNamen();
     const QString liste = spalten.join(QStringLiteral(", "));
 
     const QUuid guid = QUuid::createUuid();

@@ -8,6 +8,7 @@
 #include "support/StoreFixture.h"
 #include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
+#include "tables/Spalten.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -90,15 +91,7 @@ QString norm(const QString &spalte, const QVariant &v)
 
 QStringList datenSpalten()
 {
-    QStringList s{"MandantID", "PLD_ID", "OBJ_ID", "PAR_ID", "Sortierung", "Header"};
-    for (int i = 1; i <= 20; ++i)
-        s << QStringLiteral("Text%1").arg(i);
-    for (int i = 1; i <= 10; ++i)
-        s << QStringLiteral("Zahl%1").arg(i);
-    for (int i = 1; i <= 3; ++i)
-        s << QStringLiteral("Datum%1").arg(i);
-    s << "Memo1" << "Memo2" << "FlagGeloescht" << "SUB_ID";
-    return s;
+    return tables::syncTabelle().namen();
 }
 
 } // namespace

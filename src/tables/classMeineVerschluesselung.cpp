@@ -1,4 +1,4 @@
-#include "store/classMeineVerschluesselung.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QVarLengthArray>
 
