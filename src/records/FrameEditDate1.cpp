@@ -10,8 +10,9 @@
 #include <QVBoxLayout>
 
 TFrameEditDate::TFrameEditDate(QWidget *parent)
-    : TFrameEditBasis(73, 16, 2, parent), Edit_DateEdit1(new QDateEdit(this)), CheckBox_Wert(NullCheckBoxErzeugen())
+    : TFrameEditDatumBasis(73, 16, 2, parent), Edit_DateEdit1(new QDateEdit(this))
 {
+    CheckBox_Wert = NullCheckBoxErzeugen();
     Edit_DateEdit1->setObjectName(QStringLiteral("Edit_DateEdit1"));
     Edit_DateEdit1->setFixedSize(129, 30);
     Edit_DateEdit1->setDisplayFormat(DatumsFormat());
@@ -56,27 +57,14 @@ void TFrameEditDate::WertSetzen(const QDateTime &Wert, bool IstNULL)
     LeerAnzeigen(Edit_DateEdit1, IstNULL);
 }
 
-void TFrameEditDate::StartwertSetzen(const QVariant &Gespeichert)
+QDateTime TFrameEditDate::AlsStartwert(const QDateTime &Gespeichert) const
 {
-    const QDateTime dt = GespeichertAlsDatum(Gespeichert);
-    if (!dt.isValid()) {
-        WertSetzen(QDateTime(QDate::currentDate(), QTime(0, 0)), true);
-        StartSetzen(TagNull(), true);
-        return;
-    }
-    const QDateTime datum(dt.date(), QTime(0, 0));
-    WertSetzen(datum, false);
-    StartSetzen(datum, false);
+    return QDateTime(Gespeichert.date(), QTime(0, 0));
 }
 
 QDateTime TFrameEditDate::Wert() const
 {
     return QDateTime(Edit_DateEdit1->date(), QTime(0, 0));
-}
-
-bool TFrameEditDate::WertIstNULL() const
-{
-    return !CheckBox_Wert->isChecked();
 }
 
 bool TFrameEditDate::WertUebernehmen()
@@ -107,6 +95,5 @@ void TFrameEditDate::Edit_DateEdit1ClosePicker()
 
 void TFrameEditDate::Edit_DateEdit1OpenPicker()
 {
-    if (FEditFrameSendIgnoreAppEvent)
-        FEditFrameSendIgnoreAppEvent();
+    IgnoreAppEventSenden();
 }

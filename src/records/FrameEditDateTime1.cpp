@@ -10,9 +10,10 @@
 #include <QVBoxLayout>
 
 TFrameEditDateTime::TFrameEditDateTime(QWidget *parent)
-    : TFrameEditBasis(73, 16, 2, parent), Edit_DateTimeEdit1(new QDateEdit(this)),
-      Edit_DateTimeEdit1Zeit(new QTimeEdit(this)), CheckBox_Wert(NullCheckBoxErzeugen())
+    : TFrameEditDatumBasis(73, 16, 2, parent), Edit_DateTimeEdit1(new QDateEdit(this)),
+      Edit_DateTimeEdit1Zeit(new QTimeEdit(this))
 {
+    CheckBox_Wert = NullCheckBoxErzeugen();
     Edit_DateTimeEdit1->setObjectName(QStringLiteral("Edit_DateTimeEdit1"));
     Edit_DateTimeEdit1->setFixedSize(129, 30);
     Edit_DateTimeEdit1->setDisplayFormat(DatumsFormat());
@@ -63,26 +64,9 @@ void TFrameEditDateTime::WertSetzen(const QDateTime &Wert, bool IstNULL)
     ZeitteilFreigeben();
 }
 
-void TFrameEditDateTime::StartwertSetzen(const QVariant &Gespeichert)
-{
-    const QDateTime dt = GespeichertAlsDatum(Gespeichert);
-    if (!dt.isValid()) {
-        WertSetzen(QDateTime(QDate::currentDate(), QTime(0, 0)), true);
-        StartSetzen(TagNull(), true);
-        return;
-    }
-    WertSetzen(dt, false);
-    StartSetzen(dt, false);
-}
-
 QDateTime TFrameEditDateTime::Wert() const
 {
     return QDateTime(Edit_DateTimeEdit1->date(), Edit_DateTimeEdit1Zeit->time());
-}
-
-bool TFrameEditDateTime::WertIstNULL() const
-{
-    return !CheckBox_Wert->isChecked();
 }
 
 bool TFrameEditDateTime::WertUebernehmen()
@@ -115,6 +99,5 @@ void TFrameEditDateTime::Edit_DateTimeEdit1CheckChanged()
 
 void TFrameEditDateTime::Edit_DateTimeEdit1Enter()
 {
-    if (FEditFrameSendIgnoreAppEvent)
-        FEditFrameSendIgnoreAppEvent();
+    IgnoreAppEventSenden();
 }

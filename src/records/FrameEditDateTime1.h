@@ -4,13 +4,12 @@
 // time part, enabled exactly while the box is ticked. Reports on every
 // change of either part or of the box.
 
-#include "records/FrameEditBasis.h"
+#include "records/FrameEditDatumBasis.h"
 
-class QCheckBox;
 class QDateEdit;
 class QTimeEdit;
 
-class TFrameEditDateTime : public TFrameEditBasis {
+class TFrameEditDateTime : public TFrameEditDatumBasis {
     Q_OBJECT
 
 public:
@@ -18,26 +17,11 @@ public:
 
     QDateEdit *Edit_DateTimeEdit1;
     QTimeEdit *Edit_DateTimeEdit1Zeit;
-    QCheckBox *CheckBox_Wert;
-
-    QDateTime FeldWertStart() const { return StartWert().toDateTime(); }
-    void setFeldWertStart(const QDateTime &Value) { StartSetzen(Value, StartIstNULL()); }
-    bool FeldWertStartIstNULL() const { return StartIstNULL(); }
-    void setFeldWertStartIstNULL(bool Value) { StartSetzen(StartWert(), Value); }
-    const TEditFrameSendIgnoreAppEvent &EditFrameSendIgnoreAppEvent() const { return FEditFrameSendIgnoreAppEvent; }
-    void setEditFrameSendIgnoreAppEvent(TEditFrameSendIgnoreAppEvent Value)
-    {
-        FEditFrameSendIgnoreAppEvent = std::move(Value);
-    }
 
     // Shows Wert with the check box cleared when IstNULL.
-    void WertSetzen(const QDateTime &Wert, bool IstNULL);
-    // Shows a stored value and makes it the start: NULL shows midnight of
-    // today with the box cleared and starts at day 0.
-    void StartwertSetzen(const QVariant &Gespeichert);
+    void WertSetzen(const QDateTime &Wert, bool IstNULL) override;
 
     QDateTime Wert() const;
-    bool WertIstNULL() const;
 
     bool WertUebernehmen() override;
 
@@ -51,6 +35,4 @@ protected:
 
 private:
     void ZeitteilFreigeben();
-
-    TEditFrameSendIgnoreAppEvent FEditFrameSendIgnoreAppEvent;
 };

@@ -8,8 +8,9 @@
 #include <QVBoxLayout>
 
 TFrameEditTime::TFrameEditTime(QWidget *parent)
-    : TFrameEditBasis(71, 16, 2, parent), Edit_TimeEdit1(new QTimeEdit(this)), CheckBox_Wert(NullCheckBoxErzeugen())
+    : TFrameEditDatumBasis(71, 16, 2, parent), Edit_TimeEdit1(new QTimeEdit(this))
 {
+    CheckBox_Wert = NullCheckBoxErzeugen();
     Edit_TimeEdit1->setObjectName(QStringLiteral("Edit_TimeEdit1"));
     Edit_TimeEdit1->setFixedSize(129, 30);
     Edit_TimeEdit1->setDisplayFormat(UhrzeitFormat());
@@ -38,26 +39,9 @@ void TFrameEditTime::WertSetzen(const QDateTime &Wert, bool IstNULL)
     LeerAnzeigen(Edit_TimeEdit1, IstNULL);
 }
 
-void TFrameEditTime::StartwertSetzen(const QVariant &Gespeichert)
-{
-    const QDateTime dt = GespeichertAlsDatum(Gespeichert);
-    if (!dt.isValid()) {
-        WertSetzen(QDateTime(QDate::currentDate(), QTime(0, 0)), true);
-        StartSetzen(TagNull(), true);
-        return;
-    }
-    WertSetzen(dt, false);
-    StartSetzen(dt, false);
-}
-
 QDateTime TFrameEditTime::Wert() const
 {
     return QDateTime(FDatum, Edit_TimeEdit1->time());
-}
-
-bool TFrameEditTime::WertIstNULL() const
-{
-    return !CheckBox_Wert->isChecked();
 }
 
 bool TFrameEditTime::WertUebernehmen()
@@ -87,6 +71,5 @@ void TFrameEditTime::Edit_TimeEdit1ClosePicker()
 
 void TFrameEditTime::Edit_TimeEdit1OpenPicker()
 {
-    if (FEditFrameSendIgnoreAppEvent)
-        FEditFrameSendIgnoreAppEvent();
+    IgnoreAppEventSenden();
 }

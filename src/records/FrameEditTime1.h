@@ -3,38 +3,22 @@
 // check box (cleared: the field is empty). The value it reports carries the
 // start value's date (day 0 for a stored time), or today for an empty start.
 
-#include "records/FrameEditBasis.h"
+#include "records/FrameEditDatumBasis.h"
 
-class QCheckBox;
 class QTimeEdit;
 
-class TFrameEditTime : public TFrameEditBasis {
+class TFrameEditTime : public TFrameEditDatumBasis {
     Q_OBJECT
 
 public:
     explicit TFrameEditTime(QWidget *parent = nullptr);
 
     QTimeEdit *Edit_TimeEdit1;
-    QCheckBox *CheckBox_Wert;
-
-    QDateTime FeldWertStart() const { return StartWert().toDateTime(); }
-    void setFeldWertStart(const QDateTime &Value) { StartSetzen(Value, StartIstNULL()); }
-    bool FeldWertStartIstNULL() const { return StartIstNULL(); }
-    void setFeldWertStartIstNULL(bool Value) { StartSetzen(StartWert(), Value); }
-    const TEditFrameSendIgnoreAppEvent &EditFrameSendIgnoreAppEvent() const { return FEditFrameSendIgnoreAppEvent; }
-    void setEditFrameSendIgnoreAppEvent(TEditFrameSendIgnoreAppEvent Value)
-    {
-        FEditFrameSendIgnoreAppEvent = std::move(Value);
-    }
 
     // Shows the time of Wert and keeps its date; the check box cleared when IstNULL.
-    void WertSetzen(const QDateTime &Wert, bool IstNULL);
-    // Shows a stored value and makes it the start: NULL shows midnight of
-    // today with the box cleared and starts at day 0.
-    void StartwertSetzen(const QVariant &Gespeichert);
+    void WertSetzen(const QDateTime &Wert, bool IstNULL) override;
 
     QDateTime Wert() const;
-    bool WertIstNULL() const;
 
     bool WertUebernehmen() override;
 
@@ -47,6 +31,5 @@ public slots:
     void Edit_TimeEdit1OpenPicker();
 
 private:
-    TEditFrameSendIgnoreAppEvent FEditFrameSendIgnoreAppEvent;
     QDate FDatum;
 };

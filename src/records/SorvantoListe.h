@@ -393,6 +393,7 @@ public:
 
     // Documents.
     void DateiOeffnen(const QString &Pfad);
+    void DokumentEintragOeffnen(const TListenEintrag &item);
     void DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName, const QString &Ordner);
     void FTPDownloadStatus(int Status, qint64 Counter, const QString &sFilenameMitPfad);
     void DownloadFertig(const QString &Ordner, const QString &CloudName);

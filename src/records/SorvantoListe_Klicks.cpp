@@ -215,21 +215,27 @@ void TSorvantoListe::ListView_RechtsItemClick(int Index)
         return;
     }
     if (art == -3000) {
-        const QString cloud = item.TextFeldnameID;
-        if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden() || DownloadLaeuft())
-            return;
-        if (!TFTPDownload::IstSchlichterDateiname(cloud)) {
-            qCWarning(lcRecords) << "document name" << cloud << "is not a plain file name; not opened";
-            return;
-        }
-        const QString datei = QDir(DokumentePfad()).filePath(cloud);
-        if (QFileInfo::exists(datei))
-            DateiOeffnen(datei);
-        else
-            DateienFTPDownloadStart(item.Text1, cloud, DokumentePfad());
+        DokumentEintragOeffnen(item);
         return;
     }
     FeldAktionAusfuehren(item.Text1, art);
+}
+
+// A document entry: opened from the local folder when it is there, fetched first otherwise.
+void TSorvantoListe::DokumentEintragOeffnen(const TListenEintrag &item)
+{
+    const QString cloud = item.TextFeldnameID;
+    if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden() || DownloadLaeuft())
+        return;
+    if (!TFTPDownload::IstSchlichterDateiname(cloud)) {
+        qCWarning(lcRecords) << "document name" << cloud << "is not a plain file name; not opened";
+        return;
+    }
+    const QString datei = QDir(DokumentePfad()).filePath(cloud);
+    if (QFileInfo::exists(datei))
+        DateiOeffnen(datei);
+    else
+        DateienFTPDownloadStart(item.Text1, cloud, DokumentePfad());
 }
 
 // left list
@@ -293,18 +299,7 @@ void TSorvantoListe::ListView_LinksItemClick(int Index)
             return;
         }
         if (art == -3000) {
-            const QString cloud = item.TextFeldnameID;
-            if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden() || DownloadLaeuft())
-                return;
-            if (!TFTPDownload::IstSchlichterDateiname(cloud)) {
-                qCWarning(lcRecords) << "document name" << cloud << "is not a plain file name; not opened";
-                return;
-            }
-            const QString datei = QDir(DokumentePfad()).filePath(cloud);
-            if (QFileInfo::exists(datei))
-                DateiOeffnen(datei);
-            else
-                DateienFTPDownloadStart(item.Text1, cloud, DokumentePfad());
+            DokumentEintragOeffnen(item);
             return;
         }
         FeldAktionAusfuehren(item.Text1, art);

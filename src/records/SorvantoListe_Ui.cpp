@@ -162,6 +162,35 @@ QFrame *farbBox(const char *name)
     return f;
 }
 
+// A box layout edge to edge, without gaps between its items.
+template <typename L>
+L *dicht(L *layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// Fills the page with one coloured box and gives back the box's own layout.
+QVBoxLayout *fuellendeFarbBox(QWidget *seite, QFrame *&box, const char *name)
+{
+    box = farbBox(name);
+    dicht(new QVBoxLayout(seite))->addWidget(box);
+    return dicht(new QVBoxLayout(box));
+}
+
+// A bar of fixed height whose face is one coloured box; the box carries the bar's contents.
+template <typename W>
+W *leiste(W *bar, int hoehe, QFrame *&box, const char *name)
+{
+    bar->setFixedHeight(hoehe);
+    auto *l = new QHBoxLayout(bar);
+    l->setContentsMargins(0, 0, 0, 0);
+    box = farbBox(name);
+    l->addWidget(box);
+    return bar;
+}
+
 void setzeHintergrund(QWidget *w, QRgb farbe)
 {
     if (!w)
@@ -200,9 +229,7 @@ QListView *listenAnsicht(const char *name)
 void TSorvantoListe::BaueUi()
 {
     ContainerLayout = benannt(new QWidget, "ContainerLayout");
-    auto *wurzel = new QHBoxLayout(ContainerLayout);
-    wurzel->setContentsMargins(0, 0, 0, 0);
-    wurzel->setSpacing(0);
+    auto *wurzel = dicht(new QHBoxLayout(ContainerLayout));
 
     TabControl1 = benannt(new QStackedWidget, "TabControl1");
     wurzel->addWidget(TabControl1, 1);
@@ -253,22 +280,10 @@ void TSorvantoListe::BaueUi()
 QWidget *TSorvantoListe::BaueListenSeite()
 {
     auto *seite = benannt(new QWidget, "TabItem_QXU");
-    auto *l = new QVBoxLayout(seite);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    ColorBox_qxu = farbBox("ColorBox_qxu");
-    auto *inhalt = new QVBoxLayout(ColorBox_qxu);
-    inhalt->setContentsMargins(0, 0, 0, 0);
-    inhalt->setSpacing(0);
-    l->addWidget(ColorBox_qxu);
+    auto *inhalt = fuellendeFarbBox(seite, ColorBox_qxu, "ColorBox_qxu");
 
     // Top bar: back, title, sort, search.
-    ToolBar1 = benannt(new QFrame, "ToolBar1");
-    ToolBar1->setFixedHeight(48);
-    auto *tb = new QHBoxLayout(ToolBar1);
-    tb->setContentsMargins(0, 0, 0, 0);
-    ColorBox_ToolboxOben = farbBox("ColorBox_ToolboxOben");
-    tb->addWidget(ColorBox_ToolboxOben);
+    ToolBar1 = leiste(benannt(new QFrame, "ToolBar1"), 48, ColorBox_ToolboxOben, "ColorBox_ToolboxOben");
     auto *oben = new QHBoxLayout(ColorBox_ToolboxOben);
     oben->setContentsMargins(2, 0, 2, 0);
     Button_Retour = bildKnopf("Button_Retour", Bild::Zurueck, QStringLiteral("Zurück"));
@@ -287,12 +302,7 @@ QWidget *TSorvantoListe::BaueListenSeite()
     inhalt->addWidget(ToolBar1);
 
     // Search bar.
-    Layout_Search = benannt(new QWidget, "Layout_Search");
-    Layout_Search->setFixedHeight(50);
-    auto *sl = new QHBoxLayout(Layout_Search);
-    sl->setContentsMargins(0, 0, 0, 0);
-    ColorBox_Search = farbBox("ColorBox_Search");
-    sl->addWidget(ColorBox_Search);
+    Layout_Search = leiste(benannt(new QWidget, "Layout_Search"), 50, ColorBox_Search, "ColorBox_Search");
     auto *such = new QHBoxLayout(ColorBox_Search);
     such->setContentsMargins(8, 6, 8, 6);
     Label_Suche = benannt(new QLabel(QStringLiteral("Suche:")), "Label_Suche");
@@ -314,14 +324,10 @@ QWidget *TSorvantoListe::BaueListenSeite()
     inhalt->addWidget(Layout_Search);
 
     // The two lists side by side; the left one only in the split view.
-    auto *listen = new QHBoxLayout;
-    listen->setContentsMargins(0, 0, 0, 0);
-    listen->setSpacing(0);
+    auto *listen = dicht(new QHBoxLayout);
     Layout_Links = benannt(new QWidget, "Layout_Links");
     Layout_Links->setFixedWidth(400);
-    auto *ll = new QHBoxLayout(Layout_Links);
-    ll->setContentsMargins(0, 0, 0, 0);
-    ll->setSpacing(0);
+    auto *ll = dicht(new QHBoxLayout(Layout_Links));
     ListView_Links = listenAnsicht("ListView_Links");
     ListView_Links->setAccessibleName(QStringLiteral("Übergeordnete Liste"));
     ListView_Links->setModel(FModellLinks);
@@ -350,12 +356,7 @@ QWidget *TSorvantoListe::BaueListenSeite()
     inhalt->addWidget(Layout_Aktionsbuttons);
 
     // Bottom bar.
-    ToolBar_Unten = benannt(new QFrame, "ToolBar_Unten");
-    ToolBar_Unten->setFixedHeight(48);
-    auto *ul = new QHBoxLayout(ToolBar_Unten);
-    ul->setContentsMargins(0, 0, 0, 0);
-    ColorBox_ToolboxUnten = farbBox("ColorBox_ToolboxUnten");
-    ul->addWidget(ColorBox_ToolboxUnten);
+    ToolBar_Unten = leiste(benannt(new QFrame, "ToolBar_Unten"), 48, ColorBox_ToolboxUnten, "ColorBox_ToolboxUnten");
     auto *unten = new QHBoxLayout(ColorBox_ToolboxUnten);
     unten->setContentsMargins(2, 0, 2, 0);
     Button_Delete = bildKnopf("Button_Delete", Bild::Loeschen, QStringLiteral("Datensatz löschen"));
@@ -381,13 +382,8 @@ QWidget *TSorvantoListe::BaueListenSeite()
     unten->addWidget(Button_Funktionen);
     inhalt->addWidget(ToolBar_Unten);
 
-    Layout_Progressbar = benannt(new QWidget, "Layout_Progressbar");
-    Layout_Progressbar->setFixedHeight(20);
-    auto *pl = new QHBoxLayout(Layout_Progressbar);
-    pl->setContentsMargins(0, 0, 0, 0);
-    ColorBox_Progressbar = farbBox("ColorBox_Progressbar");
+    Layout_Progressbar = leiste(benannt(new QWidget, "Layout_Progressbar"), 20, ColorBox_Progressbar, "ColorBox_Progressbar");
     setzeHintergrund(ColorBox_Progressbar, 0xFFEAEAD1);
-    pl->addWidget(ColorBox_Progressbar);
     auto *pbl = new QHBoxLayout(ColorBox_Progressbar);
     pbl->setContentsMargins(4, 2, 4, 2);
     ProgressBar1 = benannt(new QProgressBar, "ProgressBar1");
@@ -401,15 +397,8 @@ QWidget *TSorvantoListe::BaueListenSeite()
 QWidget *TSorvantoListe::BaueEditSeite()
 {
     auto *seite = benannt(new QWidget, "TabItem_EditVSB");
-    auto *l = new QVBoxLayout(seite);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    ToolBar4 = benannt(new QFrame, "ToolBar4");
-    ToolBar4->setFixedHeight(48);
-    auto *tb = new QHBoxLayout(ToolBar4);
-    tb->setContentsMargins(0, 0, 0, 0);
-    ColorBox_ToolboxEdit = farbBox("ColorBox_ToolboxEdit");
-    tb->addWidget(ColorBox_ToolboxEdit);
+    auto *l = dicht(new QVBoxLayout(seite));
+    ToolBar4 = leiste(benannt(new QFrame, "ToolBar4"), 48, ColorBox_ToolboxEdit, "ColorBox_ToolboxEdit");
     auto *k = new QHBoxLayout(ColorBox_ToolboxEdit);
     Button_EditAbbrechen = benannt(new QPushButton(QStringLiteral("Abbrechen")), "Button_EditAbbrechen");
     // Text on the bar itself, in the bar's font colour, like its tool buttons.
@@ -441,20 +430,8 @@ QWidget *TSorvantoListe::BaueEditSeite()
 QWidget *TSorvantoListe::BaueAuswahlSeite()
 {
     auto *seite = benannt(new QWidget, "TabItem_Auswahl");
-    auto *l = new QVBoxLayout(seite);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    ColorBox_Auswahl = farbBox("ColorBox_Auswahl");
-    auto *inhalt = new QVBoxLayout(ColorBox_Auswahl);
-    inhalt->setContentsMargins(0, 0, 0, 0);
-    inhalt->setSpacing(0);
-    l->addWidget(ColorBox_Auswahl);
-    ToolBar2 = benannt(new QFrame, "ToolBar2");
-    ToolBar2->setFixedHeight(48);
-    auto *tb = new QHBoxLayout(ToolBar2);
-    tb->setContentsMargins(0, 0, 0, 0);
-    ColorBox_AuswahlOben = farbBox("ColorBox_AuswahlOben");
-    tb->addWidget(ColorBox_AuswahlOben);
+    auto *inhalt = fuellendeFarbBox(seite, ColorBox_Auswahl, "ColorBox_Auswahl");
+    ToolBar2 = leiste(benannt(new QFrame, "ToolBar2"), 48, ColorBox_AuswahlOben, "ColorBox_AuswahlOben");
     auto *k = new QHBoxLayout(ColorBox_AuswahlOben);
     Button_AuswahlAbbrechen = bildKnopf("Button_AuswahlAbbrechen", Bild::Zurueck, QStringLiteral("Auswahl abbrechen"));
     k->addWidget(Button_AuswahlAbbrechen);
@@ -469,12 +446,7 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
         bildKnopf("Button_AuswahlSucheToggle", Bild::Suche, QStringLiteral("Suche ein- oder ausblenden"));
     k->addWidget(Button_AuswahlSucheToggle);
     inhalt->addWidget(ToolBar2);
-    Layout_AuswahlSuche = benannt(new QWidget, "Layout_AuswahlSuche");
-    Layout_AuswahlSuche->setFixedHeight(50);
-    auto *sl = new QHBoxLayout(Layout_AuswahlSuche);
-    sl->setContentsMargins(0, 0, 0, 0);
-    ColorBox_AuswahlSuche = farbBox("ColorBox_AuswahlSuche");
-    sl->addWidget(ColorBox_AuswahlSuche);
+    Layout_AuswahlSuche = leiste(benannt(new QWidget, "Layout_AuswahlSuche"), 50, ColorBox_AuswahlSuche, "ColorBox_AuswahlSuche");
     auto *s = new QHBoxLayout(ColorBox_AuswahlSuche);
     s->setContentsMargins(8, 6, 8, 6);
     Label_AuswahlSuche = benannt(new QLabel(QStringLiteral("Suche:")), "Label_AuswahlSuche");

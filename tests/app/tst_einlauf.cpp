@@ -7,6 +7,7 @@
 #include "app/MainForm1.h"
 #include "app/TabControl.h"
 #include "support/CloudFixture.h"
+#include "support/DemoAnmeldung.h"
 #include "support/StoreFixture.h"
 #include "support/TestDialogs.h"
 #include "store/DM_Sqlite1.h"
@@ -50,19 +51,9 @@ private:
         m_f->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_f.get()));
 
-        m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", M}});
+        DemoAnmeldungSetzen(*m_store);
         m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, TXTVALUE) VALUES ('DeviceGuid', :g)",
                       {{"g", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()}});
-        for (auto [k, v] : {std::pair{"Crypto1", 8061}, std::pair{"Crypto2", 7190}, std::pair{"Crypto3", 6029}})
-            m_store->exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (:m, :k, :v)",
-                          {{"m", M}, {"k", QString::fromLatin1(k)}, {"v", v}});
-        LoginMandantID = M;
-        LoginFirmaPin = QStringLiteral("4772");
-        LoginFirmaPW = QStringLiteral("palk");
-        LoginUserKurz = QStringLiteral("Palk");
-        LoginUserPW = QStringLiteral("palk");
-        LoginIstAngemeldet = true;
-        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
     }
 
     int serverAenderungen(const QString &guid)

@@ -8,6 +8,7 @@
 #include "app/TabControl.h"
 #include "store/DM_Sqlite1.h"
 #include "support/CloudFixture.h"
+#include "support/DemoAnmeldung.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
 #include "sync/SyncPauses.h"
@@ -76,18 +77,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_f.get()));
 
         // Logged in as the login page's sample account.
-        m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", M}});
-        for (auto [k, v] : {std::pair{"Crypto1", 8061}, std::pair{"Crypto2", 7190}, std::pair{"Crypto3", 6029}})
-            m_store->exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (:m, :k, :v)",
-                          {{"m", M}, {"k", QString::fromLatin1(k)}, {"v", v}});
-        LoginMandantID = M;
-        LoginFirmaPin = QStringLiteral("4772");
-        LoginFirmaPW = QStringLiteral("palk");
-        LoginUserKurz = QStringLiteral("Palk");
-        LoginUserPW = QStringLiteral("palk");
-        LoginIstAngemeldet = true;
-        // The edit window starts closed.
-        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
+        DemoAnmeldungSetzen(*m_store);
     }
 
     QString lastSyncDate()

@@ -8,8 +8,10 @@
 #include "records/UnterschriftFeld.h"
 #include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
+#include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
+#include "support/Testdatei.h"
 
 #include "platform/crypto.h"
 #include "sync/Thread.FTPDownload.h"
@@ -22,7 +24,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,13 +46,7 @@ struct PfadOpener : platform::os::UrlOpener {
     bool open(const QUrl &url) override { return url.isLocalFile() && merkeOeffnen(url.toLocalFile()); }
 } g_pfadOpener;
 
-int zeile(const TListenModell *m, const QString &text1)
-{
-    for (int i = 0; i < m->Count(); ++i)
-        if (!m->Eintrag(i).IstHeader && m->Eintrag(i).Text1 == text1)
-            return i;
-    return -1;
-}
+using modell::zeile;
 
 int zeileArt(const TListenModell *m, const QString &art)
 {
@@ -72,26 +67,9 @@ bool klicke(TSorvantoListe *f, const QString &text1)
     return true;
 }
 
-QByteArray zufall(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    return b;
-}
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool schreiben(const QString &pfad, const QByteArray &inhalt)
-{
-    QDir().mkpath(QFileInfo(pfad).absolutePath());
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(inhalt) == inhalt.size();
-}
+using testdatei::lesen;
+using testdatei::schreiben;
+using testdatei::zufall;
 
 QByteArray jpeg(QColor farbe)
 {

@@ -3,6 +3,7 @@
 // levels and back, the split view, and the text window.
 
 #include "records/ListenModell.h"
+#include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 
 #include <QLabel>
@@ -14,23 +15,8 @@
 
 namespace {
 
-QStringList texte(const TListenModell *m)
-{
-    QStringList r;
-    for (int i = 0; i < m->Count(); ++i) {
-        const TListenEintrag &e = m->Eintrag(i);
-        r << (e.IstHeader ? QLatin1Char('#') + e.HeaderText : e.Text1);
-    }
-    return r;
-}
-
-int zeile(const TListenModell *m, const QString &text1)
-{
-    for (int i = 0; i < m->Count(); ++i)
-        if (!m->Eintrag(i).IstHeader && m->Eintrag(i).Text1 == text1)
-            return i;
-    return -1;
-}
+using modell::texte;
+using modell::zeile;
 
 const TListenEintrag *feld(const TListenModell *m, const QString &bez)
 {

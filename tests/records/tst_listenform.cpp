@@ -4,6 +4,7 @@
 // company-defined SQL, and a fill that fails.
 
 #include "records/ListenModell.h"
+#include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 
 #include <QAccessible>
@@ -17,15 +18,7 @@
 
 namespace {
 
-QStringList texte(const TListenModell *m)
-{
-    QStringList r;
-    for (int i = 0; i < m->Count(); ++i) {
-        const TListenEintrag &e = m->Eintrag(i);
-        r << (e.IstHeader ? QLatin1Char('#') + e.HeaderText : e.Text1);
-    }
-    return r;
-}
+using modell::texte;
 
 int zeile(const TListenModell *m, const QString &text1)
 {

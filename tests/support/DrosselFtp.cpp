@@ -11,7 +11,7 @@ DrosselFtp::~DrosselFtp()
     m_p.waitForFinished(5000);
 }
 
-bool DrosselFtp::start(int bytesProSekunde)
+bool DrosselFtp::start(int bytesProSekunde, Richtung gedrosselt)
 {
     QFile skript(m_dir.filePath(QStringLiteral("drossel.py")));
     if (!skript.open(QIODevice::WriteOnly))
@@ -23,7 +23,7 @@ bool DrosselFtp::start(int bytesProSekunde)
                  "a = DummyAuthorizer()\n"
                  "a.add_user('tester', 'geheim', sys.argv[1], perm='elradfmwMT')\n"
                  "d = ThrottledDTPHandler\n"
-                 "d.write_limit = int(sys.argv[2])\n"
+                 "setattr(d, sys.argv[3], int(sys.argv[2]))\n"
                  "h = FTPHandler\n"
                  "h.authorizer = a\n"
                  "h.dtp_handler = d\n"
@@ -33,7 +33,9 @@ bool DrosselFtp::start(int bytesProSekunde)
     skript.close();
     QDir().mkpath(root());
     m_p.setProgram(QStringLiteral("/usr/bin/python3"));
-    m_p.setArguments({skript.fileName(), root(), QString::number(bytesProSekunde)});
+    // The server's sending limit slows downloads, its receiving limit uploads.
+    const QString grenze = gedrosselt == Download ? QStringLiteral("write_limit") : QStringLiteral("read_limit");
+    m_p.setArguments({skript.fileName(), root(), QString::number(bytesProSekunde), grenze});
     m_p.start();
     if (!m_p.waitForStarted(10000))
         return false;

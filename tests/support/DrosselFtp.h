@@ -1,6 +1,7 @@
 #pragma once
-// A pyftpdlib server that sends downloads slowly (bytes per second), so a
-// test can cancel a transfer or cut the connection while it runs.
+// A pyftpdlib server that sends downloads (or takes uploads) slowly, in bytes
+// per second, so a test can cancel a transfer or cut the connection while it
+// runs.
 
 #include <QProcess>
 #include <QString>
@@ -13,8 +14,9 @@ public:
     DrosselFtp(const DrosselFtp &) = delete;
     DrosselFtp &operator=(const DrosselFtp &) = delete;
 
-    // User "tester", password "geheim".
-    bool start(int bytesProSekunde);
+    enum Richtung { Download, Upload };
+    // User "tester", password "geheim"; only transfers in the given direction are slowed.
+    bool start(int bytesProSekunde, Richtung gedrosselt = Download);
     // Any thread: kills the server and with it every connection.
     void toeten();
     int port() const { return m_port; }

@@ -3,6 +3,7 @@
 // committed state stood instead of starting over.
 
 #include "cloud/CloudServer.h"
+#include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
 
 #include <QProcess>
@@ -25,26 +26,12 @@ private slots:
         QTemporaryDir cloudDir, ordner;
         cloud::CloudServer wolke(cloudDir.filePath("cloud.sqlite"));
         QVERIFY(wolke.start());
-        cloud::MandantInfo mi;
-        mi.id = MM;
-        mi.pin = 5000 + MM;
-        mi.kennwort = "x";
-        mi.firma = "Massen";
-        mi.crypto1 = 11;
-        mi.crypto2 = 22;
-        mi.crypto3 = 33;
-        wolke.store().addMandant(mi);
-        wolke.store().bulkInsertDataRows(MM, 1, kZeilen, 1);
+        MassenMandantInCloud(wolke, MM, kZeilen);
 
         {
             StoreFixture store(ordner.path());
             store.start();
-            store.exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", MM}});
-            store.exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, TXTVALUE) VALUES ('DeviceGuid', "
-                       "'{6F9619FF-8B86-D011-B42D-00C04FC964FF}')");
-            for (auto [k, v] : {std::pair{"Crypto1", 11}, std::pair{"Crypto2", 22}, std::pair{"Crypto3", 33}})
-                store.exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (:m, :k, :v)",
-                           {{"m", MM}, {"k", QString::fromLatin1(k)}, {"v", v}});
+            MassenMandantInStore(store, MM);
         }
 
         const QString kind = QCoreApplication::applicationDirPath() + QStringLiteral("/sync_kind");

@@ -6,6 +6,7 @@
 
 #include "cloud/CloudServer.h"
 #include "store/DM_Sqlite1.h"
+#include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
 
@@ -134,25 +135,11 @@ private slots:
     {
         m_cloud = std::make_unique<cloud::CloudServer>(m_cloudDir.filePath("cloud.sqlite"));
         QVERIFY(m_cloud->start());
-        cloud::MandantInfo mi;
-        mi.id = MM;
-        mi.pin = 5000 + MM;
-        mi.kennwort = "x";
-        mi.firma = "Massen";
-        mi.crypto1 = 11;
-        mi.crypto2 = 22;
-        mi.crypto3 = 33;
-        m_cloud->store().addMandant(mi);
-        m_cloud->store().bulkInsertDataRows(MM, 1, kZeilen, 1);
+        MassenMandantInCloud(*m_cloud, MM, kZeilen);
 
         m_store = std::make_unique<StoreFixture>();
         m_store->start();
-        m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", MM}});
-        m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, TXTVALUE) VALUES ('DeviceGuid', "
-                      "'{6F9619FF-8B86-D011-B42D-00C04FC964FF}')");
-        for (auto [k, v] : {std::pair{"Crypto1", 11}, std::pair{"Crypto2", 22}, std::pair{"Crypto3", 33}})
-            m_store->exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (:m, :k, :v)",
-                          {{"m", MM}, {"k", QString::fromLatin1(k)}, {"v", v}});
+        MassenMandantInStore(*m_store, MM);
     }
     void cleanupTestCase()
     {

@@ -3,34 +3,22 @@
 // server file row and its register row coming back, the local row cleaned
 // up, and faults on every step losing nothing and registering nothing twice.
 
+#include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
+#include "support/Testdatei.h"
 #include "support/UploadRunFixture.h"
 
 #include "platform/remotedb.h"
 
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
-
-#include <signal.h>
 
 namespace {
 
 const QString kAesKey = QStringLiteral("0123456789abcdefGHIJKLMNOPQRSTUV");
 
-QByteArray zufall(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    return b;
-}
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testdatei::lesen;
+using testdatei::zufall;
 
 void schreiben(const QString &pfad, const QByteArray &inhalt)
 {
@@ -45,58 +33,6 @@ void alternLassen(const QString &pfad, int sekunden)
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-sekunden), QFileDevice::FileModificationTime));
 }
-
-// A pyftpdlib server that takes uploads slowly (bytes per second), so a
-// transfer can be cut or aborted while it runs.
-class LangsamerFtp {
-public:
-    bool start(int bytesProSekunde)
-    {
-        QFile skript(m_dir.filePath(QStringLiteral("langsam.py")));
-        if (!skript.open(QIODevice::WriteOnly))
-            return false;
-        skript.write("import sys\n"
-                     "from pyftpdlib.authorizers import DummyAuthorizer\n"
-                     "from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler\n"
-                     "from pyftpdlib.servers import FTPServer\n"
-                     "a = DummyAuthorizer()\n"
-                     "a.add_user('tester', 'geheim', sys.argv[1], perm='elradfmwMT')\n"
-                     "d = ThrottledDTPHandler\n"
-                     "d.read_limit = int(sys.argv[2])\n"
-                     "h = FTPHandler\n"
-                     "h.authorizer = a\n"
-                     "h.dtp_handler = d\n"
-                     "s = FTPServer(('127.0.0.1', 0), h)\n"
-                     "print(s.socket.getsockname()[1], flush=True)\n"
-                     "s.serve_forever()\n");
-        skript.close();
-        QDir().mkpath(root());
-        m_p.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_p.setArguments({skript.fileName(), root(), QString::number(bytesProSekunde)});
-        m_p.start();
-        if (!m_p.waitForStarted(10000))
-            return false;
-        while (!m_p.canReadLine())
-            if (!m_p.waitForReadyRead(10000))
-                return false;
-        m_port = m_p.readLine().trimmed().toInt();
-        return m_port > 0;
-    }
-    ~LangsamerFtp()
-    {
-        m_p.kill();
-        m_p.waitForFinished(5000);
-    }
-    // Any thread: cuts every connection at once.
-    void toeten() { ::kill(static_cast<pid_t>(m_p.processId()), SIGKILL); }
-    int port() const { return m_port; }
-    QString root() const { return m_dir.filePath(QStringLiteral("root")); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_p;
-    int m_port = 0;
-};
 
 } // namespace
 
@@ -292,9 +228,9 @@ private slots:
         const QByteArray gross = zufall(300 * 1024);
         const QString name = foto(gross);
 
-        LangsamerFtp langsam;
+        DrosselFtp langsam;
         if (fehler == "abgerissen" || fehler == "beendet")
-            QVERIFY(langsam.start(64 * 1024));
+            QVERIFY(langsam.start(64 * 1024, DrosselFtp::Upload));
 
         cloud::CloudServer &server = f->server();
         std::vector<int> meldungen;

@@ -5,13 +5,13 @@
 
 #include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
+#include "support/Testdatei.h"
 
 #include "platform/crypto.h"
 #include "sync/Thread.FTPDownload.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,26 +20,9 @@ namespace {
 const QString kAesKey = QStringLiteral("0123456789abcdefGHIJKLMNOPQRSTUV");
 const QString kPin = QStringLiteral("4711");
 
-QByteArray zufall(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    return b;
-}
-
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool schreiben(const QString &pfad, const QByteArray &inhalt)
-{
-    QDir().mkpath(QFileInfo(pfad).absolutePath());
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(inhalt) == inhalt.size();
-}
+using testdatei::lesen;
+using testdatei::schreiben;
+using testdatei::zufall;
 
 // What one download reported, in order: "1:<n>", "2:<n>", "fertig", "3", "4".
 struct Protokoll : QObject {
