@@ -88,6 +88,9 @@ private slots:
         // of a device shows the list of lists afresh, whatever was opened.
         fx.tdm().InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
         LogCapture log;
+        // "At once" means before the run that the login starts has brought
+        // anything: its definitions wait on the server until the record shows.
+        cloud.server().holdStatementsContaining(QStringLiteral("QXU_ListenDef"));
 
         TMainForm *f = fx.zeige(parameter(navelo(QStringLiteral("palk"), QStringLiteral("|L1|O2"))));
         QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs); // the server answers off the main thread
@@ -107,6 +110,7 @@ private slots:
         QVERIFY(!log.all().contains(QStringLiteral("|4palk")));
         for (int i = 0; i < f->ListView_LOG->count(); ++i)
             QVERIFY(!f->ListView_LOG->item(i)->text().contains(QStringLiteral("palk")));
+        cloud.server().releaseHeld();
     }
 
     void naveloOeffnetNachDemLaufDerIhnBringt()
