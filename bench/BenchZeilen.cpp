@@ -5,10 +5,27 @@
 
 #include <sqlite3.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <iterator>
 #include <random>
 
 namespace bench {
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void zeile(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::vprintf(fmt, ap);
+    va_end(ap);
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
 const QStringList &datenSpalten()
 {

@@ -11,11 +11,17 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace bench {
+
+using Clock = std::chrono::steady_clock;
+double ms(Clock::duration d);
+// One output line, printf style, flushed at once (the scripts read it live).
+void zeile(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Column order of a data row (the client's insert order).
 const QStringList &datenSpalten();

@@ -50,7 +50,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::zeile;
 
 constexpr int kMandant = 42;
 constexpr int kFremdMandant = 43; // a second company in the same file
@@ -62,21 +64,6 @@ constexpr int kListeGeraete = 5;    // top level, small
 constexpr int kBerID = 7;
 constexpr int kLpeID = 815;
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void zeile(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void zeile(const char *fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    std::vprintf(fmt, ap);
-    va_end(ap);
-    std::printf("\n");
-    std::fflush(stdout);
-}
 
 struct Optionen {
     int datensaetze = 100000; // list 1

@@ -51,7 +51,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::zeile;
 
 constexpr int kMandant = 42;
 constexpr int kPin = 4242;
@@ -71,21 +73,6 @@ double sekunden(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void zeile(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void zeile(const char *fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    std::vprintf(fmt, ap);
-    va_end(ap);
-    std::printf("\n");
-    std::fflush(stdout);
-}
 
 // memory
 
