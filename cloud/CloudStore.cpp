@@ -5,6 +5,7 @@
 
 #include "platform/field.h"
 #include "platform/logging.h"
+#include "tables/DefinitionTabellen.h"
 #include "tables/Spalten.h"
 #include "tables/classMeineVerschluesselung.h"
 
@@ -21,57 +22,14 @@ namespace {
 
 const char *const kNow = "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
 
-struct DefTable {
-    const char *name;
-    const char *key;
-    const char *columns; // after MandantID, before SyncVersion
-};
-
-// The eight definition tables with the columns the client copies (and the
-// ones its local schema has besides).
-const DefTable kDefTables[] = {
-    {"QXU_ListenDef", "PLD_ID",
-     "PLD_ID integer not null default 0, PLD_Parent integer not null default 0, PLD_Bezeichnung text default '', "
-     "PLD_KeldObjektTyp integer not null default 0, PLD_KeldIDSpalte text not null default '', "
-     "PLD_SQLInsert text default '', PLD_SQLUpdate text default '', PLD_SQLDelete text default '', "
-     "PLD_ZusatzFeld text, PLD_FarbeFeld text, PLD_BelegTyp text not null default '', "
-     "PLD_Unterschrift integer not null default 0, PLD_Dokumente integer not null default 0, "
-     "PLD_SQLSign text default '', PLD_ErlaubeEditNachSign integer not null default 0, "
-     "PLD_OrderBy integer not null default 0, PLD_DokumentePfad text, PLD_DokNurAnzeige integer not null default 0"},
-    {"QXU_FelderDef", "PFD_KEY",
-     "PFD_KEY integer not null default 0, PFD_PLD_ID integer not null default 0, PFD_Bezeichnung text default '', "
-     "PFD_FeldName text default '', PFD_Reihenfolge integer not null default 0, PFD_FeldTyp integer not null default 0, "
-     "PFD_TextFarbe text default 'S', PFD_AnzDezStellen integer not null default 0, "
-     "PFD_DropDownKey integer not null default 0, PFD_DDerlaubeEdit integer not null default 0, "
-     "PFD_NurFuerEdit integer not null default 0"},
-    {"QXU_FilterDef", "PFI_ID",
-     "PFI_ID integer not null default 0, PFI_PLD_ID integer not null default 0, PFI_Name text default '', "
-     "PFI_SQL text default '', PFI_Standard integer not null default 0"},
-    {"QXU_User", "USR_UserID",
-     "USR_UserID integer not null default 0, USR_UserName text not null default '', USR_Kurz text not null default '', "
-     "USR_UserPW text not null default '', USR_BER_ID integer not null default 0, USR_UserBO integer not null default 0"},
-    {"QXU_UserGruppen", "BER_ID",
-     "BER_ID integer not null default 0, BER_Bezeichnung text not null default '', "
-     "BER_AlleListen integer not null default 0, BER_ImmerAnmelden integer not null default 0, "
-     "BER_DataNEU integer not null default 0, BER_DataEDIT integer not null default 0, "
-     "BER_DataDelete integer not null default 0, BER_ScanAktivListe integer not null default 0, "
-     "BER_ScanAktivAuswahl integer not null default 0"},
-    {"QXU_UserListen", "BLI_ID",
-     "BLI_ID integer not null default 0, BLI_BER_ID integer not null default 0, BLI_PLD_ID integer not null default 0"},
-    {"QXU_UserFilter", "UFI_ID",
-     "UFI_ID integer not null default 0, UFI_BER_ID integer not null default 0, UFI_PLD_ID integer not null default 0, "
-     "UFI_PFI_ID integer not null default 0"},
-    {"QXU_ParentDef", "PAR_ID",
-     "PAR_ID integer not null default 0, PAR_PLD_ID integer not null default 0, PAR_PLD_ID_PAR integer not null default 0, "
-     "PAR_FeldBez text, PAR_FeldBezChild text"},
-};
-
-const DefTable *defTable(const QString &name)
+// The host side of a definition table: the columns the client copies,
+// company column first, as the host spells and declares them.
+QString hostColumns(const tables::DefTabelle &t)
 {
-    for (const DefTable &t : kDefTables)
-        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+    QStringList c;
+    for (const tables::DefSpalte &s : t.vomHost())
+        c << s.nameAufHost() + u' ' + s.defAufHost();
+    return c.join(QStringLiteral(", "));
 }
 
 // The data row's columns that travel scrambled.
@@ -145,15 +103,15 @@ CloudStore::~CloudStore() = default;
 QStringList CloudStore::definitionTables()
 {
     QStringList l;
-    for (const DefTable &t : kDefTables)
-        l << QLatin1String(t.name);
+    for (const tables::DefTabelle &t : tables::definitionsTabellen())
+        l << t.name;
     return l;
 }
 
 QString CloudStore::definitionKey(const QString &table)
 {
-    const DefTable *t = defTable(table);
-    return t ? QLatin1String(t->key) : QString();
+    const tables::DefTabelle *t = tables::definitionsTabelle(table);
+    return t ? t->schluessel : QString();
 }
 
 void CloudStore::createSchema()
@@ -170,11 +128,11 @@ void CloudStore::createSchema()
     ddl << QStringLiteral("CREATE TABLE IF NOT EXISTS ServerZaehler (Name text primary key, Wert integer not null default 0)");
     ddl << QStringLiteral("INSERT OR IGNORE INTO ServerZaehler (Name, Wert) VALUES ('MUTZahl', 0)");
 
-    for (const DefTable &t : kDefTables) {
-        const QString name = QLatin1String(t.name);
-        ddl << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (MandantID integer not null default 0, %2, "
-                              "SyncVersion integer not null default 0, primary key (MandantID, %3))")
-                   .arg(name, QLatin1String(t.columns), QLatin1String(t.key));
+    for (const tables::DefTabelle &t : tables::definitionsTabellen()) {
+        const QString &name = t.name;
+        ddl << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, SyncVersion integer not null default 0, "
+                              "primary key (MandantID, %3))")
+                   .arg(name, hostColumns(t), t.schluessel);
         // Every definition change raises the company's version and stamps the row.
         const QString raise = QStringLiteral("UPDATE Mandant SET Mandant_SyncVersion = Mandant_SyncVersion + 1, "
                                              "LastServerDT = %1 WHERE Mandant_ID = %2.MandantID;")
@@ -621,10 +579,10 @@ void CloudStore::addUser(int mandantID, int userID, const QString &kurz, const Q
 
 void CloudStore::putDefinition(const QString &table, int mandantID, const QVariantMap &values)
 {
-    const DefTable *t = defTable(table);
+    const tables::DefTabelle *t = tables::definitionsTabelle(table);
     if (!t)
         throw SqlError(QStringLiteral("not a definition table: %1").arg(table));
-    const QString key = QLatin1String(t->key);
+    const QString &key = t->schluessel;
     QString keyName;
     for (auto it = values.begin(); it != values.end(); ++it)
         if (it.key().compare(key, Qt::CaseInsensitive) == 0)
@@ -634,7 +592,7 @@ void CloudStore::putDefinition(const QString &table, int mandantID, const QVaria
 
     std::lock_guard guard(m_lock);
     Query probe(m_con.get());
-    probe.setSql(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QLatin1String(t->name)));
+    probe.setSql(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(t->name));
     probe.open();
     QVariantMap params{{QStringLiteral("xMandantID"), mandantID}, {QStringLiteral("xKey"), values.value(keyName)}};
     QStringList cols;
@@ -648,7 +606,7 @@ void CloudStore::putDefinition(const QString &table, int mandantID, const QVaria
     }
     inTransaction(*m_con, [&] {
         const bool exists = !selectLocked(QStringLiteral("SELECT 1 FROM %1 WHERE MandantID = :xMandantID AND %2 = :xKey")
-                                              .arg(QLatin1String(t->name), key),
+                                              .arg(t->name, key),
                                           params)
                                  .isEmpty();
         if (exists) {
@@ -656,14 +614,14 @@ void CloudStore::putDefinition(const QString &table, int mandantID, const QVaria
             for (const QString &c : cols)
                 sets << c + QStringLiteral(" = :") + c;
             execLocked(QStringLiteral("UPDATE %1 SET %2 WHERE MandantID = :xMandantID AND %3 = :xKey")
-                           .arg(QLatin1String(t->name), sets.join(QStringLiteral(", ")), key),
+                           .arg(t->name, sets.join(QStringLiteral(", ")), key),
                        params);
         } else {
             QStringList ph;
             for (const QString &c : cols)
                 ph << u':' + c;
             execLocked(QStringLiteral("INSERT INTO %1 (MandantID, %2) VALUES (:xMandantID, %3)")
-                           .arg(QLatin1String(t->name), cols.join(QStringLiteral(", ")), ph.join(QStringLiteral(", "))),
+                           .arg(t->name, cols.join(QStringLiteral(", ")), ph.join(QStringLiteral(", "))),
                        params);
         }
     });
@@ -671,12 +629,11 @@ void CloudStore::putDefinition(const QString &table, int mandantID, const QVaria
 
 void CloudStore::removeDefinition(const QString &table, int mandantID, int key)
 {
-    const DefTable *t = defTable(table);
+    const tables::DefTabelle *t = tables::definitionsTabelle(table);
     if (!t)
         throw SqlError(QStringLiteral("not a definition table: %1").arg(table));
     std::lock_guard guard(m_lock);
-    execLocked(QStringLiteral("DELETE FROM %1 WHERE MandantID = :m AND %2 = :k").arg(QLatin1String(t->name),
-                                                                                      QLatin1String(t->key)),
+    execLocked(QStringLiteral("DELETE FROM %1 WHERE MandantID = :m AND %2 = :k").arg(t->name, t->schluessel),
                {{QStringLiteral("m"), mandantID}, {QStringLiteral("k"), key}});
 }
 

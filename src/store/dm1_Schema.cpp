@@ -13,6 +13,7 @@
 #include "store/dm1.h"
 
 #include "platform/logging.h"
+#include "tables/DefinitionTabellen.h"
 #include "tables/Spalten.h"
 
 #include <functional>
@@ -35,55 +36,15 @@ struct Schema {
 
     Schema()
     {
-        ListenDef = {QXU_ListenDef,
-                     {sp("MandantID", "integer default 0"), sp("PLD_ID", "integer default 0"),
-                      sp("PLD_Parent", "integer default 0"), sp("PLD_Bezeichnung", "nvarchar(100) default ''"),
-                      sp("PLD_Searchtext", "text not null default ''"), sp("PLD_OrderAscDesc", "int not null default 0"),
-                      sp("PLD_KeldObjektTyp", "int not null default 0"),
-                      sp("PLD_KeldIDSpalte", "nvarchar(25) not null default ''"), sp("PLD_SQLInsert", "text default ''"),
-                      sp("PLD_SQLUpdate", "text default ''"), sp("PLD_SQLDelete", "text default ''"),
-                      sp("PLD_ZusatzFeld", "nvarchar(20)"), sp("PLD_FarbeFeld", "nvarchar(20)"),
-                      sp("PLD_BelegTyp", "nvarchar(20) not null default ''"), sp("PLD_Unterschrift", NN0),
-                      sp("PLD_Dokumente", NN0), sp("PLD_SQLSign", "text default ''"),
-                      sp("PLD_ErlaubeEditNachSign", NN0), sp("PLD_OrderBy", NN0),
-                      sp("PLD_DokumentePfad", "nvarchar(20)"), sp("PLD_DokNurAnzeige", "int not null default 0")},
-                     QStringLiteral("MandantID, PLD_ID")};
-        FelderDef = {QXU_FelderDef,
-                     {sp("MandantID", NN0), sp("PFD_KEY", NN0), sp("PFD_PLD_ID", NN0),
-                      sp("PFD_Bezeichnung", "nvarchar(100) default ''"), sp("PFD_FeldName", "nvarchar(100) default ''"),
-                      sp("PFD_Reihenfolge", "int not null default 0"), sp("PFD_FeldTyp", "int not null default 0"),
-                      sp("PFD_Textfarbe", "nvarchar(5) default 'S'"), sp("PFD_AnzDezStellen", "int not null default 0"),
-                      sp("PFD_DropDownKey", NN0), sp("PFD_DDerlaubeEdit", NN0),
-                      sp("PFD_NurFuerEdit", "int not null default 0")},
-                     QStringLiteral("MandantID, PFD_KEY")};
-        FilterDef = {QXU_FilterDef,
-                     {sp("MandantID", NN0), sp("PFI_ID", NN0), sp("PFI_PLD_ID", NN0),
-                      sp("PFI_Name", "nvarchar(100) default ''"), sp("PFI_SQL", "nvarchar(500) default ''"),
-                      sp("PFI_Standard", "bit not null default 0")},
-                     QStringLiteral("MandantID, PFI_ID")};
-        User = {QXU_User,
-                {sp("MandantID", NN0), sp("USR_UserID", NN0), sp("USR_UserName", "nvarchar(100) not null default ''"),
-                 sp("USR_Kurz", "nvarchar(100) not null default ''"),
-                 sp("USR_UserPW", "nvarchar(254) not null default ''"), sp("USR_BER_ID", NN0), sp("USR_UserBO", NN0)},
-                QStringLiteral("MandantID, USR_UserID")};
-        UserGruppen = {QXU_UserGruppen,
-                       {sp("MandantID", NN0), sp("BER_ID", NN0), sp("BER_Bezeichnung", "nvarchar(50) not null default ''"),
-                        sp("BER_AlleListen", NN0), sp("BER_ImmerAnmelden", NN0), sp("BER_DataNEU", NN0),
-                        sp("BER_DataEDIT", NN0), sp("BER_DataDelete", NN0), sp("BER_ScanAktivListe", NN0),
-                        sp("BER_ScanAktivAuswahl", NN0)},
-                       QStringLiteral("MandantID, BER_ID")};
-        UserListen = {QXU_UserListen,
-                      {sp("MandantID", NN0), sp("BLI_ID", NN0), sp("BLI_BER_ID", NN0), sp("BLI_PLD_ID", NN0)},
-                      QStringLiteral("MandantID, BLI_ID")};
-        UserFilter = {QXU_UserFilter,
-                      {sp("MandantID", NN0), sp("UFI_ID", NN0), sp("UFI_BER_ID", NN0), sp("UFI_PLD_ID", NN0),
-                       sp("UFI_PFI_ID", NN0)},
-                      QStringLiteral("MandantID, UFI_ID")};
-        ParentDef = {QXU_ParentDef,
-                     {sp("MandantID", NN0), sp("PAR_ID", NN0), sp("PAR_PLD_ID", "integer default 0"),
-                      sp("PAR_PLD_ID_PAR", "integer default 0"), sp("PAR_FeldBez", "nvarchar(20)"),
-                      sp("PAR_FeldBezChild", "nvarchar(20)")},
-                     QStringLiteral("MandantID, PAR_ID")};
+        const auto def = [](const QString &name) { return tables::definitionsTabelle(name)->lokal(); };
+        ListenDef = def(QXU_ListenDef);
+        FelderDef = def(QXU_FelderDef);
+        FilterDef = def(QXU_FilterDef);
+        User = def(QXU_User);
+        UserGruppen = def(QXU_UserGruppen);
+        UserListen = def(QXU_UserListen);
+        UserFilter = def(QXU_UserFilter);
+        ParentDef = def(QXU_ParentDef);
 
         SyncTabelle = tables::syncTabelle();
 

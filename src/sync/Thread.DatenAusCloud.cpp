@@ -8,6 +8,7 @@
 #include "platform/http.h"
 #include "platform/logging.h"
 #include "store/KeyValueStores.h"
+#include "tables/DefinitionTabellen.h"
 #include "tables/SyncTabelle.h"
 #include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
@@ -24,6 +25,7 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 using platform::sql::SqlError;
@@ -739,13 +741,10 @@ void TDatenAusCloudThread::LaufAbschliessen(int V)
 // definition download
 
 struct TDatenAusCloudThread::TDefTabelle {
-    QString Tabelle;
-    QString Schluessel;
-    // column name and type: 'I' integer, 'T' text, 'B' Boolean
-    std::vector<std::pair<QString, char>> Spalten;
-    bool Gezaehlt;
-    bool Meldet;
-    bool Erste;
+    const tables::DefTabelle &Def;
+    bool Gezaehlt; // its rows count towards the run's total
+    bool Meldet;   // reports the lists status after its rows
+    bool Erste;    // writes the rows it fetched even when the run is ending
 };
 
 void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
@@ -757,7 +756,7 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
         return;
     }
     auto r = GibRemoteDataset();
-    r->setSql(QStringLiteral(" select * from  ") + t.Tabelle
+    r->setSql(QStringLiteral(" select * from  ") + t.Def.name
               + QStringLiteral(" where MandantID = :MandantID and SyncVersion > :SyncVersion "));
     r->setParam(QStringLiteral("MandantID"), FmandantID);
     r->setParam(QStringLiteral("SyncVersion"), FStartFromSyncVersion);
@@ -778,18 +777,26 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
 
 namespace {
 
-QVariant definitionsWert(const platform::Field &f, char typ)
+QVariant definitionsWert(const platform::Field &f, tables::Art art)
 {
     if (f.isNull())
         return QVariant();
-    switch (typ) {
-    case 'I':
+    switch (art) {
+    case tables::Art::Ganzzahl:
         return f.asInteger();
-    case 'B':
+    case tables::Art::Wahrheitswert:
         return f.asBoolean();
     default:
         return f.asString();
     }
+}
+
+const tables::DefTabelle &definition(const QString &name)
+{
+    const tables::DefTabelle *t = tables::definitionsTabelle(name);
+    if (!t)
+        throw std::logic_error("not a definition table: " + name.toStdString());
+    return *t;
 }
 
 } // namespace
@@ -799,18 +806,19 @@ void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platf
     std::optional<TTransaktion> tr;
     tr.emplace(this);
     auto q = GibQuery();
-    QString spalten = QStringLiteral("MandantID");
-    QString params = QStringLiteral(":MandantID");
-    for (const auto &s : t.Spalten) {
-        spalten += QStringLiteral(", ") + s.first;
-        params += QStringLiteral(", :") + s.first;
+    // The company column comes first, as on the host.
+    const QList<tables::DefSpalte> spalten = t.Def.vomHost();
+    QStringList namen, params;
+    for (const tables::DefSpalte &s : spalten) {
+        namen << s.nameAufHost();
+        params << u':' + s.nameAufHost();
     }
-    q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + t.Tabelle + QStringLiteral("   (") + spalten
-              + QStringLiteral(")") + QStringLiteral("  VALUES (") + params + QStringLiteral(")"));
+    q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + t.Def.name + QStringLiteral("   (")
+              + namen.join(QStringLiteral(", ")) + QStringLiteral(")") + QStringLiteral("  VALUES (")
+              + params.join(QStringLiteral(", ")) + QStringLiteral(")"));
     for (; !r.eof() && !Terminated(); r.next()) {
-        q->setParam(QStringLiteral("MandantID"), r.fieldByName(QStringLiteral("MandantID")).asInteger());
-        for (const auto &s : t.Spalten)
-            q->setParam(s.first, definitionsWert(r.fieldByName(s.first), s.second));
+        for (const tables::DefSpalte &s : spalten)
+            q->setParam(s.nameAufHost(), definitionsWert(r.fieldByName(s.nameAufHost()), s.lokal.art));
         try {
             q->execSql();
         } catch (const SqlError &e) {
@@ -819,8 +827,8 @@ void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platf
             // fetches the table again.
             if (!IstZeilenFehler(e))
                 throw;
-            qCWarning(lcSync) << "Definitionszeile uebersprungen:" << t.Tabelle << t.Schluessel
-                              << r.fieldByName(t.Schluessel).asLargeInt() << e.what();
+            qCWarning(lcSync) << "Definitionszeile uebersprungen:" << t.Def.name << t.Def.schluessel
+                              << r.fieldByName(t.Def.schluessel).asLargeInt() << e.what();
         }
         // A main thread that waits for the file gets it between rows; the
         // rows so far are kept (the version moves only when every table is
@@ -842,7 +850,7 @@ void TDatenAusCloudThread::DefinitionenBereinigen(const TDefTabelle &t)
         return;
     QString K = QStringLiteral("0");
     auto rk = GibRemoteDataset();
-    rk->setSql(QStringLiteral(" select ") + t.Schluessel + QStringLiteral(" from ") + t.Tabelle
+    rk->setSql(QStringLiteral(" select ") + t.Def.schluessel + QStringLiteral(" from ") + t.Def.name
                + QStringLiteral(" where MandantID = :MandantID "));
     rk->setParam(QStringLiteral("MandantID"), FmandantID);
     rk->open();
@@ -853,141 +861,50 @@ void TDatenAusCloudThread::DefinitionenBereinigen(const TDefTabelle &t)
     if (Terminated())
         return;
     auto q = GibQuery();
-    q->setSql(QStringLiteral(" delete from ") + t.Tabelle + QStringLiteral(" where MandantID = ")
-              + QString::number(FmandantID) + QStringLiteral(" AND ") + t.Schluessel + QStringLiteral(" not in(") + K
+    q->setSql(QStringLiteral(" delete from ") + t.Def.name + QStringLiteral(" where MandantID = ")
+              + QString::number(FmandantID) + QStringLiteral(" AND ") + t.Def.schluessel + QStringLiteral(" not in(") + K
               + QStringLiteral(")"));
     q->execSql();
 }
 
 void TDatenAusCloudThread::ListenDefLaden()
 {
-    DefinitionLaden({QXU_ListenDef,
-                     QStringLiteral("PLD_ID"),
-                     {{QStringLiteral("PLD_ID"), 'I'},
-                      {QStringLiteral("PLD_Parent"), 'I'},
-                      {QStringLiteral("PLD_Bezeichnung"), 'T'},
-                      {QStringLiteral("PLD_KeldObjektTyp"), 'I'},
-                      {QStringLiteral("PLD_KeldIDSpalte"), 'T'},
-                      {QStringLiteral("PLD_SQLInsert"), 'T'},
-                      {QStringLiteral("PLD_SQLUpdate"), 'T'},
-                      {QStringLiteral("PLD_SQLDelete"), 'T'},
-                      {QStringLiteral("PLD_ZusatzFeld"), 'T'},
-                      {QStringLiteral("PLD_FarbeFeld"), 'T'},
-                      {QStringLiteral("PLD_BelegTyp"), 'T'},
-                      {QStringLiteral("PLD_Unterschrift"), 'I'},
-                      {QStringLiteral("PLD_Dokumente"), 'I'},
-                      {QStringLiteral("PLD_SQLSign"), 'T'},
-                      {QStringLiteral("PLD_ErlaubeEditNachSign"), 'I'},
-                      {QStringLiteral("PLD_OrderBy"), 'I'},
-                      {QStringLiteral("PLD_DokumentePfad"), 'T'},
-                      {QStringLiteral("PLD_DokNurAnzeige"), 'I'}},
-                     true,
-                     true,
-                     true});
+    DefinitionLaden({.Def = definition(QXU_ListenDef), .Gezaehlt = true, .Meldet = true, .Erste = true});
 }
 
 void TDatenAusCloudThread::FelderDefLaden()
 {
-    DefinitionLaden({QXU_FelderDef,
-                     QStringLiteral("PFD_KEY"),
-                     {{QStringLiteral("PFD_KEY"), 'I'},
-                      {QStringLiteral("PFD_PLD_ID"), 'I'},
-                      {QStringLiteral("PFD_Bezeichnung"), 'T'},
-                      {QStringLiteral("PFD_FeldName"), 'T'},
-                      {QStringLiteral("PFD_Reihenfolge"), 'I'},
-                      {QStringLiteral("PFD_FeldTyp"), 'I'},
-                      {QStringLiteral("PFD_TextFarbe"), 'T'},
-                      {QStringLiteral("PFD_AnzDezStellen"), 'I'},
-                      {QStringLiteral("PFD_DropDownKey"), 'I'},
-                      {QStringLiteral("PFD_DDerlaubeEdit"), 'I'},
-                      {QStringLiteral("PFD_NurFuerEdit"), 'I'}},
-                     true,
-                     false,
-                     false});
+    DefinitionLaden({.Def = definition(QXU_FelderDef), .Gezaehlt = true, .Meldet = false, .Erste = false});
 }
 
 void TDatenAusCloudThread::FilterDefLaden()
 {
-    DefinitionLaden({QXU_FilterDef,
-                     QStringLiteral("PFI_ID"),
-                     {{QStringLiteral("PFI_ID"), 'I'},
-                      {QStringLiteral("PFI_PLD_ID"), 'I'},
-                      {QStringLiteral("PFI_Name"), 'T'},
-                      {QStringLiteral("PFI_SQL"), 'T'},
-                      {QStringLiteral("PFI_Standard"), 'B'}},
-                     false,
-                     false,
-                     false});
+    DefinitionLaden({.Def = definition(QXU_FilterDef), .Gezaehlt = false, .Meldet = false, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserLaden()
 {
-    DefinitionLaden({QXU_User,
-                     QStringLiteral("USR_UserID"),
-                     {{QStringLiteral("USR_UserID"), 'I'},
-                      {QStringLiteral("USR_UserName"), 'T'},
-                      {QStringLiteral("USR_Kurz"), 'T'},
-                      {QStringLiteral("USR_UserPW"), 'T'},
-                      {QStringLiteral("USR_BER_ID"), 'I'},
-                      {QStringLiteral("USR_UserBO"), 'I'}},
-                     true,
-                     true,
-                     false});
+    DefinitionLaden({.Def = definition(QXU_User), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserGruppenLaden()
 {
-    DefinitionLaden({QXU_UserGruppen,
-                     QStringLiteral("BER_ID"),
-                     {{QStringLiteral("BER_ID"), 'I'},
-                      {QStringLiteral("BER_Bezeichnung"), 'T'},
-                      {QStringLiteral("BER_AlleListen"), 'I'},
-                      {QStringLiteral("BER_ImmerAnmelden"), 'I'},
-                      {QStringLiteral("BER_DataNEU"), 'I'},
-                      {QStringLiteral("BER_DataEDIT"), 'I'},
-                      {QStringLiteral("BER_DataDelete"), 'I'},
-                      {QStringLiteral("BER_ScanAktivListe"), 'I'},
-                      {QStringLiteral("BER_ScanAktivAuswahl"), 'I'}},
-                     true,
-                     true,
-                     false});
+    DefinitionLaden({.Def = definition(QXU_UserGruppen), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserListenLaden()
 {
-    DefinitionLaden({QXU_UserListen,
-                     QStringLiteral("BLI_ID"),
-                     {{QStringLiteral("BLI_ID"), 'I'}, {QStringLiteral("BLI_BER_ID"), 'I'}, {QStringLiteral("BLI_PLD_ID"), 'I'}},
-                     true,
-                     true,
-                     false});
+    DefinitionLaden({.Def = definition(QXU_UserListen), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserFilterLaden()
 {
-    DefinitionLaden({QXU_UserFilter,
-                     QStringLiteral("UFI_ID"),
-                     {{QStringLiteral("UFI_ID"), 'I'},
-                      {QStringLiteral("UFI_BER_ID"), 'I'},
-                      {QStringLiteral("UFI_PLD_ID"), 'I'},
-                      {QStringLiteral("UFI_PFI_ID"), 'I'}},
-                     true,
-                     true,
-                     false});
+    DefinitionLaden({.Def = definition(QXU_UserFilter), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::ParentDefLaden()
 {
-    DefinitionLaden({QXU_ParentDef,
-                     QStringLiteral("PAR_ID"),
-                     {{QStringLiteral("PAR_ID"), 'I'},
-                      {QStringLiteral("PAR_PLD_ID"), 'I'},
-                      {QStringLiteral("PAR_PLD_ID_PAR"), 'I'},
-                      {QStringLiteral("PAR_FeldBez"), 'T'},
-                      {QStringLiteral("PAR_FeldBezChild"), 'T'}},
-                     false,
-                     false,
-                     false});
+    DefinitionLaden({.Def = definition(QXU_ParentDef), .Gezaehlt = false, .Meldet = false, .Erste = false});
 }
 
 // data download
