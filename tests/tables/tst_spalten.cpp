@@ -1,6 +1,8 @@
 // The column descriptions that schema, sync, journal and host stand-in read.
 
+#include "support/StoreFixture.h"
 #include "sync/SyncSeite.h"
+#include "tables/DefinitionTabellen.h"
 #include "tables/Spalten.h"
 
 #include <QtTest>
@@ -14,6 +16,7 @@ private slots:
     void artFolgtDemTyp();
     void datentabelleWieDieSeite();
     void wertSpaltenNachArt();
+    void definitionenImGebautenSpeicher();
 };
 
 void TestSpalten::artFolgtDemTyp_data()
@@ -67,6 +70,37 @@ void TestSpalten::wertSpaltenNachArt()
     QCOMPARE(tables::wertSpaltenNamen(u"Memo"), (QStringList{"Memo1", "Memo2"}));
     for (const tables::Spalte &s : tables::wertSpalten())
         QVERIFY2(s.wert, qPrintable(s.name));
+}
+
+// The local definition tables are built step by step by the schema ladder,
+// not from the description at once: a column described but added by no step
+// would make the download's statement for its table fail on every store.
+// The download converts only whole numbers, texts and flags, and must copy
+// the key it later compares with the host's keys.
+void TestSpalten::definitionenImGebautenSpeicher()
+{
+    StoreFixture store;
+    store.startFromTemplate();
+    QCOMPARE(tables::definitionsTabellen().size(), 8);
+    for (const tables::DefTabelle &t : tables::definitionsTabellen()) {
+        QStringList imSpeicher;
+        for (const QVariantList &r : store.rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t.name)))
+            imSpeicher << r.value(0).toString();
+        QCOMPARE(imSpeicher, t.lokal().namen());
+        QCOMPARE(t.spalten.first().lokal.name, QStringLiteral("MandantID"));
+
+        bool schluesselKopiert = false;
+        for (const tables::DefSpalte &s : t.vomHost()) {
+            const QString was = t.name + u'.' + s.nameAufHost();
+            QVERIFY2(imSpeicher.contains(s.nameAufHost(), Qt::CaseInsensitive), qPrintable(was));
+            QVERIFY2(s.lokal.art == Art::Ganzzahl || s.lokal.art == Art::Text || s.lokal.art == Art::Wahrheitswert,
+                     qPrintable(was));
+            schluesselKopiert = schluesselKopiert || s.nameAufHost() == t.schluessel;
+        }
+        QVERIFY2(schluesselKopiert, qPrintable(t.name));
+    }
+    QCOMPARE(tables::definitionsTabelle(u"qxu_felderdef")->name, QStringLiteral("QXU_FelderDef"));
+    QVERIFY(!tables::definitionsTabelle(u"QXU_SyncTabelle"));
 }
 
 QTEST_MAIN(TestSpalten)
