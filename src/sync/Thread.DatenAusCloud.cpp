@@ -791,7 +791,7 @@ QVariant definitionsWert(const platform::Field &f, tables::Art art)
     }
 }
 
-const tables::DefTabelle &definition(const QString &name)
+const tables::DefTabelle &definitionTable(const QString &name)
 {
     const tables::DefTabelle *t = tables::definitionsTabelle(name);
     if (!t)
@@ -862,49 +862,49 @@ void TDatenAusCloudThread::DefinitionenBereinigen(const TDefTabelle &t)
         return;
     auto q = GibQuery();
     q->setSql(QStringLiteral(" delete from ") + t.Def.name + QStringLiteral(" where MandantID = ")
-              + QString::number(FmandantID) + QStringLiteral(" AND ") + t.Def.schluessel + QStringLiteral(" not in(") + K
-              + QStringLiteral(")"));
+              + QString::number(FmandantID) + QStringLiteral(" AND ") + t.Def.schluessel + QStringLiteral(" not in(")
+              + K + QStringLiteral(")"));
     q->execSql();
 }
 
 void TDatenAusCloudThread::ListenDefLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_ListenDef), .Gezaehlt = true, .Meldet = true, .Erste = true});
+    DefinitionLaden({.Def = definitionTable(QXU_ListenDef), .Gezaehlt = true, .Meldet = true, .Erste = true});
 }
 
 void TDatenAusCloudThread::FelderDefLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_FelderDef), .Gezaehlt = true, .Meldet = false, .Erste = false});
+    DefinitionLaden({.Def = definitionTable(QXU_FelderDef), .Gezaehlt = true, .Meldet = false, .Erste = false});
 }
 
 void TDatenAusCloudThread::FilterDefLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_FilterDef), .Gezaehlt = false, .Meldet = false, .Erste = false});
+    DefinitionLaden({.Def = definitionTable(QXU_FilterDef), .Gezaehlt = false, .Meldet = false, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_User), .Gezaehlt = true, .Meldet = true, .Erste = false});
+    DefinitionLaden({.Def = definitionTable(QXU_User), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserGruppenLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_UserGruppen), .Gezaehlt = true, .Meldet = true, .Erste = false});
+    DefinitionLaden({.Def = definitionTable(QXU_UserGruppen), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserListenLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_UserListen), .Gezaehlt = true, .Meldet = true, .Erste = false});
+    DefinitionLaden({.Def = definitionTable(QXU_UserListen), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::UserFilterLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_UserFilter), .Gezaehlt = true, .Meldet = true, .Erste = false});
+    DefinitionLaden({.Def = definitionTable(QXU_UserFilter), .Gezaehlt = true, .Meldet = true, .Erste = false});
 }
 
 void TDatenAusCloudThread::ParentDefLaden()
 {
-    DefinitionLaden({.Def = definition(QXU_ParentDef), .Gezaehlt = false, .Meldet = false, .Erste = false});
+    DefinitionLaden({.Def = definitionTable(QXU_ParentDef), .Gezaehlt = false, .Meldet = false, .Erste = false});
 }
 
 // data download

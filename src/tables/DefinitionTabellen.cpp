@@ -1,5 +1,7 @@
 #include "tables/DefinitionTabellen.h"
 
+#include <initializer_list>
+
 namespace tables {
 
 namespace {
@@ -10,133 +12,122 @@ const char *const HOST_ZAHL = "integer not null default 0";
 
 // A column the download copies; hostDef: the host's declared type where it
 // differs from the local one.
-DefSpalte kopiert(const char *name, const char *def, const char *hostDef = nullptr)
+DefSpalte fromHost(const char *name, const char *def, const char *hostDef = nullptr)
 {
     return {sp(name, def), true, {}, hostDef ? QString::fromLatin1(hostDef) : QString()};
 }
 
+// Copied columns declared "integer not null default 0" on both sides.
+QList<DefSpalte> numbers(std::initializer_list<const char *> names)
+{
+    QList<DefSpalte> l;
+    for (const char *n : names)
+        l << fromHost(n, NN0);
+    return l;
+}
+
 // A column only the local table has.
-DefSpalte nurLokal(const char *name, const char *def)
+DefSpalte localOnly(const char *name, const char *def)
 {
     return {sp(name, def), false, {}, {}};
 }
 
 DefTabelle listenDef()
 {
-    return {QStringLiteral("QXU_ListenDef"),
-            QStringLiteral("PLD_ID"),
-            {kopiert("MandantID", "integer default 0", HOST_ZAHL),
-             kopiert("PLD_ID", "integer default 0", HOST_ZAHL),
-             kopiert("PLD_Parent", "integer default 0", HOST_ZAHL),
-             kopiert("PLD_Bezeichnung", "nvarchar(100) default ''", "text default ''"),
-             nurLokal("PLD_Searchtext", "text not null default ''"),
-             nurLokal("PLD_OrderAscDesc", "int not null default 0"),
-             kopiert("PLD_KeldObjektTyp", "int not null default 0", HOST_ZAHL),
-             kopiert("PLD_KeldIDSpalte", "nvarchar(25) not null default ''", "text not null default ''"),
-             kopiert("PLD_SQLInsert", "text default ''"),
-             kopiert("PLD_SQLUpdate", "text default ''"),
-             kopiert("PLD_SQLDelete", "text default ''"),
-             kopiert("PLD_ZusatzFeld", "nvarchar(20)", "text"),
-             kopiert("PLD_FarbeFeld", "nvarchar(20)", "text"),
-             kopiert("PLD_BelegTyp", "nvarchar(20) not null default ''", "text not null default ''"),
-             kopiert("PLD_Unterschrift", NN0),
-             kopiert("PLD_Dokumente", NN0),
-             kopiert("PLD_SQLSign", "text default ''"),
-             kopiert("PLD_ErlaubeEditNachSign", NN0),
-             kopiert("PLD_OrderBy", NN0),
-             kopiert("PLD_DokumentePfad", "nvarchar(20)", "text"),
-             kopiert("PLD_DokNurAnzeige", "int not null default 0", HOST_ZAHL)}};
+    DefTabelle t{QStringLiteral("QXU_ListenDef"), QStringLiteral("PLD_ID"), {}};
+    t.spalten << fromHost("MandantID", "integer default 0", HOST_ZAHL)
+              << fromHost("PLD_ID", "integer default 0", HOST_ZAHL)
+              << fromHost("PLD_Parent", "integer default 0", HOST_ZAHL)
+              << fromHost("PLD_Bezeichnung", "nvarchar(100) default ''", "text default ''")
+              << localOnly("PLD_Searchtext", "text not null default ''")
+              << localOnly("PLD_OrderAscDesc", "int not null default 0")
+              << fromHost("PLD_KeldObjektTyp", "int not null default 0", HOST_ZAHL)
+              << fromHost("PLD_KeldIDSpalte", "nvarchar(25) not null default ''", "text not null default ''")
+              << fromHost("PLD_SQLInsert", "text default ''")
+              << fromHost("PLD_SQLUpdate", "text default ''")
+              << fromHost("PLD_SQLDelete", "text default ''")
+              << fromHost("PLD_ZusatzFeld", "nvarchar(20)", "text")
+              << fromHost("PLD_FarbeFeld", "nvarchar(20)", "text")
+              << fromHost("PLD_BelegTyp", "nvarchar(20) not null default ''", "text not null default ''")
+              << numbers({"PLD_Unterschrift", "PLD_Dokumente"})
+              << fromHost("PLD_SQLSign", "text default ''")
+              << numbers({"PLD_ErlaubeEditNachSign", "PLD_OrderBy"})
+              << fromHost("PLD_DokumentePfad", "nvarchar(20)", "text")
+              << fromHost("PLD_DokNurAnzeige", "int not null default 0", HOST_ZAHL);
+    return t;
 }
 
 DefTabelle felderDef()
 {
     // The colour column is spelt PFD_TextFarbe on the host and in the
     // download's statements, PFD_Textfarbe in the local CREATE TABLE.
-    DefSpalte textfarbe = kopiert("PFD_Textfarbe", "nvarchar(5) default 'S'", "text default 'S'");
+    DefSpalte textfarbe = fromHost("PFD_Textfarbe", "nvarchar(5) default 'S'", "text default 'S'");
     textfarbe.hostName = QStringLiteral("PFD_TextFarbe");
-    return {QStringLiteral("QXU_FelderDef"),
-            QStringLiteral("PFD_KEY"),
-            {kopiert("MandantID", NN0),
-             kopiert("PFD_KEY", NN0),
-             kopiert("PFD_PLD_ID", NN0),
-             kopiert("PFD_Bezeichnung", "nvarchar(100) default ''", "text default ''"),
-             kopiert("PFD_FeldName", "nvarchar(100) default ''", "text default ''"),
-             kopiert("PFD_Reihenfolge", "int not null default 0", HOST_ZAHL),
-             kopiert("PFD_FeldTyp", "int not null default 0", HOST_ZAHL),
-             textfarbe,
-             kopiert("PFD_AnzDezStellen", "int not null default 0", HOST_ZAHL),
-             kopiert("PFD_DropDownKey", NN0),
-             kopiert("PFD_DDerlaubeEdit", NN0),
-             kopiert("PFD_NurFuerEdit", "int not null default 0", HOST_ZAHL)}};
+    DefTabelle t{QStringLiteral("QXU_FelderDef"), QStringLiteral("PFD_KEY"), {}};
+    t.spalten << numbers({"MandantID", "PFD_KEY", "PFD_PLD_ID"})
+              << fromHost("PFD_Bezeichnung", "nvarchar(100) default ''", "text default ''")
+              << fromHost("PFD_FeldName", "nvarchar(100) default ''", "text default ''")
+              << fromHost("PFD_Reihenfolge", "int not null default 0", HOST_ZAHL)
+              << fromHost("PFD_FeldTyp", "int not null default 0", HOST_ZAHL)
+              << textfarbe
+              << fromHost("PFD_AnzDezStellen", "int not null default 0", HOST_ZAHL)
+              << numbers({"PFD_DropDownKey", "PFD_DDerlaubeEdit"})
+              << fromHost("PFD_NurFuerEdit", "int not null default 0", HOST_ZAHL);
+    return t;
 }
 
 DefTabelle filterDef()
 {
-    return {QStringLiteral("QXU_FilterDef"),
-            QStringLiteral("PFI_ID"),
-            {kopiert("MandantID", NN0),
-             kopiert("PFI_ID", NN0),
-             kopiert("PFI_PLD_ID", NN0),
-             kopiert("PFI_Name", "nvarchar(100) default ''", "text default ''"),
-             kopiert("PFI_SQL", "nvarchar(500) default ''", "text default ''"),
-             kopiert("PFI_Standard", "bit not null default 0", HOST_ZAHL)}};
+    DefTabelle t{QStringLiteral("QXU_FilterDef"), QStringLiteral("PFI_ID"), {}};
+    t.spalten << numbers({"MandantID", "PFI_ID", "PFI_PLD_ID"})
+              << fromHost("PFI_Name", "nvarchar(100) default ''", "text default ''")
+              << fromHost("PFI_SQL", "nvarchar(500) default ''", "text default ''")
+              << fromHost("PFI_Standard", "bit not null default 0", HOST_ZAHL);
+    return t;
 }
 
 DefTabelle user()
 {
-    return {QStringLiteral("QXU_User"),
-            QStringLiteral("USR_UserID"),
-            {kopiert("MandantID", NN0),
-             kopiert("USR_UserID", NN0),
-             kopiert("USR_UserName", "nvarchar(100) not null default ''", "text not null default ''"),
-             kopiert("USR_Kurz", "nvarchar(100) not null default ''", "text not null default ''"),
-             kopiert("USR_UserPW", "nvarchar(254) not null default ''", "text not null default ''"),
-             kopiert("USR_BER_ID", NN0),
-             kopiert("USR_UserBO", NN0)}};
+    DefTabelle t{QStringLiteral("QXU_User"), QStringLiteral("USR_UserID"), {}};
+    t.spalten << numbers({"MandantID", "USR_UserID"})
+              << fromHost("USR_UserName", "nvarchar(100) not null default ''", "text not null default ''")
+              << fromHost("USR_Kurz", "nvarchar(100) not null default ''", "text not null default ''")
+              << fromHost("USR_UserPW", "nvarchar(254) not null default ''", "text not null default ''")
+              << numbers({"USR_BER_ID", "USR_UserBO"});
+    return t;
 }
 
 DefTabelle userGruppen()
 {
-    return {QStringLiteral("QXU_UserGruppen"),
-            QStringLiteral("BER_ID"),
-            {kopiert("MandantID", NN0),
-             kopiert("BER_ID", NN0),
-             kopiert("BER_Bezeichnung", "nvarchar(50) not null default ''", "text not null default ''"),
-             kopiert("BER_AlleListen", NN0),
-             kopiert("BER_ImmerAnmelden", NN0),
-             kopiert("BER_DataNEU", NN0),
-             kopiert("BER_DataEDIT", NN0),
-             kopiert("BER_DataDelete", NN0),
-             kopiert("BER_ScanAktivListe", NN0),
-             kopiert("BER_ScanAktivAuswahl", NN0)}};
+    DefTabelle t{QStringLiteral("QXU_UserGruppen"), QStringLiteral("BER_ID"), {}};
+    t.spalten << numbers({"MandantID", "BER_ID"})
+              << fromHost("BER_Bezeichnung", "nvarchar(50) not null default ''", "text not null default ''")
+              << numbers({"BER_AlleListen", "BER_ImmerAnmelden", "BER_DataNEU", "BER_DataEDIT", "BER_DataDelete",
+                          "BER_ScanAktivListe", "BER_ScanAktivAuswahl"});
+    return t;
 }
 
 DefTabelle userListen()
 {
-    return {QStringLiteral("QXU_UserListen"),
-            QStringLiteral("BLI_ID"),
-            {kopiert("MandantID", NN0), kopiert("BLI_ID", NN0), kopiert("BLI_BER_ID", NN0),
-             kopiert("BLI_PLD_ID", NN0)}};
+    return {QStringLiteral("QXU_UserListen"), QStringLiteral("BLI_ID"),
+            numbers({"MandantID", "BLI_ID", "BLI_BER_ID", "BLI_PLD_ID"})};
 }
 
 DefTabelle userFilter()
 {
-    return {QStringLiteral("QXU_UserFilter"),
-            QStringLiteral("UFI_ID"),
-            {kopiert("MandantID", NN0), kopiert("UFI_ID", NN0), kopiert("UFI_BER_ID", NN0),
-             kopiert("UFI_PLD_ID", NN0), kopiert("UFI_PFI_ID", NN0)}};
+    return {QStringLiteral("QXU_UserFilter"), QStringLiteral("UFI_ID"),
+            numbers({"MandantID", "UFI_ID", "UFI_BER_ID", "UFI_PLD_ID", "UFI_PFI_ID"})};
 }
 
 DefTabelle parentDef()
 {
-    return {QStringLiteral("QXU_ParentDef"),
-            QStringLiteral("PAR_ID"),
-            {kopiert("MandantID", NN0),
-             kopiert("PAR_ID", NN0),
-             kopiert("PAR_PLD_ID", "integer default 0", HOST_ZAHL),
-             kopiert("PAR_PLD_ID_PAR", "integer default 0", HOST_ZAHL),
-             kopiert("PAR_FeldBez", "nvarchar(20)", "text"),
-             kopiert("PAR_FeldBezChild", "nvarchar(20)", "text")}};
+    DefTabelle t{QStringLiteral("QXU_ParentDef"), QStringLiteral("PAR_ID"), {}};
+    t.spalten << numbers({"MandantID", "PAR_ID"})
+              << fromHost("PAR_PLD_ID", "integer default 0", HOST_ZAHL)
+              << fromHost("PAR_PLD_ID_PAR", "integer default 0", HOST_ZAHL)
+              << fromHost("PAR_FeldBez", "nvarchar(20)", "text")
+              << fromHost("PAR_FeldBezChild", "nvarchar(20)", "text");
+    return t;
 }
 
 } // namespace
