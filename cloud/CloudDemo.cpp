@@ -52,6 +52,21 @@ QVariantMap feld(int key, int pld, const QString &caption, const QString &column
             {QStringLiteral("PFD_NurFuerEdit"), 0}};
 }
 
+// A permission group that may add and change records; `buero`: it sees
+// every list and may delete.
+QVariantMap gruppe(int id, const QString &name, bool buero)
+{
+    return {{QStringLiteral("BER_ID"), id},
+            {QStringLiteral("BER_Bezeichnung"), name},
+            {QStringLiteral("BER_AlleListen"), buero ? 1 : 0},
+            {QStringLiteral("BER_ImmerAnmelden"), 0},
+            {QStringLiteral("BER_DataNEU"), 1},
+            {QStringLiteral("BER_DataEDIT"), 1},
+            {QStringLiteral("BER_DataDelete"), buero ? 1 : 0},
+            {QStringLiteral("BER_ScanAktivListe"), 0},
+            {QStringLiteral("BER_ScanAktivAuswahl"), 0}};
+}
+
 QDateTime at(int daysFromToday, int hour, int minute)
 {
     return QDateTime(QDate::currentDate().addDays(daysFromToday), QTime(hour, minute));
@@ -476,18 +491,8 @@ void CloudStore::seedDemo(const DemoOptions &o)
 
         // Permission groups: office staff may do everything, fitters see
         // customers and orders only and may not delete.
-        putDefinition(QStringLiteral("QXU_UserGruppen"), M,
-                      {{QStringLiteral("BER_ID"), 1}, {QStringLiteral("BER_Bezeichnung"), QStringLiteral("Büro")},
-                       {QStringLiteral("BER_AlleListen"), 1}, {QStringLiteral("BER_ImmerAnmelden"), 0},
-                       {QStringLiteral("BER_DataNEU"), 1}, {QStringLiteral("BER_DataEDIT"), 1},
-                       {QStringLiteral("BER_DataDelete"), 1}, {QStringLiteral("BER_ScanAktivListe"), 0},
-                       {QStringLiteral("BER_ScanAktivAuswahl"), 0}});
-        putDefinition(QStringLiteral("QXU_UserGruppen"), M,
-                      {{QStringLiteral("BER_ID"), 2}, {QStringLiteral("BER_Bezeichnung"), QStringLiteral("Monteure")},
-                       {QStringLiteral("BER_AlleListen"), 0}, {QStringLiteral("BER_ImmerAnmelden"), 0},
-                       {QStringLiteral("BER_DataNEU"), 1}, {QStringLiteral("BER_DataEDIT"), 1},
-                       {QStringLiteral("BER_DataDelete"), 0}, {QStringLiteral("BER_ScanAktivListe"), 0},
-                       {QStringLiteral("BER_ScanAktivAuswahl"), 0}});
+        putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(1, QStringLiteral("Büro"), true));
+        putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(2, QStringLiteral("Monteure"), false));
         addUser(M, 1, QStringLiteral("Palk"), QStringLiteral("palk"), QStringLiteral("Peter Palk"), 1, 101);
         addUser(M, 2, QStringLiteral("Mia"), QStringLiteral("mia"), QStringLiteral("Mia Berger"), 2, 102);
         putDefinition(QStringLiteral("QXU_UserListen"), M,
