@@ -395,9 +395,10 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     res.set_header("Content-Type", binaer ? platform::remotedb::wire::kBinaryMediaType : kJson);
     m_bytesRaw += static_cast<qint64>(res.body.size());
     // The binary form is not compressed: its bulk is the scrambled texts'
-    // bytes, nearly random, so gzip at level 1 leaves about 94 % of a data
-    // page and costs more time than sending the rest (measured on loopback:
-    // 3.9 MB a page, about 0.1 s to compress and 0.03 s to inflate it).
+    // bytes, nearly random. Measured on a data page of 2000 rows (3.9 MB):
+    // gzip at level 1 leaves 94 % of it and takes 80-100 ms to compress and
+    // 13 ms to inflate, where the whole transfer on loopback takes 6 ms; even
+    // at 100 Mbit/s the 0.2 MB it saves are worth only 18 ms.
     if (m_compression.load() && !binaer && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
         // gzip, as a real host's web server does for a client that asks.
         std::string gz;
