@@ -397,11 +397,11 @@ void BinaryWriter::tag(unsigned char t, int kind)
             a = kArtMixed;
         }
     }
-    zweiter();
+    weiter();
 }
 
 // Advances to the next cell; rows are counted as they are begun.
-void BinaryWriter::zweiter()
+void BinaryWriter::weiter()
 {
     if (m_spalte == 0)
         ++m_zeilen;

@@ -77,7 +77,7 @@ public:
 private:
     void tag(unsigned char t, int kind);
     void varint(quint64 v);
-    void zweiter();
+    void weiter();
 
     std::string &m_out;
     size_t m_spalten;

@@ -15,6 +15,11 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <httplib.h>
+
+#include <mutex>
+#include <thread>
+
 using namespace platform;
 namespace wire = platform::remotedb::wire;
 
@@ -153,6 +158,51 @@ private slots:
         q.setSql(QStringLiteral("update QXU_SyncTabelle set Text2 = Text2 where MandantID = 5"));
         q.execSql();
         QCOMPARE(q.rowsAffected(), 40);
+    }
+
+    // A host that knows only JSON answers a row statement with JSON
+    // whatever the client asked for; the client reads it as before.
+    void hostOhneBinaerform()
+    {
+        httplib::Server host;
+        std::mutex lock;
+        std::string accept;
+        host.Post(R"(/db/(connect|query))", [&](const httplib::Request &req, httplib::Response &res) {
+            if (req.matches[1] == "connect") {
+                res.set_content(R"({"ok":true,"protocol":1})", "application/json");
+                return;
+            }
+            {
+                std::lock_guard g(lock);
+                accept = req.get_header_value("Accept");
+            }
+            res.set_content(R"({"columns":["a","f"],"types":["text","float"],"rows":[["C0FFEE",2],[null,2.5]],"rowsAffected":0})",
+                            "application/json");
+        });
+        const int port = host.bind_to_any_port("127.0.0.1");
+        QVERIFY(port > 0);
+        std::thread lauf([&] { host.listen_after_bind(); });
+        remotedb::Database db;
+        db.setUserName(QStringLiteral("u"));
+        db.setPassword(QStringLiteral("p"));
+        db.setServerUri(QStringLiteral("http://127.0.0.1:%1/db/").arg(port));
+        bool ok = true;
+        try {
+            db.connect();
+            remotedb::Query q(&db);
+            q.setSql(QStringLiteral("select a, f from T"));
+            q.open();
+            ok = q.recordCount() == 2 && q.fields(0).value() == QVariant(QStringLiteral("C0FFEE"))
+                 && q.fields(1).value().typeId() == QMetaType::Double && q.fields(1).value().toDouble() == 2.0;
+        } catch (const remotedb::RemoteError &e) {
+            qWarning() << e.what();
+            ok = false;
+        }
+        host.stop();
+        lauf.join();
+        QVERIFY(ok);
+        std::lock_guard g(lock);
+        QVERIFY(QByteArray::fromStdString(accept).contains(wire::kBinaryMediaType));
     }
 };
 
