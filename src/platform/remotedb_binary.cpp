@@ -388,14 +388,11 @@ void BinaryWriter::tag(unsigned char t, int kind)
         kind = std::exchange(m_artVorgabe, -1);
     if (m_spalte < m_spalten && kind != kArtNull) {
         char &a = m_arten[m_spalte];
-        if (a == kind || a == kArtMixed) {
-        } else if (a == kArtNull) {
+        if (a == kArtNull)
             a = static_cast<char>(kind);
-        } else if ((a == kArtInt && kind == kArtFloat) || (a == kArtFloat && kind == kArtInt)) {
-            a = kArtFloat; // whole numbers beside floats are still a float column
-        } else {
-            a = kArtMixed;
-        }
+        else if (a != kind && a != kArtMixed)
+            // Whole numbers beside floats are still a float column.
+            a = (a == kArtInt && kind == kArtFloat) || (a == kArtFloat && kind == kArtInt) ? kArtFloat : kArtMixed;
     }
     weiter();
 }
