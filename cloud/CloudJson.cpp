@@ -2,6 +2,7 @@
 
 #include "platform/field.h"
 #include "platform/sql.h"
+#include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
 #include "platform/valuekind.h"
 
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 namespace cloud {
@@ -285,6 +287,54 @@ std::string ergebnisJson(const QStringList &columns, const std::vector<std::vect
     zahl(out, rowsAffected);
     out += '}';
     return out;
+}
+
+std::string ergebnisBinaer(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
+                           int rowsAffected)
+{
+    std::string out;
+    platform::remotedb::wire::BinaryWriter w(out, columns, rowsAffected);
+    for (const auto &row : rows)
+        for (int c = 0; c < columns.size(); ++c)
+            w.cell(static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : QVariant());
+    if (!w.finish())
+        throw std::runtime_error("the answer has more rows than its form can count");
+    return out;
+}
+
+void ergebnisBinaerAusCursor(platform::sql::Cursor &cursor, std::string &out)
+{
+    const int n = cursor.columnCount();
+    QStringList namen;
+    for (int c = 0; c < n; ++c)
+        namen << cursor.columnName(c);
+    platform::remotedb::wire::BinaryWriter w(out, namen, 0);
+    using Kind = platform::sql::Cursor::Kind;
+    while (cursor.next()) {
+        for (int c = 0; c < n; ++c) {
+            switch (cursor.kind(c)) {
+            case Kind::Integer:
+                w.integer(cursor.integer(c));
+                break;
+            case Kind::Real:
+                w.real(cursor.real(c));
+                break;
+            case Kind::Text:
+                w.utf8Text(cursor.utf8(c));
+                break;
+            case Kind::Blob: {
+                const QByteArrayView b = cursor.blob(c);
+                w.blob(b.data(), static_cast<size_t>(b.size()));
+                break;
+            }
+            default:
+                w.null();
+                break;
+            }
+        }
+    }
+    if (!w.finish())
+        throw std::runtime_error("the answer has more rows than its form can count");
 }
 
 } // namespace cloud

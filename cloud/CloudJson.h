@@ -27,4 +27,10 @@ std::string ergebnisJson(const QStringList &columns, const std::vector<std::vect
 // step throws platform::sql::SqlError (out is then unspecified).
 void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out);
 
+// The same answers in the binary row form (platform/remotedb_binary.h), for
+// a client that asks for it.
+std::string ergebnisBinaer(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
+                           int rowsAffected);
+void ergebnisBinaerAusCursor(platform::sql::Cursor &cursor, std::string &out);
+
 } // namespace cloud

@@ -4,6 +4,7 @@
 
 #include "platform/config.h"
 #include "platform/logging.h"
+#include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
 
 #include <httplib.h>
@@ -35,14 +36,14 @@ void answerError(httplib::Response &res, int status, const QString &message)
     answerJson(res, status, QJsonObject{{QStringLiteral("error"), message}});
 }
 
-// Whether the client accepts a gzip body ("gzip" among the Accept-Encoding
-// tokens, without q=0).
-bool nimmtGzip(const httplib::Request &req)
+// Whether a request header's list (Accept, Accept-Encoding) names a value,
+// without q=0.
+bool nimmt(const httplib::Request &req, const char *kopfName, const QByteArray &wert)
 {
-    const QByteArray kopf = QByteArray::fromStdString(req.get_header_value("Accept-Encoding"));
+    const QByteArray kopf = QByteArray::fromStdString(req.get_header_value(kopfName));
     for (const QByteArray &teil : kopf.split(',')) {
         const QList<QByteArray> stuecke = teil.split(';');
-        if (stuecke.value(0).trimmed().toLower() != "gzip")
+        if (stuecke.value(0).trimmed().toLower() != wert)
             continue;
         for (qsizetype i = 1; i < stuecke.size(); ++i) {
             const QByteArray p = stuecke[i].trimmed();
@@ -52,6 +53,16 @@ bool nimmtGzip(const httplib::Request &req)
         return true;
     }
     return false;
+}
+
+bool nimmtGzip(const httplib::Request &req)
+{
+    return nimmt(req, "Accept-Encoding", QByteArrayLiteral("gzip"));
+}
+
+bool nimmtBinaer(const httplib::Request &req)
+{
+    return nimmt(req, "Accept", QByteArray(platform::remotedb::wire::kBinaryMediaType));
 }
 
 // Smaller answers are not worth the work.
@@ -348,15 +359,21 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
         params.insert(po.value(QStringLiteral("name")).toString(), platform::remotedb::wire::decodeParam(po));
     }
 
+    // A row statement of a client that reads the binary form gets it;
+    // exec statements and errors answer JSON.
+    const bool zeilen = mode != QLatin1String("exec");
+    const bool binaer = zeilen && nimmtBinaer(req);
     StatementResult result;
     std::optional<std::string> direkt;
     try {
         // Row-returning statements are written straight from SQLite where
         // they can be; everything else (and any error) takes execute().
-        if (mode != QLatin1String("exec"))
-            direkt = m_store->selectJson(sql, params);
+        if (zeilen)
+            direkt = m_store->selectJson(sql, params, binaer);
         if (!direkt)
-            result = m_store->execute(sql, params, mode != QLatin1String("exec"));
+            result = m_store->execute(sql, params, zeilen);
+        if (!direkt && binaer)
+            direkt = ergebnisBinaer(result.columns, result.rows, result.rowsAffected);
     } catch (const std::exception &e) {
         answerError(res, 500, QString::fromUtf8(e.what()));
         return;
@@ -375,9 +392,14 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     }
     res.status = 200;
     res.body = direkt ? std::move(*direkt) : ergebnisJson(result.columns, result.rows, result.rowsAffected);
-    res.set_header("Content-Type", kJson);
+    res.set_header("Content-Type", binaer ? platform::remotedb::wire::kBinaryMediaType : kJson);
     m_bytesRaw += static_cast<qint64>(res.body.size());
-    if (m_compression.load() && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
+    // The binary form is not compressed: its bulk is the scrambled texts'
+    // bytes, nearly random. Measured on a data page of 2000 rows (3.9 MB):
+    // gzip at level 1 leaves 94 % of it and takes 80-100 ms to compress and
+    // 13 ms to inflate, where the whole transfer on loopback takes 6 ms; even
+    // at 100 Mbit/s the 0.2 MB it saves are worth only 18 ms.
+    if (m_compression.load() && !binaer && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
         // gzip, as a real host's web server does for a client that asks.
         std::string gz;
         if (gzipVon(res.body, kGzipStufe, gz)) {

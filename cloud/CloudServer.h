@@ -73,8 +73,8 @@ public:
     void dropNextResponseAfterCommit(DropMode mode = DropMode::ErrorStatus);
     // Every answer of the remote-database service waits this long first.
     void setResponseDelayMs(int ms);
-    // Statement answers are sent gzip-compressed to a client that accepts
-    // it (on by default).
+    // JSON statement answers are sent gzip-compressed to a client that
+    // accepts it (on by default); binary ones never are.
     void setCompression(bool on);
     // Bytes of statement answer bodies before and after compression.
     qint64 answerBytesRaw() const { return m_bytesRaw.load(); }

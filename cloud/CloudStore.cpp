@@ -289,7 +289,7 @@ StatementResult CloudStore::execute(const QString &sql, const QVariantMap &param
     return result;
 }
 
-std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVariantMap &params)
+std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVariantMap &params, bool binaer)
 {
     std::lock_guard guard(m_lock);
     // Whatever this fast path does not take (several statements, writes,
@@ -334,7 +334,10 @@ std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVar
         if (bound.size() != params.size())
             return std::nullopt;
         std::string out;
-        ergebnisJsonAusCursor(cursor, out);
+        if (binaer)
+            ergebnisBinaerAusCursor(cursor, out);
+        else
+            ergebnisJsonAusCursor(cursor, out);
         return out;
     } catch (const SqlError &e) {
         qCDebug(lcCloud) << "streaming read not taken:" << e.what();

@@ -114,8 +114,9 @@ public:
     // A row-returning statement's answer written as JSON straight from
     // SQLite (a data page is megabytes). std::nullopt when it needs the
     // general path: a parameter of another kind, or any SQLite error, which
-    // execute() then reports with its usual message.
-    std::optional<std::string> selectJson(const QString &sql, const QVariantMap &params);
+    // execute() then reports with its usual message. binaer: the answer in
+    // the binary row form (platform/remotedb_binary.h) instead.
+    std::optional<std::string> selectJson(const QString &sql, const QVariantMap &params, bool binaer = false);
     // Plain SQL on the server tables, without rewrite (tests look with it).
     QList<QVariantMap> select(const QString &sql, const QVariantMap &params = {});
     int exec(const QString &sql, const QVariantMap &params = {});

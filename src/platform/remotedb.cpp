@@ -1,6 +1,7 @@
 #include "platform/remotedb.h"
 
 #include "platform/http.h"
+#include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
 #include "platform/sql.h"
 
@@ -69,9 +70,15 @@ http::Request connectRequest(const Database &db)
 }
 
 // A statement: bounded in reaching the host and in stalling, not in total.
-http::Request statementRequest(const Database &db)
+// A row statement asks for the binary answer, which a page's scrambled
+// texts take as raw bytes instead of hex in JSON; a host that does not
+// know it answers JSON, which is read as before.
+http::Request statementRequest(const Database &db, bool wantRows)
 {
     http::Request req;
+    if (wantRows)
+        req.headers.append({QByteArrayLiteral("Accept"),
+                            QByteArray(wire::kBinaryMediaType) + QByteArrayLiteral(", application/json")});
     req.timeoutMs = 0;
     req.connectTimeoutMs = db.timeoutMs();
     req.lowSpeedBytesPerSec = Database::kLowSpeedBytesPerSec;
@@ -176,9 +183,9 @@ void Query::run(bool wantRows)
                            {QStringLiteral("sql"), m_sql},
                            {QStringLiteral("mode"), wantRows ? QStringLiteral("rows") : QStringLiteral("exec")},
                            {QStringLiteral("params"), params}};
-    // The answer is read straight into rows: a page is megabytes of JSON.
+    // The answer is read straight into rows: a page is megabytes.
     const QString url = endpoint(m_db->serverUri(), "query");
-    const QByteArray answer = postRoh(statementRequest(*m_db), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray answer = postRoh(statementRequest(*m_db, wantRows), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     wire::Result result;
     if (!wire::readResult(answer, result))
         throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));

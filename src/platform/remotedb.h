@@ -1,8 +1,8 @@
 #pragma once
 // Client of the cloud host's remote-database service: SQL text with named
 // parameters sent over HTTP(S), rows read back by column name (without regard
-// to case) or position. The wire protocol is our own JSON and is served by
-// the cloud stand-in under cloud/.
+// to case) or position. The wire protocol is our own JSON (with a binary
+// form for row answers) and is served by the cloud stand-in under cloud/.
 //
 // Protocol (JSON bodies, UTF-8, every request a POST to the server URI):
 //   <uri>connect  {"user", "password"}
@@ -19,6 +19,9 @@
 //           ("int", "float", "text", "blob", "null", "mixed"), so a float
 //           column's whole numbers are read back as floats.
 //       an error answers a non-200 status with {"error": "message"}.
+//       A "rows" statement asks with "Accept: application/x-sorvanto-rows"
+//       for the binary form of the 200 answer (remotedb_binary.h), which a
+//       host may give instead of the JSON one; errors are always JSON.
 
 #include "platform/field.h"
 #include "platform/rowset.h"

@@ -1,5 +1,7 @@
 #include "platform/remotedb_wire.h"
 
+#include "platform/remotedb_binary.h"
+
 #include "platform/field.h"
 #include "platform/valuekind.h"
 
@@ -752,6 +754,8 @@ private:
 
 bool readResult(const QByteArray &body, Result &out)
 {
+    if (isBinaryResult(body))
+        return readBinaryResult(body, out);
     out = Result();
     Leser leser(body.constData(), body.constData() + body.size());
     return leser.ergebnis(out);

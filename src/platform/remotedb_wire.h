@@ -36,8 +36,9 @@ struct Result {
     bool hasError = false; // the answer carried "error"
     QString error;
 };
-// Reads an answer body straight into rows, with the values decodeCell gives.
-// False when the body is no JSON object.
+// Reads an answer body straight into rows, with the values decodeCell gives:
+// the JSON answer or the binary one (remotedb_binary.h), told apart by the
+// binary one's first bytes. False when the body is neither, or broken.
 bool readResult(const QByteArray &body, Result &out);
 
 // The complete result of a statement.

@@ -1,5 +1,6 @@
-// The stand-in writes row answers straight from SQLite; they must read back
-// exactly as the answer built through QVariants does.
+// The stand-in writes row answers straight from SQLite, as JSON and in the
+// binary form; they must read back exactly as the answer built through
+// QVariants does.
 #include "cloud/CloudJson.h"
 #include "cloud/CloudStore.h"
 #include "platform/remotedb_wire.h"
@@ -38,6 +39,7 @@ private slots:
         store.exec(QStringLiteral("INSERT INTO T VALUES (1, 2, 'a\"b\\\\c' || char(10) || char(1) || '\u00e4\u20ac\U0001F600', x'00ff', 1)"));
         store.exec(QStringLiteral("INSERT INTO T VALUES (2, 2.5, NULL, NULL, 'x')"));
         store.exec(QStringLiteral("INSERT INTO T VALUES (3, NULL, '', x'', 2.5)"));
+        store.exec(QStringLiteral("INSERT INTO T VALUES (4, 1e300, 'C0FFEE', x'41', 'c0ffee')"));
 
         const std::optional<std::string> direkt = store.selectJson(sql, params);
         QVERIFY(direkt.has_value());
@@ -55,6 +57,21 @@ private slots:
             }
         // The kinds too: the whole text is the same.
         QCOMPARE(QByteArray::fromStdString(*direkt), QByteArray::fromStdString(cloud::ergebnisJson(ref.columns, ref.rows, 0)));
+
+        // The binary form: the same bytes from SQLite as from the QVariants,
+        // read back as the JSON answer is.
+        const std::optional<std::string> binaer = store.selectJson(sql, params, true);
+        QVERIFY(binaer.has_value());
+        QCOMPARE(QByteArray::fromStdString(*binaer), QByteArray::fromStdString(cloud::ergebnisBinaer(ref.columns, ref.rows, 0)));
+        Result c;
+        QVERIFY(platform::remotedb::wire::readResult(QByteArray::fromStdString(*binaer), c));
+        QCOMPARE(c.columns, b.columns);
+        QCOMPARE(c.rows.size(), b.rows.size());
+        for (size_t r = 0; r < b.rows.size(); ++r)
+            for (size_t k = 0; k < b.rows[r].size(); ++k) {
+                QCOMPARE(c.rows[r][k].typeId(), b.rows[r][k].typeId());
+                QCOMPARE(c.rows[r][k], b.rows[r][k]);
+            }
     }
 
     // Statements it cannot answer the same way are left to execute().
@@ -68,6 +85,7 @@ private slots:
                                   {{QStringLiteral("d"), QDateTime::currentDateTime()}}));
         QVERIFY(!store.selectJson(QStringLiteral("SELECT * FROM Nirgends"), {}));
         QVERIFY(!store.selectJson(QStringLiteral("SELECT 1; DELETE FROM T"), {}));
+        QVERIFY(!store.selectJson(QStringLiteral("SELECT 1; DELETE FROM T"), {}, true));
         QCOMPARE(store.select(QStringLiteral("SELECT count(*) n FROM T"), {}).first().value(QStringLiteral("n")).toInt(), 0);
     }
 };

@@ -1,13 +1,23 @@
 // The client's answer reader must give exactly what the JSON classes and
-// decodeCell give for the same body, and refuse what they refuse.
+// decodeCell give for the same body, and refuse what they refuse. The
+// binary answer of the same rows must read back as the JSON one does, and a
+// binary body cut or spoilt anywhere must be refused, never half read.
+#include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUuid>
 #include <QJsonObject>
 #include <QtTest>
 
+#include <limits>
+
 using namespace platform::remotedb;
+
+Q_DECLARE_METATYPE(std::vector<std::vector<QVariant>>)
 
 namespace {
 
@@ -57,6 +67,45 @@ QByteArray grosseSeite(bool kaputt)
     b += "],\"rowsAffected\":0}";
     Q_ASSERT(b.size() > 300 * 1024);
     return b;
+}
+
+using Zeilen = std::vector<std::vector<QVariant>>;
+
+QByteArray binaer(const QStringList &spalten, const Zeilen &zeilen, int betroffen = 0)
+{
+    std::string out;
+    wire::BinaryWriter w(out, spalten, betroffen);
+    for (const auto &z : zeilen)
+        for (const QVariant &v : z)
+            w.cell(v);
+    if (!w.finish())
+        return {};
+    return QByteArray::fromStdString(out);
+}
+
+// The same cells, the same types, the same nulls.
+void vergleiche(const wire::Result &ist, const wire::Result &soll)
+{
+    QCOMPARE(ist.columns, soll.columns);
+    QCOMPARE(ist.rowsAffected, soll.rowsAffected);
+    QCOMPARE(ist.rows.size(), soll.rows.size());
+    for (size_t r = 0; r < soll.rows.size(); ++r) {
+        QCOMPARE(ist.rows[r].size(), soll.rows[r].size());
+        for (size_t c = 0; c < soll.rows[r].size(); ++c) {
+            const QVariant &a = ist.rows[r][c], &b = soll.rows[r][c];
+            QVERIFY2(a.typeId() == b.typeId() && a == b && a.isNull() == b.isNull(),
+                     qPrintable(QStringLiteral("row %1 col %2: %3 vs %4").arg(r).arg(c).arg(zeige(a), zeige(b))));
+        }
+    }
+}
+
+// A small answer with a cell of every tag.
+QByteArray kleineAntwort()
+{
+    return binaer({QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("b")},
+                  {{QVariant(qlonglong(-300)), QVariant(QStringLiteral("A0FF")), QVariant(2.5), QVariant(QByteArray("\x01\x02"))},
+                   {QVariant(true), QVariant(QStringLiteral("ä")), QVariant(), QVariant(false)}},
+                  3);
 }
 
 } // namespace
@@ -181,6 +230,206 @@ private slots:
         QCOMPARE(r.rows[0][3].toByteArray(), QByteArray("\0\xff", 2));
         QVERIFY(r.rows[1][0].isNull());
         QCOMPARE(r.rows[1][1].toDouble(), 0.1);
+    }
+
+    // The binary answer of a table of cells reads back exactly as the JSON
+    // answer of the same cells does.
+    void binaerGleichWieJson_data()
+    {
+        QTest::addColumn<QStringList>("spalten");
+        QTest::addColumn<Zeilen>("zeilen");
+        const QVariant n;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("texts") << QStringList{QStringLiteral("t")}
+                               << Zeilen{{QVariant(QString())},
+                                         {QVariant(QStringLiteral(""))},
+                                         {QVariant(QStringLiteral("Kunde Müller"))},
+                                         {QVariant(QStringLiteral("0123456789ABCDEF"))}, // hex
+                                         {QVariant(QStringLiteral("00"))},
+                                         {QVariant(QStringLiteral("0123456789abcdef"))}, // lower case: text
+                                         {QVariant(QStringLiteral("0A1b"))},
+                                         {QVariant(QStringLiteral("ABC"))}, // odd length: text
+                                         {QVariant(QStringLiteral("A"))},
+                                         {QVariant(QStringLiteral("ABCG"))},
+                                         {QVariant(QStringLiteral(" AB"))},
+                                         {QVariant(QStringLiteral("\u0130\u0131"))},
+                                         {QVariant(QStringLiteral("\U0001F600\n\"\\"))},
+                                         {QVariant(QString(4000, u'F'))},
+                                         {n}};
+        QTest::newRow("integers") << QStringList{QStringLiteral("i"), QStringLiteral("j")}
+                                  << Zeilen{{QVariant(qlonglong(0)), QVariant(std::numeric_limits<qlonglong>::max())},
+                                            {QVariant(qlonglong(-1)), QVariant(std::numeric_limits<qlonglong>::min())},
+                                            {QVariant(63), QVariant(Q_INT64_C(9007199254740993))},
+                                            {QVariant(-64), QVariant(qlonglong(1) << 32)},
+                                            {n, n}};
+        // Whole doubles of a float column stay doubles, elsewhere they read
+        // as integers; what JSON cannot hold (NaN, infinities) arrives null.
+        QTest::newRow("float column") << QStringList{QStringLiteral("f")}
+                                      << Zeilen{{QVariant(3.0)}, {QVariant(qlonglong(7))}, {QVariant(0.1)},
+                                                {QVariant(-0.0)}, {QVariant(1e300)}, {QVariant(nan)},
+                                                {QVariant(inf)}, {QVariant(-inf)}, {QVariant(qlonglong(1) << 62)}, {n}};
+        QTest::newRow("mixed column") << QStringList{QStringLiteral("m")}
+                                      << Zeilen{{QVariant(3.0)}, {QVariant(QStringLiteral("x"))}, {QVariant(-2.5)},
+                                                {QVariant(1e20)}, {QVariant(-9.2233720368547758e18)},
+                                                {QVariant(nan)}, {QVariant(qlonglong(5))}, {QVariant(true)}, {n}};
+        QTest::newRow("only NaN") << QStringList{QStringLiteral("f"), QStringLiteral("g")}
+                                  << Zeilen{{QVariant(nan), QVariant(4.0)}, {n, QVariant(inf)}};
+        QTest::newRow("blobs") << QStringList{QStringLiteral("b")}
+                               << Zeilen{{QVariant(QByteArray())}, {QVariant(QByteArray("", 0))},
+                                         {QVariant(QByteArray("\0\xff\x80 AB", 6))}, {QVariant(QByteArray(70000, 'x'))}, {n}};
+        QTest::newRow("booleans, dates, uuids") << QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("u")}
+            << Zeilen{{QVariant(true), QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 7))),
+                       QVariant(QUuid(QStringLiteral("{6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5}")))},
+                      {QVariant(false), QVariant(QDate(2001, 1, 1)), n},
+                      {n, QVariant(QDateTime()), QVariant(2.0)}};
+        QTest::newRow("null columns, odd names") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("Größe \"x\"")}
+                                                 << Zeilen{{n, n, n}, {QVariant(QMetaType::fromType<QString>()), n, n}};
+        QTest::newRow("no rows") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << Zeilen{};
+        QTest::newRow("no columns") << QStringList{} << Zeilen{};
+    }
+    void binaerGleichWieJson()
+    {
+        QFETCH(QStringList, spalten);
+        QFETCH(Zeilen, zeilen);
+        const QByteArray json = QJsonDocument(wire::encodeResult(spalten, zeilen, 4)).toJson(QJsonDocument::Compact);
+        const QByteArray bin = binaer(spalten, zeilen, 4);
+        QVERIFY(wire::isBinaryResult(bin));
+        QVERIFY(!wire::isBinaryResult(json));
+        wire::Result soll, ist;
+        QVERIFY(wire::readResult(json, soll));
+        QVERIFY(wire::readResult(bin, ist));
+        vergleiche(ist, soll);
+    }
+
+    // UTF-8 has no lone surrogate: it travels as U+FFFD, as the stand-in's
+    // JSON writer sends it.
+    void binaerEinzelnesSurrogat()
+    {
+        wire::Result r;
+        QVERIFY(wire::readResult(binaer({QStringLiteral("t")}, {{QVariant(QString(QChar(0xDC00)) + QStringLiteral("x"))}}), r));
+        QCOMPARE(r.rows[0][0].toString(), QString(QChar(0xFFFD)) + QStringLiteral("x"));
+    }
+
+    // A page of scrambled texts takes about half its JSON size: the hex
+    // texts go as their bytes.
+    void hexTexteHalbSoGross()
+    {
+        QStringList spalten;
+        for (int c = 0; c < 24; ++c)
+            spalten << QStringLiteral("Text%1").arg(c);
+        Zeilen zeilen(200);
+        for (auto &z : zeilen)
+            for (int c = 0; c < 24; ++c)
+                z.push_back(QVariant(QString::number(QRandomGenerator::global()->generate64(), 16).toUpper().repeated(2).left(32)));
+        const QByteArray json = QJsonDocument(wire::encodeResult(spalten, zeilen, 0)).toJson(QJsonDocument::Compact);
+        const QByteArray bin = binaer(spalten, zeilen);
+        QVERIFY2(bin.size() < json.size() * 6 / 10, qPrintable(QStringLiteral("%1 of %2").arg(bin.size()).arg(json.size())));
+        wire::Result r;
+        QVERIFY(wire::readResult(bin, r));
+        QCOMPARE(r.rows[17][5], zeilen[17][5]);
+    }
+
+    // A large page is read by two threads from its middle row: the same
+    // rows, and a fault in either half refuses the whole answer.
+    void binaerGrosseSeite()
+    {
+        const QStringList spalten{QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("n")};
+        Zeilen zeilen;
+        for (int r = 0; r < 6000; ++r)
+            zeilen.push_back({QVariant(qlonglong(r) << 20), QVariant(QString(40 + r % 17, r % 2 ? u'E' : u'x')),
+                              QVariant(r % 3 ? QVariant(r * 0.25) : QVariant()), QVariant()});
+        const QByteArray bin = binaer(spalten, zeilen);
+        QVERIFY(bin.size() > 300 * 1024);
+        wire::Result ist, soll;
+        QVERIFY(wire::readResult(bin, ist));
+        QVERIFY(wire::readResult(QJsonDocument(wire::encodeResult(spalten, zeilen, 0)).toJson(QJsonDocument::Compact), soll));
+        vergleiche(ist, soll);
+
+        const qsizetype ersteZelle = binaer(spalten, {}).size();
+        QByteArray vorn = bin;
+        vorn[ersteZelle] = '\x09';
+        QByteArray hinten = bin;
+        hinten[hinten.size() - 1] = '\x09'; // the last cell, a null
+        QVERIFY(!wire::readResult(vorn, ist));
+        QVERIFY(!wire::readResult(hinten, ist));
+        QVERIFY(!wire::readResult(bin.chopped(1), ist));
+        QVERIFY(!wire::readResult(bin + '\0', ist));
+    }
+
+    // Cut at any byte, or followed by one: refused, never rows read short.
+    void binaerAbgeschnitten()
+    {
+        const QByteArray ganz = kleineAntwort();
+        wire::Result r;
+        QVERIFY(wire::readResult(ganz, r));
+        QCOMPARE(r.rows.size(), size_t(2));
+        QCOMPARE(r.rowsAffected, 3);
+        for (qsizetype n = 0; n < ganz.size(); ++n)
+            QVERIFY2(!wire::readBinaryResult(ganz.left(n), r), qPrintable(QString::number(n)));
+        for (qsizetype n = 4; n < ganz.size(); ++n) // from the magic on it is read as binary
+            QVERIFY2(!wire::readResult(ganz.left(n), r), qPrintable(QString::number(n)));
+        QVERIFY(!wire::readResult(ganz + '\0', r));
+    }
+
+    void binaerKaputt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray kopf("\x89SRW\x01", 5);
+        // rowsAffected 0, one column "a", kind int, then the row count.
+        const QByteArray eineSpalte = kopf + QByteArray("\x00\x01\x01" "a" "\x01", 5);
+        const QByteArray eineZeile = eineSpalte + QByteArray("\x01\x00\x00\x00", 4);
+        QTest::newRow("magic only") << QByteArray("\x89SRW", 4);
+        QTest::newRow("other version") << QByteArray("\x89SRW\x02\x00\x00\x00\x00\x00\x00", 11);
+        QTest::newRow("unknown tag") << eineZeile + '\x08';
+        QTest::newRow("unknown kind") << kopf + QByteArray("\x00\x01\x01" "a" "\x06" "\x00\x00\x00\x00", 9);
+        QTest::newRow("varint of 11 bytes") << eineZeile + '\x03' + QByteArray(10, '\x80') + '\x00';
+        QTest::newRow("varint beyond 64 bits") << eineZeile + '\x03' + QByteArray(9, '\xff') + '\x02';
+        QTest::newRow("rowsAffected beyond int") << kopf + QByteArray("\x80\x80\x80\x80\x10\x00\x00\x00\x00\x00", 10);
+        QTest::newRow("text longer than the body") << eineZeile + QByteArray("\x05\x05" "ab", 4);
+        QTest::newRow("hex longer than the body") << eineZeile + QByteArray("\x06\x7f\xab", 3);
+        QTest::newRow("hex of no bytes") << eineZeile + QByteArray("\x06\x00", 2);
+        QTest::newRow("blob length near 2^64") << eineZeile + '\x07' + QByteArray(9, '\xff') + '\x01';
+        QTest::newRow("NaN double") << eineZeile + QByteArray("\x04\x00\x00\x00\x00\x00\x00\xf8\x7f", 9);
+        QTest::newRow("infinite double") << eineZeile + QByteArray("\x04\x00\x00\x00\x00\x00\x00\xf0\x7f", 9);
+        QTest::newRow("more rows than bytes") << eineSpalte + QByteArray("\xff\xff\xff\xff\x00\x00", 6);
+        QTest::newRow("rows without columns") << kopf + QByteArray("\x00\x00\xff\xff\xff\x0f", 6);
+        QTest::newRow("more columns than bytes") << kopf + QByteArray("\x00\xff\xff\xff\xff\x0f" "a", 7);
+        QTest::newRow("name longer than the body") << kopf + QByteArray("\x00\x01\x7f" "a", 4);
+    }
+    void binaerKaputt()
+    {
+        QFETCH(QByteArray, body);
+        wire::Result r;
+        QVERIFY(!wire::readResult(body, r));
+    }
+
+    // Spoilt bytes anywhere: read or refused, never a crash, a hang or a
+    // huge allocation (the sanitizer and the test's time catch those).
+    void binaerVerdorben()
+    {
+        QStringList spalten{QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("b")};
+        Zeilen zeilen;
+        for (int r = 0; r < 40; ++r)
+            zeilen.push_back({QVariant(qlonglong(r) * 1000003), QVariant(r % 3 ? QStringLiteral("C0FFEE") : QStringLiteral("Text")),
+                              QVariant(r * 0.5), r % 4 ? QVariant() : QVariant(QByteArray(r, 'z'))});
+        const QByteArray ganz = binaer(spalten, zeilen);
+        QRandomGenerator zufall(4711);
+        int gelesen = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray b = ganz;
+            const int stellen = 1 + zufall.bounded(3);
+            for (int k = 0; k < stellen; ++k)
+                b[zufall.bounded(b.size())] = static_cast<char>(zufall.bounded(256));
+            wire::Result r;
+            if (wire::readResult(b, r)) {
+                ++gelesen;
+                // What is read is whole: every row as wide as the columns.
+                for (const auto &z : r.rows)
+                    QCOMPARE(z.size(), static_cast<size_t>(r.columns.size()));
+            }
+        }
+        QVERIFY(gelesen > 0);
     }
 };
 
