@@ -41,6 +41,7 @@
 class TVerschluesseln;
 class KeyValueStores;
 struct TSyncSeite;
+struct TSeitenVorratSchluessel;
 namespace platform::ftp {
 class Client;
 }
@@ -202,6 +203,12 @@ public:
     // the bounded wait, before the run takes the file again.
     void SQLiteAbgeben();
     void WarteAufHauptthread();
+    // Whether the run has had the file for its turn since it last took it
+    // (see SyncPauses::fileTurnMs).
+    bool ZugVorbei() const;
+    // Closes the run's connection before a report waits for the window's
+    // thread (outside a transaction; see RufeImEmpfaengerAuf).
+    void DateiFuerBerichtLoslassen();
     platform::sql::Connection *Verbindung() const { return Fcon_sqlite.get(); }
 
     int GrundlagenLeseINT(int MandantID, const QString &keyname, int standard);
@@ -234,10 +241,10 @@ public:
     qint64 NachlaufStart();
     TSyncSeite SyncSeiteHolen(const TDownloadStand &st, qint64 ab);
     void RestartstandSichern(TDownloadStand &st);
-    void SyncSeiteSchreiben(TDownloadStand &st, TSyncSeite &seite);
-    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
-                                std::unique_ptr<TMeineFDQuery> &halter);
-    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k);
+    void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen);
+    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
+    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
+    TSeitenVorratSchluessel VorratSchluessel(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);
     qint64 GibLastSyncTimeStamp();
@@ -322,11 +329,14 @@ private:
     void VollabgleichPruefen();
     void VollabgleichBeginnen(const QDateTime &jetzt);
     void AlleDefinitionenLaden();
+    void DefinitionsversionSichern(int V);
     void LaufAbschliessen(int V);
     // A transaction on the run's connection; see the .cpp.
     friend class TTransaktion;
 
     int FAnzahlQueries = 0;
+    // Since when the run has the file (restarted whenever it takes it back).
+    QElapsedTimer FDateiSeit;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FAbgeschlossen{false};
     QPointer<QObject> FReportReceiver;
