@@ -1,5 +1,7 @@
 #include "sync/SyncSeitenAbholer.h"
 
+#include "sync/SyncSeitenQuelle.h"
+
 #include <chrono>
 
 namespace {
@@ -7,32 +9,21 @@ namespace {
 constexpr auto kWarteSchritt = std::chrono::milliseconds(2);
 } // namespace
 
-TSyncSeitenAbholer::TSyncSeitenAbholer(THoleSeite hole, TBeendet beendet, qint64 ab, int restZeilen,
-                                       size_t vorausSeiten, std::deque<TSyncSeite> vorhanden)
-    : FHole(std::move(hole)), FBeendet(std::move(beendet)), FVorausSeiten(vorausSeiten), FRestZeilen(restZeilen),
-      FFertig(std::move(vorhanden))
+TSyncSeitenAbholer::TSyncSeitenAbholer(std::shared_ptr<TSyncSeitenQuelle> quelle, qint64 ab, size_t vorausSeiten)
+    : FQuelle(std::move(quelle)), FVorausSeiten(vorausSeiten)
 {
-    bool weiter = true;
-    for (const TSyncSeite &s : FFertig) {
-        FRestZeilen -= static_cast<int>(s.werte.size());
-        weiter = s.zeilen;
-        if (s.zeilen)
-            ab = s.muts.back();
-    }
-    if (!weiter || FRestZeilen <= 0) {
-        FEnde = true;
-        return;
-    }
     Starten(ab);
 }
 
 TSyncSeitenAbholer::~TSyncSeitenAbholer()
 {
+    FQuelle->Beenden();
     Anhalten();
 }
 
 void TSyncSeitenAbholer::Starten(qint64 ab)
 {
+    FAb = ab;
     FThread = std::thread([this, ab] { Abholen(ab); });
 }
 
@@ -66,33 +57,45 @@ void TSyncSeitenAbholer::Beenden()
 
 void TSyncSeitenAbholer::Abholen(qint64 ab)
 {
-    while (WarteAufPlatz() && !FBeendet()) {
+    while (WarteAufPlatz() && !FQuelle->Beendet()) {
         TSyncSeite s;
         try {
-            s = FHole(ab);
+            s = FQuelle->Hole(ab);
         } catch (...) {
             std::lock_guard g(FMutex);
             FFehler = std::current_exception();
             break;
         }
+        // A page that came back empty because the fetcher was stopped
+        // meanwhile is no end of the chain.
+        if (!s.zeilen && FQuelle->Beendet())
+            break;
         const bool zeilen = s.zeilen;
         ab = zeilen ? s.muts.back() : ab;
-        bool weiter;
         {
             std::lock_guard g(FMutex);
-            FRestZeilen -= static_cast<int>(s.werte.size());
-            weiter = zeilen && FRestZeilen > 0;
             FFertig.push_back(std::move(s));
         }
         FCond.notify_all();
-        if (!weiter)
+        if (!zeilen)
             break;
     }
     Beenden();
 }
 
-TSyncSeite TSyncSeitenAbholer::Nimm(qint64 ab, const std::function<void()> &waehrendWarten)
+qint64 TSyncSeitenAbholer::NaechsteAb() const
 {
+    std::lock_guard g(FMutex);
+    return FFertig.empty() ? FAb : FFertig.front().ab;
+}
+
+TSyncSeite TSyncSeitenAbholer::Nimm(qint64 ab, const std::function<bool()> &waehrendWarten)
+{
+    const auto leer = [ab] {
+        TSyncSeite s;
+        s.ab = ab;
+        return s;
+    };
     for (;;) {
         std::unique_lock lock(FMutex);
         const auto bereit = [&] { return FEnde || !FFertig.empty(); };
@@ -104,12 +107,17 @@ TSyncSeite TSyncSeitenAbholer::Nimm(qint64 ab, const std::function<void()> &waeh
             if (FCond.wait_for(lock, kWarteSchritt, bereit))
                 break;
             lock.unlock();
-            waehrendWarten();
+            if (!waehrendWarten())
+                return leer();
             lock.lock();
         }
         if (!FFertig.empty()) {
             TSyncSeite s = std::move(FFertig.front());
             FFertig.pop_front();
+            if (!FFertig.empty())
+                FAb = FFertig.front().ab;
+            else if (s.zeilen)
+                FAb = s.muts.back();
             lock.unlock();
             FCond.notify_all();
             if (s.ab == ab)
@@ -118,37 +126,17 @@ TSyncSeite TSyncSeitenAbholer::Nimm(qint64 ab, const std::function<void()> &waeh
             std::rethrow_exception(FFehler);
         }
         lock.unlock();
-        if (FBeendet()) {
-            TSyncSeite leer;
-            leer.ab = ab;
-            return leer;
-        }
-        // What was fetched belongs to another chain (or nothing is left to
-        // fetch): start over from ab, at least one page.
+        if (FQuelle->Beendet())
+            return leer();
+        // What was fetched belongs to another chain (or the fetcher reached
+        // the end): start over from ab.
         Anhalten();
         {
             std::lock_guard g(FMutex);
             FFertig.clear();
             FEnde = false;
             FAufhoeren = false;
-            FRestZeilen = std::max(FRestZeilen, 1);
         }
         Starten(ab);
     }
-}
-
-std::deque<TSyncSeite> TSyncSeitenAbholer::Uebrige(qint64 ab)
-{
-    Anhalten();
-    std::lock_guard g(FMutex);
-    std::deque<TSyncSeite> kette;
-    while (!FFertig.empty() && FFertig.front().ab == ab) {
-        kette.push_back(std::move(FFertig.front()));
-        FFertig.pop_front();
-        if (!kette.back().zeilen)
-            break;
-        ab = kette.back().muts.back();
-    }
-    FFertig.clear();
-    return kette;
 }

@@ -1,6 +1,8 @@
 #include "sync/SyncSeitenVorrat.h"
 
 #include "platform/logging.h"
+#include "sync/SyncSeitenAbholer.h"
+#include "sync/SyncSeitenQuelle.h"
 
 #include <QElapsedTimer>
 
@@ -9,16 +11,10 @@
 namespace {
 
 struct TAbgelegt {
-    TSeitenVorratSchluessel schluessel;
-    std::deque<TSyncSeite> seiten;
+    std::mutex sperre;
+    std::shared_ptr<TSyncSeitenAbholer> abholer;
     QElapsedTimer seit;
 };
-
-std::mutex &sperre()
-{
-    static std::mutex m;
-    return m;
-}
 
 TAbgelegt &abgelegt()
 {
@@ -26,35 +22,51 @@ TAbgelegt &abgelegt()
     return a;
 }
 
-} // namespace
-
-void TSeitenVorrat::Ablegen(const TSeitenVorratSchluessel &schluessel, std::deque<TSyncSeite> seiten)
+std::shared_ptr<TSyncSeitenAbholer> herausnehmen()
 {
-    std::lock_guard g(sperre());
     TAbgelegt &a = abgelegt();
-    a.schluessel = schluessel;
-    a.seiten = std::move(seiten);
-    a.seit.start();
+    std::lock_guard g(a.sperre);
+    return std::move(a.abholer);
 }
 
-std::deque<TSyncSeite> TSeitenVorrat::Nehmen(const TSeitenVorratSchluessel &schluessel, qint64 ab)
+} // namespace
+
+void TSeitenVorrat::Ablegen(std::shared_ptr<TSyncSeitenAbholer> abholer)
 {
-    std::deque<TSyncSeite> seiten;
+    std::shared_ptr<TSyncSeitenAbholer> alt;
     {
-        std::lock_guard g(sperre());
         TAbgelegt &a = abgelegt();
-        seiten.swap(a.seiten);
-        if (seiten.empty())
-            return {};
-        const bool passt = a.schluessel == schluessel && a.seit.isValid() && a.seit.elapsed() <= kMaxAlterMs;
-        if (!passt) {
-            qCInfo(lcSync) << "Vorab geholte Seiten verworfen: anderer Abgleich oder zu alt";
-            return {};
-        }
+        std::lock_guard g(a.sperre);
+        alt = std::exchange(a.abholer, std::move(abholer));
+        a.seit.start();
     }
-    if (seiten.front().ab != ab) {
-        qCInfo(lcSync) << "Vorab geholte Seiten verworfen: sie beginnen bei" << seiten.front().ab << "statt bei" << ab;
+    // stopped outside the lock: it waits for the fetcher's thread
+    alt.reset();
+}
+
+std::shared_ptr<TSyncSeitenAbholer> TSeitenVorrat::Nehmen(const TSeitenVorratSchluessel &schluessel, qint64 ab)
+{
+    qint64 alter = 0;
+    {
+        TAbgelegt &a = abgelegt();
+        std::lock_guard g(a.sperre);
+        alter = a.seit.isValid() ? a.seit.elapsed() : 0;
+    }
+    std::shared_ptr<TSyncSeitenAbholer> abholer = herausnehmen();
+    if (!abholer)
+        return {};
+    if (!(abholer->Quelle().Schluessel() == schluessel) || alter > kMaxAlterMs) {
+        qCInfo(lcSync) << "Vorab geholte Seiten verworfen: anderer Abgleich oder zu alt";
         return {};
     }
-    return seiten;
+    if (const qint64 naechste = abholer->NaechsteAb(); naechste != ab) {
+        qCInfo(lcSync) << "Vorab geholte Seiten verworfen: sie beginnen bei" << naechste << "statt bei" << ab;
+        return {};
+    }
+    return abholer;
+}
+
+void TSeitenVorrat::Verwerfen()
+{
+    herausnehmen().reset();
 }

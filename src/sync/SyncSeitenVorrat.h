@@ -1,22 +1,23 @@
 #pragma once
 
-// Pages the fetcher of a run had ready when the run handed over to the next
-// run of its restart chain. The next run of the same download starts with
-// them instead of asking the server for them again while it sets itself up.
-// A page fetched a moment earlier is as good as one fetched now: a row that
-// changes on the server meanwhile gets a higher change counter and comes
-// again further down the chain. Only memory: a killed process loses them
-// and the chain goes on from the watermark in the file.
-
-#include "sync/SyncSeite.h"
+// The page fetcher of a run that handed over to the next run of its restart
+// chain, kept with the pages it has fetched and the one it is fetching. The
+// next run of the same download goes on with it instead of asking the server
+// for those pages again after it has set itself up. A page fetched a moment
+// earlier is as good as one fetched now: a row that changes on the server
+// meanwhile gets a higher change counter and comes again further down the
+// chain. Only memory: a killed process loses it, and the chain goes on from
+// the watermark in the file.
 
 #include <QString>
 
 #include <array>
-#include <deque>
+#include <memory>
 
-// Which download the pages belong to: the server, the company, the query
-// variant and the numbers they were unscrambled with.
+class TSyncSeitenAbholer;
+
+// Which download a fetcher belongs to: the server, the company, the query
+// variant and the numbers its pages were unscrambled with.
 struct TSeitenVorratSchluessel {
     QString server;
     int mandant = 0;
@@ -27,12 +28,14 @@ struct TSeitenVorratSchluessel {
 
 class TSeitenVorrat {
 public:
-    // Lays the pages down for the next run; whatever lay there is dropped.
-    static void Ablegen(const TSeitenVorratSchluessel &schluessel, std::deque<TSyncSeite> seiten);
-    // The pages laid down for this download whose chain starts at the
-    // watermark ab; empty when there are none, they belong elsewhere or they
-    // are too old. Nothing stays laid down afterwards.
-    static std::deque<TSyncSeite> Nehmen(const TSeitenVorratSchluessel &schluessel, qint64 ab);
-    // Pages older than this are not taken (a chain that did not go on at once).
+    // Keeps the fetcher for the next run; one kept before is stopped.
+    static void Ablegen(std::shared_ptr<TSyncSeitenAbholer> abholer);
+    // The kept fetcher when it belongs to this download and its next page
+    // starts at the watermark ab; else nothing (and one kept is stopped).
+    // Nothing stays kept afterwards.
+    static std::shared_ptr<TSyncSeitenAbholer> Nehmen(const TSeitenVorratSchluessel &schluessel, qint64 ab);
+    // Stops a kept fetcher (the program ends, or the chain does not go on).
+    static void Verwerfen();
+    // A fetcher kept longer than this is not taken.
     static constexpr qint64 kMaxAlterMs = 30000;
 };

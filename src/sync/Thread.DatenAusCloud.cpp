@@ -225,7 +225,13 @@ TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connec
     // A program that is quitting gives up every run, so no report waits on a
     // main thread that no longer handles events.
     if (auto *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { Terminate(); }, Qt::DirectConnection);
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, this,
+            [this] {
+                Terminate();
+                TSeitenVorrat::Verwerfen();
+            },
+            Qt::DirectConnection);
 }
 
 std::unique_ptr<TDatenAusCloudThread>

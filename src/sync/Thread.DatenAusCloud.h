@@ -42,6 +42,7 @@ class TVerschluesseln;
 class KeyValueStores;
 struct TSyncSeite;
 struct TSeitenVorratSchluessel;
+class TSyncSeitenQuelle;
 namespace platform::ftp {
 class Client;
 }
@@ -239,12 +240,12 @@ public:
     void DownloadVorbereiten(TDownloadStand &st);
     int ZeilenAufDemServer(qint64 ab);
     qint64 NachlaufStart();
-    TSyncSeite SyncSeiteHolen(const TDownloadStand &st, qint64 ab);
     void RestartstandSichern(TDownloadStand &st);
     void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen);
     void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
     void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
     TSeitenVorratSchluessel VorratSchluessel(const TDownloadStand &st) const;
+    std::shared_ptr<TSyncSeitenQuelle> SeitenQuelle(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);
     qint64 GibLastSyncTimeStamp();

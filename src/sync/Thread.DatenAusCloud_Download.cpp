@@ -10,6 +10,7 @@
 #include "sync/SyncSeite.h"
 #include "sync/SyncPauses.h"
 #include "sync/SyncSeitenAbholer.h"
+#include "sync/SyncSeitenQuelle.h"
 #include "sync/SyncSeitenVorrat.h"
 #include "sync/TTransaktion.h"
 
@@ -129,12 +130,11 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         return;
     TDownloadStand st;
     DownloadVorbereiten(st);
-    // The fetcher reads ahead past this run's share, so that the next run of
-    // the chain starts with pages at hand.
-    const int zuHolen = kRestartNachZeilen - st.N + static_cast<int>(kVorausSeiten) * kSeitenGroesse;
-    TSyncSeitenAbholer abholer([this, &st](qint64 ab) { return SyncSeiteHolen(st, ab); },
-                               [this] { return Terminated(); }, st.W, zuHolen, kVorausSeiten,
-                               TSeitenVorrat::Nehmen(VorratSchluessel(st), st.W));
+    // The fetcher of the run before, when this run goes on with its chain;
+    // it has read ahead while this run set itself up.
+    std::shared_ptr<TSyncSeitenAbholer> abholer = TSeitenVorrat::Nehmen(VorratSchluessel(st), st.W);
+    if (!abholer)
+        abholer = std::make_shared<TSyncSeitenAbholer>(SeitenQuelle(st), st.W, kVorausSeiten);
     // The insert stays prepared and the file open from page to page; the
     // file goes to the main thread when it asks (between slices, or while
     // the run waits for a page).
@@ -155,15 +155,22 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         }
         if (Terminated())
             break;
-        TSyncSeite seite = abholer.Nimm(st.W, [this] { SQLiteAbgeben(); });
+        TSyncSeite seite = abholer->Nimm(st.W, [this] {
+            SQLiteAbgeben();
+            return !Terminated();
+        });
         hatteZeilen = seite.zeilen;
         if (hatteZeilen && !Terminated())
             SyncSeiteSchreiben(st, seite, *einfuegen);
         hatteZeilen = KetteGehtWeiter(st, hatteZeilen);
+        if (st.nachlauf.load())
+            abholer->Quelle().AlleZeilen();
     } while (hatteZeilen && !Terminated());
     einfuegen.reset();
+    // The next run of the chain goes on with the fetcher; otherwise it stops.
     if (uebergeben && hatteZeilen)
-        TSeitenVorrat::Ablegen(VorratSchluessel(st), abholer.Uebrige(st.W));
+        TSeitenVorrat::Ablegen(std::move(abholer));
+    abholer.reset();
     DownloadAbschliessen(st);
 }
 
@@ -171,6 +178,21 @@ TSeitenVorratSchluessel TDatenAusCloudThread::VorratSchluessel(const TDownloadSt
 {
     return TSeitenVorratSchluessel{FRemoteDBDatabase1.serverUri(), FmandantID,
                                    FFlagGeloeschtNichtLaden && !st.nachlauf.load(), {st.c1, st.c2, st.c3}};
+}
+
+std::shared_ptr<TSyncSeitenQuelle> TDatenAusCloudThread::SeitenQuelle(const TDownloadStand &st) const
+{
+    TSyncSeitenQuelle::TDaten d;
+    d.serverUri = FRemoteDBDatabase1.serverUri();
+    d.user = FRemoteDBDatabase1.userName();
+    d.password = FRemoteDBDatabase1.password();
+    d.mandant = FmandantID;
+    d.ohneGeloeschte = FFlagGeloeschtNichtLaden && !st.nachlauf.load();
+    d.zahlen = {st.c1, st.c2, st.c3};
+    d.seitenGroesse = kSeitenGroesse;
+    d.wandelThreads = kWandelThreads;
+    d.hook = FStatementHook;
+    return std::make_shared<TSyncSeitenQuelle>(std::move(d));
 }
 
 std::array<int, 3> TDatenAusCloudThread::Schluesselzahlen()
@@ -234,30 +256,6 @@ qint64 TDatenAusCloudThread::NachlaufStart()
     S = q->eof() || q->fields(0).isNull() ? -1 : q->fields(0).asLargeInt();
     GrundlagenSchreibeTXT(FmandantID, Schluessel::threadVollabgleichAbMUT, QString::number(S));
     return S;
-}
-
-// Runs on the page fetcher's thread (and on the run's when it fetches itself).
-TSyncSeite TDatenAusCloudThread::SyncSeiteHolen(const TDownloadStand &st, qint64 ab)
-{
-    static const QString QOhne =
-        QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
-    static const QString QAlle = QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
-    TSyncSeite s;
-    s.ab = ab;
-    s.ohneGeloeschte = FFlagGeloeschtNichtLaden && !st.nachlauf.load();
-    auto r = GibRemoteDataset();
-    r->setSql(QStringLiteral(" select *  from ") + (s.ohneGeloeschte ? QOhne : QAlle));
-    r->setParam(QStringLiteral("Top"), kSeitenGroesse);
-    r->setParam(QStringLiteral("MandantID"), FmandantID);
-    r->setParam(QStringLiteral("MutZahl"), ab);
-    if (Terminated())
-        return s;
-    r->open();
-    SyncSeiteUebernehmen(*r, s);
-    r.reset();
-    // Unscrambled here, off the run's path to the file.
-    SyncSeiteWandeln(s, st.c1, st.c2, st.c3, kWandelThreads);
-    return s;
 }
 
 // 5.1 restart state of this moment, the four keys in one commit.
