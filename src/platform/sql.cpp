@@ -113,6 +113,8 @@ void Connection::open()
     try {
         // The encoding takes effect only on a file that has no table yet.
         exec(QStringLiteral("PRAGMA encoding = 'UTF-16'; PRAGMA locking_mode = EXCLUSIVE;"));
+        if (m_cacheKiB > 0)
+            exec(QStringLiteral("PRAGMA cache_size = -%1;").arg(m_cacheKiB));
     } catch (...) {
         close();
         throw;
@@ -143,6 +145,7 @@ std::unique_ptr<Connection> Connection::clone() const
 {
     auto c = std::make_unique<Connection>(m_database);
     c->setBusyTimeoutMs(m_busyTimeoutMs);
+    c->setCacheKiB(m_cacheKiB);
     return c;
 }
 

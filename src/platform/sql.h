@@ -58,6 +58,12 @@ public:
     // statement fails with busy (a query that retries sets it, see
     // Query::busyAttemptMs); 0 waits the whole busy timeout.
     void setBusyAttemptMs(int ms) { m_busyAttemptMs = ms; }
+    // SQLite's page cache of this connection in KiB (0: SQLite's default of
+    // about 2 MB), applied whenever it opens. A transaction whose changed
+    // pages do not fit spills them into the file before its commit, which
+    // costs an extra sync of the journal; the cache costs no safety.
+    void setCacheKiB(int kib) { m_cacheKiB = kib; }
+    int cacheKiB() const { return m_cacheKiB; }
 
     // Opens the file (creating it when missing). Throws SqlError.
     virtual void open();
@@ -88,6 +94,7 @@ private:
     QString m_database;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     int m_busyAttemptMs = 0;
+    int m_cacheKiB = 0;
     sqlite3 *m_db = nullptr;
 };
 

@@ -4,7 +4,7 @@ void SyncPauses::reset()
 {
     const SyncPauses standard;
     hostRetryMs = standard.hostRetryMs.load();
-    busyRetryMs = standard.busyRetryMs.load();
+    fileTurnMs = standard.fileTurnMs.load();
     afterFileUploadMs = standard.afterFileUploadMs.load();
     timerSliceMs = standard.timerSliceMs.load();
 }

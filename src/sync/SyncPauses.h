@@ -9,8 +9,12 @@
 struct SyncPauses {
     // Between two attempts to reach the remote-database service (51 x 100 ms).
     std::atomic<int> hostRetryMs{5100};
-    // Before a page slice is written again after the file was busy.
-    std::atomic<int> busyRetryMs{1000};
+    // How long the data download keeps writing, at least, after it took the
+    // file before it gives it to a main thread that asks for it. Every turn
+    // costs a commit, a close and a reopen, so a window that queries every
+    // few milliseconds is served in turns of this length instead of once
+    // per query; it bounds how long such a query waits for the run.
+    std::atomic<int> fileTurnMs{40};
     // After the report of each file sent by FTP.
     std::atomic<int> afterFileUploadMs{100};
     // The timer thread's sleep slice: how soon it sees a termination.

@@ -19,6 +19,7 @@ using TSyncZeile = std::array<QVariant, kSyncSpaltenAnzahl>;
 
 struct TSyncSeite {
     qint64 ab = 0; // the watermark it was asked from
+    bool ohneGeloeschte = false; // asked without the rows flagged deleted
     bool zeilen = false;
     std::vector<TSyncZeile> werte;
     std::vector<qint64> muts;

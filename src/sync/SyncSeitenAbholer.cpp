@@ -1,13 +1,33 @@
 #include "sync/SyncSeitenAbholer.h"
 
-TSyncSeitenAbholer::TSyncSeitenAbholer(THoleSeite hole, TBeendet beendet, qint64 ab, int restZeilen,
-                                       size_t vorausSeiten)
-    : FHole(std::move(hole)), FBeendet(std::move(beendet)), FVorausSeiten(vorausSeiten)
+#include "sync/SyncSeitenQuelle.h"
+
+#include <chrono>
+
+namespace {
+// How often a caller waiting for a page gets its own turn.
+constexpr auto kWarteSchritt = std::chrono::milliseconds(2);
+} // namespace
+
+TSyncSeitenAbholer::TSyncSeitenAbholer(std::shared_ptr<TSyncSeitenQuelle> quelle, qint64 ab, size_t vorausSeiten)
+    : FQuelle(std::move(quelle)), FVorausSeiten(vorausSeiten)
 {
-    FThread = std::thread([this, ab, restZeilen] { Abholen(ab, restZeilen); });
+    Starten(ab);
 }
 
 TSyncSeitenAbholer::~TSyncSeitenAbholer()
+{
+    FQuelle->Beenden();
+    Anhalten();
+}
+
+void TSyncSeitenAbholer::Starten(qint64 ab)
+{
+    FAb = ab;
+    FThread = std::thread([this, ab] { Abholen(ab); });
+}
+
+void TSyncSeitenAbholer::Anhalten()
 {
     {
         std::lock_guard g(FMutex);
@@ -35,45 +55,88 @@ void TSyncSeitenAbholer::Beenden()
     FCond.notify_all();
 }
 
-void TSyncSeitenAbholer::Abholen(qint64 ab, int rest)
+void TSyncSeitenAbholer::Abholen(qint64 ab)
 {
-    while (WarteAufPlatz() && !FBeendet()) {
+    while (WarteAufPlatz() && !FQuelle->Beendet()) {
         TSyncSeite s;
         try {
-            s = FHole(ab);
+            s = FQuelle->Hole(ab);
         } catch (...) {
             std::lock_guard g(FMutex);
             FFehler = std::current_exception();
             break;
         }
-        rest -= static_cast<int>(s.werte.size());
-        const bool weiter = s.zeilen && rest > 0;
-        ab = s.zeilen ? s.muts.back() : ab;
+        // A page that came back empty because the fetcher was stopped
+        // meanwhile is no end of the chain.
+        if (!s.zeilen && FQuelle->Beendet())
+            break;
+        const bool zeilen = s.zeilen;
+        ab = zeilen ? s.muts.back() : ab;
         {
             std::lock_guard g(FMutex);
             FFertig.push_back(std::move(s));
         }
         FCond.notify_all();
-        if (!weiter)
+        if (!zeilen)
             break;
     }
     Beenden();
 }
 
-TSyncSeite TSyncSeitenAbholer::Nimm(qint64 ab)
+qint64 TSyncSeitenAbholer::NaechsteAb() const
 {
-    std::unique_lock lock(FMutex);
-    FCond.wait(lock, [&] { return FEnde || !FFertig.empty(); });
-    if (!FFertig.empty()) {
-        TSyncSeite s = std::move(FFertig.front());
-        FFertig.pop_front();
+    std::lock_guard g(FMutex);
+    return FFertig.empty() ? FAb : FFertig.front().ab;
+}
+
+TSyncSeite TSyncSeitenAbholer::Nimm(qint64 ab, const std::function<bool()> &waehrendWarten)
+{
+    const auto leer = [ab] {
+        TSyncSeite s;
+        s.ab = ab;
+        return s;
+    };
+    for (;;) {
+        std::unique_lock lock(FMutex);
+        const auto bereit = [&] { return FEnde || !FFertig.empty(); };
+        while (!bereit()) {
+            if (!waehrendWarten) {
+                FCond.wait(lock, bereit);
+                break;
+            }
+            if (FCond.wait_for(lock, kWarteSchritt, bereit))
+                break;
+            lock.unlock();
+            if (!waehrendWarten())
+                return leer();
+            lock.lock();
+        }
+        if (!FFertig.empty()) {
+            TSyncSeite s = std::move(FFertig.front());
+            FFertig.pop_front();
+            if (!FFertig.empty())
+                FAb = FFertig.front().ab;
+            else if (s.zeilen)
+                FAb = s.muts.back();
+            lock.unlock();
+            FCond.notify_all();
+            if (s.ab == ab)
+                return s;
+        } else if (FFehler) {
+            std::rethrow_exception(FFehler);
+        }
         lock.unlock();
-        FCond.notify_all();
-        if (s.ab == ab)
-            return s;
-    } else if (FFehler) {
-        std::rethrow_exception(FFehler);
+        if (FQuelle->Beendet())
+            return leer();
+        // What was fetched belongs to another chain (or the fetcher reached
+        // the end): start over from ab.
+        Anhalten();
+        {
+            std::lock_guard g(FMutex);
+            FFertig.clear();
+            FEnde = false;
+            FAufhoeren = false;
+        }
+        Starten(ab);
     }
-    lock.unlock();
-    return FHole(ab);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // Fetches the pages of the data table on a helper thread, each from the last
-// change counter of the page before, while the run converts and writes the
-// earlier ones. It fetches no more rows than the run writes before it hands
-// over, and at most a few pages ahead; an error of a page query reaches the
-// run when it takes that page.
+// change counter of the page before, while a run writes the earlier ones. It
+// fetches at most a few pages ahead; an error of a page query reaches the run
+// when it takes that page. It lives on from one run of a restart chain to the
+// next (see TSeitenVorrat), so it needs nothing of the run but its source.
 
 #include "sync/SyncSeite.h"
 
@@ -12,36 +12,46 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+class TSyncSeitenQuelle;
+
 class TSyncSeitenAbholer {
 public:
-    using THoleSeite = std::function<TSyncSeite(qint64 ab)>;
-    using TBeendet = std::function<bool()>;
-
-    // Starts fetching from watermark ab; restZeilen is how many rows the run
-    // writes before it hands over.
-    TSyncSeitenAbholer(THoleSeite hole, TBeendet beendet, qint64 ab, int restZeilen, size_t vorausSeiten);
+    // Starts fetching from watermark ab.
+    TSyncSeitenAbholer(std::shared_ptr<TSyncSeitenQuelle> quelle, qint64 ab, size_t vorausSeiten);
+    // Stops: a request in flight is ended at once.
     ~TSyncSeitenAbholer();
     TSyncSeitenAbholer(const TSyncSeitenAbholer &) = delete;
     TSyncSeitenAbholer &operator=(const TSyncSeitenAbholer &) = delete;
 
-    // The page from watermark ab: the fetched one when it is that, else
-    // fetched here (a run that goes on after its hand-over report).
-    TSyncSeite Nimm(qint64 ab);
+    // The page from watermark ab: the fetched one when it is that, else the
+    // fetcher starts anew from ab (a run that goes on after its hand-over
+    // report, or a pass that starts over). Pages are only ever fetched on
+    // the helper thread; while the caller waits, waehrendWarten is called
+    // every few milliseconds on its thread, and answering false gives up the
+    // wait. An empty page once stopped or given up.
+    TSyncSeite Nimm(qint64 ab, const std::function<bool()> &waehrendWarten = {});
+
+    // The watermark the next page it hands out starts from.
+    qint64 NaechsteAb() const;
+    TSyncSeitenQuelle &Quelle() const { return *FQuelle; }
 
 private:
-    void Abholen(qint64 ab, int rest);
+    void Abholen(qint64 ab);
+    void Starten(qint64 ab);
     bool WarteAufPlatz();
     void Beenden();
+    void Anhalten();
 
-    THoleSeite FHole;
-    TBeendet FBeendet;
+    std::shared_ptr<TSyncSeitenQuelle> FQuelle;
     size_t FVorausSeiten;
-    std::mutex FMutex;
+    mutable std::mutex FMutex;
     std::condition_variable FCond;
     std::deque<TSyncSeite> FFertig;
+    qint64 FAb = 0; // where the fetcher started (the next page when none is fetched)
     std::exception_ptr FFehler;
     bool FEnde = false;
     bool FAufhoeren = false;

@@ -1,6 +1,7 @@
 #include "sync/Thread.DatenAusCloud.h"
 #include "sync/SyncFehler.h"
 #include "sync/SyncPauses.h"
+#include "sync/SyncSeitenVorrat.h"
 #include "sync/TTransaktion.h"
 
 #include "platform/config.h"
@@ -40,6 +41,9 @@ constexpr int kMaxUploadDurchlaeufe = 3;
 // How long the run leaves the file to a waiting main thread at most (the
 // main connection closes 100 ms after its last query).
 constexpr int kAbgabeMaxMs = 150;
+// The run's page cache: a slice of a page's rows fits, so its changed pages
+// reach the file once, at the commit, instead of being spilled before it.
+constexpr int kLaufCacheKiB = 32 * 1024;
 
 } // namespace
 
@@ -135,6 +139,11 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
 
 void TDatenAusCloudThread::WarteAufHauptthread()
 {
+    // The run's turn counts from here: it takes the file right after.
+    struct TZugBeginnt {
+        QElapsedTimer &seit;
+        ~TZugBeginnt() { seit.start(); }
+    } zug{FDateiSeit};
     if (!bSQLiteGesperrt() || Terminated())
         return;
     // The main connection lifts the mark when it closes (at once, as this
@@ -146,6 +155,22 @@ void TDatenAusCloudThread::WarteAufHauptthread()
     abgabe.start();
     while (bSQLiteGesperrt() && !Terminated() && abgabe.elapsed() < kAbgabeMaxMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TDatenAusCloudThread::DateiFuerBerichtLoslassen()
+{
+    if (QThread::currentThread() != this || !Fcon_sqlite || !Fcon_sqlite->connected())
+        return;
+    if (Fcon_sqlite->inTransaction()) {
+        qCWarning(lcSync) << "Bericht an das Fenster waehrend einer offenen Transaktion des Laufs";
+        return;
+    }
+    Fcon_sqlite->close();
+}
+
+bool TDatenAusCloudThread::ZugVorbei() const
+{
+    return !FDateiSeit.isValid() || FDateiSeit.elapsed() >= syncPauses().fileTurnMs.load();
 }
 
 void TDatenAusCloudThread::SQLiteAbgeben()
@@ -168,6 +193,8 @@ TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connec
     : QThread(nullptr)
 {
     Fcon_sqlite = std::move(FDConnClone);
+    if (Fcon_sqlite)
+        Fcon_sqlite->setCacheKiB(kLaufCacheKiB);
     FRemoteDBURLa = Start.RemoteDBURLa;
     FRemoteDBURLb = Start.RemoteDBURLb;
     FRemoteSparkleURLa = Start.RemoteSparkleURLa;
@@ -200,7 +227,13 @@ TDatenAusCloudThread::TDatenAusCloudThread(std::unique_ptr<platform::sql::Connec
     // A program that is quitting gives up every run, so no report waits on a
     // main thread that no longer handles events.
     if (auto *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { Terminate(); }, Qt::DirectConnection);
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, this,
+            [this] {
+                Terminate();
+                TSeitenVorrat::Verwerfen();
+            },
+            Qt::DirectConnection);
 }
 
 std::unique_ptr<TDatenAusCloudThread>
@@ -291,6 +324,9 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
         fn();
         return;
     }
+    // The receiver's thread may be waiting for the file right now: a run that
+    // held it while waiting for that thread would wait for itself.
+    DateiFuerBerichtLoslassen();
 
     // Shared with the posted call: the run may give up and go on (or be
     // freed) while the call is still queued; then the call does nothing. The
@@ -640,6 +676,7 @@ void TDatenAusCloudThread::Execute()
 
     // 10.-11. Definitions.
     AlleDefinitionenLaden();
+    DefinitionsversionSichern(V);
 
     // 12. Data rows and clean-ups.
     if (!Terminated())
@@ -711,6 +748,17 @@ void TDatenAusCloudThread::AlleDefinitionenLaden()
         FAktuellerSyncStatus = SyncStatusListen;
         SendeStatus();
     }
+}
+
+// Once all eight definition downloads ran connected, their version is stored
+// at once and not only at the run's end: the runs of a restart chain then do
+// not download every definition again. V was asked before the downloads, so
+// a definition changed meanwhile has a higher version and comes again.
+void TDatenAusCloudThread::DefinitionsversionSichern(int V)
+{
+    if (Terminated() || !FDefinitionenVollstaendig)
+        return;
+    GrundlagenSchreibeINT(FmandantID, Schluessel::SyncVersion, V);
 }
 
 void TDatenAusCloudThread::LaufAbschliessen(int V)

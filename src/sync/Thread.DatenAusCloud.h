@@ -41,6 +41,8 @@
 class TVerschluesseln;
 class KeyValueStores;
 struct TSyncSeite;
+struct TSeitenVorratSchluessel;
+class TSyncSeitenQuelle;
 namespace platform::ftp {
 class Client;
 }
@@ -202,6 +204,12 @@ public:
     // the bounded wait, before the run takes the file again.
     void SQLiteAbgeben();
     void WarteAufHauptthread();
+    // Whether the run has had the file for its turn since it last took it
+    // (see SyncPauses::fileTurnMs).
+    bool ZugVorbei() const;
+    // Closes the run's connection before a report waits for the window's
+    // thread (outside a transaction; see RufeImEmpfaengerAuf).
+    void DateiFuerBerichtLoslassen();
     platform::sql::Connection *Verbindung() const { return Fcon_sqlite.get(); }
 
     int GrundlagenLeseINT(int MandantID, const QString &keyname, int standard);
@@ -232,12 +240,12 @@ public:
     void DownloadVorbereiten(TDownloadStand &st);
     int ZeilenAufDemServer(qint64 ab);
     qint64 NachlaufStart();
-    TSyncSeite SyncSeiteHolen(const TDownloadStand &st, qint64 ab);
     void RestartstandSichern(TDownloadStand &st);
-    void SyncSeiteSchreiben(TDownloadStand &st, TSyncSeite &seite);
-    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
-                                std::unique_ptr<TMeineFDQuery> &halter);
-    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k);
+    void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen);
+    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
+    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
+    TSeitenVorratSchluessel VorratSchluessel(const TDownloadStand &st) const;
+    std::shared_ptr<TSyncSeitenQuelle> SeitenQuelle(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);
     qint64 GibLastSyncTimeStamp();
@@ -322,11 +330,14 @@ private:
     void VollabgleichPruefen();
     void VollabgleichBeginnen(const QDateTime &jetzt);
     void AlleDefinitionenLaden();
+    void DefinitionsversionSichern(int V);
     void LaufAbschliessen(int V);
     // A transaction on the run's connection; see the .cpp.
     friend class TTransaktion;
 
     int FAnzahlQueries = 0;
+    // Since when the run has the file (restarted whenever it takes it back).
+    QElapsedTimer FDateiSeit;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FAbgeschlossen{false};
     QPointer<QObject> FReportReceiver;

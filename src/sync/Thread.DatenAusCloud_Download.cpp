@@ -8,7 +8,10 @@
 #include "store/dm1.h"
 #include "sync/SyncFehler.h"
 #include "sync/SyncSeite.h"
+#include "sync/SyncPauses.h"
 #include "sync/SyncSeitenAbholer.h"
+#include "sync/SyncSeitenQuelle.h"
+#include "sync/SyncSeitenVorrat.h"
 #include "sync/TTransaktion.h"
 
 #include <QElapsedTimer>
@@ -23,8 +26,9 @@ namespace {
 // A page whose writes found the file locked is tried again this often.
 constexpr int kSeitenVersuche = 10;
 // A page's inserts are committed in one slice unless the main thread asks
-// for the file (then at once) or the slice has held the file this long
-// (every commit costs a sync of the file, so slices are not cut shorter).
+// for the file (then once the run has had its turn, see SyncPauses) or the
+// slice has held the file this long (every commit costs a sync of the file,
+// so slices are not cut shorter).
 constexpr int kScheibeMs = 250;
 // A page's cells are converted (unscrambled) by at most this many threads.
 constexpr size_t kWandelThreads = 4;
@@ -126,9 +130,18 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         return;
     TDownloadStand st;
     DownloadVorbereiten(st);
-    TSyncSeitenAbholer abholer([this, &st](qint64 ab) { return SyncSeiteHolen(st, ab); },
-                               [this] { return Terminated(); }, st.W, kRestartNachZeilen - st.N, kVorausSeiten);
+    // The fetcher of the run before, when this run goes on with its chain;
+    // it has read ahead while this run set itself up.
+    std::shared_ptr<TSyncSeitenAbholer> abholer = TSeitenVorrat::Nehmen(VorratSchluessel(st), st.W);
+    if (!abholer)
+        abholer = std::make_shared<TSyncSeitenAbholer>(SeitenQuelle(st), st.W, kVorausSeiten);
+    // The insert stays prepared and the file open from page to page; the
+    // file goes to the main thread when it asks (between slices, or while
+    // the run waits for a page).
+    auto einfuegen = GibQuery();
+    einfuegen->setSql(einfuegeSql());
     bool hatteZeilen = false;
+    bool uebergeben = false;
     do {
         RestartstandSichern(st);
         // 5.2 hand over to a fresh run.
@@ -137,17 +150,49 @@ void TDatenAusCloudThread::SyncTabelleLaden()
             FRestartGesamt = st.G;
             FIstRestart = true;
             FAktuellerSyncStatus = SyncRestart;
+            uebergeben = true;
             SendeStatus();
         }
         if (Terminated())
             break;
-        TSyncSeite seite = abholer.Nimm(st.W);
+        TSyncSeite seite = abholer->Nimm(st.W, [this] {
+            SQLiteAbgeben();
+            return !Terminated();
+        });
         hatteZeilen = seite.zeilen;
         if (hatteZeilen && !Terminated())
-            SyncSeiteSchreiben(st, seite);
+            SyncSeiteSchreiben(st, seite, *einfuegen);
         hatteZeilen = KetteGehtWeiter(st, hatteZeilen);
+        if (st.nachlauf.load())
+            abholer->Quelle().AlleZeilen();
     } while (hatteZeilen && !Terminated());
+    einfuegen.reset();
+    // The next run of the chain goes on with the fetcher; otherwise it stops.
+    if (uebergeben && hatteZeilen)
+        TSeitenVorrat::Ablegen(std::move(abholer));
+    abholer.reset();
     DownloadAbschliessen(st);
+}
+
+TSeitenVorratSchluessel TDatenAusCloudThread::VorratSchluessel(const TDownloadStand &st) const
+{
+    return TSeitenVorratSchluessel{FRemoteDBDatabase1.serverUri(), FmandantID,
+                                   FFlagGeloeschtNichtLaden && !st.nachlauf.load(), {st.c1, st.c2, st.c3}};
+}
+
+std::shared_ptr<TSyncSeitenQuelle> TDatenAusCloudThread::SeitenQuelle(const TDownloadStand &st) const
+{
+    TSyncSeitenQuelle::TDaten d;
+    d.serverUri = FRemoteDBDatabase1.serverUri();
+    d.user = FRemoteDBDatabase1.userName();
+    d.password = FRemoteDBDatabase1.password();
+    d.mandant = FmandantID;
+    d.ohneGeloeschte = FFlagGeloeschtNichtLaden && !st.nachlauf.load();
+    d.zahlen = {st.c1, st.c2, st.c3};
+    d.seitenGroesse = kSeitenGroesse;
+    d.wandelThreads = kWandelThreads;
+    d.hook = FStatementHook;
+    return std::make_shared<TSyncSeitenQuelle>(std::move(d));
 }
 
 std::array<int, 3> TDatenAusCloudThread::Schluesselzahlen()
@@ -213,26 +258,6 @@ qint64 TDatenAusCloudThread::NachlaufStart()
     return S;
 }
 
-// Runs on the page fetcher's thread (and on the run's when it fetches itself).
-TSyncSeite TDatenAusCloudThread::SyncSeiteHolen(const TDownloadStand &st, qint64 ab)
-{
-    static const QString QOhne =
-        QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
-    static const QString QAlle = QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
-    TSyncSeite s;
-    s.ab = ab;
-    auto r = GibRemoteDataset();
-    r->setSql(QStringLiteral(" select *  from ") + (FFlagGeloeschtNichtLaden && !st.nachlauf.load() ? QOhne : QAlle));
-    r->setParam(QStringLiteral("Top"), kSeitenGroesse);
-    r->setParam(QStringLiteral("MandantID"), FmandantID);
-    r->setParam(QStringLiteral("MutZahl"), ab);
-    if (Terminated())
-        return s;
-    r->open();
-    SyncSeiteUebernehmen(*r, s);
-    return s;
-}
-
 // 5.1 restart state of this moment, the four keys in one commit.
 void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
 {
@@ -252,25 +277,22 @@ void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
 
 // Rows are written in slices, each committed with the watermark that covers
 // it (and the last with the restart keys of the page's end). A slice ends
-// early when the main thread waits for the file, which is then left to it
-// until it closes.
-void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, TSyncSeite &seite)
+// early when the main thread waits for the file and the run has had its
+// turn; the file is then left to the main thread until it closes.
+void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen)
 {
     if (!FIstRestart && FAktuellerSyncStatus != SyncStatusStart) {
         FAktuellerSyncStatus = SyncStatusStart;
         SendeStatus();
     }
-    SyncSeiteWandeln(seite, st.c1, st.c2, st.c3, kWandelThreads);
     const size_t n = seite.werte.size();
     size_t k = 0;
     st.aufgeschoben.clear();
-    auto halter = GibQuery(); // keeps the connection open between slices
     while (k < n && !Terminated()) {
-        ScheibeMitWiederholung(st, seite, k, halter);
+        ScheibeMitWiederholung(st, seite, k, einfuegen);
         if (k < n)
             SQLiteAbgeben();
     }
-    halter.reset();
     // Reports only now, with the file given back.
     if (!st.aufgeschoben.isEmpty()) {
         FNotifyFortschrittText = st.aufgeschoben;
@@ -290,7 +312,7 @@ void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, TSyncSeite &se
 // went to the main thread that holds it (closing lets go of this run's read
 // lock, which the main thread's write may wait for).
 void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
-                                                  std::unique_ptr<TMeineFDQuery> &halter)
+                                                  TMeineFDQuery &einfuegen)
 {
     const int P0 = st.P, N0 = st.N;
     const size_t k0 = k;
@@ -299,36 +321,33 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
         st.N = N0;
         k = k0;
         try {
-            ScheibeSchreiben(st, seite, k);
+            ScheibeSchreiben(st, seite, k, einfuegen);
             return;
         } catch (const SqlError &e) {
             st.zuletzt = TRestartstand{};
             if (!e.isBusy() || versuch >= kSeitenVersuche || Terminated())
                 throw;
         }
-        halter.reset();
         Fcon_sqlite->close();
         WarteAufHauptthread();
-        halter = GibQuery();
     }
 }
 
 // One slice from row k on, in one transaction.
-void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k)
+void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
+                                            TMeineFDQuery &q)
 {
     const size_t n = seite.werte.size();
     TTransaktion tr(this);
-    auto q = GibQuery();
-    q->setSql(einfuegeSql());
     std::array<int, kSyncSpaltenAnzahl> slot;
     for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-        slot[i] = q->paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
+        slot[i] = q.paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
     QElapsedTimer scheibe;
     scheibe.start();
     qint64 letzteMut = 0;
     bool geschrieben = false;
     while (k < n && !Terminated()) {
-        zeileEinfuegen(*q, slot, seite.werte[k], seite.muts[k]);
+        zeileEinfuegen(q, slot, seite.werte[k], seite.muts[k]);
         ++st.P;
         ++st.N;
         letzteMut = seite.muts[k];
@@ -341,8 +360,9 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
         if (seite.grundlagen[k])
             GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
         ++k;
-        // A main thread waiting for the file ends the slice.
-        if (bSQLiteGesperrt() || scheibe.elapsed() >= kScheibeMs)
+        // A main thread waiting for the file ends the slice once the run has
+        // had its turn.
+        if ((bSQLiteGesperrt() && ZugVorbei()) || scheibe.elapsed() >= kScheibeMs)
             break;
     }
     if (geschrieben)

@@ -544,8 +544,6 @@ private slots:
     {
         QFETCH(bool, remote);
         QFETCH(int, teil);
-        // A busy file is written again after 10 ms instead of 1 s.
-        syncPauses().busyRetryMs = 10;
         // Count the statements of a clean first run.
         std::atomic<int> zaehler{0};
         {

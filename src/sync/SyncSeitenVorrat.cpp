@@ -1,0 +1,72 @@
+#include "sync/SyncSeitenVorrat.h"
+
+#include "platform/logging.h"
+#include "sync/SyncSeitenAbholer.h"
+#include "sync/SyncSeitenQuelle.h"
+
+#include <QElapsedTimer>
+
+#include <mutex>
+
+namespace {
+
+struct TAbgelegt {
+    std::mutex sperre;
+    std::shared_ptr<TSyncSeitenAbholer> abholer;
+    QElapsedTimer seit;
+};
+
+TAbgelegt &abgelegt()
+{
+    static TAbgelegt a;
+    return a;
+}
+
+std::shared_ptr<TSyncSeitenAbholer> herausnehmen()
+{
+    TAbgelegt &a = abgelegt();
+    std::lock_guard g(a.sperre);
+    return std::move(a.abholer);
+}
+
+} // namespace
+
+void TSeitenVorrat::Ablegen(std::shared_ptr<TSyncSeitenAbholer> abholer)
+{
+    std::shared_ptr<TSyncSeitenAbholer> alt;
+    {
+        TAbgelegt &a = abgelegt();
+        std::lock_guard g(a.sperre);
+        alt = std::exchange(a.abholer, std::move(abholer));
+        a.seit.start();
+    }
+    // stopped outside the lock: it waits for the fetcher's thread
+    alt.reset();
+}
+
+std::shared_ptr<TSyncSeitenAbholer> TSeitenVorrat::Nehmen(const TSeitenVorratSchluessel &schluessel, qint64 ab)
+{
+    qint64 alter = 0;
+    {
+        TAbgelegt &a = abgelegt();
+        std::lock_guard g(a.sperre);
+        alter = a.seit.isValid() ? a.seit.elapsed() : 0;
+    }
+    std::shared_ptr<TSyncSeitenAbholer> abholer = herausnehmen();
+    if (!abholer)
+        return {};
+    if (!(abholer->Quelle().Schluessel() == schluessel) || alter > kMaxAlterMs) {
+        qCInfo(lcSync) << "Vorab geholte Seiten verworfen: anderer Abgleich oder zu alt";
+        return {};
+    }
+    if (const qint64 naechste = abholer->NaechsteAb(); naechste != ab) {
+        qCInfo(lcSync) << "Vorab geholte Seiten verworfen: sie beginnen bei" << naechste << "statt bei" << ab;
+        return {};
+    }
+    return abholer;
+}
+
+void TSeitenVorrat::Verwerfen()
+{
+    herausnehmen().reset();
+}
