@@ -117,6 +117,19 @@ struct Takt {
         if (geplant < jetzt)
             geplant = jetzt + intervall;
     }
+    // For a timer armed anew at every tick: the lateness of this tick against
+    // a fixed grid, and the time to the next grid point still ahead (ticks
+    // that a blocked main thread missed are skipped, not made up). The grid
+    // stays where it was started, whatever other timers do.
+    Clock::duration tickImRaster()
+    {
+        const auto jetzt = Clock::now();
+        spaetMs.push_back(std::max(0.0, ms(jetzt - geplant)));
+        do
+            geplant += intervall;
+        while (geplant <= jetzt);
+        return geplant - jetzt;
+    }
     Clock::duration intervall;
     Clock::time_point geplant{};
     std::vector<double> spaetMs;
@@ -348,24 +361,25 @@ public:
             probe.start(m_probeMs);
         }
         // A timer that does nothing but note how late it fires: the event
-        // loop's own lateness, started half an interval after the probe so
-        // its ticks fall between the probe's (with the probe on, a probe
-        // query still running at a tick makes that tick late).
+        // loop's own lateness, as an input event would meet it. Its ticks lie
+        // on their own grid, half an interval after the probe's, and it is
+        // armed anew at each tick for the next grid point: a repeating timer
+        // would be moved by Qt onto the probe's ticks after the first late
+        // one and then only repeat the probe's figures. With the probe on, a
+        // probe query still running at a tick makes that tick late.
         const int pulsMs = m_probeMs > 0 ? m_probeMs : 20;
         QTimer puls;
+        puls.setSingleShot(true);
         puls.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&puls, &QTimer::timeout, this, [this] {
-            if (!m_fertig)
-                m_pulsTakt.tick();
+        QObject::connect(&puls, &QTimer::timeout, this, [this, &puls] {
+            if (m_fertig)
+                return;
+            const auto bis = m_pulsTakt.tickImRaster();
+            puls.start(std::chrono::round<std::chrono::milliseconds>(bis));
         });
-        QTimer pulsStart;
-        pulsStart.setSingleShot(true);
-        pulsStart.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&pulsStart, &QTimer::timeout, this, [this, &puls, pulsMs] {
-            m_pulsTakt.start();
-            puls.start(pulsMs);
-        });
-        pulsStart.start(pulsMs / 2);
+        m_pulsTakt.start();
+        m_pulsTakt.geplant -= m_pulsTakt.intervall / 2;
+        puls.start(std::chrono::milliseconds(pulsMs / 2));
         QTimer warter;
         QObject::connect(&warter, &QTimer::timeout, this, [this] { schaueNachLaeufen(); });
         warter.start(5);
