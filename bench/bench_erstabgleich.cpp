@@ -3,8 +3,11 @@
 // database through the whole restart chain, driven as the main window drives
 // it. In the same process it measures the bare insert of the same rows into
 // the same schema (one transaction, one prepared statement: the physical
-// limit of this machine), the peak memory, the waits of main-thread queries
-// that run every ~20 ms during the sync, and where the time of one page goes.
+// limit of this machine; three times on fresh files, the median counted), the
+// peak memory, the waits of main-thread queries that run every ~20 ms during
+// the sync and how late the main thread's timers fire, the write transactions
+// and fsyncs the sync costs (through a counting VFS), and where the time of
+// one page goes.
 //
 //   sorvanto_bench_erstabgleich [--rows N] [--probe-ms MS] [--no-probe]
 //                               [--no-phases] [--no-compress] [--keep DIR] [--trace RUN]
@@ -12,6 +15,7 @@
 // Not a test: it asserts nothing about timing, it prints.
 
 #include "BenchZeilen.h"
+#include "ZaehlVfs.h"
 #include "cloud/CloudJson.h"
 #include "cloud/CloudServer.h"
 #include "cloud/CloudStore.h"
@@ -30,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -72,6 +77,63 @@ double sekunden(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
+
+// Max, median, 99th percentile and the count at or above 100 ms of a list of
+// milliseconds.
+struct Verteilung {
+    double max = 0, p50 = 0, p99 = 0;
+    long ueber100 = 0;
+    size_t anzahl = 0;
+};
+
+Verteilung verteilung(std::vector<double> werte)
+{
+    Verteilung v;
+    v.anzahl = werte.size();
+    if (werte.empty())
+        return v;
+    std::sort(werte.begin(), werte.end());
+    auto perz = [&werte](double p) { return werte[std::min(werte.size() - 1, size_t(p * werte.size()))]; };
+    v.max = werte.back();
+    v.p50 = perz(0.5);
+    v.p99 = perz(0.99);
+    v.ueber100 = std::count_if(werte.begin(), werte.end(), [](double x) { return x >= 100.0; });
+    return v;
+}
+
+// How late a periodic main-thread timer fires against its schedule, per tick.
+// The schedule is the one Qt keeps for a repeating timer: one interval on from
+// the planned time of the tick before, or, when that is already past at a
+// firing, one interval on from that firing. So a main thread blocked for
+// 200 ms shows as one tick ~200 ms late, not as a debt every later tick carries.
+struct Takt {
+    explicit Takt(int intervallMs) : intervall(std::chrono::milliseconds(intervallMs)) {}
+    void start() { geplant = Clock::now() + intervall; }
+    void tick()
+    {
+        const auto jetzt = Clock::now();
+        spaetMs.push_back(std::max(0.0, ms(jetzt - geplant))); // a tick a fraction early is on time
+        geplant += intervall;
+        if (geplant < jetzt)
+            geplant = jetzt + intervall;
+    }
+    // For a timer armed anew at every tick: the lateness of this tick against
+    // a fixed grid, and the time to the next grid point still ahead (ticks
+    // that a blocked main thread missed are skipped, not made up). The grid
+    // stays where it was started, whatever other timers do.
+    Clock::duration tickImRaster()
+    {
+        const auto jetzt = Clock::now();
+        spaetMs.push_back(std::max(0.0, ms(jetzt - geplant)));
+        do
+            geplant += intervall;
+        while (geplant <= jetzt);
+        return geplant - jetzt;
+    }
+    Clock::duration intervall;
+    Clock::time_point geplant{};
+    std::vector<double> spaetMs;
+};
 
 
 // memory
@@ -207,6 +269,9 @@ Blank blankEinfuegen(const QString &pfad, const QStringList &ddl, int anzahl, co
     einf += Clock::now() - t;
     b.sekundenEinfuegen = sekunden(einf);
     b.sekundenErzeugen = sekunden(erz);
+    con.reset();
+    QFile::remove(pfad);
+    QFile::remove(pfad + QStringLiteral("-journal"));
     return b;
 }
 
@@ -226,10 +291,38 @@ struct LaufInfo {
     bool stop = false;
     bool restart = false;
     std::atomic<int> einfuegungen{0};
+    // The run thread's writes to the local file and its journal, counted by
+    // the VFS: a transaction or a statement outside one changed the file
+    // when this grew while it ran. A DELETE that finds nothing, a COMMIT of
+    // an empty slice cost no write transaction.
+    std::atomic<long> schreibStand{0};
+    // Written by the run's thread only, read after it ended.
+    bool inTransaktion = false;
+    enum { Keine, Transaktion, Anweisung } einheit = Keine; // waiting to learn whether it wrote
+    long standBeiBeginn = 0;
+    int commits = 0;        // COMMIT statements
+    int schreibCommits = 0; // of them, commits that changed something
+    int autocommits = 0;    // statements outside a transaction that changed something
+
+    // The unit before has ended (the next statement is being issued, or the
+    // run is over): it counts if the file was written meanwhile.
+    void einheitAbschliessen()
+    {
+        if (einheit != Keine && schreibStand.load(std::memory_order_relaxed) > standBeiBeginn)
+            ++(einheit == Transaktion ? schreibCommits : autocommits);
+        einheit = Keine;
+    }
+    void einheitBeginnen(decltype(einheit) art)
+    {
+        einheitAbschliessen();
+        einheit = art;
+        standBeiBeginn = schreibStand.load(std::memory_order_relaxed);
+    }
 };
 
 struct Probe {
     std::vector<double> wartenMs;
+    std::vector<double> spaetMs; // how late the probe's timer fired, per tick
     std::vector<Clock::time_point> beginn;
     int fehler = 0;
     int geoeffnet = 0; // probes that had to open the file again
@@ -245,12 +338,14 @@ struct KettenErgebnis {
     std::vector<std::unique_ptr<LaufInfo>> infos;
     Clock::time_point t0;
     Probe probe;
+    std::vector<double> pulsSpaetMs; // how late the idle timer fired, per tick
 };
 
 class Kette : public QObject {
 public:
     Kette(const QString &basis, const QString &dateienPfad, int probeMs)
-        : m_basis(basis), m_dateienPfad(dateienPfad), m_probeMs(probeMs)
+        : m_basis(basis), m_dateienPfad(dateienPfad), m_probeMs(probeMs), m_probeTakt(std::max(1, probeMs)),
+          m_pulsTakt(probeMs > 0 ? probeMs : 20)
     {
     }
 
@@ -262,8 +357,29 @@ public:
         probe.setTimerType(Qt::PreciseTimer);
         if (m_probeMs > 0) {
             QObject::connect(&probe, &QTimer::timeout, this, [this] { pruefeAbfrage(); });
+            m_probeTakt.start();
             probe.start(m_probeMs);
         }
+        // A timer that does nothing but note how late it fires: the event
+        // loop's own lateness, as an input event would meet it. Its ticks lie
+        // on their own grid, half an interval after the probe's, and it is
+        // armed anew at each tick for the next grid point: a repeating timer
+        // would be moved by Qt onto the probe's ticks after the first late
+        // one and then only repeat the probe's figures. With the probe on, a
+        // probe query still running at a tick makes that tick late.
+        const int pulsMs = m_probeMs > 0 ? m_probeMs : 20;
+        QTimer puls;
+        puls.setSingleShot(true);
+        puls.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&puls, &QTimer::timeout, this, [this, &puls] {
+            if (m_fertig)
+                return;
+            const auto bis = m_pulsTakt.tickImRaster();
+            puls.start(std::chrono::round<std::chrono::milliseconds>(bis));
+        });
+        m_pulsTakt.start();
+        m_pulsTakt.geplant -= m_pulsTakt.intervall / 2;
+        puls.start(std::chrono::milliseconds(pulsMs / 2));
         QTimer warter;
         QObject::connect(&warter, &QTimer::timeout, this, [this] { schaueNachLaeufen(); });
         warter.start(5);
@@ -276,6 +392,9 @@ public:
         limit.start(zeitlimitSek * 1000);
         m_schleife.exec();
         probe.stop();
+        puls.stop();
+        e.probe.spaetMs = m_probeTakt.spaetMs;
+        e.pulsSpaetMs = m_pulsTakt.spaetMs;
         e.sekunden = sekunden(m_ende - e.t0);
         e.laeufe = static_cast<int>(m_laeufe.size());
         if (dm)
@@ -332,19 +451,33 @@ private:
             char art;
             if (QThread::currentThread() != selbst) {
                 art = 'p'; // a page fetched ahead on a helper thread
-            } else if (remote) {
-                art = sql.contains(QLatin1String("SF_TARN")) ? 'P'
-                      : sql.contains(QLatin1String("count(*)")) ? 'C'
-                                                               : 'R';
-            } else if (sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle"))) {
-                li->einfuegungen.fetch_add(1, std::memory_order_relaxed);
-                return;
-            } else if (sql == QLatin1String("BEGIN IMMEDIATE")) {
-                art = 'B';
-            } else if (sql == QLatin1String("COMMIT")) {
-                art = 'E';
             } else {
-                art = 'L';
+                bench::zaehlVfsSchreibenDiesesThreads(&li->schreibStand);
+                if (remote) {
+                    if (!li->inTransaktion)
+                        li->einheitAbschliessen();
+                    art = sql.contains(QLatin1String("SF_TARN")) ? 'P'
+                          : sql.contains(QLatin1String("count(*)")) ? 'C'
+                                                                   : 'R';
+                } else if (sql.startsWith(QLatin1String("BEGIN"))) {
+                    art = 'B';
+                    if (li->inTransaktion)
+                        li->einheit = LaufInfo::Keine; // the one before was rolled back
+                    li->einheitBeginnen(LaufInfo::Transaktion);
+                    li->inTransaktion = true;
+                } else if (sql == QLatin1String("COMMIT")) {
+                    art = 'E';
+                    ++li->commits;
+                    li->inTransaktion = false; // the unit ends with the run's next statement
+                } else {
+                    art = 'L';
+                    if (!li->inTransaktion)
+                        li->einheitBeginnen(LaufInfo::Anweisung);
+                    if (sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle"))) {
+                        li->einfuegungen.fetch_add(1, std::memory_order_relaxed);
+                        return;
+                    }
+                }
             }
             std::lock_guard g(m_evLock);
             m_ereignisse.push_back({Clock::now(), nr, art});
@@ -367,6 +500,8 @@ private:
                 continue;
             li->fertig = true;
             li->ende = Clock::now();
+            if (!li->inTransaktion)
+                li->einheitAbschliessen();
             // A run that ended without handing over or stopping (a busy file
             // past every retry, an error) would leave the window without a
             // sync; here the chain goes on from the stored position so the
@@ -401,6 +536,7 @@ private:
     {
         if (m_fertig)
             return;
+        m_probeTakt.tick();
         auto *con = TMeineFDConnection::getInstance();
         if (!con->connected())
             ++e.probe.geoeffnet;
@@ -424,6 +560,8 @@ private:
     QString m_basis;
     QString m_dateienPfad;
     int m_probeMs;
+    Takt m_probeTakt;
+    Takt m_pulsTakt;
     int m_probeNr = 0;
     QEventLoop m_schleife;
     std::vector<std::unique_ptr<TDatenAusCloudThread>> m_laeufe;
@@ -643,6 +781,19 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
     return ph;
 }
 
+// disk
+
+qint64 ordnerGroesse(const QString &ordner)
+{
+    qint64 summe = 0;
+    QDirIterator it(ordner, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        summe += it.fileInfo().size();
+    }
+    return summe;
+}
+
 // checks
 
 int pruefeStichproben(const Generator &gen, int anzahl)
@@ -707,6 +858,11 @@ int main(int argc, char **argv)
         }
     }
     anzahl = std::max(anzahl, kListen);
+    // Before the first connection: every file SQLite opens from here goes
+    // through the counting VFS.
+    const bool vfsDa = bench::zaehlVfsEinrichten();
+    if (!vfsDa)
+        zeile("!! the counting VFS could not be registered: no fsync figures");
 
     QTemporaryDir tmp;
     const QString ordner = behalten.isEmpty() ? tmp.path() : behalten;
@@ -740,12 +896,23 @@ int main(int argc, char **argv)
                    {{"m", kMandant}, {"k", QString::fromLatin1(k)}, {"v", v}});
     const QStringList ddl = schemaDerDatentabelle();
 
-    // Bare insert: the same rows, the same table, one transaction.
-    const Blank blank = blankEinfuegen(ordner + "/blank.sqlite", ddl, anzahl, gen);
-    const double blankRate = anzahl / blank.sekundenEinfuegen;
-    zeile("bare insert: %.2f s for %d rows = %.0f rows/s (making the rows took %.2f s more, not counted)",
-          blank.sekundenEinfuegen, anzahl, blankRate, blank.sekundenErzeugen);
-    QFile::remove(ordner + "/blank.sqlite");
+    // Bare insert: the same rows, the same table, one transaction; three
+    // times on a fresh file each, as a single slow fsync on the shared
+    // machine can halve one of them. The median is the machine's rate.
+    constexpr int kBlankLaeufe = 3;
+    std::vector<double> blankSek;
+    for (int b = 0; b < kBlankLaeufe; ++b) {
+        const Blank blank = blankEinfuegen(ordner + "/blank.sqlite", ddl, anzahl, gen);
+        blankSek.push_back(blank.sekundenEinfuegen);
+        zeile("bare insert %d: %.2f s for %d rows = %.0f rows/s (making the rows took %.2f s more, not counted)", b + 1,
+              blank.sekundenEinfuegen, anzahl, anzahl / blank.sekundenEinfuegen, blank.sekundenErzeugen);
+    }
+    std::vector<double> blankSortiert = blankSek;
+    std::sort(blankSortiert.begin(), blankSortiert.end());
+    const double blankMedian = blankSortiert[blankSortiert.size() / 2];
+    const double blankRate = anzahl / blankMedian;
+    zeile("bare insert median: %.2f s = %.0f rows/s (runs %.0f / %.0f / %.0f rows/s)", blankMedian, blankRate,
+          anzahl / blankSek[0], anzahl / blankSek[1], anzahl / blankSek[2]);
 
     // Let the shared connection close so the run finds the file free.
     QElapsedTimer w;
@@ -756,6 +923,9 @@ int main(int argc, char **argv)
     const qint64 rssVor = statusKb("VmRSS");
     const qint64 hwmVor = statusKb("VmHWM");
     const bool hwmReset = hwmZuruecksetzen();
+    // The counts belong to the sync alone.
+    bench::zaehlVfsBeobachte(store.dbPath());
+    bench::zaehlVfsZuruecksetzen();
 
     // The sync chain.
     Kette kette(server.baseUrl(), store.folder() + "/TARN_Files/Mandant_4242", probeMs);
@@ -763,10 +933,16 @@ int main(int argc, char **argv)
     const qint64 hwmSync = statusKb("VmHWM");
     const qint64 bytesRoh = server.answerBytesRaw();
     const qint64 bytesGesendet = server.answerBytesSent();
+    const bench::VfsZahlen vfs = bench::zaehlVfsStand();
     const int lokal = store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", kMandant}}).toInt();
-    int eingefuegt = 0;
-    for (auto &li : k.infos)
+    int eingefuegt = 0, commits = 0, schreibCommits = 0, autocommits = 0;
+    for (auto &li : k.infos) {
         eingefuegt += li->einfuegungen.load();
+        commits += li->commits;
+        schreibCommits += li->schreibCommits;
+        autocommits += li->autocommits;
+    }
+    const int schreibTx = schreibCommits + autocommits;
     const double rate = anzahl / k.sekunden;
 
     std::printf("\n");
@@ -774,16 +950,32 @@ int main(int argc, char **argv)
           k.sekunden, k.laeufe, k.abgebrochen, lokal, eingefuegt);
     const int stich = pruefeStichproben(gen, anzahl);
     zeile("sample check: %s", stich == 0 ? "rows match the plain source" : "MISMATCH");
+    const qint64 lokalBytes = QFileInfo(store.dbPath()).size();
+    zeile("work folder: %.0f MB (server file %.0f MB, local file %.0f MB)", ordnerGroesse(ordner) / 1e6,
+          QFileInfo(serverPfad).size() / 1e6, lokalBytes / 1e6);
 
-    // Main-thread waits.
-    std::vector<double> w2 = k.probe.wartenMs;
-    std::sort(w2.begin(), w2.end());
-    auto perz = [&w2](double p) { return w2.empty() ? 0.0 : w2[std::min(w2.size() - 1, size_t(p * w2.size()))]; };
-    const double maxWarten = w2.empty() ? 0.0 : w2.back();
-    const long ueber100 = std::count_if(w2.begin(), w2.end(), [](double x) { return x >= 100.0; });
+    // What the sync cost the disk. A write transaction is a commit that
+    // changed something (or a write outside a transaction); the fsyncs are
+    // counted under SQLite, on the local file and its journal, from the
+    // first run's start to the last run's end.
+    std::printf("\n");
+    zeile("== writes of the sync");
+    zeile("  write transactions %d (%d of %d COMMITs changed something, %d writes outside a transaction)", schreibTx,
+          schreibCommits, commits, autocommits);
+    if (vfsDa) {
+        zeile("  fsyncs             %ld on the local file, %ld on its journal (%ld on other files: the stand-in's)",
+              vfs.syncDatei, vfs.syncJournal, vfs.syncAndere);
+        zeile("  opens of the file  %ld (%ld on the main thread; %d probes found the shared connection closed)",
+              vfs.oeffnenDatei, vfs.oeffnenHaupt, k.probe.geoeffnet);
+    }
+
+    // Main-thread waits and lateness.
+    const Verteilung warten = verteilung(k.probe.wartenMs);
+    const Verteilung spaet = verteilung(k.probe.spaetMs);
+    const Verteilung puls = verteilung(k.pulsSpaetMs);
 
     // The longest waits and what the runs did meanwhile.
-    if (probeMs > 0 && !w2.empty()) {
+    if (probeMs > 0 && warten.anzahl > 0) {
         std::vector<size_t> idx(k.probe.wartenMs.size());
         for (size_t i = 0; i < idx.size(); ++i)
             idx[i] = i;
@@ -855,7 +1047,8 @@ int main(int argc, char **argv)
     std::printf("\n");
     zeile("== result");
     zeile("  end to end      %9.0f rows/s  (%d rows in %.2f s)", rate, anzahl, k.sekunden);
-    zeile("  bare insert     %9.0f rows/s  (%.2f s)", blankRate, blank.sekundenEinfuegen);
+    zeile("  bare insert     %9.0f rows/s  (median of %d: %.2f s; runs %.0f / %.0f / %.0f rows/s)", blankRate,
+          kBlankLaeufe, blankMedian, anzahl / blankSek[0], anzahl / blankSek[1], anzahl / blankSek[2]);
     zeile("  ratio           %9.3f        (target >= 0.333)", rate / blankRate);
     zeile("  answer bytes    %9.1f MB sent for %.1f MB of JSON (%s)", bytesGesendet / 1e6, bytesRoh / 1e6,
           komprimieren ? "gzip when the client accepts it" : "compression off");
@@ -863,16 +1056,37 @@ int main(int argc, char **argv)
           hwmSync / 1024.0, hwmReset ? "" : " (HWM not reset: whole process)", rssVor / 1024.0, hwmVor / 1024.0);
     zeile("  peak anonymous  %9.1f MB RssAnon during the sync (sampled every 5 ms; VmHWM includes mapped file pages)",
           k.anonSpitzeKb / 1024.0);
-    if (probeMs > 0)
+    if (probeMs > 0) {
         zeile("  main-thread wait max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld of %zu probes >= 100 ms, %d failed "
               "(target max < 100 ms)",
-              maxWarten, perz(0.5), perz(0.99), ueber100, w2.size(), k.probe.fehler);
-    else
+              warten.max, warten.p50, warten.p99, warten.ueber100, warten.anzahl, k.probe.fehler);
+        zeile("  probe timer late max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld of %zu ticks >= 100 ms "
+              "(every %d ms; fired against its schedule)",
+              spaet.max, spaet.p50, spaet.p99, spaet.ueber100, spaet.anzahl, probeMs);
+    } else {
         zeile("  main-thread probe off");
+    }
+    zeile("  idle timer late  max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld of %zu ticks >= 100 ms "
+          "(runs no query; %s)",
+          puls.max, puls.p50, puls.p99, puls.ueber100, puls.anzahl,
+          probeMs > 0 ? "ticks between the probe's, late too when a probe query still runs" : "the event loop alone");
+    zeile("  write transactions %7d         (%d COMMITs)", schreibTx, commits);
+    if (vfsDa)
+        zeile("  fsyncs          %9ld        (%ld local file + %ld journal; %ld opens of the file, %ld on the main thread)",
+              vfs.syncDatei + vfs.syncJournal, vfs.syncDatei, vfs.syncJournal, vfs.oeffnenDatei, vfs.oeffnenHaupt);
+    const qint64 ordnerBytes = ordnerGroesse(ordner);
+    zeile("  work folder     %9.0f MB at the end", ordnerBytes / 1e6);
     zeile("RESULT rows=%d seconds=%.2f rate=%.0f bare_rate=%.0f ratio=%.3f vmhwm_mb=%.1f anon_mb=%.1f wait_max_ms=%.1f "
-          "wait_p99_ms=%.1f runs=%d broken=%d ok=%d",
-          anzahl, k.sekunden, rate, blankRate, rate / blankRate, hwmSync / 1024.0, k.anonSpitzeKb / 1024.0, maxWarten, perz(0.99), k.laeufe,
-          k.abgebrochen, (k.ok && lokal == anzahl && stich == 0) ? 1 : 0);
+          "wait_p99_ms=%.1f runs=%d broken=%d ok=%d bare_rate1=%.0f bare_rate2=%.0f bare_rate3=%.0f bare_median_s=%.2f "
+          "wait_p50_ms=%.1f wait_ge100=%ld late_max_ms=%.1f late_p50_ms=%.1f late_p99_ms=%.1f late_ge100=%ld "
+          "loop_late_max_ms=%.1f loop_late_p50_ms=%.1f loop_late_p99_ms=%.1f loop_late_ge100=%ld commits=%d "
+          "write_tx=%d fsync_db=%ld fsync_journal=%ld fsync_other=%ld opens=%ld opens_main=%ld work_mb=%.0f",
+          anzahl, k.sekunden, rate, blankRate, rate / blankRate, hwmSync / 1024.0, k.anonSpitzeKb / 1024.0, warten.max,
+          warten.p99, k.laeufe, k.abgebrochen, (k.ok && lokal == anzahl && stich == 0) ? 1 : 0, anzahl / blankSek[0],
+          anzahl / blankSek[1], anzahl / blankSek[2], blankMedian, warten.p50, warten.ueber100, spaet.max, spaet.p50,
+          spaet.p99, spaet.ueber100, puls.max, puls.p50, puls.p99, puls.ueber100, commits, schreibTx,
+          vfsDa ? vfs.syncDatei : -1L, vfsDa ? vfs.syncJournal : -1L, vfsDa ? vfs.syncAndere : -1L,
+          vfsDa ? vfs.oeffnenDatei : -1L, vfsDa ? vfs.oeffnenHaupt : -1L, ordnerBytes / 1e6);
     server.stop();
     return (k.ok && lokal == anzahl && stich == 0) ? 0 : 1;
 }
