@@ -280,7 +280,7 @@ Blank blankEinfuegen(const QString &pfad, const QStringList &ddl, int anzahl, co
 struct Ereignis {
     Clock::time_point t;
     int lauf;
-    char art; // P page query, C count, R other remote, B begin, E commit, L other local
+    char art; // P page query, C count, R other remote, B begin, E commit, D first data row, L other local
 };
 
 struct LaufInfo {
@@ -474,8 +474,12 @@ private:
                     if (!li->inTransaktion)
                         li->einheitBeginnen(LaufInfo::Anweisung);
                     if (sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle"))) {
-                        li->einfuegungen.fetch_add(1, std::memory_order_relaxed);
-                        return;
+                        // Only a run's first data row is an event: where its
+                        // set-up ended (its pages may have been fetched by
+                        // the fetcher the run before handed over).
+                        if (li->einfuegungen.fetch_add(1, std::memory_order_relaxed) > 0)
+                            return;
+                        art = 'D';
                     }
                 }
             }
@@ -596,13 +600,22 @@ Aufteilung teileAuf(const KettenErgebnis &k)
                     ev.push_back(x);
             }
         const LaufInfo &li = *k.infos[nr];
-        // The first page query, on the run's thread or on its fetcher.
+        // The first page query, on the run's thread or on its fetcher, or
+        // the transaction of the first data row when the run took over the
+        // fetcher of the run before with pages at hand.
         auto ersteP = std::find_if(ev.begin(), ev.end(), [](const Ereignis &x) { return x.art == 'P'; });
         for (const Ereignis &x : k.ereignisse)
             if (x.lauf == static_cast<int>(nr) && x.art == 'p') {
                 ersteP = std::find_if(ev.begin(), ersteP, [&x](const Ereignis &y) { return y.t >= x.t; });
                 break;
             }
+        auto ersteD = std::find_if(ev.begin(), ersteP, [](const Ereignis &x) { return x.art == 'D'; });
+        if (ersteD != ersteP) {
+            auto b = ersteD;
+            while (b != ev.begin() && b->art != 'B' && (b - 1)->art != 'E')
+                --b;
+            ersteP = b;
+        }
         if (ersteP == ev.end()) {
             a.vorlauf += sekunden(li.ende - li.start);
             continue;
@@ -683,9 +696,10 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
         t = Clock::now();
         const QByteArray ueberVarianten = QByteArray::fromStdString(cloud::ergebnisJson(res.columns, res.rows, 0));
         ph.serverJson += sekunden(Clock::now() - t);
-        // What the stand-in answers with: the JSON written straight from SQLite.
+        // What the stand-in answers this client with: the binary answer
+        // written straight from SQLite.
         t = Clock::now();
-        const std::optional<std::string> direkt = server.store().selectJson(pageSql, params);
+        const std::optional<std::string> direkt = server.store().selectJson(pageSql, params, true);
         ph.serverDirekt += sekunden(Clock::now() - t);
         const QByteArray body = direkt ? QByteArray::fromStdString(*direkt) : ueberVarianten;
         ph.bytesJePage += body.size();
@@ -981,7 +995,7 @@ int main(int argc, char **argv)
             idx[i] = i;
         std::sort(idx.begin(), idx.end(), [&k](size_t x, size_t y) { return k.probe.wartenMs[x] > k.probe.wartenMs[y]; });
         std::printf("\n");
-        zeile("== longest main-thread waits (run statements issued meanwhile: B begin, E commit, L local, P/p page, R remote)");
+        zeile("== longest main-thread waits (run statements issued meanwhile: B begin, E commit, D first data row, L local, P/p page, R remote)");
         for (size_t j = 0; j < std::min<size_t>(5, idx.size()); ++j) {
             const auto von = k.probe.beginn[idx[j]];
             const auto bis = von + std::chrono::microseconds(static_cast<qint64>(k.probe.wartenMs[idx[j]] * 1000));
@@ -1011,7 +1025,7 @@ int main(int argc, char **argv)
     const Aufteilung a = teileAuf(k);
     std::printf("\n");
     zeile("== timeline of the chain (wall clock, summed over %d runs)", k.laeufe);
-    zeile("  run set-up to first page (connect, uploads, versions, definitions, count) %7.2f s", a.vorlauf);
+    zeile("  run set-up to first page or row (connect, uploads, versions, definitions) %7.2f s", a.vorlauf);
     zeile("  file held by the run (%d transactions: inserts, key writes, commit)     %7.2f s   longest %.0f ms",
           a.transaktionen, a.datei, a.maxTransaktion);
     zeile("  run thread outside the file (%d page fetches or waits for them,        %7.2f s",
@@ -1032,9 +1046,9 @@ int main(int argc, char **argv)
         const double f = double(anzahl) / std::max(1, ph.zeilen); // scale to all rows
         const double transfer = ph.rundreise - ph.serverDirekt - ph.clientDecode;
         std::printf("\n");
-        zeile("== one page taken apart (%d pages of %d rows, %.1f MB JSON each; seconds scaled to %d rows)",
+        zeile("== one page taken apart (%d pages of %d rows, %.1f MB answer each; seconds scaled to %d rows)",
               ph.seiten, ph.zeilen / std::max(1, ph.seiten), ph.bytesJePage / 1e6 / std::max(1, ph.seiten), anzahl);
-        zeile("  server SQL + JSON, as it answers %7.2f s  (written straight from SQLite)", ph.serverDirekt * f);
+        zeile("  server SQL + answer, as it sends %7.2f s  (written straight from SQLite)", ph.serverDirekt * f);
         zeile("    for comparison: SQL to QVariants %5.2f s + JSON from them %.2f s", ph.serverSql * f, ph.serverJson * f);
         zeile("  HTTP transfer + copies (rest)    %7.2f s", transfer * f);
         zeile("  client read into rows (QVariant) %7.2f s", ph.clientDecode * f);
@@ -1050,8 +1064,8 @@ int main(int argc, char **argv)
     zeile("  bare insert     %9.0f rows/s  (median of %d: %.2f s; runs %.0f / %.0f / %.0f rows/s)", blankRate,
           kBlankLaeufe, blankMedian, anzahl / blankSek[0], anzahl / blankSek[1], anzahl / blankSek[2]);
     zeile("  ratio           %9.3f        (target >= 0.333)", rate / blankRate);
-    zeile("  answer bytes    %9.1f MB sent for %.1f MB of JSON (%s)", bytesGesendet / 1e6, bytesRoh / 1e6,
-          komprimieren ? "gzip when the client accepts it" : "compression off");
+    zeile("  answer bytes    %9.1f MB sent for %.1f MB of answers (%s)", bytesGesendet / 1e6, bytesRoh / 1e6,
+          komprimieren ? "binary rows uncompressed, JSON gzipped when accepted" : "compression off");
     zeile("  peak memory     %9.1f MB VmHWM during the sync%s (process before: RSS %.1f MB, HWM %.1f MB)",
           hwmSync / 1024.0, hwmReset ? "" : " (HWM not reset: whole process)", rssVor / 1024.0, hwmVor / 1024.0);
     zeile("  peak anonymous  %9.1f MB RssAnon during the sync (sampled every 5 ms; VmHWM includes mapped file pages)",

@@ -33,7 +33,7 @@ constexpr int kScheibeMs = 250;
 // A page's cells are converted (unscrambled) by at most this many threads.
 constexpr size_t kWandelThreads = 4;
 // Pages fetched ahead of the one being written, at most.
-constexpr size_t kVorausSeiten = 2;
+constexpr size_t kVorausSeiten = 4;
 // The progress is reported (and the position saved) at most this often.
 constexpr qint64 kMeldungMs = 1000;
 
