@@ -31,6 +31,7 @@
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,6 +158,15 @@ bool hwmZuruecksetzen()
     if (!f.open(QIODevice::WriteOnly))
         return false;
     return f.write("5") == 1;
+}
+
+// What the seed and the bare inserts wrote is written out before a
+// measured phase starts, so that phase does not pay for the disk's writeback
+// of the phase before (on this machine several GB are still dirty after the
+// seed, and a commit's fsync then waits behind them).
+void schreibeAusstehendes()
+{
+    ::sync();
 }
 
 // server seed
@@ -916,6 +926,7 @@ int main(int argc, char **argv)
     constexpr int kBlankLaeufe = 3;
     std::vector<double> blankSek;
     for (int b = 0; b < kBlankLaeufe; ++b) {
+        schreibeAusstehendes();
         const Blank blank = blankEinfuegen(ordner + "/blank.sqlite", ddl, anzahl, gen);
         blankSek.push_back(blank.sekundenEinfuegen);
         zeile("bare insert %d: %.2f s for %d rows = %.0f rows/s (making the rows took %.2f s more, not counted)", b + 1,
@@ -928,6 +939,7 @@ int main(int argc, char **argv)
     zeile("bare insert median: %.2f s = %.0f rows/s (runs %.0f / %.0f / %.0f rows/s)", blankMedian, blankRate,
           anzahl / blankSek[0], anzahl / blankSek[1], anzahl / blankSek[2]);
 
+    schreibeAusstehendes();
     // Let the shared connection close so the run finds the file free.
     QElapsedTimer w;
     w.start();
