@@ -404,20 +404,45 @@ private slots:
     {
         constexpr int MM = 7;
         massenMandant(MM, 25000);
+        // Definitions of the company: the first run of the chain downloads
+        // them, the next ones only what changed on the server meanwhile.
+        wolke().putDefinition("QXU_ListenDef", MM, {{"PLD_ID", 1}, {"PLD_Bezeichnung", "Objekte"}});
+        wolke().putDefinition("QXU_FelderDef", MM,
+                              {{"PFD_KEY", 1}, {"PFD_PLD_ID", 1}, {"PFD_Bezeichnung", "Name"},
+                               {"PFD_FeldName", "Text1"}, {"PFD_Reihenfolge", 1}, {"PFD_FeldTyp", 1}});
+        wolke().putDefinition("QXU_FelderDef", MM,
+                              {{"PFD_KEY", 2}, {"PFD_PLD_ID", 1}, {"PFD_Bezeichnung", "Ort"},
+                               {"PFD_FeldName", "Text2"}, {"PFD_Reihenfolge", 2}, {"PFD_FeldTyp", 1}});
         int gesamtEinfuegungen = 0;
         QList<QStringList> ersteFortschritte;
         QList<int> proLauf;
+        QList<int> definitionsZeilen; // definition rows written per run
+        QList<int> listenBerichte;    // SyncStatusListen reports per run
+        std::atomic<int> defZeilen{0};
         Optionen o;
         o.beiBericht = [](TDatenAusCloudThread *lauf, const Bericht &b) {
             if (b.art == "S" && b.status == SyncRestart)
                 lauf->Terminate(); // as the main window does
         };
+        const QStringList defTabellen = cloud::CloudStore::definitionTables();
+        o.hook = [&defZeilen, defTabellen](const QString &sql, bool remote) {
+            if (remote)
+                return;
+            for (const QString &t : defTabellen)
+                if (sql.startsWith(QStringLiteral(" INSERT OR REPLACE into ") + t + u' '))
+                    ++defZeilen;
+        };
         for (int n = 0; n < 3; ++n) {
+            if (n == 2) // between two runs of the chain
+                wolke().putDefinition("QXU_ListenDef", MM, {{"PLD_ID", 1}, {"PLD_Bezeichnung", "Objekte neu"}});
+            defZeilen = 0;
             Ergebnis e;
             laufe(o, e);
             gesamtEinfuegungen += e.einfuegungen;
             proLauf << e.einfuegungen;
             ersteFortschritte << e.fortschritt().mid(0, 1);
+            definitionsZeilen << defZeilen.load();
+            listenBerichte << int(e.status().count(SyncStatusListen));
             if (n < 2) {
                 QVERIFY(!e.abgeschlossen);
                 const Bericht letzter = e.berichte.last();
@@ -441,6 +466,15 @@ private slots:
         QCOMPARE(ersteFortschritte, (QList<QStringList>{{"  0 / 25000"}, {"  10000 / 25000"}, {"  20000 / 25000"}}));
         QCOMPARE(lokaleDatenzeilen(MM), 25000);
         QCOMPARE(m_store->value("SELECT count(DISTINCT OBJ_ID) FROM QXU_SyncTabelle WHERE MandantID = 7").toInt(), 25000);
+        // Three definition rows in the first run, none in the second, the
+        // changed list in the third.
+        QCOMPARE(definitionsZeilen, (QList<int>{3, 0, 1}));
+        QVERIFY(listenBerichte[0] > 0);
+        QCOMPARE(listenBerichte[1], 0);
+        QVERIFY(listenBerichte[2] > 0);
+        QCOMPARE(m_store->value("SELECT PLD_Bezeichnung FROM QXU_ListenDef WHERE MandantID = 7 AND PLD_ID = 1").toString(),
+                 QStringLiteral("Objekte neu"));
+        vergleicheMitServer(MM); // every row with the server's values
         pruefeEndzustand(MM);
     }
 
