@@ -3,6 +3,7 @@
 #include "sync/SyncSeitenQuelle.h"
 
 #include <chrono>
+#include <future>
 
 namespace {
 // How often a caller waiting for a page gets its own turn.
@@ -55,15 +56,23 @@ void TSyncSeitenAbholer::Beenden()
     FCond.notify_all();
 }
 
+// A page is unscrambled beside the request for the next one: the chain of
+// requests, each from the last row of the page before, is what the download
+// waits for. Pages are handed out in their order, and none after one whose
+// conversion failed.
 void TSyncSeitenAbholer::Abholen(qint64 ab)
 {
+    std::future<void> vorige;
     while (WarteAufPlatz() && !FQuelle->Beendet()) {
         TSyncSeite s;
         try {
-            s = FQuelle->Hole(ab);
+            s = FQuelle->Abfragen(ab);
         } catch (...) {
+            if (vorige.valid())
+                vorige.get();
             std::lock_guard g(FMutex);
-            FFehler = std::current_exception();
+            if (!FFehler)
+                FFehler = std::current_exception();
             break;
         }
         // A page that came back empty because the fetcher was stopped
@@ -72,14 +81,37 @@ void TSyncSeitenAbholer::Abholen(qint64 ab)
             break;
         const bool zeilen = s.zeilen;
         ab = zeilen ? s.muts.back() : ab;
+        auto seite = std::make_shared<TSyncSeite>(std::move(s));
+        vorige = std::async(std::launch::async, [this, seite, davor = std::move(vorige)]() mutable {
+            if (davor.valid())
+                davor.get();
+            std::exception_ptr fehler;
+            try {
+                FQuelle->Wandeln(*seite);
+            } catch (...) {
+                fehler = std::current_exception();
+            }
+            {
+                std::lock_guard g(FMutex);
+                if (FFehler)
+                    return;
+                if (fehler)
+                    FFehler = fehler;
+                else
+                    FFertig.push_back(std::move(*seite));
+            }
+            FCond.notify_all();
+        });
         {
             std::lock_guard g(FMutex);
-            FFertig.push_back(std::move(s));
+            if (FFehler)
+                break;
         }
-        FCond.notify_all();
         if (!zeilen)
             break;
     }
+    if (vorige.valid())
+        vorige.get();
     Beenden();
 }
 

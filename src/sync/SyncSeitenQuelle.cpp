@@ -16,6 +16,18 @@ TSeitenVorratSchluessel TSyncSeitenQuelle::Schluessel() const
 
 TSyncSeite TSyncSeitenQuelle::Hole(qint64 ab)
 {
+    TSyncSeite s = Abfragen(ab);
+    Wandeln(s);
+    return s;
+}
+
+void TSyncSeitenQuelle::Wandeln(TSyncSeite &seite) const
+{
+    SyncSeiteWandeln(seite, FDaten.zahlen[0], FDaten.zahlen[1], FDaten.zahlen[2], FDaten.wandelThreads);
+}
+
+TSyncSeite TSyncSeitenQuelle::Abfragen(qint64 ab)
+{
     static const QString QOhne =
         QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
     static const QString QAlle = QStringLiteral(" dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)");
@@ -38,7 +50,5 @@ TSyncSeite TSyncSeitenQuelle::Hole(qint64 ab)
     r.open();
     SyncSeiteUebernehmen(r, s);
     r.close();
-    // Unscrambled here, off the run's path to the file.
-    SyncSeiteWandeln(s, FDaten.zahlen[0], FDaten.zahlen[1], FDaten.zahlen[2], FDaten.wandelThreads);
     return s;
 }

@@ -35,8 +35,12 @@ public:
     TSyncSeitenQuelle(const TSyncSeitenQuelle &) = delete;
     TSyncSeitenQuelle &operator=(const TSyncSeitenQuelle &) = delete;
 
-    // The page from watermark ab, unscrambled; an empty page once stopped.
-    // Throws what the server or the conversion throws. One thread at a time.
+    // The page from watermark ab as the server sent it (Abfragen), its
+    // cells then unscrambled (Wandeln), or both at once (Hole). An empty
+    // page once stopped. Throw what the server or the conversion throws.
+    // Abfragen one thread at a time; Wandeln on any thread.
+    TSyncSeite Abfragen(qint64 ab);
+    void Wandeln(TSyncSeite &seite) const;
     TSyncSeite Hole(qint64 ab);
 
     // From now on pages include the rows flagged deleted (the pass after a

@@ -158,8 +158,11 @@ public:
     bool Abgeschlossen() const { return FAbgeschlossen.load(); }
 
     // Test hook: called before every local and remote statement of the run
-    // (on the run's thread) with the SQL text; it may throw
-    // platform::sql::SqlError or platform::remotedb::RemoteError.
+    // with the SQL text; it may throw platform::sql::SqlError or
+    // platform::remotedb::RemoteError. The data pages are asked on the page
+    // fetcher's thread, and a fetcher handed over to the next run of the
+    // chain keeps calling the hook it was made with after its run is gone:
+    // what the hook captures must outlive the chain.
     using TStatementHook = std::function<void(const QString &Sql, bool bRemote)>;
     void SetStatementHook(TStatementHook h) { FStatementHook = std::move(h); }
 
