@@ -186,6 +186,8 @@ void CloudServer::stop()
     if (!m_http)
         return;
     m_stopping = true;
+    // A read held open by a test must not keep its worker from ending.
+    m_store->releaseReads();
     m_http->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -252,6 +254,7 @@ void CloudServer::releaseHeld()
         m_holdText.clear();
     }
     m_holdCv.notify_all();
+    m_store->releaseReads();
 }
 
 void CloudServer::resetSwitches()

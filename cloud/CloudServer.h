@@ -85,7 +85,8 @@ public:
     // Statements whose SQL contains this text (empty: none) wait before they
     // run until releaseHeld(), so a statement can be held in flight.
     void holdStatementsContaining(const QString &text);
-    // Lets every held statement (and every later one) run.
+    // Lets every held statement (and every later one) run, reads held open
+    // by CloudStore::holdReadsContaining too.
     void releaseHeld();
     // Statements that have arrived at the hold so far.
     int heldCount() const { return m_heldCount; }

@@ -86,11 +86,30 @@ QString sqlLiteral(const QString &s)
 
 } // namespace
 
-CloudStore::CloudStore(const QString &path) : m_path(path), m_con(std::make_unique<platform::sql::Connection>(path))
+namespace {
+
+// Idle read connections kept open for the next statements: about as many as
+// the HTTP workers that read at once; more are closed after their statement.
+constexpr size_t kIdleReadConnections = 8;
+
+std::unique_ptr<platform::sql::Connection> newConnection(const QString &path)
+{
+    auto con = std::make_unique<platform::sql::Connection>(path);
+    // Several connections of this process share the file: the writer and
+    // the readers beside it. Exclusive locking would make the first that
+    // touches the file keep it.
+    con->setExclusiveLocking(false);
+    return con;
+}
+
+} // namespace
+
+CloudStore::CloudStore(const QString &path) : m_path(path), m_con(newConnection(path))
 {
     m_con->open();
     // One server process owns the file; write-ahead logging keeps the many
-    // small statements of a sync run cheap.
+    // small statements of a sync run cheap and lets reads run beside a
+    // write (a reader keeps the state of its start, the writer appends).
     m_con->exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
     // Data pages are read through a memory map rather than a read call per
     // database page (a page of 2000 rows is some megabytes of text).
@@ -98,7 +117,65 @@ CloudStore::CloudStore(const QString &path) : m_path(path), m_con(std::make_uniq
     createSchema();
 }
 
-CloudStore::~CloudStore() = default;
+CloudStore::~CloudStore()
+{
+    releaseReads();
+}
+
+std::unique_ptr<platform::sql::Connection> CloudStore::takeReadConnection()
+{
+    {
+        std::lock_guard g(m_readPoolLock);
+        if (!m_readPool.empty()) {
+            auto con = std::move(m_readPool.back());
+            m_readPool.pop_back();
+            return con;
+        }
+    }
+    auto con = newConnection(m_path);
+    con->open();
+    // query_only: whatever slips through the read-only check cannot write
+    // beside the one writer.
+    con->exec(QStringLiteral("PRAGMA query_only = 1; PRAGMA mmap_size = 4294967296;"));
+    return con;
+}
+
+void CloudStore::giveBackReadConnection(std::unique_ptr<platform::sql::Connection> con)
+{
+    if (!con || !con->connected() || con->inTransaction())
+        return; // closed by its destructor
+    std::lock_guard g(m_readPoolLock);
+    if (m_readPool.size() < kIdleReadConnections)
+        m_readPool.push_back(std::move(con));
+}
+
+void CloudStore::holdReadsContaining(const QString &text)
+{
+    std::lock_guard g(m_readHoldLock);
+    m_readHoldText = text;
+    m_readHoldOn = !text.isEmpty();
+    m_readHoldCv.notify_all();
+}
+
+void CloudStore::releaseReads()
+{
+    holdReadsContaining(QString());
+}
+
+bool CloudStore::holdRead(const QString &sql)
+{
+    if (!m_readHoldOn)
+        return false;
+    std::lock_guard g(m_readHoldLock);
+    return !m_readHoldText.isEmpty() && sql.contains(m_readHoldText, Qt::CaseInsensitive);
+}
+
+void CloudStore::waitWhileHeld()
+{
+    std::unique_lock g(m_readHoldLock);
+    ++m_heldReads;
+    m_readHoldCv.wait(g, [this] { return m_readHoldText.isEmpty(); });
+}
 
 QStringList CloudStore::definitionTables()
 {
@@ -291,12 +368,29 @@ StatementResult CloudStore::execute(const QString &sql, const QVariantMap &param
 
 std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVariantMap &params, bool binaer)
 {
-    std::lock_guard guard(m_lock);
     // Whatever this fast path does not take (several statements, writes,
     // values other than plain numbers and texts, names the SQL lacks) goes
-    // the ordinary way through execute().
+    // the ordinary way through execute(). It runs on a read connection of
+    // its own, beside other reads and the writer: without m_lock. A read
+    // transaction starts at the statement's first step and sees every write
+    // committed by then (writes commit before they give m_lock back).
+    std::unique_ptr<platform::sql::Connection> con;
     try {
-        platform::sql::Cursor cursor(*m_con, rewriteSql(sql));
+        con = takeReadConnection();
+    } catch (const SqlError &e) {
+        qCWarning(lcCloud) << "no read connection, the statement takes the writer's:" << e.what();
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = selectJsonOn(*con, sql, params, binaer);
+    giveBackReadConnection(std::move(con));
+    return answer;
+}
+
+std::optional<std::string> CloudStore::selectJsonOn(platform::sql::Connection &con, const QString &sql,
+                                                    const QVariantMap &params, bool binaer)
+{
+    try {
+        platform::sql::Cursor cursor(con, rewriteSql(sql));
         if (!cursor.readOnly())
             return std::nullopt;
         QSet<QString> bound;
@@ -333,11 +427,26 @@ std::optional<std::string> CloudStore::selectJson(const QString &sql, const QVar
         }
         if (bound.size() != params.size())
             return std::nullopt;
+        // The test hold: the read begins (in a transaction, so its state of
+        // the file and its read lock stay until it ends) and waits.
+        const bool held = holdRead(sql);
+        if (held) {
+            con.exec(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master;"));
+            waitWhileHeld();
+        }
         std::string out;
-        if (binaer)
-            ergebnisBinaerAusCursor(cursor, out);
-        else
-            ergebnisJsonAusCursor(cursor, out);
+        try {
+            if (binaer)
+                ergebnisBinaerAusCursor(cursor, out);
+            else
+                ergebnisJsonAusCursor(cursor, out);
+        } catch (...) {
+            if (held)
+                con.rollback();
+            throw;
+        }
+        if (held)
+            con.commit();
         return out;
     } catch (const SqlError &e) {
         qCDebug(lcCloud) << "streaming read not taken:" << e.what();

@@ -26,8 +26,13 @@
 // Texts of data rows (Sortierung, Header, Text1..20, Memo1, Memo2) are held
 // scrambled with the company's cipher numbers, as the real host holds them.
 //
-// Every public operation is serialised by one lock, so the HTTP threads and a
-// test thread may call in at the same time.
+// Writes and everything else go one at a time through one lock and one
+// connection, so the HTTP threads and a test thread may call in at the same
+// time; row-returning read-only statements of the client (selectJson) run
+// beside them on read connections of their own, as a database server answers
+// reads side by side. The file is in write-ahead-log mode, so a read does not
+// wait for a write nor a write for a read: each read sees what was committed
+// when it started.
 
 #include "platform/sql.h"
 
@@ -38,6 +43,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,6 +124,14 @@ public:
     // execute() then reports with its usual message. binaer: the answer in
     // the binary row form (platform/remotedb_binary.h) instead.
     std::optional<std::string> selectJson(const QString &sql, const QVariantMap &params, bool binaer = false);
+    // Test hold point: row statements taken by selectJson whose SQL contains
+    // text (empty: none) stop once their read has begun (the file's state is
+    // fixed for them and their read lock is held) until releaseReads().
+    void holdReadsContaining(const QString &text);
+    void releaseReads();
+    // Reads that have arrived at the hold so far.
+    int heldReads() const { return m_heldReads; }
+
     // Plain SQL on the server tables, without rewrite (tests look with it).
     QList<QVariantMap> select(const QString &sql, const QVariantMap &params = {});
     int exec(const QString &sql, const QVariantMap &params = {});
@@ -188,10 +203,29 @@ private:
     int execLocked(const QString &sql, const QVariantMap &params);
     qint64 putDataRowLocked(int mandantID, int pldID, int objID, const QVariantMap &values, int subID);
     int processPendingLocked();
+    // A read connection of the file for one statement, from the idle ones
+    // or opened anew; given back when the statement is done.
+    std::unique_ptr<platform::sql::Connection> takeReadConnection();
+    void giveBackReadConnection(std::unique_ptr<platform::sql::Connection> con);
+    std::optional<std::string> selectJsonOn(platform::sql::Connection &con, const QString &sql,
+                                            const QVariantMap &params, bool binaer);
+    bool holdRead(const QString &sql);
+    void waitWhileHeld();
 
     QString m_path;
     std::recursive_mutex m_lock;
     std::unique_ptr<platform::sql::Connection> m_con;
+
+    // Idle read connections; closed with the store (reads in flight have
+    // ended by then: the server stops before its store goes).
+    std::mutex m_readPoolLock;
+    std::vector<std::unique_ptr<platform::sql::Connection>> m_readPool;
+
+    std::mutex m_readHoldLock;
+    std::condition_variable m_readHoldCv;
+    QString m_readHoldText;
+    std::atomic<bool> m_readHoldOn{false};
+    std::atomic<int> m_heldReads{0};
 };
 
 } // namespace cloud

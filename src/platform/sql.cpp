@@ -112,7 +112,8 @@ void Connection::open()
     registerFoldFunction(db);
     try {
         // The encoding takes effect only on a file that has no table yet.
-        exec(QStringLiteral("PRAGMA encoding = 'UTF-16'; PRAGMA locking_mode = EXCLUSIVE;"));
+        exec(m_exclusiveLocking ? QStringLiteral("PRAGMA encoding = 'UTF-16'; PRAGMA locking_mode = EXCLUSIVE;")
+                                : QStringLiteral("PRAGMA encoding = 'UTF-16';"));
         if (m_cacheKiB > 0)
             exec(QStringLiteral("PRAGMA cache_size = -%1;").arg(m_cacheKiB));
     } catch (...) {
@@ -146,6 +147,7 @@ std::unique_ptr<Connection> Connection::clone() const
     auto c = std::make_unique<Connection>(m_database);
     c->setBusyTimeoutMs(m_busyTimeoutMs);
     c->setCacheKiB(m_cacheKiB);
+    c->setExclusiveLocking(m_exclusiveLocking);
     return c;
 }
 

@@ -5,8 +5,8 @@
 // a loop over one table may write to that table).
 //
 // Every new file is created with UTF-16 text; every connection runs in
-// exclusive locking mode with a busy timeout, so two connections on one file
-// take turns instead of failing at once.
+// exclusive locking mode (unless it opts out) with a busy timeout, so two
+// connections on one file take turns instead of failing at once.
 
 #include "platform/field.h"
 #include "platform/rowset.h"
@@ -64,6 +64,12 @@ public:
     // costs an extra sync of the journal; the cache costs no safety.
     void setCacheKiB(int kib) { m_cacheKiB = kib; }
     int cacheKiB() const { return m_cacheKiB; }
+    // Exclusive locking mode (the default) keeps the file's lock from the
+    // first write until close, which a single-process client wants. A file
+    // that several connections of one process read and write side by side
+    // (with write-ahead logging) turns it off before open().
+    void setExclusiveLocking(bool on) { m_exclusiveLocking = on; }
+    bool exclusiveLocking() const { return m_exclusiveLocking; }
 
     // Opens the file (creating it when missing). Throws SqlError.
     virtual void open();
@@ -95,6 +101,7 @@ private:
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     int m_busyAttemptMs = 0;
     int m_cacheKiB = 0;
+    bool m_exclusiveLocking = true;
     sqlite3 *m_db = nullptr;
 };
 

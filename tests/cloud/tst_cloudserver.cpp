@@ -148,6 +148,7 @@ private slots:
     void responseLostAfterCommit();
     void fixedPortAndRestart();
     void parallelClients();
+    void readsBesideAHeldRead();
 };
 
 void TestCloudServer::loginStatements()
@@ -641,6 +642,63 @@ void TestCloudServer::parallelClients()
     QCOMPARE(cloud.store().dataRows(M, 3).size(), 3 + 30);
     const auto dup = cloud.store().select(QStringLiteral("select count(*) n from (select MUTZahl from QXU_SyncTabelle group by MUTZahl having count(*) > 1)"));
     QCOMPARE(dup.first().value(QStringLiteral("n")).toInt(), 0);
+}
+
+// A page read held open on the server (its read begun, its read lock held)
+// holds up neither a small read nor a write of another client, and a read
+// that starts after the write sees it.
+void TestCloudServer::readsBesideAHeldRead()
+{
+    CloudFixture cloud;
+    QVERIFY(cloud.started());
+    cloud::CloudStore &store = cloud.store();
+    store.seedDemo({});
+    store.bulkInsertDataRows(M, 3, 2500, 1000);
+    const qint64 vorher = store.maxMUTZahl();
+    const QString uri = cloud.remoteDbUrlB();
+
+    store.holdReadsContaining(QStringLiteral("SF_TARN_GibDatenSynctabelle("));
+    std::atomic<bool> seiteFertig{false};
+    int seitenZeilen = -1;
+    QString fehler;
+    std::thread seite([&] {
+        try {
+            Database db;
+            CloudFixture::connectClient(db, uri);
+            seitenZeilen = open(db, kPage, {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M},
+                                            {QStringLiteral("MutZahl"), -1}})
+                               ->recordCount();
+        } catch (const std::exception &e) {
+            fehler = QString::fromUtf8(e.what());
+        }
+        seiteFertig = true;
+    });
+    auto freigeben = qScopeGuard([&] {
+        store.releaseReads();
+        seite.join();
+    });
+    QTRY_COMPARE(store.heldReads(), 1);
+
+    Database db;
+    CloudFixture::connectClient(db, uri);
+    auto firma = open(db, QStringLiteral(" select Mandant_Firma m from mandant  where mandant_ID = :ID"),
+                      {{QStringLiteral("ID"), M}});
+    QCOMPARE(firma->fieldByName(QStringLiteral("m")).asString(), QStringLiteral("Palk Haustechnik GmbH"));
+    const QString guid = newGuid();
+    sendChange(db, guid, 1, 3, -1, {{QStringLiteral("Text1"), QStringLiteral("Neben der Seite")}});
+    QCOMPARE(changeStatus(store, guid), 4);
+    auto neu = open(db, kPageOhne, {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M},
+                                    {QStringLiteral("MutZahl"), vorher}});
+    QCOMPARE(neu->recordCount(), 1);
+    QVERIFY(neu->fieldByName(QStringLiteral("MUTZahl")).asLargeInt() > vorher);
+    QVERIFY2(!seiteFertig, "the page read was to be still held");
+    QCOMPARE(store.heldReads(), 1);
+
+    freigeben.dismiss();
+    store.releaseReads();
+    seite.join();
+    QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+    QCOMPARE(seitenZeilen, 2000);
 }
 
 QTEST_GUILESS_MAIN(TestCloudServer)
