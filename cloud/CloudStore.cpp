@@ -669,10 +669,20 @@ void CloudStore::setMandantInaktiv(int mandantID, bool inaktiv)
 
 int CloudStore::syncVersion(int mandantID)
 {
-    std::lock_guard guard(m_lock);
-    const auto rows = selectLocked(QStringLiteral("SELECT Mandant_SyncVersion FROM Mandant WHERE Mandant_ID = :id"),
-                                   {{QStringLiteral("id"), mandantID}});
-    return rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("Mandant_SyncVersion")).toInt();
+    // Asked by every sync run at its start: a read beside the others, not
+    // behind a page read or a write at m_lock.
+    auto con = takeReadConnection();
+    int v = -1;
+    {
+        Query q(con.get());
+        q.setSql(QStringLiteral("SELECT Mandant_SyncVersion FROM Mandant WHERE Mandant_ID = :id"));
+        q.setParam(QStringLiteral("id"), mandantID);
+        q.open();
+        if (!q.eof())
+            v = q.fields(0).asInteger();
+    }
+    giveBackReadConnection(std::move(con));
+    return v;
 }
 
 void CloudStore::addUser(int mandantID, int userID, const QString &kurz, const QString &passwordPlain,
