@@ -6,6 +6,7 @@
 #include "cloud/CloudServer.h"
 #include "platform/config.h"
 #include "platform/os.h"
+#include "support/LaufStart.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
 
@@ -53,24 +54,13 @@ private slots:
             store.exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (1, :k, :v)",
                        {{"k", QString::fromLatin1(k)}, {"v", v}});
 
-        const QString basis = m_cloud->baseUrl();
-        auto url = [&](const char *dienst, const char *version) {
-            return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
-        };
         QObject empfaenger;
         QList<int> status;
-        auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(),
-            {.RemoteDBURLa = url("remotedb", "Version3a"),
-             .RemoteDBURLb = url("remotedb", "Version3b"),
-             .RemoteSparkleURLa = url("sparkle", "Version3a"),
-             .RemoteSparkleURLb = url("sparkle", "Version3b"),
-             .MandantPin = cloud::CloudStore::kDemoPin,
-             .MandantKennwort = "palk",
-             .LPE_ID = 101,
-             .NotifyStatus = [&](QObject *, TSyncStatus s, bool, int, int) { status << int(s); },
-             .NotifyFortschritt = [](QObject *, const QString &) {},
-             .ReportReceiver = &empfaenger});
+        TSyncStart start = LaufStartBei(m_cloud->baseUrl(), cloud::CloudStore::kDemoPin, QStringLiteral("palk"));
+        start.NotifyStatus = [&](QObject *, TSyncStatus s, bool, int, int) { status << int(s); };
+        start.NotifyFortschritt = [](QObject *, const QString &) {};
+        start.ReportReceiver = &empfaenger;
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(), std::move(start));
         lauf->SetDateienPfad(store.folder() + "/TARN_Files/Mandant_4772");
         lauf->start();
         QElapsedTimer t;

@@ -7,6 +7,7 @@
 // Arguments: <store folder> <cloud base URL> <company id> <company PIN>
 
 #include "store/DM_Sqlite1.h"
+#include "support/LaufStart.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
 
@@ -26,9 +27,6 @@ int main(int argc, char **argv)
 
     StoreFixture store(ordner);
     store.start();
-    auto url = [&](const char *dienst, const char *version) {
-        return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
-    };
     int zeilen = 0;
     bool restart = false;
     int pos = 0, gesamt = 0;
@@ -55,27 +53,20 @@ int main(int argc, char **argv)
         }
         TDatenAusCloudThread *selbst = nullptr;
         bool uebergabe = false;
-        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
-                                                         {.RemoteDBURLa = url("remotedb", "Version3a"),
-                                                          .RemoteDBURLb = url("remotedb", "Version3b"),
-                                                          .RemoteSparkleURLa = url("sparkle", "Version3a"),
-                                                          .RemoteSparkleURLb = url("sparkle", "Version3b"),
-                                                          .MandantPin = pin,
-                                                          .MandantKennwort = QStringLiteral("x"),
-                                                          .LPE_ID = 101,
-                                                          .NotifyStatus =
-                                                              [&](QObject *, TSyncStatus s, bool r, int p, int g) {
-                                                                  if (s == SyncRestart) {
-                                                                      restart = r;
-                                                                      pos = p;
-                                                                      gesamt = g;
-                                                                      uebergabe = true;
-                                                                      selbst->Terminate();
-                                                                  }
-                                                              },
-                                                          .IstRestart = restart,
-                                                          .RestartPos = pos,
-                                                          .RestartGesamt = gesamt});
+        TSyncStart start = LaufStartBei(basis, pin, QStringLiteral("x"));
+        start.NotifyStatus = [&](QObject *, TSyncStatus s, bool r, int p, int g) {
+            if (s == SyncRestart) {
+                restart = r;
+                pos = p;
+                gesamt = g;
+                uebergabe = true;
+                selbst->Terminate();
+            }
+        };
+        start.IstRestart = restart;
+        start.RestartPos = pos;
+        start.RestartGesamt = gesamt;
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(), std::move(start));
         selbst = lauf.get();
         lauf->SetDateienPfad(ordner + QStringLiteral("/TARN_Files"));
         lauf->SetStatementHook([&zeilen](const QString &sql, bool remote) {

@@ -6,6 +6,7 @@
 
 #include "cloud/CloudServer.h"
 #include "store/DM_Sqlite1.h"
+#include "support/LaufStart.h"
 #include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -88,36 +89,25 @@ private:
     // restart state it handed over.
     bool laufe(bool &restart, int &pos, int &gesamt)
     {
-        const QString basis = m_cloud->baseUrl();
-        auto url = [&](const char *dienst, const char *version) {
-            return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
-        };
         QObject empfaenger;
         bool gestoppt = false;
         TDatenAusCloudThread *selbst = nullptr;
-        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
-                                                         {.RemoteDBURLa = url("remotedb", "Version3a"),
-                                                          .RemoteDBURLb = url("remotedb", "Version3b"),
-                                                          .RemoteSparkleURLa = url("sparkle", "Version3a"),
-                                                          .RemoteSparkleURLb = url("sparkle", "Version3b"),
-                                                          .MandantPin = 5000 + MM,
-                                                          .MandantKennwort = "x",
-                                                          .LPE_ID = 101,
-                                                          .NotifyStatus =
-                                                              [&](QObject *, TSyncStatus s, bool r, int p, int g) {
-                                                                  if (s == SyncRestart) {
-                                                                      restart = r;
-                                                                      pos = p;
-                                                                      gesamt = g;
-                                                                      selbst->Terminate();
-                                                                  }
-                                                                  if (s == SyncStatusStop)
-                                                                      gestoppt = true;
-                                                              },
-                                                          .IstRestart = restart,
-                                                          .RestartPos = pos,
-                                                          .RestartGesamt = gesamt,
-                                                          .ReportReceiver = &empfaenger});
+        TSyncStart start = LaufStartBei(m_cloud->baseUrl(), 5000 + MM, QStringLiteral("x"));
+        start.NotifyStatus = [&](QObject *, TSyncStatus s, bool r, int p, int g) {
+            if (s == SyncRestart) {
+                restart = r;
+                pos = p;
+                gesamt = g;
+                selbst->Terminate();
+            }
+            if (s == SyncStatusStop)
+                gestoppt = true;
+        };
+        start.IstRestart = restart;
+        start.RestartPos = pos;
+        start.RestartGesamt = gesamt;
+        start.ReportReceiver = &empfaenger;
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(), std::move(start));
         selbst = lauf.get();
         lauf->SetDateienPfad(m_store->folder() + "/TARN_Files");
         dm->FThreadDatenAusCloud = lauf.get();

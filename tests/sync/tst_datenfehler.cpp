@@ -6,6 +6,7 @@
 
 #include "cloud/CloudServer.h"
 #include "store/DM_Sqlite1.h"
+#include "support/LaufStart.h"
 #include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -40,18 +41,8 @@ private:
     {
         if (auto *c = TMeineFDConnection::getInstance())
             c->close();
-        const QString basis = m_cloud->baseUrl();
-        auto url = [&](const char *dienst, const char *version) {
-            return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
-        };
         auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
-                                                         {.RemoteDBURLa = url("remotedb", "Version3a"),
-                                                          .RemoteDBURLb = url("remotedb", "Version3b"),
-                                                          .RemoteSparkleURLa = url("sparkle", "Version3a"),
-                                                          .RemoteSparkleURLb = url("sparkle", "Version3b"),
-                                                          .MandantPin = 5000 + MM,
-                                                          .MandantKennwort = "x",
-                                                          .LPE_ID = 101});
+                                                         LaufStartBei(m_cloud->baseUrl(), 5000 + MM, QStringLiteral("x")));
         lauf->SetDateienPfad(m_store->folder() + "/TARN_Files");
         lauf->SetStatementHook(std::move(hook));
         try {

@@ -7,6 +7,7 @@
 #include "cloud/CloudServer.h"
 #include "platform/config.h"
 #include "store/DM_Sqlite1.h"
+#include "support/LaufStart.h"
 #include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
 #include "sync/SyncSeitenAbholer.h"
@@ -67,21 +68,10 @@ private:
     std::unique_ptr<TDatenAusCloudThread> neuerLauf(StoreFixture &store, QObject &empfaenger,
                                                     std::function<void(TSyncStatus)> beiStatus)
     {
-        const QString basis = m_cloud->baseUrl();
-        auto url = [&](const char *dienst, const char *version) {
-            return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), QLatin1String(version));
-        };
-        auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(),
-            {.RemoteDBURLa = url("remotedb", "Version3a"),
-             .RemoteDBURLb = url("remotedb", "Version3b"),
-             .RemoteSparkleURLa = url("sparkle", "Version3a"),
-             .RemoteSparkleURLb = url("sparkle", "Version3b"),
-             .MandantPin = 5000 + MM,
-             .MandantKennwort = "x",
-             .LPE_ID = 101,
-             .NotifyStatus = [beiStatus](QObject *, TSyncStatus s, bool, int, int) { beiStatus(s); },
-             .ReportReceiver = &empfaenger});
+        TSyncStart start = LaufStartBei(m_cloud->baseUrl(), 5000 + MM, QStringLiteral("x"));
+        start.NotifyStatus = [beiStatus](QObject *, TSyncStatus s, bool, int, int) { beiStatus(s); };
+        start.ReportReceiver = &empfaenger;
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(), std::move(start));
         lauf->SetDateienPfad(store.folder() + "/TARN_Files");
         return lauf;
     }
