@@ -41,6 +41,10 @@ constexpr int kMaxUploadDurchlaeufe = 3;
 // How long the run leaves the file to a waiting main thread at most (the
 // main connection closes 100 ms after its last query).
 constexpr int kAbgabeMaxMs = 150;
+// What a main thread that asks for the file should wait at most (the rest
+// of the run's turn and the commit after it), and the shortest turn.
+constexpr qint64 kWarteZielMs = 60;
+constexpr qint64 kZugMindestMs = 5;
 // The run's page cache: a slice of a page's rows fits, so its changed pages
 // reach the file once, at the commit, instead of being spilled before it.
 constexpr int kLaufCacheKiB = 32 * 1024;
@@ -170,7 +174,14 @@ void TDatenAusCloudThread::DateiFuerBerichtLoslassen()
 
 bool TDatenAusCloudThread::ZugVorbei() const
 {
-    return !FDateiSeit.isValid() || FDateiSeit.elapsed() >= syncPauses().fileTurnMs.load();
+    // A main thread that asks waits for the rest of the turn and then for
+    // the commit of what was written in it. On a large file a commit takes
+    // longer (its index pages lie further apart), so the turn shrinks by
+    // what the last commit took beyond the aim; a shorter turn writes less
+    // and its commit is shorter again.
+    const qint64 turn = syncPauses().fileTurnMs.load();
+    const qint64 bis = std::min(turn, std::max<qint64>(kZugMindestMs, kWarteZielMs - FLetzterCommitMs));
+    return !FDateiSeit.isValid() || FDateiSeit.elapsed() >= bis;
 }
 
 void TDatenAusCloudThread::SQLiteAbgeben()

@@ -341,6 +341,8 @@ private:
     int FAnzahlQueries = 0;
     // Since when the run has the file (restarted whenever it takes it back).
     QElapsedTimer FDateiSeit;
+    // How long the last commit of a data slice took.
+    qint64 FLetzterCommitMs = 0;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FAbgeschlossen{false};
     QPointer<QObject> FReportReceiver;

@@ -370,7 +370,10 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     const TRestartstand ende = restartstandJetzt(*this, st);
     if (k == n)
         restartstandSchreiben(*this, ende);
+    QElapsedTimer commit;
+    commit.start();
     tr.Commit();
+    FLetzterCommitMs = commit.elapsed();
     st.zuletzt = k == n ? ende : TRestartstand{};
 }
 
