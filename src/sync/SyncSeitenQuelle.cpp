@@ -9,9 +9,16 @@ TSyncSeitenQuelle::TSyncSeitenQuelle(TDaten daten)
     FDb.setAbortCheck([this] { return Beendet(); });
 }
 
+TSeitenVorratSchluessel TSyncSeitenQuelle::SchluesselVon(const TDaten &d)
+{
+    return TSeitenVorratSchluessel{d.serverUri, d.mandant, d.ohneGeloeschte, d.zahlen};
+}
+
 TSeitenVorratSchluessel TSyncSeitenQuelle::Schluessel() const
 {
-    return TSeitenVorratSchluessel{FDaten.serverUri, FDaten.mandant, FOhneGeloeschte.load(), FDaten.zahlen};
+    TSeitenVorratSchluessel s = SchluesselVon(FDaten);
+    s.ohneGeloeschte = FOhneGeloeschte.load();
+    return s;
 }
 
 TSyncSeite TSyncSeitenQuelle::Hole(qint64 ab)

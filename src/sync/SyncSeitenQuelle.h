@@ -50,8 +50,9 @@ public:
     void Beenden() { FBeendet.store(true); }
     bool Beendet() const { return FBeendet.load(); }
 
-    // Which download its pages belong to.
+    // Which download its pages belong to, and those of a source made of d.
     TSeitenVorratSchluessel Schluessel() const;
+    static TSeitenVorratSchluessel SchluesselVon(const TDaten &d);
 
 private:
     TDaten FDaten;

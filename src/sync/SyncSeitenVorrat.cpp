@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -22,11 +23,13 @@ TAbgelegt &abgelegt()
     return a;
 }
 
-std::shared_ptr<TSyncSeitenAbholer> herausnehmen()
+// The kept fetcher, taken out, and how long it was kept.
+std::pair<std::shared_ptr<TSyncSeitenAbholer>, qint64> herausnehmen()
 {
     TAbgelegt &a = abgelegt();
     std::lock_guard g(a.sperre);
-    return std::move(a.abholer);
+    const qint64 alter = a.seit.isValid() ? a.seit.elapsed() : 0;
+    return {std::move(a.abholer), alter};
 }
 
 } // namespace
@@ -46,13 +49,7 @@ void TSeitenVorrat::Ablegen(std::shared_ptr<TSyncSeitenAbholer> abholer)
 
 std::shared_ptr<TSyncSeitenAbholer> TSeitenVorrat::Nehmen(const TSeitenVorratSchluessel &schluessel, qint64 ab)
 {
-    qint64 alter = 0;
-    {
-        TAbgelegt &a = abgelegt();
-        std::lock_guard g(a.sperre);
-        alter = a.seit.isValid() ? a.seit.elapsed() : 0;
-    }
-    std::shared_ptr<TSyncSeitenAbholer> abholer = herausnehmen();
+    auto [abholer, alter] = herausnehmen();
     if (!abholer)
         return {};
     if (!(abholer->Quelle().Schluessel() == schluessel) || alter > kMaxAlterMs) {
@@ -68,5 +65,5 @@ std::shared_ptr<TSyncSeitenAbholer> TSeitenVorrat::Nehmen(const TSeitenVorratSch
 
 void TSeitenVorrat::Verwerfen()
 {
-    herausnehmen().reset();
+    herausnehmen().first.reset();
 }

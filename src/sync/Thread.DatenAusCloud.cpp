@@ -698,7 +698,7 @@ void TDatenAusCloudThread::Execute()
         DateienUploadsBereinigen();
 
     // 13. End state.
-    LaufAbschliessen(V);
+    LaufAbschliessen();
 }
 
 // The company of this run, and whether a full resynchronisation is due (or
@@ -764,7 +764,9 @@ void TDatenAusCloudThread::AlleDefinitionenLaden()
 // Once all eight definition downloads ran connected, their version is stored
 // at once and not only at the run's end: the runs of a restart chain then do
 // not download every definition again. V was asked before the downloads, so
-// a definition changed meanwhile has a higher version and comes again.
+// a definition changed meanwhile has a higher version and comes again. A
+// download skipped for want of a connection keeps the version where it was:
+// it would be lost for good if the version moved on.
 void TDatenAusCloudThread::DefinitionsversionSichern(int V)
 {
     if (Terminated() || !FDefinitionenVollstaendig)
@@ -772,14 +774,8 @@ void TDatenAusCloudThread::DefinitionsversionSichern(int V)
     GrundlagenSchreibeINT(FmandantID, Schluessel::SyncVersion, V);
 }
 
-void TDatenAusCloudThread::LaufAbschliessen(int V)
+void TDatenAusCloudThread::LaufAbschliessen()
 {
-    if (Terminated())
-        return;
-    // A definition download that was skipped (no connection) would be lost
-    // for good if the version moved on.
-    if (FDefinitionenVollstaendig)
-        GrundlagenSchreibeINT(FmandantID, Schluessel::SyncVersion, V);
     if (Terminated())
         return;
     const QDateTime jetzt = QDateTime::currentDateTime();

@@ -23,6 +23,7 @@
 #include "store/FTPKonto.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/SyncTypes.h"
+#include "sync/SyncSeitenQuelle.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -41,8 +42,6 @@
 class TVerschluesseln;
 class KeyValueStores;
 struct TSyncSeite;
-struct TSeitenVorratSchluessel;
-class TSyncSeitenQuelle;
 namespace platform::ftp {
 class Client;
 }
@@ -247,8 +246,7 @@ public:
     void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen);
     void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
     void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
-    TSeitenVorratSchluessel VorratSchluessel(const TDownloadStand &st) const;
-    std::shared_ptr<TSyncSeitenQuelle> SeitenQuelle(const TDownloadStand &st) const;
+    TSyncSeitenQuelle::TDaten SeitenQuelle(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);
     qint64 GibLastSyncTimeStamp();
@@ -334,7 +332,7 @@ private:
     void VollabgleichBeginnen(const QDateTime &jetzt);
     void AlleDefinitionenLaden();
     void DefinitionsversionSichern(int V);
-    void LaufAbschliessen(int V);
+    void LaufAbschliessen();
     // A transaction on the run's connection; see the .cpp.
     friend class TTransaktion;
 

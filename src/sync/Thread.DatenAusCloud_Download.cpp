@@ -132,9 +132,12 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     DownloadVorbereiten(st);
     // The fetcher of the run before, when this run goes on with its chain;
     // it has read ahead while this run set itself up.
-    std::shared_ptr<TSyncSeitenAbholer> abholer = TSeitenVorrat::Nehmen(VorratSchluessel(st), st.W);
+    TSyncSeitenQuelle::TDaten quelle = SeitenQuelle(st);
+    std::shared_ptr<TSyncSeitenAbholer> abholer =
+        TSeitenVorrat::Nehmen(TSyncSeitenQuelle::SchluesselVon(quelle), st.W);
     if (!abholer)
-        abholer = std::make_shared<TSyncSeitenAbholer>(SeitenQuelle(st), st.W, kVorausSeiten);
+        abholer = std::make_shared<TSyncSeitenAbholer>(std::make_shared<TSyncSeitenQuelle>(std::move(quelle)), st.W,
+                                                       kVorausSeiten);
     // The insert stays prepared and the file open from page to page; the
     // file goes to the main thread when it asks (between slices, or while
     // the run waits for a page).
@@ -174,13 +177,8 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     DownloadAbschliessen(st);
 }
 
-TSeitenVorratSchluessel TDatenAusCloudThread::VorratSchluessel(const TDownloadStand &st) const
-{
-    return TSeitenVorratSchluessel{FRemoteDBDatabase1.serverUri(), FmandantID,
-                                   FFlagGeloeschtNichtLaden && !st.nachlauf.load(), {st.c1, st.c2, st.c3}};
-}
-
-std::shared_ptr<TSyncSeitenQuelle> TDatenAusCloudThread::SeitenQuelle(const TDownloadStand &st) const
+// What the page fetcher needs to ask for this download's pages on its own.
+TSyncSeitenQuelle::TDaten TDatenAusCloudThread::SeitenQuelle(const TDownloadStand &st) const
 {
     TSyncSeitenQuelle::TDaten d;
     d.serverUri = FRemoteDBDatabase1.serverUri();
@@ -192,7 +190,7 @@ std::shared_ptr<TSyncSeitenQuelle> TDatenAusCloudThread::SeitenQuelle(const TDow
     d.seitenGroesse = kSeitenGroesse;
     d.wandelThreads = kWandelThreads;
     d.hook = FStatementHook;
-    return std::make_shared<TSyncSeitenQuelle>(std::move(d));
+    return d;
 }
 
 std::array<int, 3> TDatenAusCloudThread::Schluesselzahlen()

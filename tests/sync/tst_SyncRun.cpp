@@ -5,6 +5,7 @@
 
 #include "cloud/CloudServer.h"
 #include "platform/field.h"
+#include "support/LaufStart.h"
 #include "support/StoreFixture.h"
 #include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -129,10 +130,6 @@ private:
     // One run, driven as the main window drives it; waits for its thread.
     void laufe(const Optionen &o, Ergebnis &e)
     {
-        const QString basis = o.basis.isEmpty() ? m_cloud->baseUrl() : o.basis;
-        auto url = [&](const char *dienst, const QString &version) {
-            return basis + QStringLiteral("/sorvanto/%1/%2/").arg(QLatin1String(dienst), version);
-        };
         QObject empfaenger;
         TDatenAusCloudThread *selbst = nullptr;
         auto merke = [&](const Bericht &b) {
@@ -143,28 +140,19 @@ private:
                 o.beiBericht(selbst, b);
         };
         std::atomic<int> einfuegungen{0};
-        auto lauf = TDatenAusCloudThread::CreateWithSync(
-            TMeineFDConnection::getInstance()->clone(), {.RemoteDBURLa = url("remotedb", "Version3a"),
-                                                         .RemoteDBURLb = url("remotedb", o.versionB),
-                                                         .RemoteSparkleURLa = url("sparkle", "Version3a"),
-                                                         .RemoteSparkleURLb = url("sparkle", o.versionB),
-                                                         .MandantPin = cloud::CloudStore::kDemoPin,
-                                                         .MandantKennwort = "palk",
-                                                         .LPE_ID = 101,
-                                                         .NotifyStatus =
-                                                             [&](QObject *sender, TSyncStatus s, bool r, int p, int g) {
-                                                                 if (sender != selbst)
-                                                                     e.berichteImHauptthread = false;
-                                                                 merke({"S", s, r, p, g, {}});
-                                                             },
-                                                         .NotifyFortschritt =
-                                                             [&](QObject *, const QString &t) {
-                                                                 merke({"F", -1, false, 0, 0, t});
-                                                             },
-                                                         .IstRestart = o.restart,
-                                                         .RestartPos = o.pos,
-                                                         .RestartGesamt = o.gesamt,
-                                                         .ReportReceiver = &empfaenger});
+        TSyncStart start = LaufStartBei(o.basis.isEmpty() ? m_cloud->baseUrl() : o.basis, cloud::CloudStore::kDemoPin,
+                                        QStringLiteral("palk"), 101, o.versionB);
+        start.NotifyStatus = [&](QObject *sender, TSyncStatus s, bool r, int p, int g) {
+            if (sender != selbst)
+                e.berichteImHauptthread = false;
+            merke({"S", s, r, p, g, {}});
+        };
+        start.NotifyFortschritt = [&](QObject *, const QString &t) { merke({"F", -1, false, 0, 0, t}); };
+        start.IstRestart = o.restart;
+        start.RestartPos = o.pos;
+        start.RestartGesamt = o.gesamt;
+        start.ReportReceiver = &empfaenger;
+        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(), std::move(start));
         selbst = lauf.get();
         lauf->SetDateienPfad(m_store->folder() + "/TARN_Files/Mandant_4772");
         auto hook = o.hook;
