@@ -291,6 +291,7 @@ struct Ereignis {
     Clock::time_point t;
     int lauf;
     char art; // P page query, C count, R other remote, B begin, E commit, D first data row, L other local
+    QString sql; // only for the traced run
 };
 
 struct LaufInfo {
@@ -313,6 +314,31 @@ struct LaufInfo {
     int commits = 0;        // COMMIT statements
     int schreibCommits = 0; // of them, commits that changed something
     int autocommits = 0;    // statements outside a transaction that changed something
+    // The longest stretch between two of the run's own statements, and their
+    // kinds ('I' for an insert after the first): where the run sat still.
+    Clock::time_point letzteAnweisung{};
+    char letzteArt = 0;
+    double maxLueckeMs = 0;
+    Clock::time_point maxLueckeAb{};
+    char maxLueckeVon = 0, maxLueckeZu = 0;
+    QString letzteSql, maxLueckeSql;
+    void anweisung(char art, const QString &sql)
+    {
+        const auto jetzt = Clock::now();
+        if (letzteArt != 0) {
+            const double l = std::chrono::duration<double, std::milli>(jetzt - letzteAnweisung).count();
+            if (l > maxLueckeMs) {
+                maxLueckeMs = l;
+                maxLueckeAb = letzteAnweisung;
+                maxLueckeVon = letzteArt;
+                maxLueckeZu = art;
+                maxLueckeSql = letzteSql;
+            }
+        }
+        letzteSql = sql;
+        letzteAnweisung = jetzt;
+        letzteArt = art;
+    }
 
     // The unit before has ended (the next statement is being issued, or the
     // run is over): it counts if the file was written meanwhile.
@@ -353,8 +379,8 @@ struct KettenErgebnis {
 
 class Kette : public QObject {
 public:
-    Kette(const QString &basis, const QString &dateienPfad, int probeMs)
-        : m_basis(basis), m_dateienPfad(dateienPfad), m_probeMs(probeMs), m_probeTakt(std::max(1, probeMs)),
+    Kette(const QString &basis, const QString &dateienPfad, int probeMs, int spur)
+        : m_basis(basis), m_dateienPfad(dateienPfad), m_probeMs(probeMs), m_spur(spur), m_probeTakt(std::max(1, probeMs)),
           m_pulsTakt(probeMs > 0 ? probeMs : 20)
     {
     }
@@ -487,14 +513,18 @@ private:
                         // Only a run's first data row is an event: where its
                         // set-up ended (its pages may have been fetched by
                         // the fetcher the run before handed over).
-                        if (li->einfuegungen.fetch_add(1, std::memory_order_relaxed) > 0)
+                        if (li->einfuegungen.fetch_add(1, std::memory_order_relaxed) > 0) {
+                            li->anweisung('I', sql);
                             return;
+                        }
                         art = 'D';
                     }
                 }
             }
+            if (art != 'p')
+                li->anweisung(art, sql);
             std::lock_guard g(m_evLock);
-            m_ereignisse.push_back({Clock::now(), nr, art});
+            m_ereignisse.push_back({Clock::now(), nr, art, nr + 1 == m_spur ? sql.simplified().left(90) : QString()});
         });
         li->start = Clock::now();
         if (dm)
@@ -574,6 +604,7 @@ private:
     QString m_basis;
     QString m_dateienPfad;
     int m_probeMs;
+    int m_spur; // the run whose statement texts are kept
     Takt m_probeTakt;
     Takt m_pulsTakt;
     int m_probeNr = 0;
@@ -954,7 +985,7 @@ int main(int argc, char **argv)
     bench::zaehlVfsZuruecksetzen();
 
     // The sync chain.
-    Kette kette(server.baseUrl(), store.folder() + "/TARN_Files/Mandant_4242", probeMs);
+    Kette kette(server.baseUrl(), store.folder() + "/TARN_Files/Mandant_4242", probeMs, spur);
     KettenErgebnis &k = kette.laufen(3600);
     const qint64 hwmSync = statusKb("VmHWM");
     const qint64 bytesRoh = server.answerBytesRaw();
@@ -1019,19 +1050,36 @@ int main(int argc, char **argv)
         }
     }
 
+    // Where a run sat still between two of its own statements.
+    {
+        std::vector<const LaufInfo *> still;
+        for (const auto &li : k.infos)
+            still.push_back(li.get());
+        std::sort(still.begin(), still.end(),
+                  [](const LaufInfo *x, const LaufInfo *y) { return x->maxLueckeMs > y->maxLueckeMs; });
+        std::printf("\n");
+        zeile("== longest stretches between two statements of one run (I insert, others as above)");
+        for (size_t j = 0; j < std::min<size_t>(5, still.size()); ++j) {
+            const LaufInfo *li = still[j];
+            const auto nr = std::find_if(k.infos.begin(), k.infos.end(), [li](const auto &p) { return p.get() == li; })
+                            - k.infos.begin();
+            zeile("  %.1f ms at +%.2f s in run %ld: %c then %c, after %s", li->maxLueckeMs,
+                  sekunden(li->maxLueckeAb - k.t0), static_cast<long>(nr + 1), li->maxLueckeVon, li->maxLueckeZu,
+                  qPrintable(li->maxLueckeSql.simplified().left(110)));
+        }
+    }
+
     // Breakdown.
     if (spur > 0 && spur <= static_cast<int>(k.infos.size())) {
         // One run's statements in order, with the time since the one before.
         std::printf("\n");
         zeile("== statements of run %d (ms since the previous one)", spur);
         Clock::time_point vorher = k.infos[static_cast<size_t>(spur - 1)]->start;
-        QString z;
         for (const Ereignis &x : k.ereignisse)
             if (x.lauf == spur - 1) {
-                z += QStringLiteral("%1%2 ").arg(QLatin1Char(x.art)).arg(ms(x.t - vorher), 0, 'f', 1);
+                zeile("  %c %7.1f  %s", x.art, ms(x.t - vorher), qPrintable(x.sql));
                 vorher = x.t;
             }
-        zeile("  %s", qPrintable(z));
     }
 
     const Aufteilung a = teileAuf(k);

@@ -237,7 +237,11 @@ void CloudStore::createSchema()
     ddl << QStringLiteral("CREATE TABLE IF NOT EXISTS QXU_SyncTabelle (%1)").arg(dataCols.join(QStringLiteral(", ")));
     ddl << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS QXU_SyncTabelle_key ON QXU_SyncTabelle "
                           "(MandantID, PLD_ID, OBJ_ID, SUB_ID)");
-    ddl << QStringLiteral("CREATE INDEX IF NOT EXISTS QXU_SyncTabelle_mut ON QXU_SyncTabelle (MandantID, MUTZahl)");
+    // The deleted mark rides along in the change index, as a database server
+    // would include it: the row count of a download (deleted rows left out)
+    // then reads the index alone instead of every row.
+    ddl << QStringLiteral("CREATE INDEX IF NOT EXISTS QXU_SyncTabelle_mut ON QXU_SyncTabelle "
+                          "(MandantID, MUTZahl, FlagGeloescht)");
     // Every data change takes the next MUTZahl. A row inserted with a MUTZahl
     // of its own (the bulk helper reserves a range) keeps it.
     const QString nextMut = QStringLiteral(

@@ -99,6 +99,8 @@ void Connection::open()
         db,
         [](void *self, int n) -> int {
             const auto *c = static_cast<Connection *>(self);
+            if (c->m_busyNoWait)
+                return 0;
             const int bis = c->m_busyAttemptMs > 0 && c->m_db && sqlite3_get_autocommit(c->m_db)
                                 ? std::min(c->m_busyAttemptMs, c->m_busyTimeoutMs)
                                 : c->m_busyTimeoutMs;
@@ -134,6 +136,32 @@ void Connection::close()
         qCWarning(lcSql) << "closing" << m_database << "failed:" << lastError();
     m_db = nullptr;
     ++*m_generation;
+}
+
+void Connection::releaseLock()
+{
+    if (!m_db || inTransaction())
+        return;
+    if (!m_exclusiveLocking)
+        return; // normal locking lets go after every statement
+    // A statement still reading (a cursor) keeps its read lock; only
+    // finalising it lets go.
+    for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
+        if (sqlite3_stmt_busy(st)) {
+            close();
+            return;
+        }
+    // In normal locking mode the next access of the file ends with its lock
+    // released; exclusive mode then holds the next lock it takes again.
+    m_busyNoWait = true;
+    const int rc = sqlite3_exec(m_db, "PRAGMA locking_mode = NORMAL; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr,
+                                nullptr, nullptr);
+    const int zurueck = sqlite3_exec(m_db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
+    m_busyNoWait = false;
+    if ((rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) && zurueck == SQLITE_OK)
+        return;
+    qCWarning(lcSql) << "releasing the lock on" << m_database << "failed, closing instead:" << lastError();
+    close();
 }
 
 void Connection::ensureOpen()

@@ -75,6 +75,15 @@ public:
     virtual void open();
     virtual void close();
     bool connected() const { return m_db != nullptr; }
+    // Lets go of the file's lock as close() does, but keeps the connection
+    // with its page cache, its parsed schema and the statements its queries
+    // keep prepared. Another connection in exclusive mode can then take the
+    // file; this one takes it again with its next statement, and SQLite
+    // keeps its cache only when the file did not change meanwhile. Never
+    // waits for a busy file: a connection that cannot read holds no lock.
+    // Inside a transaction it does nothing. Falls back to close() when SQLite
+    // refuses.
+    void releaseLock();
     // Opens the connection when it is closed; every query calls this first.
     void ensureOpen();
 
@@ -102,6 +111,7 @@ private:
     int m_busyAttemptMs = 0;
     int m_cacheKiB = 0;
     bool m_exclusiveLocking = true;
+    bool m_busyNoWait = false;
     sqlite3 *m_db = nullptr;
 };
 

@@ -80,6 +80,34 @@ void KeyValueStores::setCompany(int mandantId, const QString &key, const QString
     q->execSql();
 }
 
+// IS compares NULL as a value; the bound value meets the column's affinity as
+// it would when stored, so equal here means the same stored row.
+bool KeyValueStores::deviceUnchanged(const QString &key, const QString &column, const QVariant &value) const
+{
+    auto q = m_factory();
+    q->setSql(QStringLiteral(" SELECT 1 FROM ") + TabINTERNAL + kDeviceCondition + QStringLiteral(" and ") + column
+              + QStringLiteral(" IS :VALUE"));
+    q->setParam(QStringLiteral("KEYVALUE"), key);
+    q->setParam(QStringLiteral("VALUE"), value);
+    q->open();
+    return !q->eof();
+}
+
+bool KeyValueStores::companyUnchanged(int mandantId, const QString &key, const QString &column,
+                                      const QVariant &value) const
+{
+    // The other column as the table's default puts it back.
+    const QString andere = column == TextColumn ? QStringLiteral(" and INTVALUE IS 0") : QStringLiteral(" and TXTVALUE IS ''");
+    auto q = m_factory();
+    q->setSql(QStringLiteral(" SELECT 1 FROM ") + QXU_Grundlagen + kCompanyCondition + QStringLiteral(" and ") + column
+              + QStringLiteral(" IS :VALUE") + andere);
+    q->setParam(QStringLiteral("MandantID"), mandantId);
+    q->setParam(QStringLiteral("KEYVALUE"), key);
+    q->setParam(QStringLiteral("VALUE"), value);
+    q->open();
+    return !q->eof();
+}
+
 QVariant KeyValueStores::companySetting(int mandantId, const QString &key, const QString &column) const
 {
     return selectOne(QStringLiteral(" SELECT ") + column + QStringLiteral(" from ") + QXU_SyncTabelle

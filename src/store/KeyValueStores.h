@@ -35,6 +35,13 @@ public:
     // its default.
     void setCompany(int mandantId, const QString &key, const QString &column, const QVariant &value) const;
 
+    // Whether the write of the same name would leave the file as it is: the
+    // key's row already holds exactly what it would write (for a company key
+    // also the other column's default). A writer that skips such a write
+    // saves a write transaction and its fsyncs.
+    bool deviceUnchanged(const QString &key, const QString &column, const QVariant &value) const;
+    bool companyUnchanged(int mandantId, const QString &key, const QString &column, const QVariant &value) const;
+
     // A company setting row: "Zahl1" or "Memo1".
     QVariant companySetting(int mandantId, const QString &key, const QString &column) const;
 

@@ -205,7 +205,7 @@ void TEditUpload::JournalZeileUebernehmen(platform::sql::Query &edit, const TVer
             qCWarning(lcSync) << "Bearbeitung nicht uebernommen";
             return;
         }
-        FRun.Verbindung()->close();
+        FRun.DateiLoslassen();
         FRun.WarteAufHauptthread();
     }
 }

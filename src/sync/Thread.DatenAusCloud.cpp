@@ -65,8 +65,7 @@ TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
     if (--FRun->FAnzahlQueries <= 0) {
         FRun->FAnzahlQueries = 0;
         try {
-            if (FRun->Fcon_sqlite && FRun->Fcon_sqlite->connected())
-                FRun->Fcon_sqlite->close();
+            FRun->DateiLoslassen();
         } catch (...) {
             qCWarning(lcSync) << "Schliessen der Verbindung des Laufs fehlgeschlagen:" << AktuellerFehler();
         }
@@ -83,7 +82,7 @@ bool TDatenAusCloudThread::TMeineFDQuery::retryAfterBusy(int attempt)
         FBusySeit.start();
     if (FBusySeit.elapsed() >= c->busyTimeoutMs())
         return false;
-    c->close();
+    FRun->DateiLoslassen();
     FRun->setbSQLiteAngefordert(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     FRun->WarteAufHauptthread();
@@ -130,8 +129,9 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
     setbSQLiteAngefordert(true);
     // Taking the file back at once after giving it up would starve a main
     // thread that waits for it in short steps.
-    if (!Fcon_sqlite->connected())
+    if (FDateiLos || !Fcon_sqlite->connected())
         WarteAufHauptthread();
+    FDateiLos = false;
     try {
         Fcon_sqlite->ensureOpen();
     } catch (const std::exception &e) {
@@ -161,6 +161,17 @@ void TDatenAusCloudThread::WarteAufHauptthread()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The connection stays open with its cache and parsed schema; only the lock
+// on the file goes, as a close would let it go. A statement taken after
+// this waits for the main thread first (GibQuery).
+void TDatenAusCloudThread::DateiLoslassen()
+{
+    if (!Fcon_sqlite || !Fcon_sqlite->connected())
+        return;
+    Fcon_sqlite->releaseLock();
+    FDateiLos = true;
+}
+
 void TDatenAusCloudThread::DateiFuerBerichtLoslassen()
 {
     if (QThread::currentThread() != this || !Fcon_sqlite || !Fcon_sqlite->connected())
@@ -169,7 +180,7 @@ void TDatenAusCloudThread::DateiFuerBerichtLoslassen()
         qCWarning(lcSync) << "Bericht an das Fenster waehrend einer offenen Transaktion des Laufs";
         return;
     }
-    Fcon_sqlite->close();
+    DateiLoslassen();
 }
 
 bool TDatenAusCloudThread::ZugVorbei() const
@@ -189,7 +200,7 @@ void TDatenAusCloudThread::SQLiteAbgeben()
     if (!bSQLiteGesperrt() || Terminated() || !Fcon_sqlite || !Fcon_sqlite->connected()
         || Fcon_sqlite->inTransaction())
         return;
-    Fcon_sqlite->close();
+    DateiLoslassen();
     WarteAufHauptthread();
 }
 
@@ -474,10 +485,29 @@ QDateTime TDatenAusCloudThread::GrundlagenLeseDT(int MandantID, const QString &k
     return TextAlsDatum(GrundlagenLeseTXT(MandantID, keyname, DatumAlsText(standard)), standard);
 }
 
+bool TDatenAusCloudThread::EigeneSchreibtransaktion() const
+{
+    return !Fcon_sqlite || !Fcon_sqlite->connected() || !Fcon_sqlite->inTransaction();
+}
+
+// A key written alone is a write transaction of its own, with the journal's
+// and the file's fsyncs; every run of a chain writes the same server version,
+// definition version and company again. A key that already holds the value
+// is therefore left alone: the file stays exactly as the write would leave
+// it. Inside a transaction the write costs nothing extra and is just done.
+void TDatenAusCloudThread::GrundlagenSchreiben(int MandantID, const QString &keyname, const QString &spalte,
+                                               const QVariant &wert)
+{
+    const KeyValueStores s = Speicher();
+    if (EigeneSchreibtransaktion() && s.companyUnchanged(MandantID, keyname, spalte, wert))
+        return;
+    s.setCompany(MandantID, keyname, spalte, wert);
+}
+
 void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue)
 {
     try {
-        Speicher().setCompany(MandantID, keyname, KeyValueStores::IntColumn, IntValue);
+        GrundlagenSchreiben(MandantID, keyname, KeyValueStores::IntColumn, IntValue);
     } catch (...) {
         qCWarning(lcSync) << "Zahlenschluessel nicht geschrieben:" << AktuellerFehler();
     }
@@ -486,7 +516,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &k
 void TDatenAusCloudThread::GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue)
 {
     try {
-        Speicher().setCompany(MandantID, keyname, KeyValueStores::TextColumn, TxtValue);
+        GrundlagenSchreiben(MandantID, keyname, KeyValueStores::TextColumn, TxtValue);
     } catch (...) {
         qCWarning(lcSync) << "Textschluessel nicht geschrieben:" << AktuellerFehler();
     }
@@ -531,7 +561,10 @@ QString TDatenAusCloudThread::InternalLeseTXT(const QString &keyname, const QStr
 void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntValue)
 {
     try {
-        Speicher().setDevice(keyname, KeyValueStores::IntColumn, IntValue);
+        const KeyValueStores s = Speicher();
+        if (EigeneSchreibtransaktion() && s.deviceUnchanged(keyname, KeyValueStores::IntColumn, IntValue))
+            return;
+        s.setDevice(keyname, KeyValueStores::IntColumn, IntValue);
     } catch (...) {
         qCWarning(lcSync) << "Geraeteschluessel nicht geschrieben:" << AktuellerFehler();
     }

@@ -15,8 +15,8 @@
 // of the moment they were queued and never touch the run object afterwards.
 // Without a receiver every report is called on the run's own thread.
 //
-// Reports are only sent while the run holds no query open, so its connection
-// is closed and a handler on the main thread can use the database.
+// Reports are only sent while the run holds no query open, so it has let go
+// of the file and a handler on the main thread can use the database.
 
 #include "platform/remotedb.h"
 #include "platform/sql.h"
@@ -78,8 +78,9 @@ public:
 
     // queries
     // The run's own query class: every instance counts itself on the run;
-    // when the last one is freed the run closes its connection at once, so
-    // the main thread gets its turn on the exclusively locked file. While
+    // when the last one is freed the run lets go of the file at once (its
+    // connection stays open, with cache and parsed schema), so the main
+    // thread gets its turn on the exclusively locked file. While
     // the run holds one (or waits to take the file back) it sets
     // bSQLiteAngefordert, so the main-thread connection closes as soon as it
     // is idle. It never waits on bSQLiteGesperrt. (Nested, so that it keeps its name beside the
@@ -200,8 +201,8 @@ public:
     int AnzahlQueries() const { return FAnzahlQueries; }
     // Turn-taking with the main thread, which marks the run (bSQLiteGesperrt)
     // while it has queries alive. SQLiteAbgeben: when the main thread waits
-    // and no transaction is open, the run closes its connection (releasing
-    // the exclusively held file, its queries keep their rows) and leaves the
+    // and no transaction is open, the run lets go of the exclusively held
+    // file (its queries keep their rows and statements) and leaves the
     // file to the main thread for a bounded time. WarteAufHauptthread: only
     // the bounded wait, before the run takes the file again.
     void SQLiteAbgeben();
@@ -209,8 +210,12 @@ public:
     // Whether the run has had the file for its turn since it last took it
     // (see SyncPauses::fileTurnMs).
     bool ZugVorbei() const;
-    // Closes the run's connection before a report waits for the window's
-    // thread (outside a transaction; see RufeImEmpfaengerAuf).
+    // Lets go of the file's lock without closing the connection (see
+    // platform::sql::Connection::releaseLock); the run's next query waits
+    // for the main thread before it takes the file again.
+    void DateiLoslassen();
+    // Lets go of the file before a report waits for the window's thread
+    // (outside a transaction; see RufeImEmpfaengerAuf).
     void DateiFuerBerichtLoslassen();
     platform::sql::Connection *Verbindung() const { return Fcon_sqlite.get(); }
 
@@ -218,6 +223,8 @@ public:
     QString GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard);
     bool GrundlagenLeseBool(int MandantID, const QString &keyname, bool standard);
     QDateTime GrundlagenLeseDT(int MandantID, const QString &keyname, const QDateTime &standard);
+    void GrundlagenSchreiben(int MandantID, const QString &keyname, const QString &spalte, const QVariant &wert);
+    bool EigeneSchreibtransaktion() const;
     void GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue);
     void GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue);
     void GrundlagenSchreibeBool(int MandantID, const QString &keyname, bool BoolValue);
@@ -337,6 +344,8 @@ private:
     friend class TTransaktion;
 
     int FAnzahlQueries = 0;
+    // The run let go of the file and has not taken it back since.
+    bool FDateiLos = false;
     // Since when the run has the file (restarted whenever it takes it back).
     QElapsedTimer FDateiSeit;
     // How long the last commit of a data slice took.

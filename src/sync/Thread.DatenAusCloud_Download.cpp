@@ -326,7 +326,7 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
             if (!e.isBusy() || versuch >= kSeitenVersuche || Terminated())
                 throw;
         }
-        Fcon_sqlite->close();
+        DateiLoslassen();
         WarteAufHauptthread();
     }
 }

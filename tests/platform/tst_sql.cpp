@@ -104,6 +104,65 @@ private slots:
         con.reset();
     }
 
+    // Letting go of the lock keeps the connection and its kept statements;
+    // a write by another connection meanwhile is seen afterwards, and a
+    // connection that another one holds out lets go without waiting.
+    void releaseLockKeepsConnection()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.sqlite"));
+        Connection con(path);
+        con.exec(QStringLiteral("CREATE TABLE t (a integer, b text)"));
+        Query q(&con);
+        q.setSql(QStringLiteral("INSERT INTO t (a) VALUES (:a)"));
+        q.setParam(QStringLiteral("a"), 1);
+        q.execSql();
+        QVERIFY(!andereKannSchreiben(path));
+
+        const auto generation = con.generation().lock();
+        const quint64 vorher = *generation;
+        con.releaseLock();
+        QVERIFY(con.connected());
+        QCOMPARE(*generation, vorher); // the kept statement stays valid
+        QVERIFY(andereKannSchreiben(path));
+
+        // Exclusive again: the next statement takes the file and keeps it.
+        q.setParam(QStringLiteral("a"), 2);
+        q.execSql();
+        QVERIFY(!andereKannSchreiben(path));
+        Query r(&con);
+        r.setSql(QStringLiteral("SELECT count(*), sum(a) FROM t"));
+        r.open();
+        QCOMPARE(r.fields(0).asInteger(), 3);
+        QCOMPARE(r.fields(1).asInteger(), 2); // 1 + 2 + the other's -1
+
+        // Inside a transaction nothing is let go.
+        con.startTransaction();
+        q.setParam(QStringLiteral("a"), 3);
+        q.execSql();
+        con.releaseLock();
+        QVERIFY(con.inTransaction());
+        QVERIFY(!andereKannSchreiben(path));
+        con.commit();
+
+        // Held out by another connection: no wait, no lock, no error.
+        con.releaseLock();
+        Connection other(path);
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        con.setBusyTimeoutMs(5000);
+        QElapsedTimer t;
+        t.start();
+        con.releaseLock();
+        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(con.connected());
+        other.exec(QStringLiteral("INSERT INTO t (a) VALUES (10)"));
+        other.commit();
+        other.close();
+        r.open();
+        QCOMPARE(r.fields(0).asInteger(), 5);
+        QCOMPARE(r.fields(1).asInteger(), 15);
+    }
+
     void errorLeavesStatementUsable()
     {
         QTemporaryDir dir;

@@ -132,6 +132,68 @@ private slots:
         QCOMPARE(lauf->InternalLeseINT("Neu", 0), 3);
     }
 
+    // A key written alone that already holds the value is left alone: every
+    // run of a chain writes the same versions again, and each write would be
+    // a transaction with its fsyncs. Whatever the write would change (the
+    // other column's default included) is still written.
+    void unveraenderterSchluessel_data()
+    {
+        QTest::addColumn<QString>("vorher"); // statement run first, or empty
+        QTest::addColumn<QString>("art");    // int, txt, device
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<bool>("geschrieben");
+        const QString g = "INSERT INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE, TXTVALUE) VALUES (1, 'K', %1)";
+        const QString d = "INSERT INTO INTERNAL (KEYVALUE, INTVALUE, TXTVALUE) VALUES ('K', %1)";
+        QTest::newRow("gleiche Zahl") << g.arg("5, ''") << "int" << "5" << false;
+        QTest::newRow("andere Zahl") << g.arg("5, ''") << "int" << "6" << true;
+        QTest::newRow("Zahl gleich, Text fort") << g.arg("5, 'x'") << "int" << "5" << true;
+        QTest::newRow("Zahl statt NULL") << g.arg("NULL, ''") << "int" << "0" << true;
+        QTest::newRow("gleicher Text") << g.arg("0, 'a b'") << "txt" << "a b" << false;
+        QTest::newRow("anderer Text") << g.arg("0, 'a b'") << "txt" << "a B" << true;
+        QTest::newRow("Text gleich, Zahl fort") << g.arg("3, 'a'") << "txt" << "a" << true;
+        QTest::newRow("neuer Schluessel") << QString() << "int" << "0" << true;
+        QTest::newRow("Geraet gleich") << d.arg("4, 'bleibt'") << "device" << "4" << false;
+        QTest::newRow("Geraet anders") << d.arg("4, 'bleibt'") << "device" << "5" << true;
+        QTest::newRow("Geraet neu") << QString() << "device" << "0" << true;
+    }
+    void unveraenderterSchluessel()
+    {
+        QFETCH(QString, vorher);
+        QFETCH(QString, art);
+        QFETCH(QString, wert);
+        QFETCH(bool, geschrieben);
+        if (!vorher.isEmpty())
+            m_store->exec(vorher);
+        hauptverbindungSchliessen();
+        // The file change counter of the header rises with every commit
+        // that changed the file.
+        auto zaehler = [this] {
+            QFile f(m_store->dbPath());
+            if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+                return QByteArray();
+            return f.read(4);
+        };
+        const QByteArray vor = zaehler();
+        auto lauf = neuerLauf();
+        if (art == "int")
+            lauf->GrundlagenSchreibeINT(1, "K", wert.toInt());
+        else if (art == "txt")
+            lauf->GrundlagenSchreibeTXT(1, "K", wert);
+        else
+            lauf->InternalSchreibeINT("K", wert.toInt());
+        QCOMPARE(zaehler() != vor, geschrieben);
+        // The row is what the write leaves either way.
+        if (art == "int") {
+            QCOMPARE(lauf->GrundlagenLeseINT(1, "K", -1), wert.toInt());
+            QCOMPARE(lauf->GrundlagenLeseTXT(1, "K", "std"), QString());
+        } else if (art == "txt") {
+            QCOMPARE(lauf->GrundlagenLeseTXT(1, "K", "std"), wert);
+            QCOMPARE(lauf->GrundlagenLeseINT(1, "K", -1), 0);
+        } else {
+            QCOMPARE(lauf->InternalLeseINT("K", -1), wert.toInt());
+        }
+    }
+
     void wasserstand_data()
     {
         QTest::addColumn<QVariant>("gespeichert"); // invalid: no key
@@ -159,8 +221,9 @@ private slots:
         QCOMPARE(lauf->GibLastSyncTimeStamp(), erwartet + 10);
     }
 
-    // Each run counts its own queries and closes its own connection when the
-    // last one is gone, so the main thread gets the file back between steps.
+    // Each run counts its own queries and lets go of the file when the last
+    // one is gone, so the main thread gets the file back between steps; the
+    // run's connection stays open and sees what the main thread wrote.
     void abfragenZaehlen()
     {
         auto a = neuerLauf();
@@ -177,12 +240,13 @@ private slots:
             QVERIFY(a->Verbindung()->connected());
         }
         QCOMPARE(a->AnzahlQueries(), 0);
-        QVERIFY(!a->Verbindung()->connected());
+        QVERIFY(a->Verbindung()->connected());
         QVERIFY(!b->Verbindung()->connected());
-        // While the run's connection is closed the main thread can write.
+        // Once the run let go of the file the main thread can write.
         m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('X', 1)");
         hauptverbindungSchliessen();
         QCOMPARE(b->InternalLeseINT("X", 0), 1);
+        QCOMPARE(a->InternalLeseINT("X", 0), 1);
     }
 
     void dateienPfad()
