@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ std::atomic<int> g_namenStand{1}; // moves on when the watched file changes
 thread_local std::atomic<long> *t_schreibZiel = nullptr;
 
 std::atomic<long> g_syncDatei{0}, g_syncJournal{0}, g_syncAndere{0}, g_oeffnenDatei{0}, g_oeffnenHaupt{0};
+// How long the watched file's and its journal's syncs took.
+std::atomic<long> g_syncMaxUs{0}, g_syncSummeUs{0}, g_syncUeber100{0};
 
 enum class Art { Andere, Datei, Journal };
 
@@ -103,7 +106,19 @@ int xSync(sqlite3_file *f, int flags)
         g_syncAndere.fetch_add(1, std::memory_order_relaxed);
         break;
     }
-    return echt(f)->pMethods->xSync(echt(f), flags);
+    if (artVon(f) == Art::Andere)
+        return echt(f)->pMethods->xSync(echt(f), flags);
+    const auto t = std::chrono::steady_clock::now();
+    const int rc = echt(f)->pMethods->xSync(echt(f), flags);
+    const long us = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t).count());
+    long bisher = g_syncMaxUs.load(std::memory_order_relaxed);
+    while (us > bisher && !g_syncMaxUs.compare_exchange_weak(bisher, us, std::memory_order_relaxed)) {
+    }
+    g_syncSummeUs.fetch_add(us, std::memory_order_relaxed);
+    if (us >= 100000)
+        g_syncUeber100.fetch_add(1, std::memory_order_relaxed);
+    return rc;
 }
 int xFileSize(sqlite3_file *f, sqlite3_int64 *n)
 {
@@ -249,12 +264,15 @@ void zaehlVfsZuruecksetzen()
     g_syncAndere = 0;
     g_oeffnenDatei = 0;
     g_oeffnenHaupt = 0;
+    g_syncMaxUs = 0;
+    g_syncSummeUs = 0;
+    g_syncUeber100 = 0;
 }
 
 VfsZahlen zaehlVfsStand()
 {
-    return {g_syncDatei.load(), g_syncJournal.load(), g_syncAndere.load(), g_oeffnenDatei.load(),
-            g_oeffnenHaupt.load()};
+    return {g_syncDatei.load(),  g_syncJournal.load(), g_syncAndere.load(),   g_oeffnenDatei.load(),
+            g_oeffnenHaupt.load(), g_syncMaxUs.load(),  g_syncSummeUs.load(), g_syncUeber100.load()};
 }
 
 } // namespace bench

@@ -18,6 +18,9 @@ struct VfsZahlen {
     long syncAndere = 0;      // xSync on any other file of the process (the stand-in's, say)
     long oeffnenDatei = 0;    // xOpen of the watched database file
     long oeffnenHaupt = 0;    // of those, on the thread that called zaehlVfsEinrichten
+    long syncMaxUs = 0;       // the longest xSync on the file or its journal
+    long syncSummeUs = 0;     // all of them together
+    long syncUeber100 = 0;    // those that took 100 ms or more
 };
 
 // Registers the counting VFS as the default; call before the first

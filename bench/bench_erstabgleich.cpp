@@ -10,7 +10,8 @@
 // one page goes.
 //
 //   sorvanto_bench_erstabgleich [--rows N] [--probe-ms MS] [--no-probe]
-//                               [--no-phases] [--no-compress] [--keep DIR] [--trace RUN]
+//                               [--no-phases] [--no-compress] [--keep DIR] [--trace RUN] [--disk SEC]
+//                               [--turn-ms MS]
 //
 // Not a test: it asserts nothing about timing, it prints.
 
@@ -28,6 +29,7 @@
 #include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 #include "support/StoreFixture.h"
+#include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <sqlite3.h>
@@ -53,6 +55,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -164,6 +167,33 @@ bool hwmZuruecksetzen()
 // measured phase starts, so that phase does not pay for the disk's writeback
 // of the phase before (on this machine several GB are still dirty after the
 // seed, and a commit's fsync then waits behind them).
+// The disk alone, under a load like the sync's writes: 3 MB appended and
+// flushed every 30 ms (about 90 MB/s), each fdatasync timed. A main-thread
+// wait that sits on a run's commit can be no shorter than such a flush.
+Verteilung messePlatte(const QString &pfad, int sekunden)
+{
+    std::vector<double> ms;
+    QFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    std::mt19937 zufall(7);
+    QByteArray block(3 * 1024 * 1024, Qt::Uninitialized);
+    for (char &c : block)
+        c = static_cast<char>(zufall());
+    const auto ende = Clock::now() + std::chrono::seconds(sekunden);
+    while (Clock::now() < ende) {
+        f.write(block);
+        f.flush();
+        const auto t = Clock::now();
+        ::fdatasync(f.handle());
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    f.close();
+    QFile::remove(pfad);
+    return verteilung(ms);
+}
+
 void schreibeAusstehendes()
 {
     ::sync();
@@ -889,6 +919,7 @@ int main(int argc, char **argv)
     bool komprimieren = true;
     int spur = 0; // run whose statements are listed with their times
     QString behalten;
+    int platteSek = 0; // seconds of the disk-alone measurement after the sync
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -906,8 +937,12 @@ int main(int argc, char **argv)
             spur = args[++i].toInt();
         else if (a == "--keep" && i + 1 < args.size())
             behalten = args[++i];
+        else if (a == "--disk" && i + 1 < args.size())
+            platteSek = args[++i].toInt();
+        else if (a == "--turn-ms" && i + 1 < args.size())
+            syncPauses().fileTurnMs = args[++i].toInt();
         else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--no-compress] [--keep DIR] [--trace RUN]\n",
+            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--no-compress] [--keep DIR] [--trace RUN] [--disk SEC] [--turn-ms MS]\n",
                          argv[0]);
             return 2;
         }
@@ -1022,6 +1057,9 @@ int main(int argc, char **argv)
     if (vfsDa) {
         zeile("  fsyncs             %ld on the local file, %ld on its journal (%ld on other files: the stand-in's)",
               vfs.syncDatei, vfs.syncJournal, vfs.syncAndere);
+        zeile("  their time        %.2f s in all, the longest %.1f ms, %ld of them 100 ms or more (the disk: a wait on a",
+              vfs.syncSummeUs / 1e6, vfs.syncMaxUs / 1e3, vfs.syncUeber100);
+        zeile("                    run's commit is no shorter than its fsyncs)");
         zeile("  opens of the file  %ld (%ld on the main thread; %d probes found the shared connection closed)",
               vfs.oeffnenDatei, vfs.oeffnenHaupt, k.probe.geoeffnet);
     }
@@ -1150,17 +1188,26 @@ int main(int argc, char **argv)
               vfs.syncDatei + vfs.syncJournal, vfs.syncDatei, vfs.syncJournal, vfs.oeffnenDatei, vfs.oeffnenHaupt);
     const qint64 ordnerBytes = ordnerGroesse(ordner);
     zeile("  work folder     %9.0f MB at the end", ordnerBytes / 1e6);
+    Verteilung platte;
+    if (platteSek > 0) {
+        schreibeAusstehendes();
+        platte = messePlatte(ordner + "/platte.bin", platteSek);
+        zeile("  disk alone      %zu fdatasyncs of 3 MB every 30 ms: max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld >= 100 ms",
+              platte.anzahl, platte.max, platte.p50, platte.p99, platte.ueber100);
+    }
     zeile("RESULT rows=%d seconds=%.2f rate=%.0f bare_rate=%.0f ratio=%.3f vmhwm_mb=%.1f anon_mb=%.1f wait_max_ms=%.1f "
           "wait_p99_ms=%.1f runs=%d broken=%d ok=%d bare_rate1=%.0f bare_rate2=%.0f bare_rate3=%.0f bare_median_s=%.2f "
           "wait_p50_ms=%.1f wait_ge100=%ld late_max_ms=%.1f late_p50_ms=%.1f late_p99_ms=%.1f late_ge100=%ld "
           "loop_late_max_ms=%.1f loop_late_p50_ms=%.1f loop_late_p99_ms=%.1f loop_late_ge100=%ld commits=%d "
-          "write_tx=%d fsync_db=%ld fsync_journal=%ld fsync_other=%ld opens=%ld opens_main=%ld work_mb=%.0f",
+          "write_tx=%d fsync_db=%ld fsync_journal=%ld fsync_other=%ld opens=%ld opens_main=%ld work_mb=%.0f disk_max_ms=%.1f disk_p99_ms=%.1f "
+          "disk_ge100=%ld fsync_s=%.2f fsync_max_ms=%.1f fsync_ge100=%ld",
           anzahl, k.sekunden, rate, blankRate, rate / blankRate, hwmSync / 1024.0, k.anonSpitzeKb / 1024.0, warten.max,
           warten.p99, k.laeufe, k.abgebrochen, (k.ok && lokal == anzahl && stich == 0) ? 1 : 0, anzahl / blankSek[0],
           anzahl / blankSek[1], anzahl / blankSek[2], blankMedian, warten.p50, warten.ueber100, spaet.max, spaet.p50,
           spaet.p99, spaet.ueber100, puls.max, puls.p50, puls.p99, puls.ueber100, commits, schreibTx,
           vfsDa ? vfs.syncDatei : -1L, vfsDa ? vfs.syncJournal : -1L, vfsDa ? vfs.syncAndere : -1L,
-          vfsDa ? vfs.oeffnenDatei : -1L, vfsDa ? vfs.oeffnenHaupt : -1L, ordnerBytes / 1e6);
+          vfsDa ? vfs.oeffnenDatei : -1L, vfsDa ? vfs.oeffnenHaupt : -1L, ordnerBytes / 1e6, platte.max, platte.p99,
+          platte.anzahl ? platte.ueber100 : -1L, vfs.syncSummeUs / 1e6, vfs.syncMaxUs / 1e3, vfs.syncUeber100);
     server.stop();
     return (k.ok && lokal == anzahl && stich == 0) ? 0 : 1;
 }

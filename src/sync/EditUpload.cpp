@@ -122,7 +122,7 @@ const QString &serverEinfuegen()
 }
 
 // A transaction on the run's connection. It holds a query of the run for its
-// lifetime so the connection cannot close under it; not committed, it is
+// lifetime so the run cannot let go of the file under it; not committed, it is
 // rolled back when it goes out of scope.
 class LokaleTransaktion {
 public:

@@ -11,11 +11,11 @@ struct SyncPauses {
     std::atomic<int> hostRetryMs{5100};
     // How long the data download keeps writing, at least, after it took the
     // file before it gives it to a main thread that asks for it. Every turn
-    // costs a commit, a close and a reopen, so a window that queries every
+    // costs a commit with its fsyncs, so a window that queries every
     // few milliseconds is served in turns of this length instead of once
     // per query; it bounds how long such a query waits for the run (this
     // turn, then the commit of what the run wrote in it).
-    std::atomic<int> fileTurnMs{25};
+    std::atomic<int> fileTurnMs{40};
     // After the report of each file sent by FTP.
     std::atomic<int> afterFileUploadMs{100};
     // The timer thread's sleep slice: how soon it sees a termination.

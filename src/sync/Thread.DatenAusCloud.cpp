@@ -187,11 +187,13 @@ bool TDatenAusCloudThread::ZugVorbei() const
 {
     // A main thread that asks waits for the rest of the turn and then for
     // the commit of what was written in it. On a large file a commit takes
-    // longer (its index pages lie further apart), so the turn shrinks by
-    // what the last commit took beyond the aim; a shorter turn writes less
-    // and its commit is shorter again.
+    // longer (its index pages lie further apart), and a disk that is slow
+    // now stays slow for a while, so the turn shrinks by what the longest
+    // of the last few commits took beyond the aim; a shorter turn writes
+    // less and its commit is shorter again.
     const qint64 turn = syncPauses().fileTurnMs.load();
-    const qint64 bis = std::min(turn, std::max<qint64>(kZugMindestMs, kWarteZielMs - FLetzterCommitMs));
+    const qint64 commit = *std::max_element(FLetzteCommitsMs.begin(), FLetzteCommitsMs.end());
+    const qint64 bis = std::min(turn, std::max<qint64>(kZugMindestMs, kWarteZielMs - commit));
     return !FDateiSeit.isValid() || FDateiSeit.elapsed() >= bis;
 }
 

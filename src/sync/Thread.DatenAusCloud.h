@@ -348,8 +348,9 @@ private:
     bool FDateiLos = false;
     // Since when the run has the file (restarted whenever it takes it back).
     QElapsedTimer FDateiSeit;
-    // How long the last commit of a data slice took.
-    qint64 FLetzterCommitMs = 0;
+    // How long the last commits of data slices took (a ring).
+    std::array<qint64, 4> FLetzteCommitsMs{};
+    size_t FNaechsterCommit = 0;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FAbgeschlossen{false};
     QPointer<QObject> FReportReceiver;

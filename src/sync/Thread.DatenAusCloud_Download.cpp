@@ -307,8 +307,8 @@ void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSei
 }
 
 // A locked file rolls the slice back and it is tried again, after the file
-// went to the main thread that holds it (closing lets go of this run's read
-// lock, which the main thread's write may wait for).
+// went to the main thread that holds it (letting go of the file drops this
+// run's read lock, which the main thread's write may wait for).
 void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
                                                   TMeineFDQuery &einfuegen)
 {
@@ -371,7 +371,7 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     QElapsedTimer commit;
     commit.start();
     tr.Commit();
-    FLetzterCommitMs = commit.elapsed();
+    FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
     st.zuletzt = k == n ? ende : TRestartstand{};
 }
 
