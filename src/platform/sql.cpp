@@ -138,30 +138,37 @@ void Connection::close()
     ++*m_generation;
 }
 
-void Connection::releaseLock()
+bool Connection::releaseLock()
 {
-    if (!m_db || inTransaction())
-        return;
+    if (!m_db)
+        return true;
+    if (inTransaction())
+        return false;
     if (!m_exclusiveLocking)
-        return; // normal locking lets go after every statement
+        return true; // normal locking lets go after every statement
     // A statement still reading (a cursor) keeps its read lock; only
     // finalising it lets go.
     for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
         if (sqlite3_stmt_busy(st)) {
             close();
-            return;
+            return true;
         }
     // In normal locking mode the next access of the file ends with its lock
     // released; exclusive mode then holds the next lock it takes again.
     m_busyNoWait = true;
+    char *fehler = nullptr;
     const int rc = sqlite3_exec(m_db, "PRAGMA locking_mode = NORMAL; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr,
-                                nullptr, nullptr);
+                                nullptr, &fehler);
+    const QString text = fehler ? QString::fromUtf8(fehler) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(fehler);
     const int zurueck = sqlite3_exec(m_db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
     m_busyNoWait = false;
     if ((rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) && zurueck == SQLITE_OK)
-        return;
-    qCWarning(lcSql) << "releasing the lock on" << m_database << "failed, closing instead:" << lastError();
+        return true;
+    qCWarning(lcSql) << "releasing the lock on" << m_database << "failed, closing instead:"
+                     << (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY ? lastError() : text);
     close();
+    return true;
 }
 
 void Connection::ensureOpen()

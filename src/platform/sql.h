@@ -65,7 +65,8 @@ public:
     void setCacheKiB(int kib) { m_cacheKiB = kib; }
     int cacheKiB() const { return m_cacheKiB; }
     // Exclusive locking mode (the default) keeps the file's lock from the
-    // first write until close, which a single-process client wants. A file
+    // first write until close() or releaseLock(), which a single-process
+    // client wants. A file
     // that several connections of one process read and write side by side
     // (with write-ahead logging) turns it off before open().
     void setExclusiveLocking(bool on) { m_exclusiveLocking = on; }
@@ -81,9 +82,10 @@ public:
     // file; this one takes it again with its next statement, and SQLite
     // keeps its cache only when the file did not change meanwhile. Never
     // waits for a busy file: a connection that cannot read holds no lock.
-    // Inside a transaction it does nothing. Falls back to close() when SQLite
-    // refuses.
-    void releaseLock();
+    // Falls back to close() when SQLite refuses. Answers whether the
+    // connection holds no lock now: inside a transaction it keeps the lock
+    // and answers false.
+    bool releaseLock();
     // Opens the connection when it is closed; every query calls this first.
     void ensureOpen();
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 // A transaction on the run's connection. It holds a query of the run for its
-// lifetime so that the connection cannot close under it; a transaction that
+// lifetime so that the run cannot let go of the file under it; a transaction that
 // is not committed is rolled back when it goes out of scope. The statement
 // hook sees BEGIN and COMMIT, so fault tests can fail either.
 class TTransaktion {

@@ -67,7 +67,7 @@ TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
         try {
             FRun->DateiLoslassen();
         } catch (...) {
-            qCWarning(lcSync) << "Schliessen der Verbindung des Laufs fehlgeschlagen:" << AktuellerFehler();
+            qCWarning(lcSync) << "Freigeben der Datei durch den Lauf fehlgeschlagen:" << AktuellerFehler();
         }
         FRun->setbSQLiteAngefordert(false);
     }
@@ -86,16 +86,20 @@ bool TDatenAusCloudThread::TMeineFDQuery::retryAfterBusy(int attempt)
     FRun->setbSQLiteAngefordert(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     FRun->WarteAufHauptthread();
+    FRun->FDateiLos = false; // the statement is tried again: it takes the file
     return true;
 }
 
+// A statement takes the file: the run holds a lock from here on.
 void TDatenAusCloudThread::TMeineFDQuery::beforeOpen()
 {
+    FRun->FDateiLos = false;
     FRun->RufeStatementHook(sql(), false);
 }
 
 void TDatenAusCloudThread::TMeineFDQuery::beforeExecute()
 {
+    FRun->FDateiLos = false;
     FRun->RufeStatementHook(sql(), false);
 }
 
@@ -168,13 +172,15 @@ void TDatenAusCloudThread::DateiLoslassen()
 {
     if (!Fcon_sqlite || !Fcon_sqlite->connected())
         return;
-    Fcon_sqlite->releaseLock();
-    FDateiLos = true;
+    if (Fcon_sqlite->releaseLock())
+        FDateiLos = true;
+    else
+        qCWarning(lcSync) << "Datei nicht freigegeben: eine Transaktion des Laufs ist noch offen";
 }
 
 void TDatenAusCloudThread::DateiFuerBerichtLoslassen()
 {
-    if (QThread::currentThread() != this || !Fcon_sqlite || !Fcon_sqlite->connected())
+    if (QThread::currentThread() != this || !Fcon_sqlite || !Fcon_sqlite->connected() || FDateiLos)
         return;
     if (Fcon_sqlite->inTransaction()) {
         qCWarning(lcSync) << "Bericht an das Fenster waehrend einer offenen Transaktion des Laufs";
@@ -199,8 +205,10 @@ bool TDatenAusCloudThread::ZugVorbei() const
 
 void TDatenAusCloudThread::SQLiteAbgeben()
 {
+    // Already let go (a wait for a page asks every few milliseconds): the
+    // bounded wait for the main thread was served then.
     if (!bSQLiteGesperrt() || Terminated() || !Fcon_sqlite || !Fcon_sqlite->connected()
-        || Fcon_sqlite->inTransaction())
+        || Fcon_sqlite->inTransaction() || FDateiLos)
         return;
     DateiLoslassen();
     WarteAufHauptthread();
@@ -500,6 +508,9 @@ bool TDatenAusCloudThread::EigeneSchreibtransaktion() const
 void TDatenAusCloudThread::GrundlagenSchreiben(int MandantID, const QString &keyname, const QString &spalte,
                                                const QVariant &wert)
 {
+    // One query held across the check and the write, so the file is not
+    // given away between them.
+    const auto halter = GibQuery();
     const KeyValueStores s = Speicher();
     if (EigeneSchreibtransaktion() && s.companyUnchanged(MandantID, keyname, spalte, wert))
         return;
@@ -563,6 +574,7 @@ QString TDatenAusCloudThread::InternalLeseTXT(const QString &keyname, const QStr
 void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntValue)
 {
     try {
+        const auto halter = GibQuery();
         const KeyValueStores s = Speicher();
         if (EigeneSchreibtransaktion() && s.deviceUnchanged(keyname, KeyValueStores::IntColumn, IntValue))
             return;

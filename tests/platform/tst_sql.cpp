@@ -140,20 +140,21 @@ private slots:
         con.startTransaction();
         q.setParam(QStringLiteral("a"), 3);
         q.execSql();
-        con.releaseLock();
+        QVERIFY(!con.releaseLock());
         QVERIFY(con.inTransaction());
         QVERIFY(!andereKannSchreiben(path));
         con.commit();
 
-        // Held out by another connection: no wait, no lock, no error.
-        con.releaseLock();
+        // Held out by another connection: no lock, no error, and no wait
+        // for the busy timeout (20 s here).
+        QVERIFY(con.releaseLock());
         Connection other(path);
         other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        con.setBusyTimeoutMs(5000);
+        con.setBusyTimeoutMs(20000);
         QElapsedTimer t;
         t.start();
-        con.releaseLock();
-        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(con.releaseLock());
+        QVERIFY(t.elapsed() < 10000);
         QVERIFY(con.connected());
         other.exec(QStringLiteral("INSERT INTO t (a) VALUES (10)"));
         other.commit();
@@ -161,6 +162,21 @@ private slots:
         r.open();
         QCOMPARE(r.fields(0).asInteger(), 5);
         QCOMPARE(r.fields(1).asInteger(), 15);
+
+        // A commit that found the file held, rolled back: its write locks go too.
+        Connection leser(path);
+        leser.exec(QStringLiteral("SELECT count(*) FROM t")); // holds its read lock
+        con.setBusyTimeoutMs(0);
+        con.startTransaction();
+        q.setParam(QStringLiteral("a"), 4);
+        q.execSql();
+        QVERIFY_EXCEPTION_THROWN(con.commit(), SqlError);
+        con.rollback();
+        QVERIFY(con.releaseLock());
+        leser.exec(QStringLiteral("INSERT INTO t (a) VALUES (20)"));
+        leser.close();
+        r.open();
+        QCOMPARE(r.fields(0).asInteger(), 6);
     }
 
     void errorLeavesStatementUsable()
