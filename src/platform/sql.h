@@ -66,9 +66,9 @@ public:
     int cacheKiB() const { return m_cacheKiB; }
     // Exclusive locking mode (the default) keeps the file's lock from the
     // first write until close() or releaseLock(), which a single-process
-    // client wants. A file
-    // that several connections of one process read and write side by side
-    // (with write-ahead logging) turns it off before open().
+    // client wants. A file that several connections of one process read and
+    // write side by side (with write-ahead logging) turns it off before
+    // open().
     void setExclusiveLocking(bool on) { m_exclusiveLocking = on; }
     bool exclusiveLocking() const { return m_exclusiveLocking; }
 

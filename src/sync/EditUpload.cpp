@@ -122,8 +122,8 @@ const QString &serverEinfuegen()
 }
 
 // A transaction on the run's connection. It holds a query of the run for its
-// lifetime so the run cannot let go of the file under it; not committed, it is
-// rolled back when it goes out of scope.
+// lifetime so the run cannot let go of the file under it; not committed, it
+// is rolled back when it goes out of scope.
 class LokaleTransaktion {
 public:
     explicit LokaleTransaktion(TDatenAusCloudThread *run) : FHalter(run->GibQuery()), FGuard(*run->Verbindung()) {}

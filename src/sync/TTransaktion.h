@@ -6,9 +6,9 @@
 #include <memory>
 
 // A transaction on the run's connection. It holds a query of the run for its
-// lifetime so that the run cannot let go of the file under it; a transaction that
-// is not committed is rolled back when it goes out of scope. The statement
-// hook sees BEGIN and COMMIT, so fault tests can fail either.
+// lifetime so that the run cannot let go of the file under it; a transaction
+// that is not committed is rolled back when it goes out of scope. The
+// statement hook sees BEGIN and COMMIT, so fault tests can fail either.
 class TTransaktion {
 public:
     // exklusiv takes the write lock at the start: a reader that came in

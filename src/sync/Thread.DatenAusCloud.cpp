@@ -167,15 +167,17 @@ void TDatenAusCloudThread::WarteAufHauptthread()
 
 // The connection stays open with its cache and parsed schema; only the lock
 // on the file goes, as a close would let it go. A statement taken after
-// this waits for the main thread first (GibQuery).
+// this waits for the main thread first (GibQuery). No transaction is open
+// here unless a rollback failed; closing then ends it, as it always did.
 void TDatenAusCloudThread::DateiLoslassen()
 {
     if (!Fcon_sqlite || !Fcon_sqlite->connected())
         return;
-    if (Fcon_sqlite->releaseLock())
-        FDateiLos = true;
-    else
-        qCWarning(lcSync) << "Datei nicht freigegeben: eine Transaktion des Laufs ist noch offen";
+    if (!Fcon_sqlite->releaseLock()) {
+        qCWarning(lcSync) << "Transaktion des Laufs noch offen beim Freigeben der Datei: Verbindung wird geschlossen";
+        Fcon_sqlite->close();
+    }
+    FDateiLos = true;
 }
 
 void TDatenAusCloudThread::DateiFuerBerichtLoslassen()
