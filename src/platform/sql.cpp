@@ -159,15 +159,15 @@ bool Connection::releaseLock()
     char *fehler = nullptr;
     const int rc = sqlite3_exec(m_db, "PRAGMA locking_mode = NORMAL; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr,
                                 nullptr, &fehler);
-    const QString text = fehler ? QString::fromUtf8(fehler) : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_free(fehler);
     const int zurueck = sqlite3_exec(m_db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
     m_busyNoWait = false;
-    if ((rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) && zurueck == SQLITE_OK)
-        return true;
-    qCWarning(lcSql) << "releasing the lock on" << m_database << "failed, closing instead:"
-                     << (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY ? lastError() : text);
-    close();
+    const bool gelesen = rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
+    if (!gelesen || zurueck != SQLITE_OK) {
+        qCWarning(lcSql) << "releasing the lock on" << m_database << "failed, closing instead:"
+                         << (gelesen ? lastError() : QString::fromUtf8(fehler ? fehler : sqlite3_errstr(rc)));
+        close();
+    }
+    sqlite3_free(fehler);
     return true;
 }
 

@@ -18,13 +18,16 @@ const QString kSettingCondition =
 KeyValueStores::KeyValueStores(QueryFactory factory) : m_factory(std::move(factory)) {}
 
 // mandantId < 0: a device key (no company parameter).
-QVariant KeyValueStores::selectOne(const QString &sql, int mandantId, const QString &key) const
+QVariant KeyValueStores::selectOne(const QString &sql, int mandantId, const QString &key,
+                                   const QVariant *value) const
 {
     auto q = m_factory();
     q->setSql(sql);
     if (mandantId >= 0)
         q->setParam(QStringLiteral("MandantID"), mandantId);
     q->setParam(QStringLiteral("KEYVALUE"), key);
+    if (value)
+        q->setParam(QStringLiteral("VALUE"), *value);
     q->open();
     if (q->eof() || q->fields(0).isNull())
         return {};
@@ -84,28 +87,22 @@ void KeyValueStores::setCompany(int mandantId, const QString &key, const QString
 // it would when stored, so equal here means the same stored row.
 bool KeyValueStores::deviceUnchanged(const QString &key, const QString &column, const QVariant &value) const
 {
-    auto q = m_factory();
-    q->setSql(QStringLiteral(" SELECT 1 FROM ") + TabINTERNAL + kDeviceCondition + QStringLiteral(" and ") + column
-              + QStringLiteral(" IS :VALUE"));
-    q->setParam(QStringLiteral("KEYVALUE"), key);
-    q->setParam(QStringLiteral("VALUE"), value);
-    q->open();
-    return !q->eof();
+    return selectOne(QStringLiteral(" SELECT 1 FROM ") + TabINTERNAL + kDeviceCondition + QStringLiteral(" and ")
+                         + column + QStringLiteral(" IS :VALUE"),
+                     -1, key, &value)
+        .isValid();
 }
 
 bool KeyValueStores::companyUnchanged(int mandantId, const QString &key, const QString &column,
                                       const QVariant &value) const
 {
     // The other column as the table's default puts it back.
-    const QString andere = column == TextColumn ? QStringLiteral(" and INTVALUE IS 0") : QStringLiteral(" and TXTVALUE IS ''");
-    auto q = m_factory();
-    q->setSql(QStringLiteral(" SELECT 1 FROM ") + QXU_Grundlagen + kCompanyCondition + QStringLiteral(" and ") + column
-              + QStringLiteral(" IS :VALUE") + andere);
-    q->setParam(QStringLiteral("MandantID"), mandantId);
-    q->setParam(QStringLiteral("KEYVALUE"), key);
-    q->setParam(QStringLiteral("VALUE"), value);
-    q->open();
-    return !q->eof();
+    const QString andere =
+        column == TextColumn ? QStringLiteral(" and INTVALUE IS 0") : QStringLiteral(" and TXTVALUE IS ''");
+    return selectOne(QStringLiteral(" SELECT 1 FROM ") + QXU_Grundlagen + kCompanyCondition + QStringLiteral(" and ")
+                         + column + QStringLiteral(" IS :VALUE") + andere,
+                     mandantId, key, &value)
+        .isValid();
 }
 
 QVariant KeyValueStores::companySetting(int mandantId, const QString &key, const QString &column) const

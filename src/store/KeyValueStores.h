@@ -49,7 +49,8 @@ public:
     static QString toText(const QVariant &v, const QString &fallback);
 
 private:
-    QVariant selectOne(const QString &sql, int mandantId, const QString &key) const;
+    // value: bound as :VALUE when given.
+    QVariant selectOne(const QString &sql, int mandantId, const QString &key, const QVariant *value = nullptr) const;
 
     QueryFactory m_factory;
 };

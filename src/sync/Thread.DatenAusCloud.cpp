@@ -499,7 +499,7 @@ QDateTime TDatenAusCloudThread::GrundlagenLeseDT(int MandantID, const QString &k
 
 bool TDatenAusCloudThread::EigeneSchreibtransaktion() const
 {
-    return !Fcon_sqlite || !Fcon_sqlite->connected() || !Fcon_sqlite->inTransaction();
+    return !Fcon_sqlite || !Fcon_sqlite->inTransaction();
 }
 
 // A key written alone is a write transaction of its own, with the journal's
