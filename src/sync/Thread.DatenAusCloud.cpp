@@ -867,12 +867,14 @@ bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
     auto grenze = GibQuery();
     grenze->setSql(QStringLiteral(" SELECT rowid FROM ") + QXU_SyncTabelle
                    + QStringLiteral(" WHERE rowid >= :ab ORDER BY rowid LIMIT 1 OFFSET :n"));
+    // NOT INDEXED: by the company's index every statement would walk all of
+    // the company's rows; the row id range is what bounds a statement.
     auto bis = GibQuery();
-    bis->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" SET FlagGeloescht = 1 ")
+    bis->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" NOT INDEXED SET FlagGeloescht = 1 ")
                 + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID)
                 + QStringLiteral(" AND rowid >= :ab AND rowid < :bis"));
     auto rest = GibQuery();
-    rest->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" SET FlagGeloescht = 1 ")
+    rest->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" NOT INDEXED SET FlagGeloescht = 1 ")
                  + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID)
                  + QStringLiteral(" AND rowid >= :ab"));
     QElapsedTimer scheibe;
