@@ -12,11 +12,17 @@
 #       platform (--records N, --second N, --journal N, --repeat N,
 #       --pause-ms MS, --burst-ms MS, --word W, --words "W1 W2", --split,
 #       --no-sql, --no-form, --keep DIR)
+#   bash scripts/bench.sh --vollabgleich [ARGS]  the records list while a
+#       due full resynchronisation of 300,000 records starts: when the list
+#       is painted, how long the flagging takes (--rows N, --shot FILE.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ziel=sorvanto_bench_erstabgleich
 if [[ "${1:-}" == "--browse" ]]; then
   ziel=sorvanto_bench_browse
+  shift
+elif [[ "${1:-}" == "--vollabgleich" ]]; then
+  ziel=sorvanto_bench_vollabgleich_anzeige
   shift
 fi
 bash scripts/install-deps.sh

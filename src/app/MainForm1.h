@@ -6,9 +6,11 @@
 #include "app/GlobalTypes.h"
 #include "app/TabControl.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QRectF>
 #include <QRgb>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -106,6 +108,14 @@ private:
     // ending waits for that run's end (its finished signal).
     bool FLaufStartWartet = false;
     bool FLaufStartWartetAusblenden = false;
+    // Inside the edit window runs follow one another, but a run starts at
+    // most once per syncPauses().chainedRunGapMs: on a fast link a run takes
+    // a few dozen milliseconds, and each asks the server its checks and
+    // queries. FLetzterLaufStart: the start of the last run;
+    // FKettenStart: a next run that waits for its moment.
+    void KettenLaufStarten();
+    QElapsedTimer FLetzterLaufStart;
+    QTimer *FKettenStart = nullptr;
 
 public:
     bool LaufStartWartet() const { return FLaufStartWartet; }

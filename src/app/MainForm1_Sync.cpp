@@ -14,6 +14,7 @@
 #include "platform/logging.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
+#include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
 #include "sync/Thread.MeinTimer.h"
 
@@ -181,6 +182,8 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
             return;
         }
         FLaufStartWartet = false;
+        if (FKettenStart)
+            FKettenStart->stop(); // this run is the one it waited for
 
         if (!SyncIstRestart) {
             const QDateTime jetzt = QDateTime::currentDateTime();
@@ -249,7 +252,8 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
         SyncBegleiter()->Aufnehmen(run, [run] { run->Terminate(); });
 
         dm->FThreadDatenAusCloud = run;
-        qCInfo(lcSync) << "sync run starts" << (SyncIstRestart ? "(restart)" : "");
+        qCDebug(lcSync) << "sync run starts" << (SyncIstRestart ? "(restart)" : "");
+        FLetzterLaufStart.start();
         run->start();
         dm->LogZeile(QStringLiteral("ThreadDatenAusCloud gestartet "));
     } catch (const std::exception &e) {
@@ -261,6 +265,33 @@ void TMainForm::ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden)
     }
 }
 
+void TMainForm::KettenLaufStarten()
+{
+    const qint64 abstand = syncPauses().chainedRunGapMs.load();
+    const qint64 seit = FLetzterLaufStart.isValid() ? FLetzterLaufStart.elapsed() : abstand;
+    if (seit >= abstand) {
+        ThreadDatenAusCloudStarten(true);
+        return;
+    }
+    if (!FKettenStart) {
+        FKettenStart = new QTimer(this);
+        FKettenStart->setSingleShot(true);
+        connect(FKettenStart, &QTimer::timeout, this, [this] {
+            // The start was owed when the window was open; a run that began
+            // meanwhile (or a closing window) has taken its place.
+            if (!dm || dm->FThreadDatenAusCloud || FLaufStartWartet
+                || (FSyncBegleiter && FSyncBegleiter->FensterSchliesst) || QCoreApplication::closingDown())
+                return;
+            ThreadDatenAusCloudStarten(true);
+            // A run that could not be started is tried again by the timer.
+            if (dm && !dm->FThreadDatenAusCloud && !FLaufStartWartet && !dm->FMeinTimer)
+                ThreadMeinTimerStarten();
+        });
+    }
+    if (!FKettenStart->isActive())
+        FKettenStart->start(static_cast<int>(abstand - seit));
+}
+
 void TMainForm::ThreadDatenAusCloudTerminieren()
 {
     if (!dm)
@@ -268,6 +299,8 @@ void TMainForm::ThreadDatenAusCloudTerminieren()
     try {
         dm->LogZeile(QStringLiteral("ThreadDatenAusCloud Terminieren ? "));
         FLaufStartWartet = false; // a start that waited is called off too
+        if (FKettenStart)
+            FKettenStart->stop();
         if (dm->FThreadDatenAusCloud) {
             if (TDatenAusCloudThread *lauf = registrierterLauf())
                 lauf->Terminate();
@@ -427,9 +460,10 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
                 ListenformNachSyncStop();
             ThreadDatenAusCloudTerminieren();
             if (editFensterOffen())
-                ThreadDatenAusCloudStarten(true);
+                KettenLaufStarten();
             // Also when the next run could not be started: the timer tries again.
-            if (!dm->FThreadDatenAusCloud && !FLaufStartWartet && !dm->FMeinTimer)
+            if (!dm->FThreadDatenAusCloud && !FLaufStartWartet && !dm->FMeinTimer
+                && !(FKettenStart && FKettenStart->isActive()))
                 ThreadMeinTimerStarten();
             if (dm->GrundlagenLeseBool(LoginMandantID, Schluessel::GrundlagenChanged, false)) {
                 if (dm->Fqxu) {

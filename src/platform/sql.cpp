@@ -399,11 +399,17 @@ void Query::runRetrying(bool wantRows)
     } shortWait{busyAttemptMs() > 0 ? m_connection : nullptr};
     if (shortWait.c)
         shortWait.c->setBusyAttemptMs(busyAttemptMs());
+    int commitAttempt = 0;
     for (int attempt = 1;; ++attempt) {
         try {
             run(wantRows);
             return;
         } catch (const SqlError &e) {
+            if (e.isBusy() && isCommit(m_sql) && m_connection && m_connection->inTransaction()) {
+                if (retryCommitAfterBusy(++commitAttempt))
+                    continue;
+                throw;
+            }
             // A statement that already ran, or an open transaction, must
             // not be repeated behind the caller's back.
             if (!e.isBusy() || m_statementsDone > 0 || (m_connection && m_connection->inTransaction())
@@ -411,6 +417,16 @@ void Query::runRetrying(bool wantRows)
                 throw;
         }
     }
+}
+
+bool Query::isCommit(const QString &sql)
+{
+    QStringView t = QStringView(sql).trimmed();
+    while (t.endsWith(u';'))
+        t = t.chopped(1).trimmed();
+    return t.compare(u"COMMIT", Qt::CaseInsensitive) == 0 || t.compare(u"END", Qt::CaseInsensitive) == 0
+           || t.compare(u"COMMIT TRANSACTION", Qt::CaseInsensitive) == 0
+           || t.compare(u"END TRANSACTION", Qt::CaseInsensitive) == 0;
 }
 
 void Query::close()

@@ -185,6 +185,16 @@ protected:
         (void)attempt;
         return false;
     }
+    // Called when a COMMIT found the file busy (another connection still
+    // reads it). SQLite keeps the transaction open then, with every change,
+    // so the COMMIT may run again; the connection must stay open (closing it
+    // would roll the transaction back). Answer true to run it again; the
+    // default gives up and the busy error reaches the caller.
+    virtual bool retryCommitAfterBusy(int attempt)
+    {
+        (void)attempt;
+        return false;
+    }
     // A query that retries may wait less per attempt (outside a
     // transaction): in exclusive locking mode a connection that waits while
     // it keeps its read lock can block the other side's commit until both
@@ -194,6 +204,7 @@ protected:
 
 private:
     void runRetrying(bool wantRows);
+    static bool isCommit(const QString &sql);
     void run(bool wantRows);
     void checkParamName(const QString &name) const;
     void checkUncheckedParams();

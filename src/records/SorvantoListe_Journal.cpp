@@ -86,9 +86,13 @@ public:
             throw SqlError(QStringLiteral("query without a connection"));
         con->ensureOpen();
         // Through the holder, so BEGIN and COMMIT take their turn on the file
-        // as every statement of the window does.
+        // as every statement of the window does. BEGIN takes the file
+        // exclusively: it waits (and is retried) outside the transaction
+        // until a sync run has let go, and from then on no statement of the
+        // act and not its COMMIT can find the file busy, so a run that works
+        // meanwhile never makes a save fail.
         if (!con->inTransaction())
-            FGuard.emplace(*FHalter);
+            FGuard.emplace(*FHalter, platform::sql::Transaction::Lock::Exclusive);
     }
     void Commit()
     {

@@ -105,6 +105,23 @@ bool TMeineFDQuery::retryAfterBusy(int attempt)
     return true;
 }
 
+bool TMeineFDQuery::retryCommitAfterBusy(int attempt)
+{
+    auto *c = connection();
+    if (!c)
+        return false;
+    if (attempt == 1)
+        m_busySeit.start();
+    if (m_busySeit.elapsed() >= c->busyTimeoutMs()) {
+        qCWarning(lcSql) << "Datei bleibt belegt, COMMIT aufgegeben nach" << m_busySeit.elapsed() << "ms";
+        return false;
+    }
+    if (dm && dm->FThreadDatenAusCloud)
+        dm->FThreadDatenAusCloud->setbSQLiteGesperrt(true);
+    QThread::msleep(2);
+    return true;
+}
+
 bool TMeineFDQuery::WarteBisSQLiteFrei()
 {
     for (;;) {

@@ -47,6 +47,12 @@ protected:
     // again, and the statement runs again until the busy timeout has passed.
     bool retryAfterBusy(int attempt) override;
     int busyAttemptMs() const override { return kBusyVersuchMs; }
+    // A COMMIT waits for a run that still holds its read lock: the run lets
+    // go when it sees the mark (at the end of its turn, or at once when it
+    // is about to begin a transaction of its own), so the COMMIT is run
+    // again, with the connection and its transaction kept, until the busy
+    // timeout has passed.
+    bool retryCommitAfterBusy(int attempt) override;
     static constexpr int kBusyVersuchMs = 20;
 
 private:

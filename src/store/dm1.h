@@ -105,6 +105,10 @@ inline const QString threadRestartGesamt = QStringLiteral("threadRestartGesamt")
 // The server's highest change counter when a full resynchronisation began:
 // rows changed after it are fetched again with their deletion flags.
 inline const QString threadVollabgleichAbMUT = QStringLiteral("threadVollabgleichAbMUT");
+// While a full resynchronisation flags the company's rows (in slices): the
+// row id (rowid) from which on rows are still to be flagged; empty once
+// every row is flagged. Written with each slice's flags in one commit.
+inline const QString threadVollabgleichMarkierenAb = QStringLiteral("threadVollabgleichMarkierenAb");
 inline const QString DTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
 inline const QString DTLastServerSync = QStringLiteral("DTLastServerSync");
 inline const QString ServerVersion = QStringLiteral("ServerVersion");

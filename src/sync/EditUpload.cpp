@@ -1,4 +1,5 @@
 #include "sync/EditUpload.h"
+#include "sync/TTransaktion.h"
 
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
@@ -124,14 +125,15 @@ const QString &serverEinfuegen()
 // A transaction on the run's connection. It holds a query of the run for its
 // lifetime so the run cannot let go of the file under it; not committed, it
 // is rolled back when it goes out of scope.
+// Its BEGIN takes turns with the main thread as every transaction of the
+// run does (see TTransaktion).
 class LokaleTransaktion {
 public:
-    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FHalter(run->GibQuery()), FGuard(*run->Verbindung()) {}
-    void Commit() { FGuard.commit(); }
+    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FGuard(run) {}
+    void Commit() { FGuard.Commit(); }
 
 private:
-    std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> FHalter; // before FGuard: outlives it
-    platform::sql::Transaction FGuard;
+    TTransaktion FGuard;
 };
 
 } // namespace

@@ -7,6 +7,7 @@ void SyncPauses::reset()
     fileTurnMs = standard.fileTurnMs.load();
     afterFileUploadMs = standard.afterFileUploadMs.load();
     timerSliceMs = standard.timerSliceMs.load();
+    chainedRunGapMs = standard.chainedRunGapMs.load();
 }
 
 SyncPauses &syncPauses()

@@ -20,6 +20,9 @@ struct SyncPauses {
     std::atomic<int> afterFileUploadMs{100};
     // The timer thread's sleep slice: how soon it sees a termination.
     std::atomic<int> timerSliceMs{1000};
+    // Inside the edit window after a saved edit, runs follow one another;
+    // the next starts no sooner than this after the start of the last.
+    std::atomic<int> chainedRunGapMs{1000};
 
     // Back to the defaults.
     void reset();

@@ -25,6 +25,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -48,6 +49,13 @@ constexpr qint64 kZugMindestMs = 5;
 // The run's page cache: a slice of a page's rows fits, so its changed pages
 // reach the file once, at the commit, instead of being spilled before it.
 constexpr int kLaufCacheKiB = 32 * 1024;
+// A full resynchronisation flags the company's rows this many per statement
+// (a few milliseconds each), in slices that end when a waiting main thread
+// has let the run have its turn, or after this long.
+constexpr int kMarkierZeilen = 500;
+constexpr int kMarkierScheibeMs = 250;
+// A slice that found the file locked is tried again this often.
+constexpr int kMarkierVersuche = 10;
 
 } // namespace
 
@@ -751,7 +759,11 @@ void TDatenAusCloudThread::Execute()
 }
 
 // The company of this run, and whether a full resynchronisation is due (or
-// still running from an earlier run).
+// still running from an earlier run). A full resynchronisation whose
+// flagging was cut short (killed, terminated, failed) finishes it before
+// anything else: its download deletes every flagged row that does not come
+// again, so a row left unflagged would survive although the server has
+// dropped it.
 void TDatenAusCloudThread::VollabgleichPruefen()
 {
     FmandantID = InternalLeseINTStrikt(Schluessel::Mandant_ID, 0);
@@ -763,18 +775,19 @@ void TDatenAusCloudThread::VollabgleichPruefen()
     } else {
         FFlagGeloeschtNichtLaden = GrundlagenLeseBool(FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, false);
     }
+    VollabgleichMarkieren();
 }
 
-// Flagging every row and resetting the watermark belong together: flagged
-// rows that are not fetched again are deleted at the end of the download, so
-// a reset that did not stick would lose them.
+// The keys of a full resynchronisation go first, in one commit, with the
+// row id from which the company's rows are to be flagged; the flags follow
+// in slices (VollabgleichMarkieren). Flagging every row and resetting the
+// watermark belong together: flagged rows that are not fetched again are
+// deleted at the end of the download, so a reset that did not stick would
+// lose them, and the download does not begin before the flagging is done.
 void TDatenAusCloudThread::VollabgleichBeginnen(const QDateTime &jetzt)
 {
     TTransaktion t(this);
     auto q = GibQuery();
-    q->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" SET FlagGeloescht = 1 ")
-              + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID));
-    q->execSql();
     auto setze = [&](const QString &key, const QString &spalte, const QVariant &v) {
         q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
                   + QStringLiteral(" (MandantID, KEYVALUE, %1) VALUES (:MandantID, :KEYVALUE, :WERT)").arg(spalte));
@@ -792,7 +805,108 @@ void TDatenAusCloudThread::VollabgleichBeginnen(const QDateTime &jetzt)
     setze(Schluessel::threadFlagGeloeschtNichtLaden, I, 1);
     setze(Schluessel::LastFullSyncDate, T, DatumAlsText(jetzt));
     setze(Schluessel::threadVollabgleichAbMUT, T, QString());
+    setze(Schluessel::threadVollabgleichMarkierenAb, T, QString::number(std::numeric_limits<qint64>::min()));
     t.Commit();
+}
+
+void TDatenAusCloudThread::VollabgleichMarkieren()
+{
+    // Read strictly: a read error taken for "nothing to flag" would let the
+    // download delete rows it should keep or keep rows it should delete.
+    const QString stand =
+        KeyValueStores::toText(Speicher().company(FmandantID, Schluessel::threadVollabgleichMarkierenAb,
+                                                  KeyValueStores::TextColumn),
+                               QString())
+            .trimmed();
+    if (stand.isEmpty())
+        return;
+    bool ok = false;
+    qint64 ab = stand.toLongLong(&ok);
+    if (!ok) {
+        // Flagging again from the start costs time and changes nothing.
+        qCWarning(lcSync) << "Stand der Markierung unlesbar, sie beginnt von vorn:" << stand;
+        ab = std::numeric_limits<qint64>::min();
+    }
+    QElapsedTimer dauer;
+    dauer.start();
+    int scheiben = 0;
+    while (!Terminated()) {
+        // A slice that found the file locked is rolled back, the file goes
+        // to the main thread, and the slice is tried again.
+        bool fertig = false;
+        for (int versuch = 1;; ++versuch) {
+            qint64 neu = ab;
+            try {
+                fertig = MarkierScheibe(neu);
+                ab = neu;
+                break;
+            } catch (const SqlError &e) {
+                if (!e.isBusy() || versuch >= kMarkierVersuche || Terminated())
+                    throw;
+            }
+            DateiLoslassen();
+            WarteAufHauptthread();
+        }
+        ++scheiben;
+        if (fertig) {
+            qCDebug(lcSync) << "Vollabgleich: Zeilen markiert in" << scheiben << "Scheiben," << dauer.elapsed()
+                            << "ms";
+            return;
+        }
+        SQLiteAbgeben();
+    }
+}
+
+// One slice: rows in row id order, kMarkierZeilen per statement, until a
+// main thread that waits has let the run have its turn (or the slice has
+// held the file for kMarkierScheibeMs). The row id reached is committed with
+// the flags, so a kill at any point leaves flags and key in step.
+bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
+{
+    TTransaktion tr(this);
+    auto grenze = GibQuery();
+    grenze->setSql(QStringLiteral(" SELECT rowid FROM ") + QXU_SyncTabelle
+                   + QStringLiteral(" WHERE rowid >= :ab ORDER BY rowid LIMIT 1 OFFSET :n"));
+    // NOT INDEXED: by the company's index every statement would walk all of
+    // the company's rows; the row id range is what bounds a statement.
+    auto bis = GibQuery();
+    bis->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" NOT INDEXED SET FlagGeloescht = 1 ")
+                + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID)
+                + QStringLiteral(" AND rowid >= :ab AND rowid < :bis"));
+    auto rest = GibQuery();
+    rest->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" NOT INDEXED SET FlagGeloescht = 1 ")
+                 + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID)
+                 + QStringLiteral(" AND rowid >= :ab"));
+    QElapsedTimer scheibe;
+    scheibe.start();
+    bool fertig = false;
+    while (!Terminated()) {
+        grenze->setParam(QStringLiteral("ab"), ab);
+        grenze->setParam(QStringLiteral("n"), kMarkierZeilen);
+        grenze->open();
+        if (grenze->eof()) {
+            rest->setParam(QStringLiteral("ab"), ab);
+            rest->execSql();
+            fertig = true;
+            break;
+        }
+        const qint64 naechste = grenze->fields(0).asLargeInt();
+        bis->setParam(QStringLiteral("ab"), ab);
+        bis->setParam(QStringLiteral("bis"), naechste);
+        bis->execSql();
+        ab = naechste;
+        if ((bSQLiteGesperrt() && ZugVorbei()) || scheibe.elapsed() >= kMarkierScheibeMs)
+            break;
+    }
+    // Written strictly: flags committed without their key would be flagged
+    // again by the next run, after its download, and then deleted.
+    Speicher().setCompany(FmandantID, Schluessel::threadVollabgleichMarkierenAb, KeyValueStores::TextColumn,
+                          fertig ? QString() : QString::number(ab));
+    QElapsedTimer commit;
+    commit.start();
+    tr.Commit();
+    FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
+    return fertig;
 }
 
 void TDatenAusCloudThread::AlleDefinitionenLaden()

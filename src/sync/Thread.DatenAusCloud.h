@@ -38,6 +38,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 class TVerschluesseln;
 class KeyValueStores;
@@ -253,6 +255,7 @@ public:
     void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen);
     void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
     void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
+    std::set<std::tuple<int, int, int>> LoeschungenImJournal();
     TSyncSeitenQuelle::TDaten SeitenQuelle(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);
@@ -337,6 +340,11 @@ private:
     void DefinitionenBereinigen(const TDefTabelle &t);
     void VollabgleichPruefen();
     void VollabgleichBeginnen(const QDateTime &jetzt);
+    // Flags the company's rows from the row id the company key names on, in
+    // slices that give a waiting main thread its turn; each slice commits
+    // its flags with the row id the next one starts from.
+    void VollabgleichMarkieren();
+    bool MarkierScheibe(qint64 &ab);
     void AlleDefinitionenLaden();
     void DefinitionsversionSichern(int V);
     void LaufAbschliessen();

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
+#include <tuple>
 
 using platform::sql::SqlError;
 
@@ -331,12 +333,33 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
     }
 }
 
-// One slice from row k on, in one transaction.
+// The records of the company whose deletion by the user waits in the journal
+// (list, record, sub-row). Read inside the slice's transaction: the user's
+// deletion removes the record and writes its journal row in one commit of
+// the window, so the slice sees both or neither.
+std::set<std::tuple<int, int, int>> TDatenAusCloudThread::LoeschungenImJournal()
+{
+    std::set<std::tuple<int, int, int>> weg;
+    auto j = GibQuery();
+    j->setSql(QStringLiteral(" select PLD_ID, OBJ_ID, SUB_ID from ") + QXU_SyncTabelleEDIT
+              + QStringLiteral(" where MandantID = :MandantID and TYPSQL = 3"));
+    j->setParam(QStringLiteral("MandantID"), FmandantID);
+    j->open();
+    for (; !j->eof(); j->next())
+        weg.emplace(j->fields(0).asInteger(), j->fields(1).asInteger(), j->fields(2).asInteger());
+    return weg;
+}
+
+// One slice from row k on, in one transaction. A row of a record that the
+// user has deleted here, and whose deletion the server has not taken up
+// yet, is not written: the page was asked before the deletion and would
+// bring the record back until the next run.
 void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
                                             TMeineFDQuery &q)
 {
     const size_t n = seite.werte.size();
     TTransaktion tr(this);
+    const std::set<std::tuple<int, int, int>> geloescht = LoeschungenImJournal();
     std::array<int, kSyncSpaltenAnzahl> slot;
     for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
         slot[i] = q.paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
@@ -345,7 +368,10 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     qint64 letzteMut = 0;
     bool geschrieben = false;
     while (k < n && !Terminated()) {
-        zeileEinfuegen(q, slot, seite.werte[k], seite.muts[k]);
+        const TSyncZeile &w = seite.werte[k];
+        if (geloescht.empty()
+            || !geloescht.contains({w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()}))
+            zeileEinfuegen(q, slot, w, seite.muts[k]);
         ++st.P;
         ++st.N;
         letzteMut = seite.muts[k];

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
@@ -490,8 +491,11 @@ private slots:
         f->Switch_DateienLoeschen->setChecked(true);
         LoginVonAufruferApp = vonAufrufer;
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+        // A run's start is a debug line.
+        QLoggingCategory::setFilterRules(QStringLiteral("sorvanto.sync.debug=true"));
         LogCapture log;
         einloggen(f);
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY(LoginIstAngemeldet);
         QVERIFY(!LoginVonAufruferApp);
 

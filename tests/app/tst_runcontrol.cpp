@@ -9,12 +9,15 @@
 #include "store/DM_Sqlite1.h"
 #include "support/CloudFixture.h"
 #include "support/DemoAnmeldung.h"
+#include "support/LogCapture.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
 #include "sync/SyncPauses.h"
 #include "sync/Thread.MeinTimer.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
@@ -158,6 +161,60 @@ private slots:
 
         dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-1);
         QTRY_VERIFY_WITH_TIMEOUT(!dm->FThreadDatenAusCloud && dm->FMeinTimer, kLaufMs);
+    }
+
+    // Inside the edit window the runs follow one another, but a run starts
+    // no sooner than the chained-run gap after the one before (on a fast
+    // link a run takes a few dozen milliseconds); after the window the timer
+    // takes over. A run's start is a debug line, not a warning.
+    void editFensterKettetHoechstensEinLaufProAbstand()
+    {
+        aufbauen();
+        constexpr int kAbstandMs = 300;
+        constexpr int kFensterMs = 2400;
+        syncPauses().chainedRunGapMs = kAbstandMs;
+        QLoggingCategory::setFilterRules(QStringLiteral("sorvanto.sync.debug=true"));
+        LogCapture log;
+        QList<qint64> starts;
+        QPointer<QObject> letzter;
+        QElapsedTimer uhr;
+        QTimer blick;
+        blick.setInterval(0);
+        connect(&blick, &QTimer::timeout, this, [&] {
+            if (lauf() && (letzter.isNull() || letzter.data() != lauf())) {
+                letzter = lauf();
+                starts << uhr.elapsed();
+            }
+        });
+        dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addMSecs(kFensterMs);
+        uhr.start();
+        blick.start();
+        m_f->ThreadDatenAusCloudStarten(true);
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() > dm->FTimeStampEditAbholen && !dm->FThreadDatenAusCloud
+                                     && dm->FMeinTimer,
+                                 kLaufMs);
+        blick.stop();
+        QLoggingCategory::setFilterRules(QString());
+
+        qInfo() << "runs started at" << starts;
+        QVERIFY(starts.size() >= 3); // the window chained runs
+        QVERIFY(starts.size() <= kFensterMs / kAbstandMs + 2);
+        for (qsizetype i = 1; i < starts.size(); ++i)
+            QVERIFY2(starts[i] - starts[i - 1] >= kAbstandMs - 30, qPrintable(QString::number(starts[i] - starts[i - 1])));
+        int debugStarts = 0;
+        for (const LogCapture::Line &l : log.lines()) {
+            if (!l.text.contains(QLatin1String("sync run starts")))
+                continue;
+            QCOMPARE(l.type, QtDebugMsg);
+            ++debugStarts;
+        }
+        QCOMPARE(debugStarts, starts.size());
+        QStringList warnungen;
+        for (const LogCapture::Line &l : log.lines())
+            if (l.category.startsWith(QLatin1String("sorvanto.sync"))
+                && (l.type == QtWarningMsg || l.type == QtCriticalMsg))
+                warnungen << l.text;
+        QVERIFY2(warnungen.isEmpty(), qPrintable(warnungen.join(QStringLiteral(" | "))));
     }
 
     // A restart report replaces the run by one that resumes with the

@@ -4,7 +4,14 @@
 // "ZEILEN <n>" after every 500 data rows it writes, so a test can kill it in
 // the middle of the data download.
 //
+// A full resynchronisation flags the company's rows before it downloads;
+// "MARKIERT <n>" is printed before its n-th flagging statement. With a stop
+// number the child waits at that statement (inside its slice's open
+// transaction) until it is killed; with a pause it sleeps that long before
+// each flagging statement, so that its slices end and commit in between.
+//
 // Arguments: <store folder> <cloud base URL> <company id> <company PIN>
+//            [<stop at flagging statement n, 0: never> [<pause ms>]]
 
 #include "store/DM_Sqlite1.h"
 #include "support/LaufStart.h"
@@ -12,6 +19,7 @@
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -24,6 +32,8 @@ int main(int argc, char **argv)
     const QString basis = QString::fromLocal8Bit(argv[2]);
     const int mandant = QByteArray(argv[3]).toInt();
     const int pin = QByteArray(argv[4]).toInt();
+    const int halt = argc > 5 ? QByteArray(argv[5]).toInt() : 0;
+    const int pause = argc > 6 ? QByteArray(argv[6]).toInt() : 0;
 
     StoreFixture store(ordner);
     store.start();
@@ -69,10 +79,20 @@ int main(int argc, char **argv)
         auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(), std::move(start));
         selbst = lauf.get();
         lauf->SetDateienPfad(ordner + QStringLiteral("/TARN_Files"));
-        lauf->SetStatementHook([&zeilen](const QString &sql, bool remote) {
+        int markiert = 0;
+        lauf->SetStatementHook([&zeilen, &markiert, halt, pause](const QString &sql, bool remote) {
             if (!remote && sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle")) && ++zeilen % 500 == 0) {
                 std::printf("ZEILEN %d\n", zeilen);
                 std::fflush(stdout);
+            }
+            if (!remote && sql.contains(QLatin1String("SET FlagGeloescht = 1"))) {
+                ++markiert;
+                if (pause > 0)
+                    QThread::msleep(static_cast<unsigned long>(pause));
+                std::printf("MARKIERT %d\n", markiert);
+                std::fflush(stdout);
+                while (halt > 0 && markiert == halt)
+                    QThread::msleep(50); // until killed
             }
         });
         try {

@@ -78,6 +78,45 @@ private slots:
         QCOMPARE(store.value("SELECT INTVALUE FROM INTERNAL WHERE KEYVALUE = 'Probe'").toInt(), gelingt ? 2 : 1);
         TMeineFDConnection::getInstance()->setBusyTimeoutMs(platform::sql::Connection::kDefaultBusyTimeoutMs);
     }
+
+    // A write transaction of the window whose COMMIT finds another
+    // connection still reading (in exclusive locking mode a reader keeps its
+    // lock until it closes): the COMMIT is run again, with the transaction
+    // kept, until the reader has let go; nothing is lost or written twice.
+    void commitWartetAufLeser()
+    {
+        StoreFixture store;
+        store.start();
+        schreibe(1);
+        auto *verbindung = TMeineFDConnection::getInstance();
+        verbindung->close();
+
+        std::atomic<bool> liest{false};
+        std::thread leser([pfad = store.dbPath(), &liest] {
+            platform::sql::Connection c(pfad);
+            c.exec(QStringLiteral("BEGIN; SELECT count(*) FROM INTERNAL;"));
+            liest = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            c.commit();
+            c.close();
+        });
+        while (!liest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool ok = true;
+        QString fehler;
+        try {
+            auto halter = dm->GetQueryInstance();
+            platform::sql::Transaction tr(*halter);
+            schreibe(2);
+            tr.commit();
+        } catch (const std::exception &e) {
+            ok = false;
+            fehler = QString::fromUtf8(e.what());
+        }
+        leser.join();
+        QVERIFY2(ok, qPrintable(fehler));
+        QCOMPARE(store.value("SELECT INTVALUE FROM INTERNAL WHERE KEYVALUE = 'Probe'").toInt(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_dateiwarten)
