@@ -217,7 +217,7 @@ public:
     void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
     TForm_Textanzeige *Textanzeige() const { return FTextanzeige; }
 
-    // sort and search (4.105)
+    // sort and search, per list and user
     int SortierungLesen(int PLD_ID);
     void SortierungAnzeigen(int PLD_ID);
     void SortierungSpeichern(int PLD_ID, int Wert);
