@@ -547,10 +547,11 @@ void TSorvantoListe::FarbenAnwenden()
     setzeSchrift(Label_AuswahlSuche, besch);
     setzeSchrift(Label_AuswahlOben, top);
     const QRgb knopf = FColorButtonText ? FColorButtonText : 0xFFFFFFFF;
-    for (QToolButton *k : {Button_Retour, Button_showSearch, Button_Edit, Button_NEU, Button_Delete, Button_Foto,
-                           Button_FotoLibrary, ImageButtonUnterschrift, Button_Funktionen}) {
+    // Every picture button sits on a bar of the background colour: those of
+    // the selection page and of both search bars too.
+    for (QToolButton *k : ContainerLayout->findChildren<QToolButton *>()) {
         const QVariant b = k->property("sorvantoBild");
-        if (b.isValid())
+        if (b.isValid() && k != Button_sortierung)
             k->setIcon(zeichne(static_cast<Bild>(b.toInt()), QColor::fromRgba(knopf)));
     }
     if (Button_sortierung)
