@@ -455,10 +455,15 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     Edit_AuswahlSuche = benannt(new QLineEdit, "Edit_AuswahlSuche");
     Edit_AuswahlSuche->setAccessibleName(QStringLiteral("Suchtext der Auswahl"));
     s->addWidget(Edit_AuswahlSuche, 1);
+    // Drawn as those of the list's search bar.
     Button_EditAuswahlSucheClear =
         bildKnopf("Button_EditAuswahlSucheClear", Bild::Leeren, QStringLiteral("Suchtext löschen"), 36);
+    Button_EditAuswahlSucheClear->setIcon(zeichne(Bild::Leeren, QColor(0x80, 0x80, 0x80)));
+    Button_EditAuswahlSucheClear->setProperty("sorvantoBild", QVariant());
     s->addWidget(Button_EditAuswahlSucheClear);
     Image_ScanBarcodeAuswahl = bildKnopf("Image_ScanBarcodeAuswahl", Bild::Scan, QStringLiteral("Barcode scannen"), 50);
+    Image_ScanBarcodeAuswahl->setIcon(zeichne(Bild::Scan, QColor(0x40, 0x40, 0x40)));
+    Image_ScanBarcodeAuswahl->setProperty("sorvantoBild", QVariant());
     s->addWidget(Image_ScanBarcodeAuswahl);
     inhalt->addWidget(Layout_AuswahlSuche);
     ListView_Auswahl = listenAnsicht("ListView_Auswahl");
@@ -547,8 +552,8 @@ void TSorvantoListe::FarbenAnwenden()
     setzeSchrift(Label_AuswahlSuche, besch);
     setzeSchrift(Label_AuswahlOben, top);
     const QRgb knopf = FColorButtonText ? FColorButtonText : 0xFFFFFFFF;
-    // Every picture button sits on a bar of the background colour: those of
-    // the selection page and of both search bars too.
+    // Every picture button of a bar of the background colour, the selection
+    // page's too (the search bars draw theirs in fixed greys).
     for (QToolButton *k : ContainerLayout->findChildren<QToolButton *>()) {
         const QVariant b = k->property("sorvantoBild");
         if (b.isValid() && k != Button_sortierung)
