@@ -100,7 +100,7 @@ QByteArray demoJpg(bool unterschrift)
 // megabytes in a PDF, so its download takes long enough to be watched.
 QByteArray grossesDemoPdf(const QString &name)
 {
-    const QSize groesse(3000, 2100);
+    const QSize groesse(4000, 2800);
     QImage bild(groesse, QImage::Format_RGB32);
     bild.fill(QColor(0xF4, 0xF1, 0xE6));
     {
@@ -110,16 +110,16 @@ QByteArray grossesDemoPdf(const QString &name)
         p.drawRect(QRect(60, 60, groesse.width() - 120, groesse.height() - 120));
         // Pipes, a boiler and radiators of a heating plan.
         p.setPen(QPen(QColor(0xC0, 0x39, 0x2B), 14));
-        p.drawLine(400, 1700, 2600, 1700);
+        p.drawLine(500, 2270, 3500, 2270);
         p.setPen(QPen(QColor(0x2F, 0x6F, 0xD2), 14));
-        p.drawLine(400, 1800, 2600, 1800);
+        p.drawLine(500, 2400, 3500, 2400);
         p.setPen(QPen(QColor(0x20, 0x20, 0x20), 8));
         p.setBrush(QColor(0xDD, 0xDD, 0xDD));
-        p.drawRoundedRect(QRect(200, 1100, 320, 780), 30, 30);
-        for (int x = 800; x < 2600; x += 450) {
-            p.drawRect(QRect(x, 1250, 300, 380));
-            p.drawLine(x + 40, 1630, x + 40, 1700);
-            p.drawLine(x + 260, 1630, x + 260, 1800);
+        p.drawRoundedRect(QRect(260, 1460, 430, 1040), 40, 40);
+        for (int x = 1060; x < 3500; x += 600) {
+            p.drawRect(QRect(x, 1660, 400, 500));
+            p.drawLine(x + 50, 2160, x + 50, 2270);
+            p.drawLine(x + 350, 2160, x + 350, 2400);
         }
     }
     // The grain of a scan: every pixel a little off, always the same.
