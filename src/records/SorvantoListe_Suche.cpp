@@ -12,18 +12,17 @@
 #include <QToolButton>
 #include <QWidget>
 
+// Sort direction and search text belong to the company and the user who
+// stored them: two users of one company on one device each find their own.
+// They are kept in the company's key/value store under a key that names the
+// list and the user.
+
 namespace {
 QString zahl(int i)
 {
     return QString::number(i);
 }
-} // namespace
 
-// Both belong to the company and the user who stored them: two users of one
-// company on one device each find their own. They are kept in the
-// company's key/value store under a key that names the list and the user.
-
-namespace {
 const QString kSortierung = QStringLiteral("PLD_OrderAscDesc");
 const QString kSuchtext = QStringLiteral("PLD_Searchtext");
 
@@ -42,9 +41,8 @@ KeyValueStores listenWerte(TSorvantoListe &f)
 
 int TSorvantoListe::SortierungLesen(int PLD_ID)
 {
-    return KeyValueStores::toInt(listenWerte(*this).company(MandantID, listenSchluessel(kSortierung, PLD_ID, UserKurz),
-                                                       KeyValueStores::IntColumn),
-                                 0);
+    const QString schluessel = listenSchluessel(kSortierung, PLD_ID, UserKurz);
+    return KeyValueStores::toInt(listenWerte(*this).company(MandantID, schluessel, KeyValueStores::IntColumn), 0);
 }
 
 void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
@@ -61,8 +59,8 @@ void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
 
 void TSorvantoListe::SortierungSpeichern(int PLD_ID, int Wert)
 {
-    listenWerte(*this).setCompany(MandantID, listenSchluessel(kSortierung, PLD_ID, UserKurz), KeyValueStores::IntColumn,
-                             Wert);
+    const QString schluessel = listenSchluessel(kSortierung, PLD_ID, UserKurz);
+    listenWerte(*this).setCompany(MandantID, schluessel, KeyValueStores::IntColumn, Wert);
 }
 
 void TSorvantoListe::Button_sortierungClick()
@@ -88,8 +86,8 @@ QString TSorvantoListe::SuchtextLesen(int PLD_ID)
     if (!FbSearchTextSpeichern)
         return {};
     try {
-        return KeyValueStores::toText(listenWerte(*this).company(MandantID, listenSchluessel(kSuchtext, PLD_ID, UserKurz),
-                                                            KeyValueStores::TextColumn),
+        const QString schluessel = listenSchluessel(kSuchtext, PLD_ID, UserKurz);
+        return KeyValueStores::toText(listenWerte(*this).company(MandantID, schluessel, KeyValueStores::TextColumn),
                                       QString());
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot read the search text of list" << PLD_ID << e.what();
