@@ -424,12 +424,13 @@ private:
     QWidget *FDateienWebBrowserLayout = nullptr; // nothing embeds a document view
     std::shared_ptr<TMeldeWache> FWache;
     QSet<QString> FSignaturAbrufe;
+    // end of record files
+
     // What each list view showed at its last fill (list, record, parent,
     // kind, and for a record list its order and search), so a fill of the
     // same again keeps the view's place.
     QString FAnsichtRechts, FAnsichtLinks;
     void AnsichtsStelleSetzen(QListView *View, const QString &Ansicht, int VorherigeStelle);
-    // end of record files
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
