@@ -151,9 +151,8 @@ const char *const kMaengel[] = {"Abgasverlust zu hoch, Brenner neu eingestellt."
 // the customers, an article catalogue that may only be read, extra and
 // colour columns, group filters (one with an "or" and both placeholders)
 // and documents and signatures in the file register.
-void weitereDemoDaten(CloudStore &s)
+void weitereDemoDaten(CloudStore &s, int M)
 {
-    constexpr int M = CloudStore::kDemoMandantID;
     auto def = [&](const char *table, const QVariantMap &v) { s.putDefinition(QLatin1String(table), M, v); };
 
     // Second lines and colours of the existing lists.
@@ -329,20 +328,23 @@ void weitereDemoDaten(CloudStore &s)
         s.putDataRow(M, 2, obj, v);
     }
 
-    // Appliances belong to a customer through the customer number (the
-    // parent definition of the core); each has maintenance reports below it.
+    // Appliances belong to a customer (the parent definition of the core):
+    // the customer's record in PAR_ID, its number in the appliance's
+    // "Kundennummer" too. Each has maintenance reports below it.
     int bericht = 0;
     for (int obj = 1; obj <= CloudStore::kDemoGeraete; ++obj) {
         if (obj > 3) {
-            s.putDataRow(M, 3, obj,
-                         {{QStringLiteral("Text1"), u8(w.aus(kGeraetearten))},
+            QVariantMap v{{QStringLiteral("Text1"), u8(w.aus(kGeraetearten))},
                           {QStringLiteral("Text2"), QStringLiteral("%1-%2-%3")
                                                         .arg(QChar(u'A' + w.bis(26)))
                                                         .arg(100 + w.bis(900))
                                                         .arg(w.bis(100), 2, 10, QChar(u'0'))},
-                          {QStringLiteral("Text3"), u8(w.aus(kHersteller))},
-                          {QStringLiteral("Text4"), QStringLiteral("K-%1").arg(1001 + w.bis(CloudStore::kDemoKunden))},
-                          {QStringLiteral("Datum1"), QDateTime(QDate(2008 + w.bis(17), 1 + w.bis(12), 1), QTime(0, 0))}});
+                          {QStringLiteral("Text3"), u8(w.aus(kHersteller))}};
+            const int kunde = 1 + w.bis(CloudStore::kDemoKunden);
+            v.insert(QStringLiteral("PAR_ID"), kunde);
+            v.insert(QStringLiteral("Text4"), QStringLiteral("K-%1").arg(1000 + kunde));
+            v.insert(QStringLiteral("Datum1"), QDateTime(QDate(2008 + w.bis(17), 1 + w.bis(12), 1), QTime(0, 0)));
+            s.putDataRow(M, 3, obj, v);
         }
         const int anzahl = obj % 3 == 0 ? 2 : 3;
         for (int i = 0; i < anzahl && bericht < CloudStore::kDemoBerichte; ++i) {
@@ -422,6 +424,8 @@ void weitereDemoDaten(CloudStore &s)
         {1, 1, false, "pdf", QStringLiteral("Wartungsvertrag.pdf"), QStringLiteral("1_1_Wartungsvertrag.pdf")},
         {1, 2, false, "pdf", QStringLiteral("Wartungsvertrag.pdf"), QStringLiteral("1_2_Wartungsvertrag.pdf")},
         {1, 3, false, "csv", QStringLiteral("Raumliste.csv"), QStringLiteral("1_3_Raumliste.csv")},
+        {1, 1, false, "pdf", QLatin1String(CloudStore::kDemoGrossesDokument),
+         QStringLiteral("1_1_") + QLatin1String(CloudStore::kDemoGrossesDokument)},
         {2, 1, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_1_Foto_%1.jpg").arg(stempel)},
         {2, 3, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_3_Foto_%1.jpg").arg(stempel)},
         {2, 4, false, "pdf", QStringLiteral("Angebot_Sanierung.pdf"), QStringLiteral("2_4_Angebot_Sanierung.pdf")},
@@ -449,9 +453,8 @@ void weitereDemoDaten(CloudStore &s)
 // description or question on the appliances. The customers' address,
 // phone, e-mail and web fields are the four field actions.
 namespace {
-void demoFunktionen(CloudStore &s)
+void demoFunktionen(CloudStore &s, int M)
 {
-    constexpr int M = CloudStore::kDemoMandantID;
     struct Funktion {
         int id, liste;
         const char *name, *beschreibung, *frage;
@@ -473,45 +476,58 @@ void demoFunktionen(CloudStore &s)
 } // namespace
 // END periphery demo
 
-void CloudStore::seedDemo(const DemoOptions &o)
+namespace {
+// Who works in a demo company.
+struct DemoNutzer {
+    bool palk = false; // the sample user, office staff
+    bool mia = false;  // a fitter
+};
+
+// One demo company: created with its lists, users and records when it is
+// new; its FTP settings written every time.
+void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QString &firma, DemoNutzer nutzer,
+               const DemoOptions &o)
 {
-    constexpr int M = kDemoMandantID;
-    const bool fresh = !mandant(M).has_value();
+    const bool fresh = !s.mandant(M).has_value();
     if (fresh) {
         MandantInfo mi;
         mi.id = M;
-        mi.pin = kDemoPin;
-        mi.kennwort = QStringLiteral("palk");
-        mi.firma = QStringLiteral("Palk Haustechnik GmbH");
+        mi.pin = pin;
+        mi.kennwort = kennwort;
+        mi.firma = firma;
         mi.serverVersion = 20;
         mi.crypto1 = 8061;
         mi.crypto2 = 7190;
         mi.crypto3 = 6029;
-        addMandant(mi);
+        s.addMandant(mi);
 
         // Permission groups: office staff may do everything, fitters see
         // customers and orders only and may not delete.
-        putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(1, QStringLiteral("Büro"), true));
-        putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(2, QStringLiteral("Monteure"), false));
-        addUser(M, 1, QStringLiteral("Palk"), QStringLiteral("palk"), QStringLiteral("Peter Palk"), 1, 101);
-        addUser(M, 2, QStringLiteral("Mia"), QStringLiteral("mia"), QStringLiteral("Mia Berger"), 2, 102);
-        putDefinition(QStringLiteral("QXU_UserListen"), M,
-                      {{QStringLiteral("BLI_ID"), 1}, {QStringLiteral("BLI_BER_ID"), 2}, {QStringLiteral("BLI_PLD_ID"), 1}});
-        putDefinition(QStringLiteral("QXU_UserListen"), M,
-                      {{QStringLiteral("BLI_ID"), 2}, {QStringLiteral("BLI_BER_ID"), 2}, {QStringLiteral("BLI_PLD_ID"), 2}});
+        s.putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(1, QStringLiteral("Büro"), true));
+        s.putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(2, QStringLiteral("Monteure"), false));
+        if (nutzer.palk)
+            s.addUser(M, 1, QStringLiteral("Palk"), QStringLiteral("palk"), QStringLiteral("Peter Palk"), 1, 101);
+        if (nutzer.mia)
+            s.addUser(M, 2, QStringLiteral("Mia"), QStringLiteral("mia"), QStringLiteral("Mia Berger"), 2, 102);
+        s.putDefinition(
+            QStringLiteral("QXU_UserListen"), M,
+            {{QStringLiteral("BLI_ID"), 1}, {QStringLiteral("BLI_BER_ID"), 2}, {QStringLiteral("BLI_PLD_ID"), 1}});
+        s.putDefinition(
+            QStringLiteral("QXU_UserListen"), M,
+            {{QStringLiteral("BLI_ID"), 2}, {QStringLiteral("BLI_BER_ID"), 2}, {QStringLiteral("BLI_PLD_ID"), 2}});
 
         // Lists: customers with their orders below them, and appliances that
-        // belong to a customer through the customer number.
-        putDefinition(QStringLiteral("QXU_ListenDef"), M,
-                      liste(1, 0, QStringLiteral("Kunden"), 1,
-                            QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1]"), 0, 1));
-        putDefinition(QStringLiteral("QXU_ListenDef"), M,
-                      liste(2, 1, QStringLiteral("Aufträge"), 2,
-                            QStringLiteral("[Text1] [Text2] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"),
-                            1, 1));
-        putDefinition(QStringLiteral("QXU_ListenDef"), M,
-                      liste(3, 0, QStringLiteral("Geräte"), 3,
-                            QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0));
+        // belong to a customer through the parent definition below.
+        s.putDefinition(QStringLiteral("QXU_ListenDef"), M,
+                        liste(1, 0, QStringLiteral("Kunden"), 1,
+                              QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1]"), 0, 1));
+        s.putDefinition(
+            QStringLiteral("QXU_ListenDef"), M,
+            liste(2, 1, QStringLiteral("Aufträge"), 2,
+                  QStringLiteral("[Text1] [Text2] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"), 1, 1));
+        s.putDefinition(
+            QStringLiteral("QXU_ListenDef"), M,
+            liste(3, 0, QStringLiteral("Geräte"), 3, QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0));
 
         // Fields: every field type 1..12 occurs.
         const QList<QVariantMap> felder{
@@ -539,20 +555,25 @@ void CloudStore::seedDemo(const DemoOptions &o)
             feld(44, 3, QStringLiteral("Eingebaut am"), QStringLiteral("Datum1"), 5, 5),
         };
         for (const QVariantMap &f : felder)
-            putDefinition(QStringLiteral("QXU_FelderDef"), M, f);
+            s.putDefinition(QStringLiteral("QXU_FelderDef"), M, f);
 
-        putDefinition(QStringLiteral("QXU_FilterDef"), M,
-                      {{QStringLiteral("PFI_ID"), 1}, {QStringLiteral("PFI_PLD_ID"), 2},
-                       {QStringLiteral("PFI_Name"), QStringLiteral("Nicht erledigt")},
-                       {QStringLiteral("PFI_SQL"), QStringLiteral("ifnull(Text2, '') <> 'Erledigt'")},
-                       {QStringLiteral("PFI_Standard"), 0}});
-        putDefinition(QStringLiteral("QXU_UserFilter"), M,
-                      {{QStringLiteral("UFI_ID"), 1}, {QStringLiteral("UFI_BER_ID"), 2},
-                       {QStringLiteral("UFI_PLD_ID"), 2}, {QStringLiteral("UFI_PFI_ID"), 1}});
-        putDefinition(QStringLiteral("QXU_ParentDef"), M,
-                      {{QStringLiteral("PAR_ID"), 1}, {QStringLiteral("PAR_PLD_ID"), 3},
-                       {QStringLiteral("PAR_PLD_ID_PAR"), 1}, {QStringLiteral("PAR_FeldBez"), QStringLiteral("Text6")},
-                       {QStringLiteral("PAR_FeldBezChild"), QStringLiteral("Text4")}});
+        s.putDefinition(QStringLiteral("QXU_FilterDef"), M,
+                        {{QStringLiteral("PFI_ID"), 1},
+                         {QStringLiteral("PFI_PLD_ID"), 2},
+                         {QStringLiteral("PFI_Name"), QStringLiteral("Nicht erledigt")},
+                         {QStringLiteral("PFI_SQL"), QStringLiteral("ifnull(Text2, '') <> 'Erledigt'")},
+                         {QStringLiteral("PFI_Standard"), 0}});
+        s.putDefinition(QStringLiteral("QXU_UserFilter"), M,
+                        {{QStringLiteral("UFI_ID"), 1},
+                         {QStringLiteral("UFI_BER_ID"), 2},
+                         {QStringLiteral("UFI_PLD_ID"), 2},
+                         {QStringLiteral("UFI_PFI_ID"), 1}});
+        s.putDefinition(QStringLiteral("QXU_ParentDef"), M,
+                        {{QStringLiteral("PAR_ID"), 1},
+                         {QStringLiteral("PAR_PLD_ID"), 3},
+                         {QStringLiteral("PAR_PLD_ID_PAR"), 1},
+                         {QStringLiteral("PAR_FeldBez"), QStringLiteral("OBJ_ID")},
+                         {QStringLiteral("PAR_FeldBezChild"), QStringLiteral("PAR_ID")}});
 
         // Records.
         struct Kunde {
@@ -570,15 +591,15 @@ void CloudStore::seedDemo(const DemoOptions &o)
         };
         int obj = 1;
         for (const Kunde &k : kunden) {
-            putDataRow(M, 1, obj++,
-                       {{QStringLiteral("Text1"), QString::fromUtf8(k.name)},
-                        {QStringLiteral("Text6"), QString::fromUtf8(k.nr)},
-                        {QStringLiteral("Text2"), QString::fromUtf8(k.adresse)},
-                        {QStringLiteral("Text3"), QString::fromUtf8(k.tel)},
-                        {QStringLiteral("Text4"), QString::fromUtf8(k.mail)},
-                        {QStringLiteral("Text5"), QString::fromUtf8(k.web)},
-                        {QStringLiteral("Zahl1"), k.umsatz},
-                        {QStringLiteral("Memo1"), QString::fromUtf8(k.memo)}});
+            s.putDataRow(M, 1, obj++,
+                         {{QStringLiteral("Text1"), QString::fromUtf8(k.name)},
+                          {QStringLiteral("Text6"), QString::fromUtf8(k.nr)},
+                          {QStringLiteral("Text2"), QString::fromUtf8(k.adresse)},
+                          {QStringLiteral("Text3"), QString::fromUtf8(k.tel)},
+                          {QStringLiteral("Text4"), QString::fromUtf8(k.mail)},
+                          {QStringLiteral("Text5"), QString::fromUtf8(k.web)},
+                          {QStringLiteral("Zahl1"), k.umsatz},
+                          {QStringLiteral("Memo1"), QString::fromUtf8(k.memo)}});
         }
         struct Auftrag {
             int kunde;
@@ -596,85 +617,112 @@ void CloudStore::seedDemo(const DemoOptions &o)
         };
         obj = 1;
         for (const Auftrag &a : auftraege) {
-            putDataRow(M, 2, obj++,
-                       {{QStringLiteral("PAR_ID"), a.kunde},
-                        {QStringLiteral("Text1"), QString::fromUtf8(a.titel)},
-                        {QStringLiteral("Text2"), QString::fromUtf8(a.status)},
-                        {QStringLiteral("Datum1"), at(a.tage, 8, 30)},
-                        {QStringLiteral("Datum2"), at(a.tage + 7, 0, 0)},
-                        {QStringLiteral("Datum3"), QDateTime(QDate(1899, 12, 30), QTime(8, 30))},
-                        {QStringLiteral("Zahl1"), a.stunden},
-                        {QStringLiteral("Zahl2"), a.monteure},
-                        {QStringLiteral("Memo1"), QString::fromUtf8(a.beschreibung)},
-                        {QStringLiteral("Memo2"), QVariant()}});
+            s.putDataRow(M, 2, obj++,
+                         {{QStringLiteral("PAR_ID"), a.kunde},
+                          {QStringLiteral("Text1"), QString::fromUtf8(a.titel)},
+                          {QStringLiteral("Text2"), QString::fromUtf8(a.status)},
+                          {QStringLiteral("Datum1"), at(a.tage, 8, 30)},
+                          {QStringLiteral("Datum2"), at(a.tage + 7, 0, 0)},
+                          {QStringLiteral("Datum3"), QDateTime(QDate(1899, 12, 30), QTime(8, 30))},
+                          {QStringLiteral("Zahl1"), a.stunden},
+                          {QStringLiteral("Zahl2"), a.monteure},
+                          {QStringLiteral("Memo1"), QString::fromUtf8(a.beschreibung)},
+                          {QStringLiteral("Memo2"), QVariant()}});
         }
         struct Geraet {
-            const char *name, *serie, *hersteller, *kunde;
-            int jahr;
+            const char *name, *serie, *hersteller;
+            int kunde, jahr;
         };
         const Geraet geraete[] = {
-            {"Gasbrennwertkessel", "GB-2291-77", "Thermora", "K-1001", 2016},
-            {"Warmwasserspeicher", "WS-300-12", "Thermora", "K-1001", 2018},
-            {"Tauchpumpe", "TP-55-03", "Aquavent", "K-1002", 2020},
+            {"Gasbrennwertkessel", "GB-2291-77", "Thermora", 1, 2016},
+            {"Warmwasserspeicher", "WS-300-12", "Thermora", 1, 2018},
+            {"Tauchpumpe", "TP-55-03", "Aquavent", 2, 2020},
         };
         obj = 1;
         for (const Geraet &g : geraete) {
-            putDataRow(M, 3, obj++,
-                       {{QStringLiteral("Text1"), QString::fromUtf8(g.name)},
-                        {QStringLiteral("Text2"), QString::fromUtf8(g.serie)},
-                        {QStringLiteral("Text3"), QString::fromUtf8(g.hersteller)},
-                        {QStringLiteral("Text4"), QString::fromUtf8(g.kunde)},
-                        {QStringLiteral("Datum1"), QDateTime(QDate(g.jahr, 4, 1), QTime(0, 0))}});
+            s.putDataRow(M, 3, obj++,
+                         {{QStringLiteral("PAR_ID"), g.kunde},
+                          {QStringLiteral("Text1"), QString::fromUtf8(g.name)},
+                          {QStringLiteral("Text2"), QString::fromUtf8(g.serie)},
+                          {QStringLiteral("Text3"), QString::fromUtf8(g.hersteller)},
+                          {QStringLiteral("Text4"), QStringLiteral("K-%1").arg(1000 + g.kunde)},
+                          {QStringLiteral("Datum1"), QDateTime(QDate(g.jahr, 4, 1), QTime(0, 0))}});
         }
 
-        // The parent definition as the client reads it (view over list 99996).
-        putDataRow(M, 99996, 1,
-                   {{QStringLiteral("Text1"), QStringLiteral("Text6")},
-                    {QStringLiteral("Text2"), QStringLiteral("Text4")},
-                    {QStringLiteral("Text3"), QStringLiteral("Geräte des Kunden")},
-                    {QStringLiteral("Zahl1"), 3},
-                    {QStringLiteral("Zahl2"), 1},
-                    {QStringLiteral("Zahl3"), 1}});
+        // The parent definition as the client reads it (view over list 99996):
+        // an appliance belongs to the customer whose record its PAR_ID names,
+        // so the customer's "Geräte des Kunden" lists its appliances, and an
+        // appliance added there carries the customer in PAR_ID.
+        s.putDataRow(M, 99996, 1,
+                     {{QStringLiteral("Text1"), QStringLiteral("OBJ_ID")},
+                      {QStringLiteral("Text2"), QStringLiteral("PAR_ID")},
+                      {QStringLiteral("Text3"), QStringLiteral("Geräte des Kunden")},
+                      {QStringLiteral("Zahl1"), 3},
+                      {QStringLiteral("Zahl2"), 1},
+                      {QStringLiteral("Zahl3"), 1}});
         // A list function of the orders.
-        putDataRow(M, 99997, 1,
-                   {{QStringLiteral("PAR_ID"), 2},
-                    {QStringLiteral("Text1"), QStringLiteral("Auftrag abschließen")},
-                    {QStringLiteral("Memo1"), QStringLiteral("Meldet den Auftrag im Büro als erledigt.")},
-                    {QStringLiteral("Memo2"), QStringLiteral("Auftrag wirklich abschließen?")}});
+        s.putDataRow(M, 99997, 1,
+                     {{QStringLiteral("PAR_ID"), 2},
+                      {QStringLiteral("Text1"), QStringLiteral("Auftrag abschließen")},
+                      {QStringLiteral("Memo1"), QStringLiteral("Meldet den Auftrag im Büro als erledigt.")},
+                      {QStringLiteral("Memo2"), QStringLiteral("Auftrag wirklich abschließen?")}});
         // Drop-down values of the order status.
         const char *const status[] = {"Offen", "In Arbeit", "Erledigt"};
         for (int i = 0; i < 3; ++i)
-            putDataRow(M, 99999, i + 1,
-                       {{QStringLiteral("PAR_ID"), 1},
-                        {QStringLiteral("Text1"), QString::fromUtf8(status[i])},
-                        {QStringLiteral("Zahl2"), i + 1}});
+            s.putDataRow(M, 99999, i + 1,
+                         {{QStringLiteral("PAR_ID"), 1},
+                          {QStringLiteral("Text1"), QString::fromUtf8(status[i])},
+                          {QStringLiteral("Zahl2"), i + 1}});
         if (o.fullCompany)
-            weitereDemoDaten(*this);
+            weitereDemoDaten(s, M);
         if (o.fullCompany)
-            demoFunktionen(*this); // periphery demo
+            demoFunktionen(s, M); // periphery demo
     }
 
     // Company settings: the company's own FTP server. Password and key are
     // scrambled with the standard keys inside the (company-scrambled) row.
     const TVerschluesseln standard = TVerschluesseln::CreateWithStandart();
-    putSetting(M, 1, QStringLiteral("FTPEigener"), 1, QString());
-    putSetting(M, 2, QStringLiteral("FTPServer"), 0, o.ftpHost);
-    putSetting(M, 3, QStringLiteral("FTPUser"), 0, o.ftpUser);
-    putSetting(M, 4, QStringLiteral("FTPPassword"), 0, standard.Verschluesseln(o.ftpPassword));
-    putSetting(M, 5, QStringLiteral("FTPPort"), 0, QString::number(o.ftpPort));
-    putSetting(M, 6, QStringLiteral("FTPDirectory"), 0, o.ftpDirectory);
-    putSetting(M, 7, QStringLiteral("FTPAESverwenden"), o.ftpAes ? 1 : 0, QString());
-    putSetting(M, 8, QStringLiteral("FTPAESKey"), 0, standard.Verschluesseln(o.ftpAesKey));
-    putSetting(M, 9, QStringLiteral("FTPPassive"), o.ftpPassive ? 1 : 0, QString());
+    s.putSetting(M, 1, QStringLiteral("FTPEigener"), 1, QString());
+    s.putSetting(M, 2, QStringLiteral("FTPServer"), 0, o.ftpHost);
+    s.putSetting(M, 3, QStringLiteral("FTPUser"), 0, o.ftpUser);
+    s.putSetting(M, 4, QStringLiteral("FTPPassword"), 0, standard.Verschluesseln(o.ftpPassword));
+    s.putSetting(M, 5, QStringLiteral("FTPPort"), 0, QString::number(o.ftpPort));
+    s.putSetting(M, 6, QStringLiteral("FTPDirectory"), 0, o.ftpDirectory);
+    s.putSetting(M, 7, QStringLiteral("FTPAESverwenden"), o.ftpAes ? 1 : 0, QString());
+    s.putSetting(M, 8, QStringLiteral("FTPAESKey"), 0, standard.Verschluesseln(o.ftpAesKey));
+    s.putSetting(M, 9, QStringLiteral("FTPPassive"), o.ftpPassive ? 1 : 0, QString());
+}
+} // namespace
+
+void CloudStore::seedDemo(const DemoOptions &o)
+{
+    // The sample account. The small core keeps the fitter beside the sample
+    // user (two logins of one company); the whole demo gives her a company
+    // of her own PIN, since the login page turns every login with the
+    // sample PIN into the sample user.
+    demoFirma(*this, kDemoMandantID, kDemoPin, QStringLiteral("palk"), QStringLiteral("Palk Haustechnik GmbH"),
+              {true, !o.fullCompany}, o);
+    if (o.fullCompany)
+        demoFirma(*this, kDemoMonteurMandantID, kDemoMonteurPin, QStringLiteral("palk"),
+                  QStringLiteral("Palk Haustechnik GmbH (Monteure)"), {false, true}, o);
 }
 
-QList<std::pair<QString, QString>> CloudStore::demoRegisterFiles()
+QList<std::pair<QString, QString>> CloudStore::demoRegisterFiles(int mandantID)
 {
     QList<std::pair<QString, QString>> files;
-    for (const QVariantMap &r : dataRows(kDemoMandantID, 99998))
+    for (const QVariantMap &r : dataRows(mandantID, 99998))
         if (r.value(QStringLiteral("FlagGeloescht")).toInt() == 0)
             files << std::pair{r.value(QStringLiteral("Text3")).toString(), r.value(QStringLiteral("Text1")).toString()};
     return files;
+}
+
+QList<std::pair<int, int>> CloudStore::demoCompanies()
+{
+    QList<std::pair<int, int>> firmen;
+    for (const auto &[id, pin] : {std::pair{kDemoMandantID, kDemoPin}, std::pair{kDemoMonteurMandantID, kDemoMonteurPin}})
+        if (const auto m = mandant(id); m && m->pin == pin)
+            firmen << std::pair{id, pin};
+    return firmen;
 }
 
 } // namespace cloud

@@ -88,6 +88,8 @@ struct DemoOptions {
     // with child lists, extra and colour columns, several hundred records,
     // group filters and documents in the server's file register. Without it
     // only the small core (three lists, ten records) that many tests build on.
+    // With it also the fitters' company (kDemoMonteurPin) with the same lists
+    // and records.
     bool fullCompany = false;
 };
 
@@ -96,6 +98,14 @@ public:
     // The sample account of the login page.
     static constexpr int kDemoMandantID = 1;
     static constexpr int kDemoPin = 4772;
+    // The whole demo company once more under a PIN of its own, for its
+    // users besides the sample account (the fitter Mia): a login with the
+    // sample PIN always becomes the sample user.
+    static constexpr int kDemoMonteurMandantID = 2;
+    static constexpr int kDemoMonteurPin = 4773;
+    // The one large document of the whole demo company (Bäckerei Sommer):
+    // a few megabytes, so the download bar has something to show.
+    static constexpr const char *kDemoGrossesDokument = "Anlagenhandbuch.pdf";
     // Records of the whole demo company (DemoOptions::fullCompany), list by
     // list: customers (1), orders (2), appliances (3), maintenance reports
     // (4), articles (5), contacts (6).
@@ -188,10 +198,12 @@ public:
     // settings that point at the given FTP server. Seeding again only
     // refreshes the FTP settings.
     void seedDemo(const DemoOptions &options);
-    // The documents and signatures of the demo company's file register as
+    // The documents and signatures of a demo company's file register as
     // (cloud file name, file type) pairs, for whoever puts the files on the
     // FTP server.
-    QList<std::pair<QString, QString>> demoRegisterFiles();
+    QList<std::pair<QString, QString>> demoRegisterFiles(int mandantID = kDemoMandantID);
+    // The demo companies that seedDemo created, as (MandantID, PIN) pairs.
+    QList<std::pair<int, int>> demoCompanies();
 
 private:
     void createSchema();

@@ -24,20 +24,33 @@
 
 namespace {
 
-// A one-page PDF that says which document it stands for.
-QByteArray demoPdf(const QString &name)
+// A one-page PDF that says which document it stands for; with a JPEG
+// picture (bild, of the given size) below the text.
+QByteArray demoPdf(const QString &name, const QByteArray &bild = {}, QSize bildGroesse = {})
 {
     QString text = name;
     text.replace(u'\\', QStringLiteral("\\\\")).replace(u'(', QStringLiteral("\\(")).replace(u')', QStringLiteral("\\)"));
-    const QByteArray stream = "BT /F1 18 Tf 72 720 Td (Palk Haustechnik GmbH - Beispieldokument) Tj 0 -32 Td ("
-                              + text.toLatin1() + ") Tj ET";
-    const QList<QByteArray> objekte{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray stream = "BT /F1 18 Tf 72 720 Td (Palk Haustechnik GmbH - Beispieldokument) Tj 0 -32 Td ("
+                        + text.toLatin1() + ") Tj ET";
+    QByteArray ressourcen = "/Font << /F1 5 0 R >>";
+    QList<QByteArray> objekte{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+    if (!bild.isEmpty()) {
+        // The picture fills the page below the text, keeping its proportions.
+        const double breite = 451.0;
+        const double hoehe = breite * bildGroesse.height() / qMax(1, bildGroesse.width());
+        stream += "\nq " + QByteArray::number(breite) + " 0 0 " + QByteArray::number(hoehe, 'f', 1) + " 72 "
+                  + QByteArray::number(650.0 - hoehe, 'f', 1) + " cm /Im1 Do Q";
+        ressourcen += " /XObject << /Im1 6 0 R >>";
+    }
+    objekte << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << " + ressourcen
+                   + " >> >>"
+            << "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream"
+            << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    if (!bild.isEmpty())
+        objekte << "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(bildGroesse.width()) + " /Height "
+                       + QByteArray::number(bildGroesse.height())
+                       + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length "
+                       + QByteArray::number(bild.size()) + " >>\nstream\n" + bild + "\nendstream";
     QByteArray pdf = "%PDF-1.4\n";
     QList<int> offsets;
     for (int i = 0; i < objekte.size(); ++i) {
@@ -83,23 +96,69 @@ QByteArray demoJpg(bool unterschrift)
     return jpg;
 }
 
-// Puts the demo company's registered documents where the FTP server serves
+// The large document: a plan "scanned" with grain, a JPEG of a few
+// megabytes in a PDF, so its download takes long enough to be watched.
+QByteArray grossesDemoPdf(const QString &name)
+{
+    const QSize groesse(4000, 2800);
+    QImage bild(groesse, QImage::Format_RGB32);
+    bild.fill(QColor(0xF4, 0xF1, 0xE6));
+    {
+        QPainter p(&bild);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x1E, 0x3A, 0x8A), 6));
+        p.drawRect(QRect(60, 60, groesse.width() - 120, groesse.height() - 120));
+        // Pipes, a boiler and radiators of a heating plan.
+        p.setPen(QPen(QColor(0xC0, 0x39, 0x2B), 14));
+        p.drawLine(500, 2270, 3500, 2270);
+        p.setPen(QPen(QColor(0x2F, 0x6F, 0xD2), 14));
+        p.drawLine(500, 2400, 3500, 2400);
+        p.setPen(QPen(QColor(0x20, 0x20, 0x20), 8));
+        p.setBrush(QColor(0xDD, 0xDD, 0xDD));
+        p.drawRoundedRect(QRect(260, 1460, 430, 1040), 40, 40);
+        for (int x = 1060; x < 3500; x += 600) {
+            p.drawRect(QRect(x, 1660, 400, 500));
+            p.drawLine(x + 50, 2160, x + 50, 2270);
+            p.drawLine(x + 350, 2160, x + 350, 2400);
+        }
+    }
+    // The grain of a scan: every pixel a little off, always the same.
+    quint32 zufall = 4772;
+    for (int y = 0; y < groesse.height(); ++y) {
+        auto *zeile = reinterpret_cast<QRgb *>(bild.scanLine(y));
+        for (int x = 0; x < groesse.width(); ++x) {
+            zufall = zufall * 1103515245u + 12345u;
+            const int d = int((zufall >> 16) % 41) - 20;
+            const QRgb c = zeile[x];
+            zeile[x] = qRgb(qBound(0, qRed(c) + d, 255), qBound(0, qGreen(c) + d, 255), qBound(0, qBlue(c) + d, 255));
+        }
+    }
+    QByteArray jpg;
+    QBuffer puffer(&jpg);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "JPG", 95);
+    return demoPdf(name, jpg, groesse);
+}
+
+// Puts a demo company's registered documents where the FTP server serves
 // them: <root>/<FTP folder>/<PIN>/<cloud name>, encrypted when the company
 // asks for it.
-bool legeDemoDateienAb(cloud::CloudStore &store, const QString &root, const cloud::DemoOptions &demo, QTextStream &err)
+bool legeDemoDateienAb(cloud::CloudStore &store, int mandantID, int pin, const QString &root,
+                       const cloud::DemoOptions &demo, QTextStream &err)
 {
     QDir ordner(root);
-    const QString sub = (demo.ftpDirectory.isEmpty() ? QString() : demo.ftpDirectory + u'/')
-                        + QString::number(cloud::CloudStore::kDemoPin);
+    const QString sub = (demo.ftpDirectory.isEmpty() ? QString() : demo.ftpDirectory + u'/') + QString::number(pin);
     if (!ordner.mkpath(sub) || !ordner.cd(sub)) {
         err << "cannot create " << root << "/" << sub << "\n";
         return false;
     }
-    for (const auto &[cloudName, typ] : store.demoRegisterFiles()) {
+    for (const auto &[cloudName, typ] : store.demoRegisterFiles(mandantID)) {
         if (cloudName.isEmpty() || cloudName.contains(u'/') || cloudName.startsWith(u'.'))
             continue;
         QByteArray inhalt;
-        if (typ.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        if (cloudName.endsWith(QLatin1String(cloud::CloudStore::kDemoGrossesDokument)))
+            inhalt = grossesDemoPdf(cloudName);
+        else if (typ.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
             inhalt = demoPdf(cloudName);
         else if (typ.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
             inhalt = demoJpg(cloudName.startsWith(QLatin1String("sign_")));
@@ -148,7 +207,7 @@ int main(int argc, char **argv)
                                      QStringLiteral("H"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("SQLite file of the server tables"),
                                    QStringLiteral("FILE"));
-    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("seed the demo company"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("seed the demo companies"));
     const QCommandLineOption ftpHostOpt(QStringLiteral("ftp-host"), QStringLiteral("FTP host of the demo company"),
                                         QStringLiteral("H"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption ftpPortOpt(QStringLiteral("ftp-port"), QStringLiteral("FTP port"), QStringLiteral("P"),
@@ -162,7 +221,7 @@ int main(int argc, char **argv)
                                        QStringLiteral("encrypt record files with this 32-character key"),
                                        QStringLiteral("KEY"));
     const QCommandLineOption ftpRootOpt(QStringLiteral("ftp-root"),
-                                        QStringLiteral("with --demo: put the demo company's documents into this "
+                                        QStringLiteral("with --demo: put the demo companies' documents into this "
                                                        "folder, the root the FTP server serves"),
                                         QStringLiteral("DIR"));
     const QCommandLineOption updateOpt(QStringLiteral("update-version"),
@@ -193,8 +252,10 @@ int main(int argc, char **argv)
             }
             demo.fullCompany = true;
             server.store().seedDemo(demo);
-            if (parser.isSet(ftpRootOpt) && !legeDemoDateienAb(server.store(), parser.value(ftpRootOpt), demo, err))
-                return 1;
+            if (parser.isSet(ftpRootOpt))
+                for (const auto &[mandant, pin] : server.store().demoCompanies())
+                    if (!legeDemoDateienAb(server.store(), mandant, pin, parser.value(ftpRootOpt), demo, err))
+                        return 1;
         }
         server.setUpdateVersion(parser.value(updateOpt));
         if (!server.start(parser.value(portOpt).toInt(), parser.value(hostOpt))) {

@@ -41,7 +41,21 @@ home="$work/home"
 mkdir -p "$work/ftp" "$work/appdata" "$home/Documents" "$home/.config" "$home/.local/share" "$home/.cache" "$work/run"
 chmod 700 "$work/run"
 
-/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$ftp_port" -w -d "$work/ftp" -u tarn -P tarn >"$work/ftp.log" 2>&1 &
+# The FTP server sends at about 1 MB a second, as a company's server far
+# away would: the download bar of the demo's large document (about 6 MB)
+# runs for a few seconds. Uploads are not slowed.
+/usr/bin/python3 - "$work/ftp" "$ftp_port" >"$work/ftp.log" 2>&1 <<'EOF' &
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+konten = DummyAuthorizer()
+konten.add_user('tarn', 'tarn', sys.argv[1], perm='elradfmwMT')
+ThrottledDTPHandler.write_limit = 1024 * 1024
+FTPHandler.authorizer = konten
+FTPHandler.dtp_handler = ThrottledDTPHandler
+FTPServer(('127.0.0.1', int(sys.argv[2])), FTPHandler).serve_forever()
+EOF
 pids+=($!)
 ./build/cloud/sorvanto_cloud_server --port "$cloud_port" --db "$work/cloud.sqlite" --demo --ftp-root "$work/ftp" \
   --ftp-host 127.0.0.1 --ftp-port "$ftp_port" --ftp-user tarn --ftp-password tarn \
@@ -69,7 +83,7 @@ unset SORVANTO_CA_FILE
 echo "cloud stand-in and update info on $SORVANTO_CLOUD, FTP on 127.0.0.1:$ftp_port"
 echo "client data in $work (removed at exit)"
 echo "Sample account: PIN 4772, password palk, user Palk, user password palk, numbers 8061 7190 6029"
-echo "  (a fitter with a narrower view: user Mia, user password mia)"
+echo "  (a fitter with a narrower view: PIN 4773, password palk, user Mia, user password mia, same numbers)"
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a ./build/sorvanto "$@"
 else

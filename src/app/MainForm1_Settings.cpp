@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSysInfo>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +37,19 @@
 const QString TMainForm::FrageDBzuruecksetzen = QStringLiteral("Datenbank zurücksetzen, um alle Daten neu zu laden?");
 
 namespace {
+
+// The system the program runs on, named as its users know it.
+QString Plattform()
+{
+    const QString art = QSysInfo::productType();
+    if (art == QLatin1String("windows"))
+        return QStringLiteral("Windows");
+    if (art == QLatin1String("macos") || art == QLatin1String("osx"))
+        return QStringLiteral("macOS");
+    if (QSysInfo::kernelType() == QLatin1String("linux"))
+        return QStringLiteral("Linux");
+    return QSysInfo::prettyProductName();
+}
 
 // A Qt label breaks the line at "\n" (a lone carriage return shows nothing).
 const QString kTextServerVersion = QStringLiteral("Server-Update:\nBitte aktualisieren sie ihren TARN-Server.");
@@ -357,13 +371,15 @@ QWidget *TMainForm::BaueNewsSeite()
     seite->addWidget(ColorBox_TabNews);
     BaueInfoInhalt(ColorBox_TabNews, Image2, QStringLiteral("Image2"), QStringLiteral("Label_NewsTitel"),
                    QStringLiteral("Neuigkeiten"), Memo_News, QStringLiteral("Memo_News"),
-                   QStringLiteral(
-                       "<p><b>TARN für Windows</b></p>"
-                       "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
-                       "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
-                       "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
-                       "automatisch hochgeladen.</p>"
-                       "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die Anmeldung.</p>"),
+                   QStringLiteral("<p><b>TARN für ") + Plattform().toHtmlEscaped()
+                       + QStringLiteral(
+                           "</b></p>"
+                           "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
+                           "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
+                           "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
+                           "automatisch hochgeladen.</p>"
+                           "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die "
+                           "Anmeldung.</p>"),
                    Label1, QStringLiteral("Label1"));
     return TabItem_News;
 }

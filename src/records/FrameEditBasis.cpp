@@ -111,11 +111,11 @@ void TFrameEditBasis::LeerAnzeigen(QWidget *Eingabe, bool Leer)
 {
     // Colours of the application's palette, so a window's own theme holds.
     const QPalette app = QApplication::palette(Eingabe);
-    QPalette p = Eingabe->palette();
     const QColor farbe = Leer ? app.color(QPalette::Disabled, QPalette::Text) : app.color(QPalette::Active, QPalette::Text);
-    p.setColor(QPalette::Active, QPalette::Text, farbe);
-    p.setColor(QPalette::Inactive, QPalette::Text, farbe);
-    Eingabe->setPalette(p);
+    // Through a style sheet of the control's own: the frame's sheet styles
+    // the line edit inside a date or time edit, and a palette set on the
+    // control no longer reaches that line edit once it is styled.
+    Eingabe->setStyleSheet(QStringLiteral("QAbstractSpinBox, QLineEdit { color: %1; }").arg(farbe.name()));
 }
 
 QDateTime TFrameEditBasis::GespeichertAlsDatum(const QVariant &Gespeichert) const

@@ -217,7 +217,7 @@ public:
     void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
     TForm_Textanzeige *Textanzeige() const { return FTextanzeige; }
 
-    // sort and search (4.105)
+    // sort and search, per list and user
     int SortierungLesen(int PLD_ID);
     void SortierungAnzeigen(int PLD_ID);
     void SortierungSpeichern(int PLD_ID, int Wert);
@@ -425,6 +425,12 @@ private:
     std::shared_ptr<TMeldeWache> FWache;
     QSet<QString> FSignaturAbrufe;
     // end of record files
+
+    // What each list view showed at its last fill (list, record, parent,
+    // kind, and for a record list its order and search), so a fill of the
+    // same again keeps the view's place.
+    QString FAnsichtRechts, FAnsichtLinks;
+    void AnsichtsStelleSetzen(QListView *View, const QString &Ansicht, int VorherigeStelle);
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;

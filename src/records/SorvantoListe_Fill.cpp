@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -129,6 +130,7 @@ void TSorvantoListe::ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, in
     f.PAR = PAR;
     f.bLA = bLA;
     f.bIstParentDefEintrag = bIstParentDefEintrag;
+    const int stelle = View->verticalScrollBar()->value();
     bBinBeimListeFuellen = true;
     try {
         ListeFuellenAblauf(f);
@@ -147,6 +149,28 @@ void TSorvantoListe::ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, in
     }
     f.M->EndAllUpdates();
     bBinBeimListeFuellen = false;
+    AnsichtsStelleSetzen(View,
+                         QStringLiteral("%1|%2|%3|%4|%5").arg(PLD).arg(OBJ).arg(SUB).arg(PAR).arg(bLA)
+                             + (bLA ? QStringLiteral("|%1|").arg(FSortierungTag) + Edit_AuswahlSearch->text().trimmed()
+                                    : QString()),
+                         stelle);
+}
+
+void TSorvantoListe::AnsichtsStelleSetzen(QListView *View, const QString &Ansicht, int VorherigeStelle)
+{
+    // The same again (a redraw after a background download, a sync run or
+    // a saved edit) stays where the user scrolled to; anything else, a list
+    // in another order or with another search too, starts at its top.
+    QString &vorher = View == ListView_Links ? FAnsichtLinks : FAnsichtRechts;
+    const bool gleich = vorher == Ansicht;
+    vorher = Ansicht;
+    if (!gleich) {
+        View->scrollToTop();
+        return;
+    }
+    // Laid out now, so the place is not cut to the size of an empty list.
+    View->doItemsLayout();
+    View->verticalScrollBar()->setValue(VorherigeStelle);
 }
 
 void TSorvantoListe::ListeFuellenAblauf(TFill &f)

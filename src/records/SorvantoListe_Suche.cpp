@@ -1,22 +1,39 @@
-// Sort direction and search text per list, kept in QXU_ListenDetails, and
-// the search condition of a record list.
+// Sort direction and search text per list and user, and the search
+// condition of a record list.
 
 #include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
+#include "store/KeyValueStores.h"
 
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
-namespace {
-const QString ListenDetails = QStringLiteral("QXU_ListenDetails");
+// Sort direction and search text belong to the company and the user who
+// stored them: two users of one company on one device each find their own.
+// They are kept in the company's key/value store under a key that names the
+// list and the user.
 
+namespace {
 QString zahl(int i)
 {
     return QString::number(i);
+}
+
+const QString kSortierung = QStringLiteral("PLD_OrderAscDesc");
+const QString kSuchtext = QStringLiteral("PLD_Searchtext");
+
+QString listenSchluessel(const QString &Was, int PLD_ID, const QString &User)
+{
+    return Was + u'|' + zahl(PLD_ID) + u'|' + User;
+}
+
+KeyValueStores listenWerte(TSorvantoListe &f)
+{
+    return KeyValueStores([&f] { return f.QueryHolen(); });
 }
 } // namespace
 
@@ -24,12 +41,8 @@ QString zahl(int i)
 
 int TSorvantoListe::SortierungLesen(int PLD_ID)
 {
-    auto q = QueryHolen();
-    q->setSql(QStringLiteral(" select PLD_OrderAscDesc from ") + ListenDetails
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    q->open();
-    return q->eof() ? 0 : q->fields(0).asInteger();
+    const QString schluessel = listenSchluessel(kSortierung, PLD_ID, UserKurz);
+    return KeyValueStores::toInt(listenWerte(*this).company(MandantID, schluessel, KeyValueStores::IntColumn), 0);
 }
 
 void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
@@ -44,38 +57,10 @@ void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
     SetzeSortierungTag(wert == 1 ? 1 : 0);
 }
 
-namespace {
-// Inserts or updates one column of a list's row.
-void listenDetailSchreiben(TSorvantoListe &f, int MandantID, int PLD_ID, const QString &Spalte,
-                           const QString &Param, const QVariant &Wert)
-{
-    bool vorhanden = false;
-    {
-        auto q = f.QueryHolen();
-        q->setSql(QStringLiteral(" select * from  ") + ListenDetails + QStringLiteral(" where PLD_ID = :id and MandantID = ")
-                  + zahl(MandantID));
-        q->setParam(QStringLiteral("id"), PLD_ID);
-        q->open();
-        vorhanden = !q->eof();
-    }
-    auto q = f.QueryHolen();
-    if (!vorhanden)
-        q->setSql(QStringLiteral(" insert into ") + ListenDetails + QStringLiteral(" ( MandantID, PLD_ID, ") + Spalte
-                  + QStringLiteral(" )") + QStringLiteral(" VALUES ") + QStringLiteral(" (  ") + zahl(MandantID)
-                  + QStringLiteral(", :id, :") + Param + QStringLiteral(" )"));
-    else
-        q->setSql(QStringLiteral(" update ") + ListenDetails + QStringLiteral(" SET ") + Spalte + QStringLiteral(" = :")
-                  + Param + QStringLiteral(" ") + QStringLiteral(" where PLD_ID = :id and MandantID = ")
-                  + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    q->setParam(Param, Wert);
-    q->execSql();
-}
-} // namespace
-
 void TSorvantoListe::SortierungSpeichern(int PLD_ID, int Wert)
 {
-    listenDetailSchreiben(*this, MandantID, PLD_ID, QStringLiteral("PLD_OrderAscDesc"), QStringLiteral("order"), Wert);
+    const QString schluessel = listenSchluessel(kSortierung, PLD_ID, UserKurz);
+    listenWerte(*this).setCompany(MandantID, schluessel, KeyValueStores::IntColumn, Wert);
 }
 
 void TSorvantoListe::Button_sortierungClick()
@@ -101,13 +86,9 @@ QString TSorvantoListe::SuchtextLesen(int PLD_ID)
     if (!FbSearchTextSpeichern)
         return {};
     try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" select PLD_Searchtext from ") + ListenDetails
-                  + QStringLiteral(" Where MandantID = :MandantID and PLD_ID = :PLD_ID "));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("PLD_ID"), PLD_ID);
-        q->open();
-        return q->eof() ? QString() : q->fields(0).asString();
+        const QString schluessel = listenSchluessel(kSuchtext, PLD_ID, UserKurz);
+        return KeyValueStores::toText(listenWerte(*this).company(MandantID, schluessel, KeyValueStores::TextColumn),
+                                      QString());
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot read the search text of list" << PLD_ID << e.what();
         return {};
@@ -118,7 +99,12 @@ void TSorvantoListe::SuchtextSpeichern(const QString &Text, int PLD_ID)
 {
     if (!FbSearchTextSpeichern)
         return;
-    listenDetailSchreiben(*this, MandantID, PLD_ID, QStringLiteral("PLD_Searchtext"), QStringLiteral("sText"), Text);
+    const KeyValueStores werte = listenWerte(*this);
+    const QString schluessel = listenSchluessel(kSuchtext, PLD_ID, UserKurz);
+    // Leaving a list stores an empty text; most often nothing changes then.
+    if (KeyValueStores::toText(werte.company(MandantID, schluessel, KeyValueStores::TextColumn), QString()) == Text)
+        return;
+    werte.setCompany(MandantID, schluessel, KeyValueStores::TextColumn, Text);
 }
 
 void TSorvantoListe::SucheAnzeigen(bool bAnzeigen)

@@ -455,10 +455,15 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     Edit_AuswahlSuche = benannt(new QLineEdit, "Edit_AuswahlSuche");
     Edit_AuswahlSuche->setAccessibleName(QStringLiteral("Suchtext der Auswahl"));
     s->addWidget(Edit_AuswahlSuche, 1);
+    // Drawn as those of the list's search bar.
     Button_EditAuswahlSucheClear =
         bildKnopf("Button_EditAuswahlSucheClear", Bild::Leeren, QStringLiteral("Suchtext löschen"), 36);
+    Button_EditAuswahlSucheClear->setIcon(zeichne(Bild::Leeren, QColor(0x80, 0x80, 0x80)));
+    Button_EditAuswahlSucheClear->setProperty("sorvantoBild", QVariant());
     s->addWidget(Button_EditAuswahlSucheClear);
     Image_ScanBarcodeAuswahl = bildKnopf("Image_ScanBarcodeAuswahl", Bild::Scan, QStringLiteral("Barcode scannen"), 50);
+    Image_ScanBarcodeAuswahl->setIcon(zeichne(Bild::Scan, QColor(0x40, 0x40, 0x40)));
+    Image_ScanBarcodeAuswahl->setProperty("sorvantoBild", QVariant());
     s->addWidget(Image_ScanBarcodeAuswahl);
     inhalt->addWidget(Layout_AuswahlSuche);
     ListView_Auswahl = listenAnsicht("ListView_Auswahl");
@@ -547,10 +552,11 @@ void TSorvantoListe::FarbenAnwenden()
     setzeSchrift(Label_AuswahlSuche, besch);
     setzeSchrift(Label_AuswahlOben, top);
     const QRgb knopf = FColorButtonText ? FColorButtonText : 0xFFFFFFFF;
-    for (QToolButton *k : {Button_Retour, Button_showSearch, Button_Edit, Button_NEU, Button_Delete, Button_Foto,
-                           Button_FotoLibrary, ImageButtonUnterschrift, Button_Funktionen}) {
+    // Every picture button of a bar of the background colour, the selection
+    // page's too (the search bars draw theirs in fixed greys).
+    for (QToolButton *k : ContainerLayout->findChildren<QToolButton *>()) {
         const QVariant b = k->property("sorvantoBild");
-        if (b.isValid())
+        if (b.isValid() && k != Button_sortierung)
             k->setIcon(zeichne(static_cast<Bild>(b.toInt()), QColor::fromRgba(knopf)));
     }
     if (Button_sortierung)

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSysInfo>
+#include <QTextBrowser>
 #include <QTest>
 #include <QToolButton>
 
@@ -244,6 +246,19 @@ private slots:
     }
 
     // The check at start shows the button for a newer version; the button asks.
+    // The news name the system the program runs on.
+    void newsNenntDasSystem()
+    {
+        MainFormFixture fx;
+        TMainForm *f = fx.zeige();
+        const QString text = f->Memo_News->toPlainText();
+#ifdef Q_OS_LINUX
+        QVERIFY2(text.startsWith(QStringLiteral("TARN für Linux")), qPrintable(text));
+#endif
+        QVERIFY2(!text.contains(QStringLiteral("Windows")) || QSysInfo::productType() == QLatin1String("windows"),
+                 qPrintable(text));
+    }
+
     void updateKnopf()
     {
         MainFormFixture fx;

@@ -83,7 +83,7 @@ private slots:
                                                 {99995, 9},
                                                 {99996, 1},
                                                 {99997, 4},
-                                                {99998, 8},
+                                                {99998, 9},
                                                 {99999, 11}};
         int gesamt = 0;
         for (const auto &[pld, soll] : listen) {
@@ -113,10 +113,14 @@ private slots:
                  QStringLiteral("Text2 = '[UserKurz]' or Zahl3 = [LPE_ID]"));
         QCOMPARE(store.value("SELECT PAR_Beschriftung FROM QXU_ParentView WHERE MandantID = 1").toString(),
                  QStringLiteral("Geräte des Kunden"));
-        // Every appliance's customer number names a customer (the parent
-        // definition has something to find), every child record its parent.
+        // Every appliance belongs to a customer through its PAR_ID (the parent
+        // definition links the customer's record to it) and shows that
+        // customer's number; every child record names its parent.
+        QCOMPARE(store.value("SELECT PAR_FeldBez || '>' || PAR_FeldBezChild FROM QXU_ParentView WHERE MandantID = 1")
+                     .toString(),
+                 QStringLiteral("OBJ_ID>PAR_ID"));
         QCOMPARE(anzahl("SELECT count(*) FROM QXU_SyncTabelle g WHERE g.PLD_ID = 3 AND NOT EXISTS (SELECT 1 FROM "
-                        "QXU_SyncTabelle k WHERE k.PLD_ID = 1 AND k.Text6 = g.Text4)"),
+                        "QXU_SyncTabelle k WHERE k.PLD_ID = 1 AND k.OBJ_ID = g.PAR_ID AND k.Text6 = g.Text4)"),
                  0);
         QCOMPARE(anzahl("SELECT count(*) FROM QXU_SyncTabelle c JOIN QXU_ListenDef l ON l.MandantID = c.MandantID "
                         "AND l.PLD_ID = c.PLD_ID WHERE l.PLD_Parent <> 0 AND NOT EXISTS (SELECT 1 FROM "
@@ -136,7 +140,39 @@ private slots:
         QCOMPARE(anzahl("SELECT count(*) FROM QXU_SyncTabelle r WHERE r.PLD_ID = 99998 AND NOT EXISTS (SELECT 1 FROM "
                         "QXU_SyncTabelle d WHERE d.PLD_ID = r.Zahl1 AND d.OBJ_ID = r.PAR_ID)"),
                  0);
-        QCOMPARE(m_cloud->store().demoRegisterFiles().size(), 8);
+        QCOMPARE(m_cloud->store().demoRegisterFiles().size(), 9);
+    }
+
+    // The sample PIN always logs in as the sample user, so the demo's other
+    // user has the same company under a PIN of her own.
+    void firmen()
+    {
+        cloud::CloudStore &c = m_cloud->store();
+        QCOMPARE(c.demoCompanies(), (QList<std::pair<int, int>>{{M, cloud::CloudStore::kDemoPin},
+                                                                {cloud::CloudStore::kDemoMonteurMandantID,
+                                                                 cloud::CloudStore::kDemoMonteurPin}}));
+        auto nutzer = [&](int mandant) {
+            QStringList kurz;
+            for (const QVariantMap &r : c.select(QStringLiteral("SELECT USR_Kurz FROM QXU_User WHERE MandantID = :m "
+                                                                "ORDER BY USR_Kurz"),
+                                                 {{QStringLiteral("m"), mandant}}))
+                kurz << r.value(QStringLiteral("USR_Kurz")).toString();
+            return kurz;
+        };
+        QCOMPARE(nutzer(M), QStringList{QStringLiteral("Palk")});
+        QCOMPARE(nutzer(cloud::CloudStore::kDemoMonteurMandantID), QStringList{QStringLiteral("Mia")});
+        for (int pld : {1, 2, 3, 4, 5, 6, 99996, 99997, 99998, 99999})
+            QCOMPARE(c.dataRows(cloud::CloudStore::kDemoMonteurMandantID, pld).size(), c.dataRows(M, pld).size());
+        // Each company's own register, the large document in both.
+        for (const int mandant : {M, cloud::CloudStore::kDemoMonteurMandantID}) {
+            const auto dateien = c.demoRegisterFiles(mandant);
+            QCOMPARE(dateien.size(), 9);
+            QCOMPARE(std::count_if(dateien.begin(), dateien.end(),
+                                   [](const auto &d) {
+                                       return d.first.endsWith(QLatin1String(cloud::CloudStore::kDemoGrossesDokument));
+                                   }),
+                     1);
+        }
     }
 
     // The update check asks the stand-in under the info file's path and

@@ -241,7 +241,10 @@ private slots:
         QTest::mouseClick(f->Button_sortierung, Qt::LeftButton);
         QCOMPARE(f->SortierungTag(), 1);
         QCOMPARE(texte(f->ModellRechts()), (QStringList{"zeppelin AG", "Müller GmbH", "Adler KG"}));
-        QCOMPARE(wert(fx, "select PLD_OrderAscDesc from QXU_ListenDetails where MandantID = 11 and PLD_ID = 10").toInt(), 1);
+        QCOMPARE(wert(fx, "select INTVALUE from QXU_Grundlagen where MandantID = 11 and KEYVALUE = "
+                          "'PLD_OrderAscDesc|10|anna'")
+                     .toInt(),
+                 1);
 
         // Back and in again, and in a new list form: still descending.
         f->Button_RetourClick();
@@ -253,12 +256,16 @@ private slots:
         QCOMPARE(texte(f->ModellRechts()).first(), QStringLiteral("zeppelin AG"));
 
         QTest::mouseClick(f->Button_sortierung, Qt::LeftButton);
-        QCOMPARE(wert(fx, "select PLD_OrderAscDesc from QXU_ListenDetails where MandantID = 11 and PLD_ID = 10").toInt(), 0);
-        QCOMPARE(wert(fx, "select count(*) from QXU_ListenDetails").toInt(), 1);
+        QCOMPARE(wert(fx, "select INTVALUE from QXU_Grundlagen where MandantID = 11 and KEYVALUE = "
+                          "'PLD_OrderAscDesc|10|anna'")
+                     .toInt(),
+                 0);
+        QCOMPARE(wert(fx, "select count(*) from QXU_Grundlagen where KEYVALUE like 'PLD_OrderAscDesc|%'").toInt(), 1);
 
         // A stored 2 is ascending; the other company has its own row.
-        fx.store().exec("update QXU_ListenDetails set PLD_OrderAscDesc = 2");
-        fx.store().exec("insert into QXU_ListenDetails (MandantID, PLD_ID, PLD_OrderAscDesc) values (22, 10, 1)");
+        fx.store().exec("update QXU_Grundlagen set INTVALUE = 2 where KEYVALUE = 'PLD_OrderAscDesc|10|anna'");
+        fx.store().exec("insert into QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) values "
+                        "(22, 'PLD_OrderAscDesc|10|anna', 1)");
         f->StarteDatenanzeige(-1, false);
         QCOMPARE(f->SortierungTag(), 0);
     }
@@ -275,7 +282,9 @@ private slots:
 
         QTest::keyClicks(f->Edit_AuswahlSearch, QStringLiteral(" adler "));
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
-        QCOMPARE(wert(fx, "select PLD_Searchtext from QXU_ListenDetails where MandantID = 11 and PLD_ID = 10").toString(),
+        QCOMPARE(wert(fx, "select TXTVALUE from QXU_Grundlagen where MandantID = 11 and KEYVALUE = "
+                          "'PLD_Searchtext|10|anna'")
+                     .toString(),
                  QStringLiteral("adler"));
 
         // A new list form (a login) opens the list with the stored search.
@@ -291,7 +300,8 @@ private slots:
         QVERIFY(f->Layout_Search->isHidden());
         QVERIFY(f->Edit_AuswahlSearch->text().isEmpty());
         QCOMPARE(f->ModellRechts()->Count(), 3);
-        QCOMPARE(wert(fx, "select PLD_Searchtext from QXU_ListenDetails where PLD_ID = 10").toString(), QString());
+        QCOMPARE(wert(fx, "select TXTVALUE from QXU_Grundlagen where KEYVALUE = 'PLD_Searchtext|10|anna'").toString(),
+                 QString());
 
         // Back from a searched list stores an empty text: it opens unfiltered.
         QTest::mouseClick(f->Button_showSearch, Qt::LeftButton);
@@ -366,7 +376,8 @@ private slots:
         QCOMPARE(suchen, 1); // the first key at once, the others wait
         QTRY_COMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
         QCOMPARE(suchen, 2);
-        QCOMPARE(wert(fx, QStringLiteral("select PLD_Searchtext from QXU_ListenDetails where PLD_ID = 10 and MandantID = %1")
+        QCOMPARE(wert(fx, QStringLiteral("select TXTVALUE from QXU_Grundlagen where KEYVALUE = "
+                                         "'PLD_Searchtext|10|anna' and MandantID = %1")
                               .arg(RecordsFixture::M1))
                      .toString(),
                  QStringLiteral("adler"));
@@ -460,7 +471,10 @@ private slots:
         f->SucheAnzeigen(true);
         tippe(f, QStringLiteral("adler"));
         QCOMPARE(f->ModellRechts()->Count(), 1);
-        QCOMPARE(wert(fx, "select count(*) from QXU_ListenDetails where PLD_Searchtext <> ''").toInt(), 0);
+        QCOMPARE(wert(fx, "select count(*) from QXU_Grundlagen where KEYVALUE like 'PLD_Searchtext|%' and "
+                          "TXTVALUE <> ''")
+                     .toInt(),
+                 0);
         f->SetTableListen(QStringLiteral("GibtEsNicht"));
         QVERIFY(!f->SearchTextSpeichern());
     }
