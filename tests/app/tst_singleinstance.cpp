@@ -73,6 +73,16 @@ private:
     QByteArray m_fehler;
 };
 
+// A logout: true when the program ended in order, with code 0.
+bool beende(Programm &p)
+{
+    const bool ok = p.signal(SIGTERM) && p.prozess().waitForFinished(kEndeMs)
+        && p.prozess().exitStatus() == QProcess::NormalExit && p.prozess().exitCode() == 0;
+    if (!ok)
+        qWarning("the program did not end in order:\n%s", p.fehler().constData());
+    return ok;
+}
+
 QString lockDatei(const QString &home)
 {
     return QDir(home).filePath(QStringLiteral("Sorvanto/DB/Sorvanto.lock"));
@@ -111,9 +121,7 @@ private slots:
         QVERIFY(!erster.fehler().contains("nichts"));
         QVERIFY(erster.laeuft());
 
-        QVERIFY(erster.signal(SIGTERM));
-        QVERIFY(erster.prozess().waitForFinished(kEndeMs));
-        QCOMPARE(erster.prozess().exitCode(), 0);
+        QVERIFY(beende(erster));
         QVERIFY(!QFile::exists(lockDatei(home.path())));
     }
 
@@ -136,9 +144,7 @@ private slots:
         QCOMPARE(vierter.prozess().exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(dritter.fehler().contains(kNachVorne), kEndeMs);
 
-        QVERIFY(dritter.signal(SIGTERM));
-        QVERIFY(dritter.prozess().waitForFinished(kEndeMs));
-        QCOMPARE(dritter.prozess().exitCode(), 0);
+        QVERIFY(beende(dritter));
     }
 
     void stummerErsterWirdGemeldet()
@@ -162,9 +168,7 @@ private slots:
         QVERIFY(!zweiter.fehler().contains(kHaeltDenOrdner));
 
         QVERIFY(erster.signal(SIGCONT));
-        QVERIFY(erster.signal(SIGTERM));
-        QVERIFY(erster.prozess().waitForFinished(kEndeMs));
-        QCOMPARE(erster.prozess().exitCode(), 0);
+        QVERIFY(beende(erster));
     }
 
     void andererOrdnerEigenerClient()
@@ -174,11 +178,8 @@ private slots:
         Programm b(home2.path(), m_laufzeit.path());
         QTRY_VERIFY_WITH_TIMEOUT(a.fehler().contains(kHaeltDenOrdner), kStartMs);
         QTRY_VERIFY_WITH_TIMEOUT(b.fehler().contains(kHaeltDenOrdner), kStartMs);
-        for (Programm *p : {&a, &b}) {
-            QVERIFY(p->signal(SIGTERM));
-            QVERIFY(p->prozess().waitForFinished(kEndeMs));
-            QCOMPARE(p->prozess().exitCode(), 0);
-        }
+        for (Programm *p : {&a, &b})
+            QVERIFY(beende(*p));
     }
 
     // The socket in-process: a stranger's bytes are dropped and reach
