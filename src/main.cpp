@@ -1,19 +1,25 @@
 // The program block: creates the data module, the SQLite module (which opens
 // the database and brings its schema up to date) and the main window, in this
-// order, runs the event loop and frees them in reverse order.
+// order, runs the event loop and frees them in reverse order. One client runs
+// per data folder: a later start hands its launch parameter to the running
+// window and ends before it opens the database.
 
 #include "app/MainForm1.h"
 #include "app/QtTranslation.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignal.h"
+#include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
 #include "sync/Thread.FTPDownload.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -33,18 +39,44 @@ int main(int argc, char *argv[])
     TerminationSignal::install([] {
         if (MainForm)
             MainForm->close();
+        // A message shown before the event loop (a start that failed, a
+        // running client that does not answer) waits in a loop of its own.
+        if (QWidget *meldung = QApplication::activeModalWidget())
+            meldung->close();
         QCoreApplication::quit();
     });
 
     int ergebnis = 0;
+    std::unique_ptr<SingleInstance> einzig;
     try {
         dm = new Tdm;
-        dm->DataModuleCreate();
-        DM_Sqlite = new TDM_Sqlite;
-        DM_Sqlite->DataModuleCreate();
-        MainForm = new TMainForm;
-        MainForm->show();
-        ergebnis = app.exec();
+        einzig = std::make_unique<SingleInstance>(QFileInfo(dm->GetDBFilePathAndName()).absolutePath());
+        const SingleInstance::Start start = einzig->start(QCoreApplication::arguments().value(1));
+        if (start == SingleInstance::Start::HandedOver) {
+            ergebnis = 0;
+        } else if (start == SingleInstance::Start::NotReached) {
+            const QString text = QStringLiteral(
+                "TARN läuft bereits mit diesen Daten, das geöffnete Fenster antwortet aber nicht.\n"
+                "Bitte wechseln Sie zum laufenden TARN oder beenden Sie es, bevor Sie TARN erneut starten.");
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            platform::ui::dialogs().showMessage(nullptr, text);
+            ergebnis = 1;
+        } else {
+            dm->DataModuleCreate();
+            DM_Sqlite = new TDM_Sqlite;
+            DM_Sqlite->DataModuleCreate();
+            MainForm = new TMainForm;
+            MainForm->show();
+            einzig->setHandler([](const QString &parameter) {
+                try {
+                    if (MainForm)
+                        MainForm->ZweiterStart(parameter);
+                } catch (...) {
+                    qCWarning(lcUi) << "handling a later start failed:" << platform::logging::currentExceptionText();
+                }
+            });
+            ergebnis = app.exec();
+        }
     } catch (const std::exception &e) {
         // Without its database the program cannot work: say so and end.
         const QString text = QStringLiteral("TARN kann nicht gestartet werden:\n") + QString::fromLocal8Bit(e.what());
@@ -59,5 +91,7 @@ int main(int argc, char *argv[])
     TFTPDownload::AlleAbwarten();
     delete DM_Sqlite;
     delete dm;
+    // The lock goes last: the database file is closed by now.
+    einzig.reset();
     return ergebnis;
 }

@@ -69,6 +69,10 @@ public:
     // start view
     void StarteAnsichtausAppStart();
     void HandleAufrufParameter(const QString &Parameter);
+    // A later start of the program on the same data folder: the window comes
+    // to the front and takes that start's launch parameter, unless an edit
+    // is open (a launch would take the user away from unsaved input).
+    void ZweiterStart(const QString &Parameter);
     // The first command-line argument, as FormShow sees it. Taken from the
     // program's arguments unless a caller (a test) sets it.
     QString AufrufArgument() const;

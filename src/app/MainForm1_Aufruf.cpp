@@ -77,6 +77,25 @@ void TMainForm::HandleAufrufParameter(const QString &Parameter)
     Button_RetourOben->setVisible(AufruferAppAktiv());
 }
 
+void TMainForm::ZweiterStart(const QString &Parameter)
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    qCInfo(lcUi) << "a later start brought the window to the front";
+    if (Tdm::TrimSteuerzeichen(Parameter).isEmpty())
+        return;
+    if (FQXUSyncGesperrt) {
+        qCWarning(lcUi) << "launch parameter of a later start ignored: an edit is open";
+        return;
+    }
+    ++FAufrufParameterAnzahl;
+    HandleAufrufParameter(Parameter);
+}
+
 void TMainForm::AufrufKELD(const QStringList &Teile)
 {
     const int objektArt = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("1")));

@@ -13,6 +13,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform::ftp {
@@ -25,15 +26,10 @@ void globalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-QString hostOnly(QString host)
+bool istHostZeichen(QChar c)
 {
-    host = host.trimmed();
-    const int scheme = host.indexOf(QStringLiteral("://"));
-    if (scheme >= 0)
-        host = host.mid(scheme + 3);
-    while (host.endsWith(u'/'))
-        host.chop(1);
-    return host;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+        || c == u'.' || c == u'_';
 }
 
 // Data handed to the curl callbacks of one request.
@@ -174,6 +170,52 @@ bool Client::parsePort(const QString &text, int *port)
     return true;
 }
 
+bool Client::parseHost(const QString &text, QString *host, int *port, QString *why)
+{
+    auto nein = [why](const char *grund) {
+        if (why)
+            *why = QString::fromLatin1(grund);
+        return false;
+    };
+    QString rest = text.trimmed();
+    if (rest.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
+        rest = rest.mid(6);
+    while (rest.endsWith(u'/'))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return nein("it is empty");
+    if (rest.contains(u'@'))
+        return nein("it holds a user part ('@')");
+    if (rest.contains(u'/') || rest.contains(u'\\'))
+        return nein("it holds a path ('/')");
+    if (rest.contains(u'?') || rest.contains(u'#'))
+        return nein("it holds a query or fragment ('?', '#')");
+
+    QString name = rest;
+    int textPort = -1;
+    const int doppelpunkt = rest.indexOf(u':');
+    if (doppelpunkt >= 0) {
+        name = rest.left(doppelpunkt);
+        const QString portText = rest.mid(doppelpunkt + 1);
+        bool ok = false;
+        const int p = portText.toInt(&ok);
+        const bool nurZiffern = !portText.isEmpty()
+            && std::all_of(portText.cbegin(), portText.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!nurZiffern || !ok || p < 1 || p > 65535)
+            return nein("its port is no number from 1 to 65535");
+        textPort = p;
+    }
+    // A name in another script goes to the server in its ASCII form.
+    const QString ascii = QString::fromLatin1(QUrl::toAce(name));
+    if (ascii.isEmpty() || ascii.size() > 253 || ascii.startsWith(u'.') || ascii.startsWith(u'-')
+        || ascii.contains(QLatin1String("..")) || !std::all_of(ascii.cbegin(), ascii.cend(), istHostZeichen))
+        return nein("it is no host name or IPv4 address");
+    *host = ascii;
+    if (textPort > 0)
+        *port = textPort;
+    return true;
+}
+
 bool Client::fail(Error e, const QString &text)
 {
     m_error = e;
@@ -203,7 +245,7 @@ bool Client::requireConnected()
 
 QByteArray Client::dirUrl(const QStringList &dir) const
 {
-    QByteArray url = "ftp://" + hostOnly(m_account.host).toUtf8() + ':' + QByteArray::number(m_account.port) + '/';
+    QByteArray url = "ftp://" + m_urlHost.toLatin1() + ':' + QByteArray::number(m_urlPort) + '/';
     for (const QString &seg : dir)
         url += QUrl::toPercentEncoding(seg) + '/';
     return url;
@@ -321,8 +363,19 @@ bool Client::connect()
     disconnect();
     if (!m_curl)
         return fail(Error::Transfer, QStringLiteral("FTP-Client nicht verfügbar"));
-    if (hostOnly(m_account.host).isEmpty() || m_account.port < 1 || m_account.port > 65535)
+    // The server text becomes part of a URL: only a host (and a port) may
+    // come through, never a path, a query or a user that would redirect it.
+    QString host, why;
+    int port = m_account.port;
+    if (!parseHost(m_account.host, &host, &port, &why)) {
+        // The text itself is not logged: a "user:password@host" would show its password.
+        qCWarning(lcFtp) << "FTP server text refused (" << m_account.host.size() << "characters):" << why;
+        return fail(Error::InvalidArgument, QStringLiteral("Ungültiger FTP-Server"));
+    }
+    if (port < 1 || port > 65535)
         return fail(Error::InvalidArgument, QStringLiteral("FTP-Server oder Port fehlt"));
+    m_urlHost = host;
+    m_urlPort = port;
     Request r;
     r.url = dirUrl({});
     r.noBody = true;

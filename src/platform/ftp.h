@@ -30,7 +30,7 @@ typedef void CURL;
 namespace platform::ftp {
 
 struct Account {
-    QString host;          // name or IPv4 address (an "ftp://" prefix is ignored)
+    QString host;          // name or IPv4 address, optionally "ftp://" before and ":port" after it (that port wins)
     int port = 21;
     QString user;
     QString password;
@@ -73,6 +73,11 @@ public:
 
     // A port text as stored in the settings; false when it is no number in 1..65535.
     static bool parsePort(const QString &text, int *port);
+    // A server text as host and port: a host name or IPv4 address, with an
+    // optional "ftp://" before it, ":port" after it (then *port is set) and
+    // trailing "/". False, with the reason in why, for anything else (a path,
+    // a query, a user part, a bad port), which connect() refuses.
+    static bool parseHost(const QString &text, QString *host, int *port, QString *why = nullptr);
 
     // Logs in (and proves it by reaching the login folder). The current
     // folder becomes the login folder.
@@ -131,6 +136,9 @@ private:
     mutable std::recursive_mutex m_mutex;
     CURL *m_curl = nullptr;
     Account m_account;
+    // Host and port of the URLs, checked by connect().
+    QString m_urlHost;
+    int m_urlPort = 0;
     bool m_connected = false;
     QStringList m_dir;
     std::atomic<bool> m_abort{false};

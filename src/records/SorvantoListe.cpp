@@ -53,6 +53,10 @@ TSorvantoListe::~TSorvantoListe()
     if (FWache)
         FWache->Abmelden();
     FLPC.clear();
+    // The list views go with the root widget below, and while they are torn
+    // down they still send events; a filter of this form must not see views
+    // that are half gone.
+    ListenFilterEntfernen();
     // The host holds the root widget in its own layout; it goes with the
     // form, and with it the text window and every widget that could still
     // call back into the form.
@@ -206,16 +210,31 @@ bool TSorvantoListe::IstDatenSpalte(const QString &Spalte)
 
 // mouse, resize
 
+void TSorvantoListe::ListenFilterEntfernen()
+{
+    // Without the root widget the views are gone, and their filters with them.
+    if (!FContainerWache)
+        return;
+    for (QObject *o : {static_cast<QObject *>(FViewportRechts.data()), static_cast<QObject *>(ListView_Rechts),
+                       static_cast<QObject *>(ListView_Links)})
+        if (o)
+            o->removeEventFilter(this);
+}
+
 bool TSorvantoListe::eventFilter(QObject *obj, QEvent *ev)
 {
-    if (ListView_Rechts && obj == ListView_Rechts->viewport() && ev->type() == QEvent::MouseButtonRelease) {
+    // The views are asked through their meta-object: when the host tears
+    // down the widgets first, a view in its destructor is no list view any
+    // more and is left alone.
+    if (ev->type() == QEvent::MouseButtonRelease && obj == FViewportRechts.data()
+        && qobject_cast<QListView *>(obj->parent()) == ListView_Rechts) {
         auto *me = static_cast<QMouseEvent *>(ev);
         if (me->button() == Qt::RightButton)
             ListView_RechtsMouseUp(me->button(), me->position().toPoint());
     }
-    if ((obj == ListView_Rechts || obj == ListView_Links) && ev->type() == QEvent::Resize) {
+    auto *view = qobject_cast<QListView *>(obj);
+    if (view && (view == ListView_Rechts || view == ListView_Links) && ev->type() == QEvent::Resize) {
         // The layout rule depends on the width: entries are measured again.
-        auto *view = static_cast<QListView *>(obj);
         TListenModell *m = ModellFuer(view);
         if (m && m->Count() > 0) {
             for (int i = 0; i < m->Count(); ++i)

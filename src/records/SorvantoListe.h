@@ -436,6 +436,11 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    // Removes this form's filters from the list views (before they go).
+    void ListenFilterEntfernen();
+    QPointer<QWidget> FViewportRechts; // the right view's viewport, filtered for right clicks
+
+private:
     // Widgets (SorvantoListe_Ui.cpp).
     void BaueUi();
     QWidget *BaueListenSeite();

@@ -517,7 +517,8 @@ void TSorvantoListe::VerbindeSignale()
         if (ListView_Auswahl->hasFocus() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
             ListView_AuswahlItemClick(i.row());
     });
-    ListView_Rechts->viewport()->installEventFilter(this);
+    FViewportRechts = ListView_Rechts->viewport();
+    FViewportRechts->installEventFilter(this);
     ListView_Rechts->installEventFilter(this);
     ListView_Links->installEventFilter(this);
 }

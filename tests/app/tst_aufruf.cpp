@@ -214,6 +214,38 @@ private slots:
         QVERIFY(fx.dialogs().meldungen.isEmpty());
     }
 
+    // A later start of the program hands its parameter to the running
+    // window: it opens the caller's object as at a start, but never while an
+    // edit is open, where it would take the user away from unsaved input.
+    void spaetererStart_data()
+    {
+        QTest::addColumn<bool>("editOffen");
+        QTest::newRow("nichts offen") << false;
+        QTest::newRow("edit offen") << true;
+    }
+
+    void spaetererStart()
+    {
+        QFETCH(bool, editOffen);
+        MainFormFixture fx;
+        angemeldet(fx);
+        fx.store().exec(QStringLiteral("insert into QXU_ListenDef (MandantID, PLD_ID, PLD_Bezeichnung, "
+                                       "PLD_KeldObjektTyp, PLD_KeldIDSpalte) values (1, 3, 'Geräte', 3, 'Text2')"));
+        lokalerDatensatz(fx, 3, 9, 4, QStringLiteral("Tauchpumpe"), QStringLiteral("815"));
+        TMainForm *f = fx.zeige();
+        QCOMPARE(f->AufrufParameterAnzahl(), 0);
+        QVERIFY(!zeigtDatensatz(f, 3, 9));
+        f->SetQXUSyncGesperrt(editOffen);
+
+        f->ZweiterStart(QStringLiteral(" \t"));
+        QCOMPARE(f->AufrufParameterAnzahl(), 0);
+        f->ZweiterStart(parameter(QStringLiteral("KELD|13|2815")));
+        QCOMPARE(f->AufrufParameterAnzahl(), editOffen ? 0 : 1);
+        QCOMPARE(zeigtDatensatz(f, 3, 9), !editOffen);
+        QVERIFY(f->isVisible());
+        QVERIFY(fx.dialogs().meldungen.isEmpty());
+    }
+
     void kaputteParameter_data()
     {
         QTest::addColumn<QString>("argument");

@@ -63,6 +63,8 @@ private slots:
     void connectionErrors_data();
     void connectionErrors();
     void badNames();
+    void serverTexts_data();
+    void serverTexts();
 
 private:
     FtpServer m_server;
@@ -368,6 +370,55 @@ void TstFtp::badNames()
     QCOMPARE(port, 2121);
     QVERIFY(!Client::parsePort(QStringLiteral("21a"), &port));
     QVERIFY(!Client::parsePort(QStringLiteral("0"), &port));
+}
+
+// The server text of an account is a host with an optional port: what would
+// change the URL's path, port or user is refused before anything is sent.
+void TstFtp::serverTexts_data()
+{
+    QTest::addColumn<QString>("text"); // %P: the server's port
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("address") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("blanks, scheme, slash") << QStringLiteral(" ftp://127.0.0.1/ ") << true;
+    QTest::newRow("name") << QStringLiteral("localhost") << true;
+    QTest::newRow("own port wins") << QStringLiteral("127.0.0.1:%P") << true;
+    QTest::newRow("path") << QStringLiteral("127.0.0.1/anderer") << false;
+    QTest::newRow("path behind the port") << QStringLiteral("127.0.0.1:%P/anderer") << false;
+    QTest::newRow("query") << QStringLiteral("127.0.0.1?typ=a") << false;
+    QTest::newRow("fragment") << QStringLiteral("127.0.0.1#x") << false;
+    QTest::newRow("user") << QStringLiteral("tester@127.0.0.1") << false;
+    QTest::newRow("user and password") << QStringLiteral("ftp://tester:geheim@127.0.0.1") << false;
+    QTest::newRow("port over the range") << QStringLiteral("127.0.0.1:99999") << false;
+    QTest::newRow("port no number") << QStringLiteral("127.0.0.1:21a") << false;
+    QTest::newRow("empty port") << QStringLiteral("127.0.0.1:") << false;
+    QTest::newRow("other scheme") << QStringLiteral("http://127.0.0.1") << false;
+    QTest::newRow("blank inside") << QStringLiteral("127.0.0.1 x") << false;
+    QTest::newRow("escaped slash") << QStringLiteral("127.0.0.1%2fx") << false;
+    QTest::newRow("backslash") << QStringLiteral("127.0.0.1\\x") << false;
+    QTest::newRow("line break") << QStringLiteral("127.0.0.1\r\nUSER x") << false;
+    QTest::newRow("empty") << QStringLiteral("ftp://") << false;
+}
+
+void TstFtp::serverTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    auto acc = m_server.account();
+    if (text.contains(QLatin1String("%P")))
+        acc.port = FtpServer::freePort(); // only the text names the right port
+    acc.host = text.replace(QStringLiteral("%P"), m_server.portText());
+    Client c(acc);
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^FTP server text refused")));
+    const bool verbunden = c.connect();
+    QVERIFY2(verbunden == accepted, qPrintable(c.errorString()));
+    if (accepted) {
+        QStringList names;
+        QVERIFY(c.list(&names));
+    } else {
+        QCOMPARE(c.lastError(), Error::InvalidArgument);
+        QVERIFY(!c.isConnected());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFtp)
