@@ -42,14 +42,32 @@ bool OpenURL(const QString &A, const QString &B)
 
 namespace FeldAktionUrl {
 
-QUrl Karte(const QString &BereinigterText)
+namespace {
+// Every character outside the unreserved set is escaped, so "&", "#" or "="
+// of an address stay part of the query text; spaces become "+".
+QByteArray suchText(const QString &BereinigterText)
 {
-    // Every character outside the unreserved set is escaped, so "&", "#"
-    // or "=" of an address stay part of the query text.
     QByteArray q = QUrl::toPercentEncoding(BereinigterText, QByteArray(" "));
     q.replace(' ', '+');
-    const QUrl url = QUrl::fromEncoded("https://" + kKartenHost.toUtf8() + "?q=" + q, QUrl::StrictMode);
+    return q;
+}
+} // namespace
+
+QUrl Karte(const QString &BereinigterText)
+{
+    const QUrl url =
+        QUrl::fromEncoded("https://" + kKartenHost.toUtf8() + "?q=" + suchText(BereinigterText), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https"))
+        return {};
+    return url;
+}
+
+QUrl KarteGeo(const QString &BereinigterText)
+{
+    const QByteArray q = suchText(BereinigterText);
+    const QUrl url = QUrl::fromEncoded("geo://0,0?q=" + q, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("geo") || url.host() != QLatin1String("0,0")
+        || !url.path().isEmpty() || url.hasFragment() || url.query(QUrl::FullyEncoded) != QLatin1String("q=" + q))
         return {};
     return url;
 }
