@@ -65,9 +65,12 @@ QUrl Karte(const QString &BereinigterText)
 QUrl KarteGeo(const QString &BereinigterText)
 {
     const QByteArray q = suchText(BereinigterText);
-    const QUrl url = QUrl::fromEncoded("geo://0,0?q=" + q, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("geo") || url.host() != QLatin1String("0,0")
-        || !url.path().isEmpty() || url.hasFragment() || url.query(QUrl::FullyEncoded) != QLatin1String("q=" + q))
+    // The geo scheme's own form: the position as the path ("0,0": none),
+    // the search as the query. With "//" the position would be a host name,
+    // which cannot hold a comma.
+    const QUrl url = QUrl::fromEncoded("geo:0,0?q=" + q, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("geo") || url.path() != QLatin1String("0,0")
+        || !url.host().isEmpty() || url.hasFragment() || url.query(QUrl::FullyEncoded) != QLatin1String("q=" + q))
         return {};
     return url;
 }
