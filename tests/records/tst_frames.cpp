@@ -85,6 +85,14 @@ struct Fenster {
     void verlassen() { anderes->setFocus(Qt::TabFocusReason); }
 };
 
+// A picture of the widget for a person to look at, only when asked for.
+void bild(QWidget *w, const QString &name)
+{
+    const QString ordner = qEnvironmentVariable("SORVANTO_SCREENSHOTS");
+    if (!ordner.isEmpty())
+        w->grab().save(ordner + QLatin1Char('/') + name);
+}
+
 void neuerText(QWidget *edit, const QString &text)
 {
     edit->setFocus(Qt::TabFocusReason);
@@ -667,6 +675,7 @@ private slots:
         Melder m;
         Fenster fx;
         auto *f = fx.neu<TFrameEdit>();
+        f->BezeichnungSetzen(QStringLiteral("Betrag"), QColor(0x00, 0x00, 0x8B));
         f->StartwertSetzen(QStringLiteral("2,5"));
         f->setFeldName(QStringLiteral("Zahl2"));
         f->setFeldTyp(4);
@@ -683,6 +692,7 @@ private slots:
         QVERIFY(!f->Label_Hinweis->isHidden());
         QCOMPARE(f->Label_Hinweis->text(), TFrameEdit::HinweisKeineZahl);
         QVERIFY(f->height() > hoehe); // the hint has room below the field
+        bild(f, QStringLiteral("zahl-abgelehnt.png"));
 
         // Typing again takes the hint away; a credit is kept with its sign.
         neuerText(f->Edit_Wert, QStringLiteral("-250,75"));

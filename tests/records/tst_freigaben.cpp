@@ -48,6 +48,17 @@ bool klickeLinks(TSorvantoListe *f, const QString &text1)
     return true;
 }
 
+// A picture of the widget for a person to look at, only when asked for.
+void bild(QWidget *w, const QString &name)
+{
+    const QString ordner = qEnvironmentVariable("SORVANTO_SCREENSHOTS");
+    if (ordner.isEmpty())
+        return;
+    // The list view lays its entries out when the events reach it.
+    QCoreApplication::processEvents();
+    w->grab().save(ordner + QLatin1Char('/') + name);
+}
+
 int anzahl(RecordsFixture &fx, const QString &sql)
 {
     return fx.store().value(sql).toInt();
@@ -130,6 +141,8 @@ private slots:
         QVERIFY(!f->bListenAnsicht);
 
         // The first display already, and every redraw after it.
+        if (signiert && !editNachSign)
+            bild(fx.host(), QStringLiteral("signiert-erste-anzeige.png"));
         QCOMPARE(knoepfe(f), erwartet);
         QCOMPARE(f->ToolBar_Unten->isHidden(), false);
         f->StarteDatenanzeige(-1, false);
