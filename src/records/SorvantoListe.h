@@ -478,7 +478,7 @@ private:
     bool AktErlaubt(bool bListeErlaubt, const QString &Meldung);
     // What the list definition and the rights allowed when the buttons were
     // last decided (asked again at a press without touching the file).
-    bool FAktNeu = false, FAktAendern = false, FAktLoeschen = false;
+    bool FAktNeu = false, FAktAendern = false, FAktLoeschen = false, FAktSignieren = false;
     QString TitelErmitteln(int PLD);
     void AktionsbuttonAnzeigen(bool bAusblenden);
     bool ListeErlaubt(int PLD);

@@ -144,6 +144,7 @@ void TSorvantoListe::EditKnoepfeSetzen(const TFill &f)
     }
     FAktAendern = f.DarfAendern;
     FAktLoeschen = f.DarfLoeschen;
+    FAktSignieren = f.DarfSignieren && !f.UnterschriftGezeigt;
     Button_Edit->setVisible(f.DarfAendern && darf);
     Button_Delete->setVisible(f.DarfLoeschen && darf);
     // A record is signed once.

@@ -157,12 +157,18 @@ private slots:
         QCOMPARE(anzahl(fx, "select count(*) from QXU_SyncTabelleEDIT"), 0);
         f->Button_Delete->click();
         QCOMPARE(dlg.fragen.size(), erwartet.loeschen ? 1 : 0);
+        f->ImageButtonUnterschrift->click();
+        QCOMPARE(f->UnterschriftLayout() != nullptr, erwartet.signieren);
         QStringList meldungen;
         if (!erwartet.edit)
             meldungen << QStringLiteral("Dieser Datensatz darf nicht bearbeitet werden.");
         if (!erwartet.loeschen)
             meldungen << QStringLiteral("Dieser Datensatz darf nicht gelöscht werden.");
+        if (!erwartet.signieren)
+            meldungen << QStringLiteral("Dieser Datensatz darf nicht unterschrieben werden.");
         QCOMPARE(dlg.meldungen, meldungen);
+        if (f->UnterschriftLayout())
+            f->UnterschriftLayoutFreigeben(false);
         QCOMPARE(f->TabControl1->currentWidget(), f->TabItem_QXU);
         QCOMPARE(knoepfe(f), erwartet);
     }
