@@ -1,8 +1,29 @@
 #include "platform/field.h"
 
 #include <cmath>
+#include <limits>
 
 namespace platform {
+
+namespace {
+
+// A number outside the target range is clamped to its nearest end, and a
+// NaN is 0: converting such a double to an integer type directly is
+// undefined, and the numbers come from the server or the file.
+qint64 ganzzahlAus(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    // 2^63 is exactly representable; every double below it converts.
+    constexpr double grenze = 9223372036854775808.0;
+    if (d >= grenze)
+        return std::numeric_limits<qint64>::max();
+    if (d < -grenze)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(d);
+}
+
+} // namespace
 
 QString Field::asString() const
 {
@@ -21,7 +42,12 @@ QString Field::asString() const
 
 int Field::asInteger() const
 {
-    return static_cast<int>(asLargeInt());
+    const qint64 v = asLargeInt();
+    if (v > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
 }
 
 qint64 Field::asLargeInt() const
@@ -30,18 +56,25 @@ qint64 Field::asLargeInt() const
         return 0;
     switch (m_value.typeId()) {
     case QMetaType::Double:
-        return static_cast<qint64>(m_value.toDouble());
+    case QMetaType::Float:
+        return ganzzahlAus(m_value.toDouble());
     case QMetaType::QString: {
         const QString s = m_value.toString().trimmed();
         bool ok = false;
         const qint64 v = s.toLongLong(&ok);
         if (ok)
             return v;
+        // "nan", "inf", "1e30" and digits beyond 64 bits read as doubles.
         const double d = s.toDouble(&ok);
-        return ok ? static_cast<qint64>(d) : 0;
+        return ok ? ganzzahlAus(d) : 0;
     }
     case QMetaType::Bool:
         return m_value.toBool() ? 1 : 0;
+    case QMetaType::ULongLong: {
+        const qulonglong u = m_value.toULongLong();
+        return u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                               : static_cast<qint64>(u);
+    }
     default:
         return m_value.toLongLong();
     }
@@ -81,8 +114,11 @@ QDateTime Field::asDateTime() const
         return m_value.toDateTime();
     if (m_value.typeId() == QMetaType::Double || m_value.typeId() == QMetaType::LongLong
         || m_value.typeId() == QMetaType::Int) {
-        // Julian day number, as SQLite's julianday() gives it.
+        // Julian day number, as SQLite's julianday() gives it. Days beyond
+        // any date a QDateTime holds give no date.
         const double jd = m_value.toDouble();
+        if (!std::isfinite(jd) || std::fabs(jd) > 1e11)
+            return {};
         const qint64 msecs = static_cast<qint64>(std::llround((jd - 2440587.5) * 86400000.0));
         return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toLocalTime();
     }

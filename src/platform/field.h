@@ -19,6 +19,9 @@ public:
 
     bool isNull() const { return !m_value.isValid() || m_value.isNull(); }
     QString asString() const;
+    // A number beyond the integer's range gives the nearest end of that
+    // range, a fraction is cut towards 0, NaN and a text that is no number
+    // give 0.
     int asInteger() const;
     qint64 asLargeInt() const;
     double asFloat() const;

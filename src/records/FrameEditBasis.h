@@ -70,6 +70,8 @@ protected:
     QVBoxLayout *Inhalt() const { return FInhalt; }
 
     const QVariant &StartWert() const { return FStartWert; }
+    // The value the frame stands at: the last one reported, else the start.
+    const QVariant &LetzterWert() const { return FGemeldet ? FGemeldetWert : FStartWert; }
     bool StartIstNULL() const { return FStartIstNULL; }
     // A new start value is also a new comparison base.
     void StartSetzen(const QVariant &Wert, bool IstNULL);

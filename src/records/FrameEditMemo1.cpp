@@ -19,6 +19,8 @@ TFrameMemo::TFrameMemo(QWidget *parent) : TFrameEditBasis(192, 20, 0, parent), E
 void TFrameMemo::StartwertSetzen(const QString &Text)
 {
     EditMemo->setPlainText(Text);
+    FStartAngezeigt = EditMemo->toPlainText();
+    FStartMitCRLF = Text.contains(QLatin1String("\r\n"));
     setFeldWertStart(Text);
 }
 
@@ -36,5 +38,12 @@ void TFrameMemo::EditMemoExit()
 
 bool TFrameMemo::WertUebernehmen()
 {
-    return Melden(EditMemo->toPlainText(), false);
+    QString text = EditMemo->toPlainText();
+    if (text == FStartAngezeigt) {
+        // What the memo showed at the start: the stored text itself.
+        text = FeldWertStart();
+    } else if (FStartMitCRLF) {
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    }
+    return Melden(text, false);
 }

@@ -1,6 +1,11 @@
 #pragma once
 // Editor frame for multi-line text (memo, address, long text). Reports when
 // the memo loses the focus; Enter starts a new line.
+//
+// The memo widget holds its text in its own form (line feeds for CR LF, plain
+// spaces for non-breaking ones), so a memo is compared in that form with the
+// start value as the widget shows it: a memo left untouched reports nothing,
+// and an edited one keeps the stored text's CR LF line ends.
 
 #include "records/FrameEditBasis.h"
 
@@ -27,4 +32,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString FStartAngezeigt; // the start value as the memo widget gives it back
+    bool FStartMitCRLF = false;
 };

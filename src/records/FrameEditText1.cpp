@@ -7,15 +7,49 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-TFrameEdit::TFrameEdit(QWidget *parent) : TFrameEditBasis(64, 20, 0, parent), Edit_Wert(new QLineEdit(this))
+namespace {
+constexpr int kHoehe = 64;
+constexpr int kHinweisHoehe = 18;
+
+bool istMinus(QChar c)
+{
+    return c == u'-' || c == QChar(0x2212);
+}
+} // namespace
+
+const QString TFrameEdit::HinweisKeineZahl =
+    QStringLiteral("Keine gültige Zahl – der vorige Wert wurde wiederhergestellt.");
+
+TFrameEdit::TFrameEdit(QWidget *parent)
+    : TFrameEditBasis(kHoehe, 20, 0, parent), Edit_Wert(new QLineEdit(this)), Label_Hinweis(new QLabel(this))
 {
     Edit_Wert->setObjectName(QStringLiteral("Edit_Wert"));
     Edit_Wert->setFixedHeight(25);
     Bezeichnung->setBuddy(Edit_Wert);
     Inhalt()->addWidget(Edit_Wert);
+    Label_Hinweis->setObjectName(QStringLiteral("Label_Hinweis"));
+    Label_Hinweis->setFixedHeight(kHinweisHoehe);
+    QFont hf = Label_Hinweis->font();
+    hf.setPixelSize(11);
+    Label_Hinweis->setFont(hf);
+    Label_Hinweis->setStyleSheet(QStringLiteral("color: #C0392B;"));
+    Label_Hinweis->hide();
+    Inhalt()->addWidget(Label_Hinweis);
     Inhalt()->addStretch();
     // Enter and leaving the field both end an input.
     connect(Edit_Wert, &QLineEdit::editingFinished, this, &TFrameEdit::Edit_WertValidate);
+    // Typing again is the answer to the hint.
+    connect(Edit_Wert, &QLineEdit::textEdited, this, [this] { HinweisZeigen(false); });
+}
+
+void TFrameEdit::HinweisZeigen(bool Zeigen)
+{
+    if (Zeigen == !Label_Hinweis->isHidden())
+        return;
+    Label_Hinweis->setText(Zeigen ? HinweisKeineZahl : QString());
+    Label_Hinweis->setVisible(Zeigen);
+    Label_Hinweis->setAccessibleDescription(Label_Hinweis->text());
+    setFixedHeight(Zeigen ? kHoehe + kHinweisHoehe : kHoehe);
 }
 
 void TFrameEdit::setFeldTyp(int Value)
@@ -61,24 +95,45 @@ bool TFrameEdit::WertUebernehmen()
     // An untouched start text is not rewritten by the filter.
     if (text == FeldWertStart())
         return Melden(text, false);
-    const QString gefiltert = TypFilter(text, FeldTyp());
+    QString gefiltert;
+    if (!TypFilter(text, FeldTyp(), gefiltert)) {
+        // The typed text is not taken: the field stands at its last value
+        // again, which is what the journal holds, and the user is told why.
+        // The editor's save stops here, so the hint is seen.
+        Edit_Wert->setText(LetzterWert().toString());
+        HinweisZeigen(true);
+        return false;
+    }
+    HinweisZeigen(false);
     if (gefiltert != text)
         Edit_Wert->setText(gefiltert);
     return Melden(gefiltert, false);
 }
 
-QString TFrameEdit::TypFilter(const QString &Text, int FeldTyp)
+bool TFrameEdit::TypFilter(const QString &Text, int FeldTyp, QString &Ergebnis)
 {
-    if (FeldTyp != 3 && FeldTyp != 4)
-        return Text;
+    if (FeldTyp != 3 && FeldTyp != 4) {
+        Ergebnis = Text;
+        return true;
+    }
+    // A credit typed as "-250,75" stays a credit: the sign goes with it.
+    const QString getrimmt = Text.trimmed();
+    const bool negativ = !getrimmt.isEmpty() && istMinus(getrimmt.front());
     QString kept;
     for (const QChar c : Text) {
         if ((c >= u'0' && c <= u'9') || (FeldTyp == 4 && (c == u'.' || c == u',')))
             kept += c;
     }
-    if (FeldTyp == 3)
-        return kept;
+    if (FeldTyp == 3) {
+        Ergebnis = negativ && !kept.isEmpty() ? QLatin1Char('-') + kept : kept;
+        return true;
+    }
 
+    if (getrimmt.isEmpty()) {
+        // A cleared decimal field holds 0.
+        Ergebnis = ZahlText(0);
+        return true;
+    }
     double wert = 0;
     if (!ZahlLesen(kept, wert)) {
         // Typed with the other separator ("1.5" where the comma is the
@@ -90,12 +145,11 @@ QString TFrameEdit::TypFilter(const QString &Text, int FeldTyp)
             getauscht.replace(u'.', dezimal);
         if (dezimal != QLatin1String(","))
             getauscht.replace(u',', dezimal);
-        if (!ZahlLesen(getauscht, wert)) {
-            qCDebug(lcRecords) << "decimal field: typed text is no number, taken as 0";
-            wert = 0;
-        }
+        if (!ZahlLesen(getauscht, wert))
+            return false;
     }
-    return ZahlText(wert);
+    Ergebnis = ZahlText(negativ ? -wert : wert);
+    return true;
 }
 
 bool TFrameEdit::ZahlLesen(const QString &Text, double &Wert)

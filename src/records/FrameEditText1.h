@@ -1,10 +1,13 @@
 #pragma once
 // Editor frame for a single-line value: text, integer, decimal number,
 // phone, e-mail and web address. Reports when the user leaves the field or
-// presses Enter; integer and decimal fields are filtered first.
+// presses Enter; integer and decimal fields are filtered first. A decimal
+// text that reads as no number is refused: the field shows its last value
+// again, a hint below it says why, and nothing is reported.
 
 #include "records/FrameEditBasis.h"
 
+class QLabel;
 class QLineEdit;
 
 class TFrameEdit : public TFrameEditBasis {
@@ -14,6 +17,9 @@ public:
     explicit TFrameEdit(QWidget *parent = nullptr);
 
     QLineEdit *Edit_Wert;
+    // The hint shown below the field after a refused number; hidden otherwise.
+    QLabel *Label_Hinweis;
+    static const QString HinweisKeineZahl;
 
     QString FeldWertStart() const { return StartWert().toString(); }
     void setFeldWertStart(const QString &Value) { StartSetzen(Value, false); }
@@ -25,10 +31,12 @@ public:
 
     bool WertUebernehmen() override;
 
-    // What the field keeps of a typed text: type 3 only the digits, type 4
-    // digits, "." and "," read as a number and written back in the locale's
-    // form; other types the text as it is.
-    static QString TypFilter(const QString &Text, int FeldTyp);
+    // What the field keeps of a typed text, in Ergebnis: type 3 only the
+    // digits, type 4 digits, "." and "," read as a number and written back
+    // in the locale's form; both keep a leading minus. Other types keep the
+    // text as it is. False when a type 4 text reads as no number (an empty
+    // one is 0); Ergebnis is then unchanged.
+    static bool TypFilter(const QString &Text, int FeldTyp, QString &Ergebnis);
     // A number in the default locale's form, well-formed grouping accepted
     // ("5.678,30" under German rules). False for anything else.
     static bool ZahlLesen(const QString &Text, double &Wert);
@@ -38,4 +46,7 @@ public:
 
 public slots:
     void Edit_WertValidate();
+
+private:
+    void HinweisZeigen(bool Zeigen);
 };

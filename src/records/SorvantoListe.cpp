@@ -23,6 +23,7 @@ TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
     setObjectName(QStringLiteral("SorvantoListe"));
     BaueUi();
     FContainerWache = ContainerLayout;
+    AktionsBlaetterBauen();
 
     bListenAnsicht = false;
     ZusaetzlicherSQLFilter.clear();

@@ -43,6 +43,7 @@ class QTimer;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QModelIndex;
 class QProgressBar;
 class QScrollArea;
@@ -320,6 +321,21 @@ public:
     void KarteOeffnen(const QString &Wert);
     void EmailOeffnen(const QString &Wert);
     void WebseiteOeffnen(const QString &Wert);
+    // The map of a device's own map application: a "geo:" URL with the
+    // cleaned text as its query, nothing else.
+    void KarteGeoOeffnen(const QString &Wert);
+
+    // Four action sheets, each a menu of its first action and "Abbrechen",
+    // whose title is the value the action uses. Nothing shows them yet; a
+    // caller sets the title and pops one up.
+    QMenu *fgActionSheet_TelWaehlen = nullptr;
+    QMenu *fgActionSheet_EmailSenden = nullptr;
+    QMenu *fgActionSheet_MapsOeffnen = nullptr;
+    QMenu *fgActionSheet_WebOeffnen = nullptr;
+    void fgActionSheet_TelWaehlenActions0Click();
+    void fgActionSheet_EmailSendenActions0Click();
+    void fgActionSheet_MapsOeffnenActions0Click();
+    void fgActionSheet_WebOeffnenActions0Click();
 
     // The functions drawer: filled when it opens, emptied when it closes.
     void Button_FunktionenClick();
@@ -348,6 +364,7 @@ public:
     void PRBarCodeScanner2ScanCanceled(QObject *Sender);
 
 private:
+    void AktionsBlaetterBauen();
     void AdresseOeffnen(const QUrl &Url, int Art);
     void VerbindeFunktionenUndScanner();
     TListenModell *FModellFunktionen = nullptr;
@@ -463,6 +480,16 @@ private:
     void UnterschriftAbschnitt(TFill &f);
     void DokumenteAbschnitt(TFill &f);
     void FillEnde(TFill &f);
+    // The buttons of the acts that the level's edit flags govern.
+    void EditKnoepfeSetzen(const TFill &f);
+    void LeisteUntenAnzeigen();
+    // Asked again when an act's button is pressed: the act is allowed by the
+    // list, the rights and the flags of the level shown. When not, the user
+    // is told and the screen redrawn.
+    bool AktErlaubt(bool bListeErlaubt, const QString &Meldung);
+    // What the list definition and the rights allowed when the buttons were
+    // last decided (asked again at a press without touching the file).
+    bool FAktNeu = false, FAktAendern = false, FAktLoeschen = false, FAktSignieren = false;
     QString TitelErmitteln(int PLD);
     void AktionsbuttonAnzeigen(bool bAusblenden);
     bool ListeErlaubt(int PLD);

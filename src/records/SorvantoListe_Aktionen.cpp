@@ -9,6 +9,10 @@
 #include "platform/ui/Dialogs.h"
 #include "records/uOpenViewUrl.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
 const QString TSorvantoListe::MeldungTelefon = QStringLiteral("Auf diesem Gerät kann nicht telefoniert werden.");
 const QString TSorvantoListe::MeldungAdresseNichtGeoeffnet =
     QStringLiteral("Diese Adresse kann nicht geöffnet werden.");
@@ -81,6 +85,61 @@ void TSorvantoListe::WebseiteOeffnen(const QString &Wert)
         return;
     IgnoreAppEventSetzen();
     AdresseOeffnen(FeldAktionUrl::Webseite(w), 10);
+}
+
+void TSorvantoListe::KarteGeoOeffnen(const QString &Wert)
+{
+    if (Wert.trimmed().isEmpty())
+        return;
+    IgnoreAppEventSetzen();
+    AdresseOeffnen(FeldAktionUrl::KarteGeo(TextFuerUrlBereinigen(Wert)), 7);
+}
+
+// action sheets
+
+void TSorvantoListe::AktionsBlaetterBauen()
+{
+    // Children of the root widget: they go with the form.
+    const auto blatt = [this](const char *name, const QString &aktion, void (TSorvantoListe::*klick)()) {
+        auto *menu = new QMenu(ContainerLayout);
+        menu->setObjectName(QLatin1String(name));
+        QAction *erste = menu->addAction(aktion);
+        erste->setObjectName(QLatin1String(name) + QStringLiteral("Actions0"));
+        connect(erste, &QAction::triggered, this, klick);
+        QAction *abbrechen = menu->addAction(QStringLiteral("Abbrechen"));
+        abbrechen->setObjectName(QLatin1String(name) + QStringLiteral("Actions1"));
+        return menu;
+    };
+    fgActionSheet_TelWaehlen =
+        blatt("fgActionSheet_TelWaehlen", QStringLiteral("Wählen"), &TSorvantoListe::fgActionSheet_TelWaehlenActions0Click);
+    fgActionSheet_EmailSenden = blatt("fgActionSheet_EmailSenden", QStringLiteral("Email senden"),
+                                      &TSorvantoListe::fgActionSheet_EmailSendenActions0Click);
+    fgActionSheet_MapsOeffnen = blatt("fgActionSheet_MapsOeffnen", QStringLiteral("Karte anzeigen"),
+                                      &TSorvantoListe::fgActionSheet_MapsOeffnenActions0Click);
+    fgActionSheet_WebOeffnen = blatt("fgActionSheet_WebOeffnen", QStringLiteral("Webseite anzeigen"),
+                                     &TSorvantoListe::fgActionSheet_WebOeffnenActions0Click);
+}
+
+// The first action of each sheet takes the sheet's title as its value.
+
+void TSorvantoListe::fgActionSheet_TelWaehlenActions0Click()
+{
+    TelefonMeldung();
+}
+
+void TSorvantoListe::fgActionSheet_EmailSendenActions0Click()
+{
+    EmailOeffnen(fgActionSheet_EmailSenden->title());
+}
+
+void TSorvantoListe::fgActionSheet_MapsOeffnenActions0Click()
+{
+    KarteGeoOeffnen(fgActionSheet_MapsOeffnen->title());
+}
+
+void TSorvantoListe::fgActionSheet_WebOeffnenActions0Click()
+{
+    WebseiteOeffnen(fgActionSheet_WebOeffnen->title());
 }
 
 void TSorvantoListe::AdresseOeffnen(const QUrl &Url, int Art)

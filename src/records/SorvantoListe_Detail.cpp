@@ -116,26 +116,55 @@ bool TSorvantoListe::FunktionenVorhanden(int PLD)
     }
 }
 
-void TSorvantoListe::DetailFuellen(TFill &f)
+void TSorvantoListe::LeisteUntenAnzeigen()
 {
-    const bool darf = FLPC.LetzteStufeEditierenErlaubt();
-    Button_Edit->setVisible(UpdateErlaubt(f.PLD) && darf);
-    Button_Delete->setVisible(DeleteErlaubt(f.PLD) && darf);
-    Button_NEU->hide();
-    bool dokumente = false;
-    const bool unterschrift = UnterschriftUndDokumente(f.PLD, dokumente);
-    Layout_FotoBtn->setVisible(dokumente && !DokNurAnzeige(f.PLD));
-    ImageButtonUnterschrift->setVisible(unterschrift && bBerechtigtEdit && darf);
-    Button_Funktionen->setVisible(FunktionenVorhanden(f.PLD));
-    const auto untenAnzeigen = [this] {
-        // An open signature pad keeps the bar hidden through redraws.
-        const bool padOffen = FUnterschriftLayout && !FUnterschriftLayout->isHidden();
-        ToolBar_Unten->setVisible(!padOffen
-                                  && (!Button_Edit->isHidden() || !Button_Delete->isHidden()
+    // An open signature pad keeps the bar hidden through redraws.
+    const bool padOffen = FUnterschriftLayout && !FUnterschriftLayout->isHidden();
+    ToolBar_Unten->setVisible(!padOffen
+                              && (!Button_Edit->isHidden() || !Button_Delete->isHidden()
                                   || !ImageButtonUnterschrift->isHidden() || !Layout_FotoBtn->isHidden()
                                   || !Button_Funktionen->isHidden()));
-    };
-    untenAnzeigen();
+}
+
+void TSorvantoListe::EditKnoepfeSetzen(const TFill &f)
+{
+    if (!f.EditKnoepfe)
+        return;
+    // The flags of the level shown. At the start of a fill they may still be
+    // those of an earlier look at it (or of a level just pushed); at its end
+    // this fill has set them, and a record signed here forbids what its list
+    // forbids after a signature. Both times the buttons follow them.
+    const bool darf = FLPC.LetzteStufeEditierenErlaubt();
+    if (f.bLA) {
+        FAktNeu = f.DarfNeu;
+        const bool neu = f.DarfNeu && darf;
+        Button_NEU->setVisible(neu);
+        ToolBar_Unten->setVisible(neu);
+        return;
+    }
+    FAktAendern = f.DarfAendern;
+    FAktLoeschen = f.DarfLoeschen;
+    FAktSignieren = f.DarfSignieren && !f.UnterschriftGezeigt;
+    Button_Edit->setVisible(f.DarfAendern && darf);
+    Button_Delete->setVisible(f.DarfLoeschen && darf);
+    // A record is signed once.
+    ImageButtonUnterschrift->setVisible(f.DarfSignieren && bBerechtigtEdit && darf && !f.UnterschriftGezeigt);
+    LeisteUntenAnzeigen();
+}
+
+void TSorvantoListe::DetailFuellen(TFill &f)
+{
+    f.EditKnoepfe = true;
+    f.DarfAendern = UpdateErlaubt(f.PLD);
+    f.DarfLoeschen = DeleteErlaubt(f.PLD);
+    Button_NEU->hide();
+    bool dokumente = false;
+    f.DarfSignieren = UnterschriftUndDokumente(f.PLD, dokumente);
+    const bool unterschrift = f.DarfSignieren;
+    Layout_FotoBtn->setVisible(dokumente && !DokNurAnzeige(f.PLD));
+    Button_Funktionen->setVisible(FunktionenVorhanden(f.PLD));
+    // Decided again at the end of the fill, from the flags it sets.
+    EditKnoepfeSetzen(f);
     Button_sortierung->hide();
     if (QXUiAmPhone) {
         SucheAnzeigen(false);
@@ -216,7 +245,7 @@ void TSorvantoListe::DetailFuellen(TFill &f)
         if (dokumente)
             DokumenteAbschnitt(f);
     }
-    untenAnzeigen();
+    LeisteUntenAnzeigen();
 }
 
 // child lists

@@ -38,13 +38,30 @@ QString zahl(int i)
 
 // the buttons
 
+bool TSorvantoListe::AktErlaubt(bool bListeErlaubt, const QString &Meldung)
+{
+    if (bListeErlaubt && FLPC.LetzteStufeEditierenErlaubt())
+        return true;
+    // A button left over from an earlier screen: the act is not started.
+    qCWarning(lcRecords) << "act refused on list" << ListenID << ": not allowed at this level";
+    platform::ui::dialogs().showMessage(ContainerLayout, Meldung);
+    StarteDatenanzeige(-1, false);
+    return false;
+}
+
 void TSorvantoListe::Button_EditClick()
 {
+    if (!VSB && !AktErlaubt(!bListenAnsicht && FAktAendern,
+                            QStringLiteral("Dieser Datensatz darf nicht bearbeitet werden.")))
+        return;
     EditStarten(false);
 }
 
 void TSorvantoListe::Button_NEUClick()
 {
+    if (!VSB && !AktErlaubt(bListenAnsicht && FAktNeu,
+                            QStringLiteral("In dieser Liste dürfen keine Datensätze angelegt werden.")))
+        return;
     EditStarten(true);
 }
 
@@ -316,6 +333,9 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
 
 void TSorvantoListe::Button_DeleteClick()
 {
+    if (!AktErlaubt(!bListenAnsicht && FAktLoeschen,
+                    QStringLiteral("Dieser Datensatz darf nicht gelöscht werden.")))
+        return;
     IgnoreAppEventSetzen();
     QPointer<TSorvantoListe> selbst(this);
     platform::ui::dialogs().askYesNo(ContainerLayout, QStringLiteral("Soll dieser Datensatz gelöscht werden?"),

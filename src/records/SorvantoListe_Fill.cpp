@@ -213,6 +213,7 @@ void TSorvantoListe::FillEnde(TFill &f)
         }
         MultiView_Funktionen->setEnabled(!Button_Funktionen->isHidden());
     }
+    EditKnoepfeSetzen(f);
     if (!QXUiAmPhone && f.bLA && FBinBeimSearchen)
         FBinBeimSearchen = false;
 }
@@ -450,9 +451,10 @@ QString TSorvantoListe::SortierRichtungSQL() const
 void TSorvantoListe::DatensaetzeFuellen(TFill &f)
 {
     UnterschriftLayoutFreigeben(false);
-    const bool neu = InsertErlaubt(f.PLD) && FLPC.LetzteStufeEditierenErlaubt();
-    ToolBar_Unten->setVisible(neu);
-    Button_NEU->setVisible(neu);
+    // Decided again at the end of the fill, from the flags it sets.
+    f.EditKnoepfe = true;
+    f.DarfNeu = InsertErlaubt(f.PLD);
+    EditKnoepfeSetzen(f);
     for (QWidget *w : {static_cast<QWidget *>(Button_Edit), static_cast<QWidget *>(Button_Delete), Layout_FotoBtn,
                        static_cast<QWidget *>(ImageButtonUnterschrift), static_cast<QWidget *>(Button_Funktionen)})
         w->hide();

@@ -18,6 +18,11 @@ struct TSorvantoListe::TFill {
     bool bIstParentDefEintrag = false;
     bool UnterschriftGezeigt = false;
     int LinksAuswahl = -1; // entry of the left list to select once the fill is done
+    // What the list definition and the rights allow on this screen; the edit
+    // buttons follow from them and the flags of the level shown, which are
+    // known only at the end of the fill.
+    bool EditKnoepfe = false;
+    bool DarfNeu = false, DarfAendern = false, DarfLoeschen = false, DarfSignieren = false;
     int w = 0;
 
     // Shared preparation of the records and detail screens.

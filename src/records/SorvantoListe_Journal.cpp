@@ -231,7 +231,9 @@ bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldN
         // An empty or unreadable number is stored as 0.
         const QString t = getrimmt(Wert.toString());
         double d = 0;
-        if (!TFrameEdit::ZahlLesen(t, d) && !TFrameEdit::ZahlLesen(TFrameEdit::TypFilter(t, 4), d))
+        QString gefiltert;
+        if (!TFrameEdit::ZahlLesen(t, d)
+            && !(TFrameEdit::TypFilter(t, 4, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d)))
             d = 0;
         wert = d;
         break;

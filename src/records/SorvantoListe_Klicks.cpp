@@ -336,7 +336,8 @@ void TSorvantoListe::ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint
         return;
     const TListenEintrag &item = FModellRechts->Eintrag(idx.row());
     const QString titel = item.IstHeader ? QStringLiteral("Textanzeige") : item.Bezeichnung;
-    const QString text = item.IstHeader ? item.HeaderText : item.Text1;
+    // A header carries no value of its own: its window is empty.
+    const QString text = item.IstHeader ? QString() : item.Text1;
     try {
         if (!FTextanzeige) {
             // A child of the form's root widget: it goes with the form.

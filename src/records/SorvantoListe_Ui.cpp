@@ -542,16 +542,17 @@ void TSorvantoListe::FarbenAnwenden()
                        static_cast<QWidget *>(ColorBox_Search), static_cast<QWidget *>(ColorBox_AuswahlSuche),
                        static_cast<QWidget *>(ColorBox_AuswahlOben), static_cast<QWidget *>(ColorBox_LEER)})
         setzeHintergrund(w, FColorHintergrund ? FColorHintergrund : 0xFF3C4A5A);
-    // The lists stay light whatever the theme: entries are drawn on white.
-    setzeHintergrund(ColorBox_qxu, 0xFFF5F5F5);
-    setzeHintergrund(ColorBox_Auswahl, 0xFFEAEAD1);
+    // The list and selection screens take the host's background too; until
+    // a host sets one they keep their own light colours.
+    setzeHintergrund(ColorBox_qxu, FColorHintergrund ? FColorHintergrund : 0xFFF5F5F5);
+    setzeHintergrund(ColorBox_Auswahl, FColorHintergrund ? FColorHintergrund : 0xFFEAEAD1);
     const QRgb top = FColorSchriftTop ? FColorSchriftTop : 0xFFFFFFFF;
     setzeSchrift(Label_Top, top);
     setzeSchrift(Label_TopEdit, top);
     const QRgb besch = FColorBeschriftung ? FColorBeschriftung : 0xFFFFFFFF;
     setzeSchrift(Label_Suche, besch);
     setzeSchrift(Label_AuswahlSuche, besch);
-    setzeSchrift(Label_AuswahlOben, top);
+    setzeSchrift(Label_AuswahlOben, besch);
     const QRgb knopf = FColorButtonText ? FColorButtonText : 0xFFFFFFFF;
     // Every picture button of a bar of the background colour, the selection
     // page's too (the search bars draw theirs in fixed greys).

@@ -44,6 +44,9 @@ QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime
 
 void TSorvantoListe::ImageButtonUnterschriftClick()
 {
+    if (!AktErlaubt(!bListenAnsicht && FAktSignieren && bBerechtigtEdit,
+                    QStringLiteral("Dieser Datensatz darf nicht unterschrieben werden.")))
+        return;
     UnterschriftStarten();
 }
 

@@ -42,14 +42,35 @@ bool OpenURL(const QString &A, const QString &B)
 
 namespace FeldAktionUrl {
 
-QUrl Karte(const QString &BereinigterText)
+namespace {
+// Every character outside the unreserved set is escaped, so "&", "#" or "="
+// of an address stay part of the query text; spaces become "+".
+QByteArray suchText(const QString &BereinigterText)
 {
-    // Every character outside the unreserved set is escaped, so "&", "#"
-    // or "=" of an address stay part of the query text.
     QByteArray q = QUrl::toPercentEncoding(BereinigterText, QByteArray(" "));
     q.replace(' ', '+');
-    const QUrl url = QUrl::fromEncoded("https://" + kKartenHost.toUtf8() + "?q=" + q, QUrl::StrictMode);
+    return q;
+}
+} // namespace
+
+QUrl Karte(const QString &BereinigterText)
+{
+    const QUrl url =
+        QUrl::fromEncoded("https://" + kKartenHost.toUtf8() + "?q=" + suchText(BereinigterText), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https"))
+        return {};
+    return url;
+}
+
+QUrl KarteGeo(const QString &BereinigterText)
+{
+    const QByteArray q = suchText(BereinigterText);
+    // The geo scheme's own form: the position as the path ("0,0": none),
+    // the search as the query. With "//" the position would be a host name,
+    // which cannot hold a comma.
+    const QUrl url = QUrl::fromEncoded("geo:0,0?q=" + q, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("geo") || url.path() != QLatin1String("0,0")
+        || !url.host().isEmpty() || url.hasFragment() || url.query(QUrl::FullyEncoded) != QLatin1String("q=" + q))
         return {};
     return url;
 }

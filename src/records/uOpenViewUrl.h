@@ -21,6 +21,9 @@ namespace FeldAktionUrl {
 // The map search: https, the map host, "?q=" and the cleaned text,
 // percent-encoded with spaces as "+".
 QUrl Karte(const QString &BereinigterText);
+// The same search for the device's map application: "geo:0,0?q=" and the
+// text, encoded the same way; only a geo URL with that query comes back.
+QUrl KarteGeo(const QString &BereinigterText);
 // "mailto:" and the address, unless the value already begins with "mailto:"
 // (case-sensitive); only a mailto URL comes back.
 QUrl Email(const QString &Wert);

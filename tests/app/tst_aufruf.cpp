@@ -246,6 +246,44 @@ private slots:
         QVERIFY(fx.dialogs().meldungen.isEmpty());
     }
 
+    // KELD opens a record only for a user who is logged in, and a parameter
+    // beyond the length limit is not read at all, even a well-formed one.
+    void keldNurAngemeldetUndNichtZuLang_data()
+    {
+        QTest::addColumn<bool>("immerKennwort"); // the group asks for the password at every start
+        QTest::addColumn<int>("fuellung");       // characters appended to the plain text
+        QTest::addColumn<bool>("geoeffnet");
+
+        QTest::newRow("angemeldet") << false << 0 << true;
+        QTest::newRow("angemeldet, lang unter der grenze") << false << 1900 << true;
+        QTest::newRow("kennwort bei jedem start verlangt") << true << 0 << false;
+        QTest::newRow("ueber der laengengrenze") << false << 2100 << false;
+    }
+
+    void keldNurAngemeldetUndNichtZuLang()
+    {
+        QFETCH(bool, immerKennwort);
+        QFETCH(int, fuellung);
+        QFETCH(bool, geoeffnet);
+
+        MainFormFixture fx;
+        fx.speichereLogin(4772, QStringLiteral("palk"), QStringLiteral("Palk"), QStringLiteral("palk"),
+                          QStringLiteral("Palk Haustechnik GmbH"), QStringLiteral("Peter Palk"), M);
+        fx.spiegeleUser(M, QStringLiteral("Palk"), QStringLiteral("palk"), 1, immerKennwort);
+        fx.merkeLetztenLogin(M, QStringLiteral("Palk"));
+        fx.store().exec(QStringLiteral("insert into QXU_ListenDef (MandantID, PLD_ID, PLD_Bezeichnung, "
+                                       "PLD_KeldObjektTyp, PLD_KeldIDSpalte) values (1, 3, 'Geräte', 3, 'Text2')"));
+        lokalerDatensatz(fx, 3, 9, 4, QStringLiteral("Tauchpumpe"), QStringLiteral("815"));
+
+        // Parts without a key character of their own change nothing.
+        const QString argument = parameter(QStringLiteral("KELD|13|2815|") + QString(fuellung, QLatin1Char('x')));
+        QCOMPARE(argument.size() > TMainForm::AufrufParameterMaxLaenge, fuellung > 2000);
+        TMainForm *f = fx.zeige(argument);
+        QCOMPARE(zeigtDatensatz(f, 3, 9), geoeffnet);
+        QCOMPARE(LoginIstAngemeldet, !immerKennwort);
+        QVERIFY(fx.dialogs().meldungen.isEmpty());
+    }
+
     void kaputteParameter_data()
     {
         QTest::addColumn<QString>("argument");

@@ -6,6 +6,7 @@
 
 #include "app/MainForm1.h"
 #include "app/TabControl.h"
+#include "records/SorvantoListe.h"
 #include "store/DM_Sqlite1.h"
 #include "support/CloudFixture.h"
 #include "support/DemoAnmeldung.h"
@@ -215,6 +216,41 @@ private slots:
                 && (l.type == QtWarningMsg || l.type == QtCriticalMsg))
                 warnungen << l.text;
         QVERIFY2(warnungen.isEmpty(), qPrintable(warnungen.join(QStringLiteral(" | "))));
+    }
+
+    // What the list form reports at the end of an edit, with no run
+    // registered: a save starts a silent run and opens the edit window; a
+    // cancel starts the run too, but leaves the edit window closed.
+    void editEndeOhneLauf_data()
+    {
+        QTest::addColumn<bool>("speichern");
+        QTest::newRow("abbrechen") << false;
+        QTest::newRow("speichern") << true;
+    }
+
+    void editEndeOhneLauf()
+    {
+        QFETCH(bool, speichern);
+        aufbauen();
+        m_f->QXUstarteAnsicht(0, 0, 0, true);
+        TSorvantoListe *liste = m_f->Listenform();
+        QVERIFY(liste);
+        QVERIFY(!dm->FThreadDatenAusCloud);
+        const QDateTime vorher = QDateTime::currentDateTime().addSecs(-1);
+        dm->FTimeStampEditAbholen = vorher;
+
+        liste->QXUReagiereAufEditStart();
+        QVERIFY(!dm->FThreadDatenAusCloud);
+        if (speichern)
+            liste->QXUReagiereAufEditSpeichern(liste);
+        else
+            liste->QXUReagiereAufEditCancel();
+
+        QVERIFY(lauf());
+        QVERIFY(lauf()->bAniIndikatorAusblenden());
+        QCOMPARE(dm->FTimeStampEditAbholen > QDateTime::currentDateTime(), speichern);
+        if (!speichern)
+            QCOMPARE(dm->FTimeStampEditAbholen, vorher);
     }
 
     // A restart report replaces the run by one that resumes with the

@@ -361,9 +361,42 @@ private slots:
         QVERIFY(klicke(f, QStringLiteral("Adler KG")));
         QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::RightButton, {}, QPoint(10, f->ListView_Rechts->viewport()->height() - 2));
         QCOMPARE(fenster->TextTitel(), QStringLiteral("Telefon"));
+        // A header has no value of its own: an empty text under the default title.
+        QTest::mouseClick(f->Button_Retour, Qt::LeftButton);
+        QVERIFY(klicke(f, QStringLiteral("Müller GmbH")));
+        const TListenModell *m = f->ModellRechts();
+        int kopf = -1;
+        for (int i = 0; i < m->Count() && kopf < 0; ++i)
+            if (m->Eintrag(i).IstHeader && m->Eintrag(i).HeaderText == QLatin1String("Stammkunde"))
+                kopf = i;
+        QVERIFY(kopf >= 0);
+        QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::RightButton, {},
+                          f->ListView_Rechts->visualRect(m->index(kopf)).center());
+        QCOMPARE(fenster->TextTitel(), QStringLiteral("Textanzeige"));
+        QCOMPARE(fenster->MemoFeld->toPlainText(), QString());
         // The window goes with the form.
         fx.listeFreigeben();
         QVERIFY(!fenster);
+    }
+
+    // The host's colours reach the list and selection screens: backgrounds
+    // follow the background colour, the selection title the caption colour.
+    void farbenDerFlaechen()
+    {
+        RecordsFixture fx;
+        TSorvantoListe *f = fx.neueListe();
+        const auto hintergrund = [](QWidget *w) { return w->palette().color(QPalette::Window).rgba(); };
+        const auto schrift = [](QWidget *w) { return w->palette().color(QPalette::WindowText).rgba(); };
+        f->Setqxu_ColorHintergrund(0xFF123456);
+        f->Setqxu_ColorBeschriftung(0xFF654321);
+        f->Setqxu_ColorSchriftTop(0xFFABCDEF);
+        for (QWidget *w : {static_cast<QWidget *>(f->ColorBox_qxu), static_cast<QWidget *>(f->ColorBox_Auswahl),
+                           static_cast<QWidget *>(f->ColorBox_AuswahlOben), static_cast<QWidget *>(f->ColorBox_Search)})
+            QCOMPARE(hintergrund(w), QRgb(0xFF123456));
+        for (QWidget *w : {static_cast<QWidget *>(f->Label_AuswahlOben), static_cast<QWidget *>(f->Label_AuswahlSuche),
+                           static_cast<QWidget *>(f->Label_Suche)})
+            QCOMPARE(schrift(w), QRgb(0xFF654321));
+        QCOMPARE(schrift(f->Label_Top), QRgb(0xFFABCDEF));
     }
 };
 

@@ -9,7 +9,9 @@
 #include "support/TestDialogs.h"
 #include "support/UrlRecorder.h"
 
+#include <QAction>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
 
 #include <memory>
@@ -100,6 +102,10 @@ private slots:
         // An http URL whose host is called "file": never a local path.
         QTest::newRow("web file") << 10 << "file:///etc/passwd" << "FILE" << "" << 2;
         QTest::newRow("web http ohne doppelpunkt") << 10 << "httpx.example" << "" << refused << 2;
+        // Begins with "http" but is another scheme, or http without a host.
+        QTest::newRow("web httpx schema") << 10 << "httpx://x.example/a" << "" << refused << 2;
+        QTest::newRow("web http ohne host") << 10 << "http:/etc/passwd" << "" << refused << 2;
+        QTest::newRow("web https ohne host") << 10 << "https:///etc/passwd" << "" << refused << 2;
 
         // Other types: nothing but the first callback; above 11 not even that.
         QTest::newRow("text") << 1 << "https://x.example" << "" << "" << 1;
@@ -161,6 +167,64 @@ private slots:
                                               kKarte + "Hauptstra%C3%9Fe+1%2C+12345+Musterstadt"}));
         QCOMPARE(dialoge.meldungen, QStringList{TSorvantoListe::MeldungTelefon});
         QVERIFY(!f->bListenAnsicht); // still the detail
+    }
+
+    // The four action sheets: a menu of the first action and "Abbrechen";
+    // the first action takes the sheet's title as its value, with the
+    // checks of the field actions, and the map opens only a geo URL.
+    void aktionsBlaetter_data()
+    {
+        QTest::addColumn<QString>("blatt");
+        QTest::addColumn<QString>("aktion");
+        QTest::addColumn<QString>("titel");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("meldung");
+
+        const QString refused = TSorvantoListe::MeldungAdresseNichtGeoeffnet;
+        QTest::newRow("telefon") << "fgActionSheet_TelWaehlen" << "Wählen" << "+49 30 1" << "" << TSorvantoListe::MeldungTelefon;
+        QTest::newRow("mail") << "fgActionSheet_EmailSenden" << "Email senden" << "info@x.example"
+                              << "mailto:info@x.example" << "";
+        QTest::newRow("mail kopfzeilen") << "fgActionSheet_EmailSenden" << "Email senden" << "a@x.example?cc=b@y.example"
+                                         << "mailto:a@x.example%3Fcc=b@y.example" << "";
+        QTest::newRow("karte") << "fgActionSheet_MapsOeffnen" << "Karte anzeigen" << "Weg 2\r\n12345 Ort & Co#1"
+                               << "geo:0,0?q=Weg+2+12345+Ort+%26+Co%231" << "";
+        QTest::newRow("karte leer") << "fgActionSheet_MapsOeffnen" << "Karte anzeigen" << "  " << "" << "";
+        QTest::newRow("web") << "fgActionSheet_WebOeffnen" << "Webseite anzeigen" << "x.example/a"
+                             << "http://x.example/a" << "";
+        QTest::newRow("web javascript") << "fgActionSheet_WebOeffnen" << "Webseite anzeigen" << "javascript:alert(1)"
+                                        << "" << refused;
+        QTest::newRow("web ohne host") << "fgActionSheet_WebOeffnen" << "Webseite anzeigen" << "http:/etc/passwd" << ""
+                                       << refused;
+    }
+
+    void aktionsBlaetter()
+    {
+        QFETCH(QString, blatt);
+        QFETCH(QString, aktion);
+        QFETCH(QString, titel);
+        QFETCH(QString, url);
+        QFETCH(QString, meldung);
+
+        TestDialogs dialoge;
+        UrlRecorder opener;
+        TSorvantoListe *f = m_fx->neueListe();
+        auto *menu = f->ContainerLayout->findChild<QMenu *>(blatt);
+        QVERIFY(menu);
+        QVERIFY(!menu->isVisible()); // nothing shows them
+        const QList<QAction *> aktionen = menu->actions();
+        QCOMPARE(aktionen.size(), 2);
+        QCOMPARE(aktionen[0]->text(), aktion);
+        QCOMPARE(aktionen[1]->text(), QStringLiteral("Abbrechen"));
+
+        menu->setTitle(titel);
+        aktionen[1]->trigger(); // cancel does nothing
+        QVERIFY(opener.urls.isEmpty());
+        QVERIFY(dialoge.meldungen.isEmpty());
+        aktionen[0]->trigger();
+        QCOMPARE(opener.texte(), url.isEmpty() ? QStringList() : QStringList{url});
+        QCOMPARE(dialoge.meldungen, meldung.isEmpty() ? QStringList() : QStringList{meldung});
+        if (!url.isEmpty())
+            QCOMPARE(opener.urls[0].scheme(), QUrl(url).scheme());
     }
 
     void urlAlsText()

@@ -85,6 +85,14 @@ struct Fenster {
     void verlassen() { anderes->setFocus(Qt::TabFocusReason); }
 };
 
+// A picture of the widget for a person to look at, only when asked for.
+void bild(QWidget *w, const QString &name)
+{
+    const QString ordner = qEnvironmentVariable("SORVANTO_SCREENSHOTS");
+    if (!ordner.isEmpty())
+        w->grab().save(ordner + QLatin1Char('/') + name);
+}
+
 void neuerText(QWidget *edit, const QString &text)
 {
     edit->setFocus(Qt::TabFocusReason);
@@ -119,19 +127,29 @@ private slots:
         QTest::addColumn<QString>("sprache");
         QTest::addColumn<int>("typ");
         QTest::addColumn<QString>("eingabe");
-        QTest::addColumn<QString>("ergebnis");
+        QTest::addColumn<QString>("ergebnis"); // "ABGELEHNT": the text is refused
 
         QTest::newRow("ganzzahl nur ziffern") << "de" << 3 << "12a3" << "123";
         QTest::newRow("ganzzahl leer bleibt leer") << "de" << 3 << "" << "";
-        QTest::newRow("ganzzahl minus faellt weg") << "de" << 3 << "-5" << "5";
+        QTest::newRow("ganzzahl minus bleibt") << "de" << 3 << "-5" << "-5";
+        QTest::newRow("ganzzahl minus nach blanks") << "de" << 3 << "  -1a2" << "-12";
+        QTest::newRow("ganzzahl minus allein") << "de" << 3 << "-" << "";
+        QTest::newRow("ganzzahl minus in der mitte") << "de" << 3 << "5-3" << "53";
         QTest::newRow("ganzzahl trenner fallen weg") << "de" << 3 << "1.234,5" << "12345";
         QTest::newRow("dezimal leer ist 0") << "de" << 4 << "" << "0";
+        QTest::newRow("dezimal blanks sind 0") << "de" << 4 << "   " << "0";
         QTest::newRow("dezimal fuehrende nullen") << "de" << 4 << "007,50" << "7,5";
         QTest::newRow("dezimal punkt als komma") << "de" << 4 << "1.5" << "1,5";
         QTest::newRow("dezimal gruppiert") << "de" << 4 << "5.678,30" << "5678,3";
         QTest::newRow("dezimal gruppe aus tausend") << "de" << 4 << "1.500" << "1500";
-        QTest::newRow("dezimal unlesbar ist 0") << "de" << 4 << "1,2,3" << "0";
-        QTest::newRow("dezimal minus faellt weg") << "de" << 4 << "-2,5" << "2,5";
+        QTest::newRow("dezimal gutschrift") << "de" << 4 << "-250,75" << "-250,75";
+        QTest::newRow("dezimal minus gruppiert") << "de" << 4 << "-1.234,5" << "-1234,5";
+        QTest::newRow("dezimal minuszeichen") << "de" << 4 << "\u22122,5" << "-2,5";
+        QTest::newRow("dezimal minus null") << "de" << 4 << "-0" << "0";
+        QTest::newRow("dezimal unlesbar") << "de" << 4 << "12,50,3" << "ABGELEHNT";
+        QTest::newRow("dezimal unlesbar kurz") << "de" << 4 << "1,2,3" << "ABGELEHNT";
+        QTest::newRow("dezimal nur buchstaben") << "de" << 4 << "abc" << "ABGELEHNT";
+        QTest::newRow("dezimal minus allein") << "de" << 4 << "-" << "ABGELEHNT";
         QTest::newRow("dezimal buchstaben und blanks") << "de" << 4 << "12 345,6 EUR" << "12345,6";
         QTest::newRow("dezimal gross ohne exponent") << "de" << 4 << "100000000000000000000" << "100000000000000000000";
         QTest::newRow("text unveraendert") << "de" << 1 << " a-b,1.2 " << " a-b,1.2 ";
@@ -140,7 +158,8 @@ private slots:
         QTest::newRow("punkt-sprache komma als punkt") << "en" << 4 << "007,50" << "7.5";
         QTest::newRow("punkt-sprache gruppiert") << "en" << 4 << "5,678.30" << "5678.3";
         QTest::newRow("punkt-sprache punkt") << "en" << 4 << "1.25" << "1.25";
-        QTest::newRow("punkt-sprache unlesbar ist 0") << "en" << 4 << "1.2.3" << "0";
+        QTest::newRow("punkt-sprache gutschrift") << "en" << 4 << "-250.75" << "-250.75";
+        QTest::newRow("punkt-sprache unlesbar") << "en" << 4 << "1.2.3" << "ABGELEHNT";
     }
 
     void typFilter()
@@ -150,7 +169,15 @@ private slots:
         QFETCH(QString, eingabe);
         QFETCH(QString, ergebnis);
         QLocale::setDefault(sprache == QLatin1String("en") ? englisch : deutsch);
-        QCOMPARE(TFrameEdit::TypFilter(eingabe, typ), ergebnis);
+        QString raus = QStringLiteral("unberuehrt");
+        const bool gilt = TFrameEdit::TypFilter(eingabe, typ, raus);
+        if (ergebnis == QLatin1String("ABGELEHNT")) {
+            QVERIFY(!gilt);
+            QCOMPARE(raus, QStringLiteral("unberuehrt"));
+        } else {
+            QVERIFY(gilt);
+            QCOMPARE(raus, ergebnis);
+        }
     }
 
     void zahlenImGebietsschema()
@@ -638,6 +665,87 @@ private slots:
         ohne->setFeldName(QStringLiteral("Memo1"));
         ohne->EditMemo->setPlainText(QStringLiteral("x"));
         QVERIFY(ohne->WertUebernehmen());
+    }
+
+    // A decimal text that reads as no number is not taken: the field goes
+    // back to its last value, a hint says why, nothing is reported, and the
+    // commit before a save fails so that the hint is seen.
+    void dezimalUnlesbarWirdAbgelehnt()
+    {
+        Melder m;
+        Fenster fx;
+        auto *f = fx.neu<TFrameEdit>();
+        f->BezeichnungSetzen(QStringLiteral("Betrag"), QColor(0x00, 0x00, 0x8B));
+        f->StartwertSetzen(QStringLiteral("2,5"));
+        f->setFeldName(QStringLiteral("Zahl2"));
+        f->setFeldTyp(4);
+        f->setEditSaveDatenAusFrame(m.callback());
+        QVERIFY(fx.zeigen());
+        const int hoehe = f->height();
+        QVERIFY(f->Label_Hinweis->isHidden());
+
+        // Refused against the start value.
+        neuerText(f->Edit_Wert, QStringLiteral("12,50,3"));
+        fx.verlassen();
+        QVERIFY(m.liste.isEmpty());
+        QCOMPARE(f->Edit_Wert->text(), QStringLiteral("2,5"));
+        QVERIFY(!f->Label_Hinweis->isHidden());
+        QCOMPARE(f->Label_Hinweis->text(), TFrameEdit::HinweisKeineZahl);
+        QVERIFY(f->height() > hoehe); // the hint has room below the field
+        bild(f, QStringLiteral("zahl-abgelehnt.png"));
+
+        // Typing again takes the hint away; a credit is kept with its sign.
+        neuerText(f->Edit_Wert, QStringLiteral("-250,75"));
+        QVERIFY(f->Label_Hinweis->isHidden());
+        fx.verlassen();
+        QCOMPARE(m.texte(), QStringList{"-250,75"});
+        QCOMPARE(f->height(), hoehe);
+
+        // Refused again: back to the value last reported, not the start.
+        neuerText(f->Edit_Wert, QStringLiteral("abc"));
+        QVERIFY(!TFrameEditBasis::FokussiertenWertUebernehmen(&fx.w));
+        QCOMPARE(f->Edit_Wert->text(), QStringLiteral("-250,75"));
+        QVERIFY(!f->Label_Hinweis->isHidden());
+        fx.verlassen();
+        QCOMPARE(m.texte(), QStringList{"-250,75"});
+        // The value shown now commits without a word.
+        f->Edit_Wert->setFocus(Qt::TabFocusReason);
+        QVERIFY(TFrameEditBasis::FokussiertenWertUebernehmen(&fx.w));
+        QCOMPARE(m.liste.size(), 1);
+    }
+
+    // A memo stored with CR LF is compared in the memo's own form: left
+    // untouched it reports nothing; edited it keeps CR LF; changed back it
+    // reports the stored text itself.
+    void memoMitCrLf()
+    {
+        Melder m;
+        Fenster fx;
+        const QString gespeichert = QStringLiteral("Erste\r\nZweite\r\nDritte\u00A0Ende");
+        auto *f = fx.neu<TFrameMemo>();
+        f->StartwertSetzen(gespeichert);
+        f->setFeldName(QStringLiteral("Memo1"));
+        f->setFeldTyp(2);
+        f->setEditSaveDatenAusFrame(m.callback());
+        QVERIFY(fx.zeigen());
+
+        f->EditMemo->setFocus(Qt::TabFocusReason);
+        fx.verlassen();
+        QVERIFY(f->WertUebernehmen());
+        QVERIFY(m.liste.isEmpty());
+
+        f->EditMemo->setFocus(Qt::TabFocusReason);
+        f->EditMemo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f->EditMemo, QStringLiteral("!"));
+        fx.verlassen();
+        QCOMPARE(m.texte(), QStringList{"Erste\r\nZweite\r\nDritte Ende!"});
+
+        f->EditMemo->setFocus(Qt::TabFocusReason);
+        f->EditMemo->moveCursor(QTextCursor::End);
+        QTest::keyClick(f->EditMemo, Qt::Key_Backspace);
+        fx.verlassen();
+        QCOMPARE(m.liste.size(), 2);
+        QCOMPARE(m.liste[1].wert.toString(), gespeichert);
     }
 
     // Closing the editor deletes frames that may hold the focus and typed text.
