@@ -26,6 +26,19 @@ namespace {
 // Progress is shown in units of this many bytes.
 constexpr qint64 FortschrittEinheit = 10240;
 
+// The stored size of a picture that Qt refuses to decode whole (past its
+// allocation limit) in a format that is decoded whole before it is scaled
+// (all but JPEG: PNG, TIFF, ...); else an invalid size.
+QSize zuGrossZumLesen(const QString &Pfad)
+{
+    QImageReader leser(Pfad);
+    const QSize g = leser.size();
+    if (!g.isValid() || leser.format() == "jpeg")
+        return {};
+    const qint64 bytes = qint64(g.width()) * g.height() * 4;
+    return bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024 ? g : QSize();
+}
+
 } // namespace
 
 // helpers
@@ -51,12 +64,24 @@ QImage TSorvantoListe::BildAusDateiLesen(const QString &Pfad, QString &Fehler) c
 {
     QImageReader leser(Pfad);
     leser.setAutoTransform(true); // a camera's orientation tag turns the picture upright
+    const int max = FotoAktionMaxGroesse();
+    // The size as stored, from the header; the orientation tag turns it
+    // only after decoding.
+    const QSize gespeichert = leser.size();
+    if (max > 0 && gespeichert.isValid() && (gespeichert.width() > max || gespeichert.height() > max)) {
+        // Decoded straight at the photo's size (JPEG scales while it
+        // decodes): a phone picture decoded whole would pass Qt's
+        // allocation limit, and cost hundreds of megabytes, only to be
+        // scaled down afterwards.
+        const bool gedreht = leser.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize gezeigt = (gedreht ? gespeichert.transposed() : gespeichert).scaled(max, max, Qt::KeepAspectRatio);
+        leser.setScaledSize(gedreht ? gezeigt.transposed() : gezeigt);
+    }
     QImage bild = leser.read();
     if (bild.isNull()) {
         Fehler = leser.errorString();
         return {};
     }
-    const int max = FotoAktionMaxGroesse();
     if (max > 0 && (bild.width() > max || bild.height() > max))
         bild = bild.scaled(max, max, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return bild;
@@ -155,8 +180,10 @@ void TSorvantoListe::Button_FotoLibraryClick()
 
 void TSorvantoListe::PermissionStarteFoto()
 {
-    // No camera on this platform: the action ends as a cancelled one does.
-    qCInfo(lcRecords) << "no camera available; nothing taken";
+    // No camera on this platform: a picture file stands in for the photo,
+    // chosen as from the picture library.
+    qCDebug(lcRecords) << "no camera available; a picture file is chosen instead";
+    PermissionStarteFotoLibrary();
 }
 
 void TSorvantoListe::PermissionStarteFotoLibrary()
@@ -168,8 +195,11 @@ void TSorvantoListe::PermissionStarteFotoLibrary()
     const QImage bild = BildAusDateiLesen(pfad, fehler);
     if (bild.isNull()) {
         qCWarning(lcRecords) << "cannot read the picture" << pfad << fehler;
-        platform::ui::dialogs().showMessage(ContainerLayout,
-                                            QStringLiteral("Das Bild kann nicht gelesen werden:\n%1").arg(pfad));
+        QString text = QStringLiteral("Das Bild kann nicht gelesen werden:\n%1").arg(pfad);
+        if (const QSize g = zuGrossZumLesen(pfad); g.isValid())
+            text += QStringLiteral("\nEs ist zu groß (%1 × %2 Bildpunkte); als JPEG gespeichert lässt es sich lesen.")
+                        .arg(QString::number(g.width()), QString::number(g.height()));
+        platform::ui::dialogs().showMessage(ContainerLayout, text);
         return;
     }
     TakePhotoFromLibraryAction1DidFinishTaking(bild);

@@ -244,16 +244,16 @@ private slots:
             QVERIFY(zeile(f->ModellRechts(), QStringLiteral("Foto_20240305140709123.jpg")) >= 0);
     }
 
-    // No camera here: the camera button ends as a cancelled choice does, and
-    // a cancelled choice stores nothing.
+    // A cancelled choice stores nothing, from either button ("Foto
+    // aufnehmen" asks for a picture file too: there is no camera here).
     void fotoAbgebrochen()
     {
         zumDetail(QStringLiteral("Müller GmbH"));
-        QTest::mouseClick(f->Button_Foto, Qt::LeftButton);
-        QCOMPARE(dialoge->bildWahlen, 0);
         dialoge->bildDatei.clear();
-        QTest::mouseClick(f->Button_FotoLibrary, Qt::LeftButton);
+        QTest::mouseClick(f->Button_Foto, Qt::LeftButton);
         QCOMPARE(dialoge->bildWahlen, 1);
+        QTest::mouseClick(f->Button_FotoLibrary, Qt::LeftButton);
+        QCOMPARE(dialoge->bildWahlen, 2);
         QVERIFY(dialoge->meldungen.isEmpty());
         QVERIFY(rufe.isEmpty());
         QCOMPARE(zahl("select count(*) from QXU_Dateien"), 0);
