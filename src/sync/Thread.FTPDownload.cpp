@@ -86,6 +86,13 @@ bool TFTPDownload::IstSchlichterDateiname(const QString &Name)
     return true;
 }
 
+QString TFTPDownload::ZwischenDateiname(const QString &ZielFileName)
+{
+    // One call: a name holding "%1" or "%2" is not taken apart by a second.
+    return QStringLiteral(".%1.%2_downtemp")
+        .arg(ZielFileName, QString::number(QRandomGenerator::global()->generate64(), 36));
+}
+
 QThreadPool &TFTPDownload::Pool()
 {
     static QThreadPool pool;
@@ -270,9 +277,7 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
     if (ClientMelden)
         ClientMelden(&FTP);
     const QString ziel = QDir(ZielPfad).filePath(ZielFileName);
-    const QString roh = QDir(ZielPfad).filePath(QStringLiteral(".%1.%2_downtemp")
-                                                     .arg(ZielFileName)
-                                                     .arg(QRandomGenerator::global()->generate64(), 0, 36));
+    const QString roh = QDir(ZielPfad).filePath(ZwischenDateiname(ZielFileName));
     const TErgebnis ergebnis = Uebertragen(FTP, Zugang, NameOnServer, roh, ziel, Abbruch, Groesse, Fortschritt);
 
     if (QFileInfo::exists(roh) && !QFile::remove(roh))

@@ -100,6 +100,10 @@ public:
     // not "." or "..".
     static bool IstSchlichterDateiname(const QString &Name);
 
+    // The name a fetch writes to beside ZielFileName before it is complete:
+    // hidden, the target's name whole, a random suffix.
+    static QString ZwischenDateiname(const QString &ZielFileName);
+
     // Pool of the small fetch tasks (signature pictures); waited for by AlleAbwarten.
     static QThreadPool &Pool();
     // At program exit: cancels every running download and waits for it and
