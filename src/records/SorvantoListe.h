@@ -413,6 +413,7 @@ private:
     // The signing journal row inside the caller's transaction, without a
     // message of its own (the caller shows one for the whole signature).
     bool SignierZeileEintragen();
+    void UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile);
     QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
     bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
     TFTPZugang FTPZugang() const;
