@@ -400,6 +400,9 @@ public:
     void FTPDownloadStoppen();
     void Button_DocViewerCloseClick();
     bool DownloadLaeuft() const;
+    // A short note in the bar's place after a download that failed; hidden
+    // again by the next download or after a few seconds.
+    void DownloadMeldungZeigen(const QString &Text);
 
     // The clock of new file names (a test may fix it).
     std::function<QDateTime()> FUhr;

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
+#include <QBoxLayout>
+#include <QTimer>
 #include <QPainter>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -37,6 +40,27 @@ QSize zuGrossZumLesen(const QString &Pfad)
         return {};
     const qint64 bytes = qint64(g.width()) * g.height() * 4;
     return bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024 ? g : QSize();
+}
+
+// The note after a download that did not bring the document; none after
+// success or a cancel.
+QString DownloadFehlerText(TFTPDownload::TErgebnis Ergebnis, const QString &Anzeigename)
+{
+    const QString name = Anzeigename.trimmed().isEmpty()
+                             ? QStringLiteral("Dokument")
+                             : QStringLiteral("Dokument „%1“").arg(Anzeigename.trimmed());
+    switch (Ergebnis) {
+    case TFTPDownload::TErgebnis::Ok:
+    case TFTPDownload::TErgebnis::Abgebrochen:
+        return {};
+    case TFTPDownload::TErgebnis::KeineVerbindung:
+        return QStringLiteral("%1 nicht geladen: keine Verbindung zum FTP-Server.").arg(name);
+    case TFTPDownload::TErgebnis::NichtGefunden:
+        return QStringLiteral("%1 nicht geladen: auf dem Server nicht vorhanden.").arg(name);
+    case TFTPDownload::TErgebnis::Fehler:
+        break;
+    }
+    return QStringLiteral("%1 nicht geladen: die Übertragung ist fehlgeschlagen.").arg(name);
 }
 
 } // namespace
@@ -277,15 +301,58 @@ void TSorvantoListe::DateienFTPDownloadStart(const QString &Anzeigename, const Q
         qCWarning(lcRecords) << "document name" << CloudName << "is not a plain file name; not fetched";
         return;
     }
+    DownloadMeldungZeigen(QString());
     // Reports and the completion reach this form only while it exists (the
     // guard drops them afterwards), so they may name it.
+    auto ergebnis = std::make_shared<TFTPDownload::TErgebnis>(TFTPDownload::TErgebnis::Fehler);
     TFTPDownload *t = TFTPDownload::CreateFTP(
         CloudName, Ordner, CloudName,
-        [this](int Status, qint64 Counter, const QString &Pfad) { FTPDownloadStatus(Status, Counter, Pfad); },
+        [this, ergebnis, Anzeigename](int Status, qint64 Counter, const QString &Pfad) {
+            FTPDownloadStatus(Status, Counter, Pfad);
+            if (Status == 3)
+                DownloadMeldungZeigen(DownloadFehlerText(*ergebnis, Anzeigename));
+        },
         [this, Ordner, CloudName] { DownloadFertig(Ordner, CloudName); }, Wache());
     t->Zugang = FTPZugang();
+    t->ErgebnisMelden = [ergebnis](TFTPDownload::TErgebnis e) { *ergebnis = e; };
     FThreadDownload = t;
     t->start();
+}
+
+void TSorvantoListe::DownloadMeldungZeigen(const QString &Text)
+{
+    auto *meldung = ContainerLayout->findChild<QLabel *>(QStringLiteral("Label_DownloadMeldung"));
+    if (!meldung && Text.isEmpty())
+        return;
+    if (!meldung) {
+        // In the bar's place, just below it, in the bar's colours.
+        QWidget *eltern = Layout_Progressbar->parentWidget();
+        auto *box = eltern ? qobject_cast<QBoxLayout *>(eltern->layout()) : nullptr;
+        if (!box) {
+            qCWarning(lcRecords) << "no place for the download note:" << Text;
+            return;
+        }
+        meldung = new QLabel(eltern);
+        meldung->setObjectName(QStringLiteral("Label_DownloadMeldung"));
+        meldung->setFixedHeight(Layout_Progressbar->height() > 0 ? Layout_Progressbar->height() : 20);
+        meldung->setContentsMargins(10, 0, 10, 0);
+        meldung->setAutoFillBackground(true);
+        QPalette pal = meldung->palette();
+        pal.setColor(QPalette::Window, QColor(0xEA, 0xEA, 0xD1));
+        pal.setColor(QPalette::WindowText, QColor(0x9B, 0x1C, 0x1C));
+        meldung->setPalette(pal);
+        meldung->setAccessibleName(QStringLiteral("Hinweis zum Dokument"));
+        box->insertWidget(box->indexOf(Layout_Progressbar) + 1, meldung);
+        auto *uhr = new QTimer(meldung);
+        uhr->setObjectName(QStringLiteral("Uhr_DownloadMeldung"));
+        uhr->setSingleShot(true);
+        uhr->setInterval(8000);
+        QObject::connect(uhr, &QTimer::timeout, meldung, &QWidget::hide);
+    }
+    meldung->setText(Text);
+    meldung->setVisible(!Text.isEmpty());
+    if (auto *uhr = meldung->findChild<QTimer *>(QStringLiteral("Uhr_DownloadMeldung")); uhr && !Text.isEmpty())
+        uhr->start();
 }
 
 void TSorvantoListe::FTPDownloadStatus(int Status, qint64 Counter, const QString &sFilenameMitPfad)

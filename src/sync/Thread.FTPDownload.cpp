@@ -175,6 +175,8 @@ void TFTPDownload::run()
         SendSynchronice(4, 0);
     if (e == TErgebnis::Ok)
         StarteACallBack();
+    if (FWache && ErgebnisMelden)
+        FWache->Senden([fn = ErgebnisMelden, e] { fn(e); });
     SendSynchronice(3, 0);
 }
 
@@ -192,7 +194,7 @@ TFTPDownload::TErgebnis TFTPDownload::Uebertragen(platform::ftp::Client &FTP, co
         return TErgebnis::Abgebrochen;
     if (!FTP.connect()) {
         qCWarning(lcFtp) << "download: no connection:" << FTP.errorString();
-        return TErgebnis::Fehler;
+        return abgebrochen() ? TErgebnis::Abgebrochen : TErgebnis::KeineVerbindung;
     }
     if (!Zugang.Konto.Ordner.isEmpty() && !FTP.changeOrCreateDir(Zugang.Konto.Ordner)) {
         qCWarning(lcFtp) << "download: base folder:" << FTP.errorString();

@@ -500,8 +500,9 @@ private slots:
         QCOMPARE(QDir(dokumente()).entryList(QDir::Files | QDir::Hidden), QStringList{"c9.pdf"});
     }
 
-    // A document the server does not have: nothing opens, no message, the
-    // bar is gone and the next click tries again.
+    // A document the server does not have: nothing opens, no message box,
+    // the bar is gone (a note in its place says why) and the next click
+    // tries again.
     void dokumentFehltErstNochmal()
     {
         FtpServer ftp;
@@ -515,6 +516,9 @@ private slots:
         QVERIFY(dialoge->meldungen.isEmpty());
         QVERIFY(f->Layout_Progressbar->isHidden());
         QVERIFY(QDir(dokumente()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        auto *notiz = f->ContainerLayout->findChild<QLabel *>(QStringLiteral("Label_DownloadMeldung"));
+        QVERIFY(notiz && notiz->isVisible());
+        QCOMPARE(notiz->text(), QStringLiteral("Dokument „Bericht.pdf“ nicht geladen: auf dem Server nicht vorhanden."));
 
         QVERIFY(schreiben(aufServer(ftp.rootDir(), "c9.pdf"), "jetzt da"));
         QVERIFY(klicke(f, QStringLiteral("Bericht.pdf")));
