@@ -292,7 +292,13 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
     FTPSendStatus = 3;
     FTPSendCounter = 0;
     DateienFTPSendSynchronice();
-    QThread::msleep(static_cast<unsigned long>(syncPauses().afterFileUploadMs.load()));
+    // The pause after each file; a stopped run skips it, and Terminate()
+    // ends one under way.
+    {
+        std::unique_lock<std::mutex> lock(FWarteMutex);
+        FWarteCond.wait_for(lock, std::chrono::milliseconds(syncPauses().afterFileUploadMs.load()),
+                            [this] { return Terminated(); });
+    }
     return ok;
 }
 
