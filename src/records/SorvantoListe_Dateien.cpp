@@ -334,8 +334,12 @@ void TSorvantoListe::DownloadMeldungZeigen(const QString &Text)
         }
         meldung = new QLabel(eltern);
         meldung->setObjectName(QStringLiteral("Label_DownloadMeldung"));
-        meldung->setFixedHeight(Layout_Progressbar->height() > 0 ? Layout_Progressbar->height() : 20);
-        meldung->setContentsMargins(10, 0, 10, 0);
+        // At least the bar's height; a narrow window wraps the note rather
+        // than growing wider for it.
+        meldung->setMinimumHeight(Layout_Progressbar->height() > 0 ? Layout_Progressbar->height() : 20);
+        meldung->setWordWrap(true);
+        meldung->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+        meldung->setContentsMargins(10, 2, 10, 2);
         meldung->setAutoFillBackground(true);
         QPalette pal = meldung->palette();
         pal.setColor(QPalette::Window, QColor(0xEA, 0xEA, 0xD1));
