@@ -380,6 +380,7 @@ void TstFtp::stopWhileStalled()
         worker->requestInterruption();
     QVERIFY(worker->wait(30000));
     const qint64 ms = uhr.elapsed();
+    qInfo("stopped after %lld ms", ms);
     const double faktor = qMax(1.0, qEnvironmentVariable("SORVANTO_TEST_ZEITFAKTOR").toDouble());
     QVERIFY2(ms < qint64(400 * faktor), qPrintable(QStringLiteral("%1 ms").arg(ms)));
     QVERIFY(!ok);
