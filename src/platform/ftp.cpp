@@ -12,6 +12,9 @@
 #include <curl/curl.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <mutex>
 
@@ -139,6 +142,32 @@ QString randomSuffix()
 }
 
 } // namespace
+
+// libcurl opens and closes the client's sockets through these, so the
+// client knows them (see Client::abort).
+struct SocketHooks {
+    static curl_socket_t open(void *client, curlsocktype, curl_sockaddr *address)
+    {
+        const curl_socket_t s = ::socket(address->family, address->socktype, address->protocol);
+        if (s != CURL_SOCKET_BAD) {
+            auto *c = static_cast<Client *>(client);
+            std::lock_guard lock(c->m_socketMutex);
+            c->m_sockets.push_back(int(s));
+        }
+        return s;
+    }
+    static int close(void *client, curl_socket_t s)
+    {
+        auto *c = static_cast<Client *>(client);
+        {
+            // Forgotten before it is closed: abort() never cuts a number
+            // that has been handed out again.
+            std::lock_guard lock(c->m_socketMutex);
+            c->m_sockets.erase(std::remove(c->m_sockets.begin(), c->m_sockets.end(), int(s)), c->m_sockets.end());
+        }
+        return ::close(s);
+    }
+};
 
 // One curl request: the URL plus what differs between the operations.
 struct Client::Request {
@@ -281,6 +310,10 @@ bool Client::perform(Request &r)
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &SocketHooks::open);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &SocketHooks::close);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, r.errorBuffer);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_account.connectTimeoutMs));
     const long readSecs = std::max(1L, long(m_account.readTimeoutMs / 1000));
@@ -689,6 +722,11 @@ void Client::abort()
 {
     m_abort.store(true);
     wakeUp(); // a request waiting for its sockets sees it now
+    // A request inside libcurl's own wait (the server's reply after a
+    // transfer) sees it only when its connection is cut.
+    std::lock_guard lock(m_socketMutex);
+    for (const int s : m_sockets)
+        ::shutdown(s, SHUT_RDWR);
 }
 
 void Client::clearAbort()

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 typedef void CURL;
 
@@ -132,6 +133,12 @@ private:
 
     void wakeUp();
     void freeHandles();
+    // The sockets libcurl has open for this client, so that abort() can cut
+    // them from another thread: libcurl waits for the server's final reply
+    // after a transfer in one-second steps that nothing else interrupts.
+    friend struct SocketHooks;
+    std::mutex m_socketMutex;
+    std::vector<int> m_sockets;
 
     mutable std::recursive_mutex m_mutex;
     CURL *m_curl = nullptr;

@@ -162,8 +162,9 @@ private slots:
     // A run told to stop skips the pause after a file: stopped while a
     // throttled upload moves data, or while it sits in that pause. The
     // pause is set to a minute here, so a run that sat it out would not end
-    // at all within the test. (While the server holds back, libcurl itself
-    // may wait up to a second for room to send before the stop is seen.)
+    // at all within the test. The stop also reaches a transfer whose data
+    // is out while the server is still reading it (libcurl then waits for
+    // the final reply in one-second steps of its own).
     void keinePauseNachDemStopp_data()
     {
         QTest::addColumn<bool>("imTransfer");
@@ -200,7 +201,7 @@ private slots:
         const qint64 ms = beendeWennBereit(*lauf, [&] { return gemeldet(imTransfer ? 2 : 3); });
         qInfo("the run ended %lld ms after the stop", ms);
         const double faktor = qMax(1.0, qEnvironmentVariable("SORVANTO_TEST_ZEITFAKTOR").toDouble());
-        QVERIFY2(ms >= 0 && ms < qint64(kHoechstensMs * faktor), qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < qint64(500 * faktor), qPrintable(QString::number(ms)));
         QCOMPARE(f.lokalWert(QStringLiteral("select DAT_FTPuploaded from QXU_Dateien")).toInt(), 0);
     }
 
