@@ -12,6 +12,9 @@
 #include <curl/curl.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <algorithm>
 #include <mutex>
@@ -82,8 +85,9 @@ size_t readCb(char *buffer, size_t size, size_t nitems, void *userdata)
     return size_t(n);
 }
 
-// Also runs about once a second while nothing moves (connecting, waiting
-// for a reply), so a stop request ends any stage.
+// Runs while data moves; the request's own loop (Client::perform) looks at
+// the stop conditions between its short waits as well, so a stop request
+// ends any stage.
 int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto *t = static_cast<Transfer *>(clientp);
@@ -111,12 +115,55 @@ int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultot
     return 0;
 }
 
+// How long a request waits for its sockets at most before it looks again
+// whether it should stop.
+constexpr int kStopPruefMs = 50;
+
+// Whether a request should stop now: abort() (unless it is a clean-up after
+// one), a stop of the calling thread or the program ending.
+bool sollStoppen(Transfer &t)
+{
+    if (!t.ignoreAbortFlag && t.abortFlag->load())
+        return true;
+    if (transferSollEnden()) {
+        t.stoppedByCheck = true;
+        return true;
+    }
+    return false;
+}
+
 QString randomSuffix()
 {
     return QString::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 } // namespace
+
+// libcurl opens and closes the client's sockets through these, so the
+// client knows them (see Client::abort).
+struct SocketHooks {
+    static curl_socket_t open(void *client, curlsocktype, curl_sockaddr *address)
+    {
+        const curl_socket_t s = ::socket(address->family, address->socktype, address->protocol);
+        if (s != CURL_SOCKET_BAD) {
+            auto *c = static_cast<Client *>(client);
+            std::lock_guard lock(c->m_socketMutex);
+            c->m_sockets.push_back(int(s));
+        }
+        return s;
+    }
+    static int close(void *client, curl_socket_t s)
+    {
+        auto *c = static_cast<Client *>(client);
+        {
+            // Forgotten before it is closed: abort() never cuts a number
+            // that has been handed out again.
+            std::lock_guard lock(c->m_socketMutex);
+            c->m_sockets.erase(std::remove(c->m_sockets.begin(), c->m_sockets.end(), int(s)), c->m_sockets.end());
+        }
+        return ::close(s);
+    }
+};
 
 // One curl request: the URL plus what differs between the operations.
 struct Client::Request {
@@ -135,6 +182,7 @@ Client::Client()
 {
     globalInit();
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
 }
 
 Client::Client(const Account &account) : Client()
@@ -144,8 +192,34 @@ Client::Client(const Account &account) : Client()
 
 Client::~Client()
 {
+    freeHandles();
+}
+
+// Closes the connection (sending QUIT unless the socket was cut) and frees
+// both handles. The caller holds m_mutex or is the destructor.
+void Client::freeHandles()
+{
+    void *multi = nullptr;
+    {
+        std::lock_guard lock(m_multiMutex);
+        multi = m_multi;
+        m_multi = nullptr;
+    }
+    if (multi && m_curl && m_curlInMulti)
+        curl_multi_remove_handle(static_cast<CURLM *>(multi), m_curl);
+    m_curlInMulti = false;
+    if (multi)
+        curl_multi_cleanup(static_cast<CURLM *>(multi));
     if (m_curl)
         curl_easy_cleanup(m_curl);
+    m_curl = nullptr;
+}
+
+void Client::wakeUp()
+{
+    std::lock_guard lock(m_multiMutex);
+    if (m_multi)
+        curl_multi_wakeup(static_cast<CURLM *>(m_multi));
 }
 
 void Client::setAccount(const Account &account)
@@ -262,6 +336,13 @@ bool Client::perform(Request &r)
         return fail(Error::Aborted, QStringLiteral("FTP-Übertragung abgebrochen"));
 
     CURL *c = m_curl;
+    auto *multi = static_cast<CURLM *>(m_multi);
+    if (!multi)
+        return fail(Error::Transfer, QStringLiteral("FTP-Client nicht verfügbar"));
+    if (m_curlInMulti) {
+        curl_multi_remove_handle(multi, c); // the connection stays in the multi handle's cache
+        m_curlInMulti = false;
+    }
     curl_easy_reset(c); // keeps the live connection
     const QByteArray user = m_account.user.toUtf8();
     const QByteArray password = m_account.password.toUtf8();
@@ -271,6 +352,10 @@ bool Client::perform(Request &r)
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &SocketHooks::open);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &SocketHooks::close);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, r.errorBuffer);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_account.connectTimeoutMs));
     const long readSecs = std::max(1L, long(m_account.readTimeoutMs / 1000));
@@ -313,7 +398,48 @@ bool Client::perform(Request &r)
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char *, size_t s, size_t n, void *) { return s * n; });
     }
 
-    const CURLcode rc = curl_easy_perform(c);
+    // Driven here rather than by curl_easy_perform, whose waits look at a
+    // stop only about once a second while nothing moves.
+    CURLcode rc = CURLE_OK;
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) {
+        rc = CURLE_FAILED_INIT;
+    } else {
+        m_curlInMulti = true;
+        bool fertig = false;
+        bool gestoppt = false;
+        while (!fertig) {
+            int laufend = 0;
+            const CURLMcode mc = curl_multi_perform(multi, &laufend);
+            int offen = 0;
+            while (CURLMsg *msg = curl_multi_info_read(multi, &offen)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
+                    rc = msg->data.result;
+                    fertig = true;
+                }
+            }
+            if (fertig)
+                break;
+            if (mc != CURLM_OK || laufend == 0) {
+                rc = CURLE_RECV_ERROR;
+                break;
+            }
+            if (sollStoppen(r.transfer)) {
+                gestoppt = true;
+                break;
+            }
+            curl_multi_poll(multi, nullptr, 0, kStopPruefMs, nullptr);
+            if (sollStoppen(r.transfer)) {
+                gestoppt = true;
+                break;
+            }
+        }
+        if (gestoppt) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            // Ends the transfer; a connection cut in the middle is closed.
+            curl_multi_remove_handle(multi, c);
+            m_curlInMulti = false;
+        }
+    }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.responseCode);
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
     // The callbacks point into r, which ends here; closing the connection
@@ -397,9 +523,12 @@ void Client::disconnect()
         if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
             ::shutdown(s, SHUT_RDWR);
     }
-    if (m_curl)
-        curl_easy_cleanup(m_curl);
+    freeHandles();
     m_curl = curl_easy_init();
+    {
+        std::lock_guard lock(m_multiMutex);
+        m_multi = curl_multi_init();
+    }
     m_connected = false;
     m_dir.clear();
 }
@@ -645,6 +774,12 @@ bool Client::deleteFile(const QString &remoteName)
 void Client::abort()
 {
     m_abort.store(true);
+    wakeUp(); // a request waiting for its sockets sees it now
+    // A request inside libcurl's own wait (the server's reply after a
+    // transfer) sees it only when its connection is cut.
+    std::lock_guard lock(m_socketMutex);
+    for (const int s : m_sockets)
+        ::shutdown(s, SHUT_RDWR);
 }
 
 void Client::clearAbort()

@@ -9,10 +9,12 @@
 // names handed in are single path segments (no '/', no control characters),
 // so a name from a server or a database can never leave the current folder.
 //
-// Every request gives up within about a second once abort() was called,
-// the calling thread is asked to stop
-// (QThread::requestInterruption) or the program ends: while connecting,
-// logging in, moving data and waiting for the server's final reply.
+// Every request gives up within about 100 ms once abort() was called (at
+// once: abort() wakes the waiting request), the calling thread is asked to
+// stop (QThread::requestInterruption) or the program ends: while
+// connecting, logging in, moving data and waiting for the server's final
+// reply. A request waits for its sockets in short slices and looks at these
+// conditions between them, whether or not data moves.
 //
 // Transfers never present a half file as done: a retrieve writes to a
 // temporary file beside the target and renames it into place on success; a
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 typedef void CURL;
 
@@ -133,8 +136,23 @@ private:
     bool sizeUnlocked(const QString &name, qint64 *size);
     bool quoteInCurrentDir(const QList<QByteArray> &commands);
 
+    void wakeUp();
+    void freeHandles();
+    // The sockets libcurl has open for this client, so that abort() can cut
+    // them from another thread: libcurl waits for the server's final reply
+    // after a transfer in one-second steps that nothing else interrupts.
+    friend struct SocketHooks;
+    std::mutex m_socketMutex;
+    std::vector<int> m_sockets;
+
     mutable std::recursive_mutex m_mutex;
     CURL *m_curl = nullptr;
+    // The multi handle that drives m_curl's requests (and keeps its
+    // connection between them). Replaced only under m_multiMutex, which
+    // abort() takes to wake a waiting request from another thread.
+    void *m_multi = nullptr;
+    bool m_curlInMulti = false;
+    std::mutex m_multiMutex;
     Account m_account;
     // Host and port of the URLs, checked by connect().
     QString m_urlHost;

@@ -417,6 +417,9 @@ public:
     void FTPDownloadStoppen();
     void Button_DocViewerCloseClick();
     bool DownloadLaeuft() const;
+    // A short note in the bar's place after a download that failed; hidden
+    // again by the next download or after a few seconds.
+    void DownloadMeldungZeigen(const QString &Text);
 
     // The clock of new file names (a test may fix it).
     std::function<QDateTime()> FUhr;
@@ -430,6 +433,7 @@ private:
     // The signing journal row inside the caller's transaction, without a
     // message of its own (the caller shows one for the whole signature).
     bool SignierZeileEintragen();
+    void UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile);
     QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
     bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
     TFTPZugang FTPZugang() const;

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
+#include <QBoxLayout>
+#include <QTimer>
 #include <QPainter>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -25,6 +28,40 @@ namespace {
 
 // Progress is shown in units of this many bytes.
 constexpr qint64 FortschrittEinheit = 10240;
+
+// The stored size of a picture that Qt refuses to decode whole (past its
+// allocation limit) in a format that is decoded whole before it is scaled
+// (all but JPEG: PNG, TIFF, ...); else an invalid size.
+QSize zuGrossZumLesen(const QString &Pfad)
+{
+    QImageReader leser(Pfad);
+    const QSize g = leser.size();
+    if (!g.isValid() || leser.format() == "jpeg")
+        return {};
+    const qint64 bytes = qint64(g.width()) * g.height() * 4;
+    return bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024 ? g : QSize();
+}
+
+// The note after a download that did not bring the document; none after
+// success or a cancel.
+QString DownloadFehlerText(TFTPDownload::TErgebnis Ergebnis, const QString &Anzeigename)
+{
+    const QString name = Anzeigename.trimmed().isEmpty()
+                             ? QStringLiteral("Dokument")
+                             : QStringLiteral("Dokument „%1“").arg(Anzeigename.trimmed());
+    switch (Ergebnis) {
+    case TFTPDownload::TErgebnis::Ok:
+    case TFTPDownload::TErgebnis::Abgebrochen:
+        return {};
+    case TFTPDownload::TErgebnis::KeineVerbindung:
+        return QStringLiteral("%1 nicht geladen: keine Verbindung zum FTP-Server.").arg(name);
+    case TFTPDownload::TErgebnis::NichtGefunden:
+        return QStringLiteral("%1 nicht geladen: auf dem Server nicht vorhanden.").arg(name);
+    case TFTPDownload::TErgebnis::Fehler:
+        break;
+    }
+    return QStringLiteral("%1 nicht geladen: die Übertragung ist fehlgeschlagen.").arg(name);
+}
 
 } // namespace
 
@@ -51,12 +88,24 @@ QImage TSorvantoListe::BildAusDateiLesen(const QString &Pfad, QString &Fehler) c
 {
     QImageReader leser(Pfad);
     leser.setAutoTransform(true); // a camera's orientation tag turns the picture upright
+    const int max = FotoAktionMaxGroesse();
+    // The size as stored, from the header; the orientation tag turns it
+    // only after decoding.
+    const QSize gespeichert = leser.size();
+    if (max > 0 && gespeichert.isValid() && (gespeichert.width() > max || gespeichert.height() > max)) {
+        // Decoded straight at the photo's size (JPEG scales while it
+        // decodes): a phone picture decoded whole would pass Qt's
+        // allocation limit, and cost hundreds of megabytes, only to be
+        // scaled down afterwards.
+        const bool gedreht = leser.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize gezeigt = (gedreht ? gespeichert.transposed() : gespeichert).scaled(max, max, Qt::KeepAspectRatio);
+        leser.setScaledSize(gedreht ? gezeigt.transposed() : gezeigt);
+    }
     QImage bild = leser.read();
     if (bild.isNull()) {
         Fehler = leser.errorString();
         return {};
     }
-    const int max = FotoAktionMaxGroesse();
     if (max > 0 && (bild.width() > max || bild.height() > max))
         bild = bild.scaled(max, max, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return bild;
@@ -155,8 +204,10 @@ void TSorvantoListe::Button_FotoLibraryClick()
 
 void TSorvantoListe::PermissionStarteFoto()
 {
-    // No camera on this platform: the action ends as a cancelled one does.
-    qCInfo(lcRecords) << "no camera available; nothing taken";
+    // No camera on this platform: a picture file stands in for the photo,
+    // chosen as from the picture library.
+    qCDebug(lcRecords) << "no camera available; a picture file is chosen instead";
+    PermissionStarteFotoLibrary();
 }
 
 void TSorvantoListe::PermissionStarteFotoLibrary()
@@ -168,8 +219,11 @@ void TSorvantoListe::PermissionStarteFotoLibrary()
     const QImage bild = BildAusDateiLesen(pfad, fehler);
     if (bild.isNull()) {
         qCWarning(lcRecords) << "cannot read the picture" << pfad << fehler;
-        platform::ui::dialogs().showMessage(ContainerLayout,
-                                            QStringLiteral("Das Bild kann nicht gelesen werden:\n%1").arg(pfad));
+        QString text = QStringLiteral("Das Bild kann nicht gelesen werden:\n%1").arg(pfad);
+        if (const QSize g = zuGrossZumLesen(pfad); g.isValid())
+            text += QStringLiteral("\nEs ist zu groß (%1 × %2 Bildpunkte); als JPEG gespeichert lässt es sich lesen.")
+                        .arg(QString::number(g.width()), QString::number(g.height()));
+        platform::ui::dialogs().showMessage(ContainerLayout, text);
         return;
     }
     TakePhotoFromLibraryAction1DidFinishTaking(bild);
@@ -247,15 +301,62 @@ void TSorvantoListe::DateienFTPDownloadStart(const QString &Anzeigename, const Q
         qCWarning(lcRecords) << "document name" << CloudName << "is not a plain file name; not fetched";
         return;
     }
+    DownloadMeldungZeigen(QString());
     // Reports and the completion reach this form only while it exists (the
     // guard drops them afterwards), so they may name it.
+    auto ergebnis = std::make_shared<TFTPDownload::TErgebnis>(TFTPDownload::TErgebnis::Fehler);
     TFTPDownload *t = TFTPDownload::CreateFTP(
         CloudName, Ordner, CloudName,
-        [this](int Status, qint64 Counter, const QString &Pfad) { FTPDownloadStatus(Status, Counter, Pfad); },
+        [this, ergebnis, Anzeigename](int Status, qint64 Counter, const QString &Pfad) {
+            FTPDownloadStatus(Status, Counter, Pfad);
+            if (Status == 3)
+                DownloadMeldungZeigen(DownloadFehlerText(*ergebnis, Anzeigename));
+        },
         [this, Ordner, CloudName] { DownloadFertig(Ordner, CloudName); }, Wache());
     t->Zugang = FTPZugang();
+    t->ErgebnisMelden = [ergebnis](TFTPDownload::TErgebnis e) { *ergebnis = e; };
     FThreadDownload = t;
     t->start();
+}
+
+void TSorvantoListe::DownloadMeldungZeigen(const QString &Text)
+{
+    auto *meldung = ContainerLayout->findChild<QLabel *>(QStringLiteral("Label_DownloadMeldung"));
+    if (!meldung && Text.isEmpty())
+        return;
+    if (!meldung) {
+        // In the bar's place, just below it, in the bar's colours.
+        QWidget *eltern = Layout_Progressbar->parentWidget();
+        auto *box = eltern ? qobject_cast<QBoxLayout *>(eltern->layout()) : nullptr;
+        if (!box) {
+            qCWarning(lcRecords) << "no place for the download note:" << Text;
+            return;
+        }
+        meldung = new QLabel(eltern);
+        meldung->setObjectName(QStringLiteral("Label_DownloadMeldung"));
+        // At least the bar's height; a narrow window wraps the note rather
+        // than growing wider for it.
+        meldung->setMinimumHeight(Layout_Progressbar->height() > 0 ? Layout_Progressbar->height() : 20);
+        meldung->setWordWrap(true);
+        meldung->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+        meldung->setContentsMargins(10, 2, 10, 2);
+        meldung->setAutoFillBackground(true);
+        QPalette pal = meldung->palette();
+        pal.setColor(QPalette::Window, QColor(0xEA, 0xEA, 0xD1));
+        pal.setColor(QPalette::WindowText, QColor(0x9B, 0x1C, 0x1C));
+        meldung->setPalette(pal);
+        meldung->setAccessibleName(QStringLiteral("Hinweis zum Dokument"));
+        box->insertWidget(box->indexOf(Layout_Progressbar) + 1, meldung);
+        auto *uhr = new QTimer(meldung);
+        uhr->setObjectName(QStringLiteral("Uhr_DownloadMeldung"));
+        uhr->setSingleShot(true);
+        uhr->setInterval(8000);
+        QObject::connect(uhr, &QTimer::timeout, meldung, &QWidget::hide);
+    }
+    meldung->setText(Text);
+    meldung->setVisible(!Text.isEmpty());
+    if (auto *uhr = meldung->findChild<QTimer *>(QStringLiteral("Uhr_DownloadMeldung")); uhr && !Text.isEmpty())
+        uhr->start();
 }
 
 void TSorvantoListe::FTPDownloadStatus(int Status, qint64 Counter, const QString &sFilenameMitPfad)

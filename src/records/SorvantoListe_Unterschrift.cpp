@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLayout>
 #include <QUuid>
@@ -124,13 +125,19 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     const QDateTime jetzt = FUhr ? FUhr() : QDateTime::currentDateTime();
     const QString name = UnterschriftDateiname(false, jetzt);
     const QString pfad = QDir(ordner).filePath(name);
+    // Any picture under the signature mask counts as the record's signature,
+    // so the picture is written under a hidden name and takes its own name
+    // only once its rows are committed. A process killed before that leaves
+    // the record unsigned, with nothing registered; the hidden file goes with
+    // the clean-up of unregistered files.
+    const QString neu = QDir(ordner).filePath(QLatin1Char('.') + name + QStringLiteral(".neu"));
 
     QString fehler;
     if (QXUDateienPfad.isEmpty())
         fehler = QStringLiteral("kein Firmenordner");
     else if (!QDir().mkpath(ordner))
         fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
-    if (!fehler.isEmpty() || !JpegSchreiben(DieUnterschrift, pfad, fehler)) {
+    if (!fehler.isEmpty() || !JpegSchreiben(DieUnterschrift, neu, fehler)) {
         qCWarning(lcRecords) << "cannot save the signature" << pfad << fehler;
         platform::ui::dialogs().showMessage(
             ContainerLayout, QStringLiteral("Die Unterschrift kann nicht gespeichert werden.\n%1").arg(fehler));
@@ -141,22 +148,28 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     // the server signs must also arrive, and a file nobody registered would
     // only be removed by the clean-up.
     bool ok = false;
+    QUuid signierZeile;
     try {
         const bool signieren = SignSQLVorhanden(ListenID);
         // The query keeps the shared connection open while the guard lives.
         const auto halter = QueryHolen();
         platform::sql::Transaction tr(*halter);
         if (DateiEintragen(name, name, true, QStringLiteral("jpg"), ordner, jetzt)
-            && (!signieren || SignierZeileEintragen())) {
+            && (!signieren || EditZeileFertigEintragen(4, false, signierZeile) == TJournalErgebnis::Ok)) {
             tr.commit();
             ok = true;
         }
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "signature of record" << ObjektID << "not registered:" << e.what();
     }
+    if (ok && !QFile::rename(neu, pfad)) {
+        qCWarning(lcRecords) << "cannot give the signature its name" << pfad;
+        ok = false;
+        UnterschriftZeilenZuruecknehmen(name, signierZeile);
+    }
     if (!ok) {
-        if (!QFile::remove(pfad))
-            qCWarning(lcRecords) << "cannot remove the unregistered signature" << pfad;
+        if (QFileInfo::exists(neu) && !QFile::remove(neu))
+            qCWarning(lcRecords) << "cannot remove the unregistered signature" << neu;
         platform::ui::dialogs().showMessage(ContainerLayout,
                                             QStringLiteral("Die Unterschrift kann nicht eingetragen werden."));
         StarteDatenanzeige(-1, false);
@@ -165,6 +178,30 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     if (QXUReagiereAufEditSpeichern)
         QXUReagiereAufEditSpeichern(this);
     StarteDatenanzeige(-1, false);
+}
+
+// The rows of a signature whose picture could not take its name: without
+// them nothing is sent, and the server signs nothing without its picture.
+void TSorvantoListe::UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile)
+{
+    try {
+        const auto q = QueryHolen();
+        platform::sql::Transaction tr(*q);
+        if (!TableDateien.isEmpty()) {
+            q->setSql(QStringLiteral(" delete from ") + TableDateien + QStringLiteral(" where MandantID = ")
+                      + QString::number(MandantID) + QStringLiteral(" and DAT_FileNameInCloud = :name"));
+            q->setParam(QStringLiteral("name"), Dateiname);
+            q->execSql();
+        }
+        if (!SignierZeile.isNull() && !TableEDIT.isEmpty()) {
+            q->setSql(QStringLiteral(" delete from ") + TableEDIT + QStringLiteral(" where EDITGUID = :g"));
+            q->setParam(QStringLiteral("g"), SignierZeile.toString(QUuid::WithBraces).toUpper());
+            q->execSql();
+        }
+        tr.commit();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "rows of the unnamed signature" << Dateiname << "not taken back:" << e.what();
+    }
 }
 
 // list definition

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using platform::sql::SqlError;
@@ -263,6 +264,24 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
         konto.atomicStore = false;
         const bool portOk = platform::ftp::Client::parsePort(FFTP.Port.trimmed(), &konto.port);
         platform::ftp::Client FTP(konto);
+        // Terminate() reaches the transfer at once, also while libcurl waits
+        // inside a request (for the server's reply after the data): a
+        // watcher cuts the connection when the run is told to stop.
+        bool fertig = false;
+        std::thread waechter([this, &FTP, &fertig] {
+            std::unique_lock<std::mutex> lock(FWarteMutex);
+            FWarteCond.wait(lock, [this, &fertig] { return fertig || Terminated(); });
+            if (!fertig)
+                FTP.abort();
+        });
+        const auto waechterEnde = [this, &fertig, &waechter] {
+            {
+                std::lock_guard<std::mutex> lock(FWarteMutex);
+                fertig = true;
+            }
+            FWarteCond.notify_all();
+            waechter.join();
+        };
         try {
             bool verbunden = false;
             if (portOk && IstSichererDateiname(DateinameCloud)) {
@@ -287,12 +306,25 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
             ok = false;
             QFile::remove(temp);
         }
+        waechterEnde();
         FTP.disconnect();
+    }
+    if (!ok && Terminated() && (FTPSendStatus == 1 || FTPSendStatus == 2)) {
+        // Cut by the watcher before a progress call could say so.
+        FTPSendStatus = 4;
+        FTPSendCounter = 0;
+        DateienFTPSendSynchronice();
     }
     FTPSendStatus = 3;
     FTPSendCounter = 0;
     DateienFTPSendSynchronice();
-    QThread::msleep(static_cast<unsigned long>(syncPauses().afterFileUploadMs.load()));
+    // The pause after each file; a stopped run skips it, and Terminate()
+    // ends one under way.
+    {
+        std::unique_lock<std::mutex> lock(FWarteMutex);
+        FWarteCond.wait_for(lock, std::chrono::milliseconds(syncPauses().afterFileUploadMs.load()),
+                            [this] { return Terminated(); });
+    }
     return ok;
 }
 

@@ -86,6 +86,13 @@ bool TFTPDownload::IstSchlichterDateiname(const QString &Name)
     return true;
 }
 
+QString TFTPDownload::ZwischenDateiname(const QString &ZielFileName)
+{
+    // One call: a name holding "%1" or "%2" is not taken apart by a second.
+    return QStringLiteral(".%1.%2_downtemp")
+        .arg(ZielFileName, QString::number(QRandomGenerator::global()->generate64(), 36));
+}
+
 QThreadPool &TFTPDownload::Pool()
 {
     static QThreadPool pool;
@@ -168,6 +175,8 @@ void TFTPDownload::run()
         SendSynchronice(4, 0);
     if (e == TErgebnis::Ok)
         StarteACallBack();
+    if (FWache && ErgebnisMelden)
+        FWache->Senden([fn = ErgebnisMelden, e] { fn(e); });
     SendSynchronice(3, 0);
 }
 
@@ -185,7 +194,7 @@ TFTPDownload::TErgebnis TFTPDownload::Uebertragen(platform::ftp::Client &FTP, co
         return TErgebnis::Abgebrochen;
     if (!FTP.connect()) {
         qCWarning(lcFtp) << "download: no connection:" << FTP.errorString();
-        return TErgebnis::Fehler;
+        return abgebrochen() ? TErgebnis::Abgebrochen : TErgebnis::KeineVerbindung;
     }
     if (!Zugang.Konto.Ordner.isEmpty() && !FTP.changeOrCreateDir(Zugang.Konto.Ordner)) {
         qCWarning(lcFtp) << "download: base folder:" << FTP.errorString();
@@ -270,9 +279,7 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
     if (ClientMelden)
         ClientMelden(&FTP);
     const QString ziel = QDir(ZielPfad).filePath(ZielFileName);
-    const QString roh = QDir(ZielPfad).filePath(QStringLiteral(".%1.%2_downtemp")
-                                                     .arg(ZielFileName)
-                                                     .arg(QRandomGenerator::global()->generate64(), 0, 36));
+    const QString roh = QDir(ZielPfad).filePath(ZwischenDateiname(ZielFileName));
     const TErgebnis ergebnis = Uebertragen(FTP, Zugang, NameOnServer, roh, ziel, Abbruch, Groesse, Fortschritt);
 
     if (QFileInfo::exists(roh) && !QFile::remove(roh))

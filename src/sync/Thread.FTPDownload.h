@@ -66,7 +66,7 @@ using TNotifyFTPDownload = std::function<void(int Status, qint64 Counter, const 
 class TFTPDownload : public QThread {
     Q_OBJECT
 public:
-    enum class TErgebnis { Ok, NichtGefunden, Fehler, Abgebrochen };
+    enum class TErgebnis { Ok, NichtGefunden, Fehler, Abgebrochen, KeineVerbindung };
 
     // Created suspended; it frees itself when it has ended (or at AlleAbwarten).
     static TFTPDownload *CreateFTP(const QString &FileNameOnServer, const QString &ZielPfad,
@@ -76,6 +76,9 @@ public:
 
     // Set by the creator before start.
     TFTPZugang Zugang;
+    // Optional, set before start: the outcome, reported (queued like the
+    // reports) just before the end report 3.
+    std::function<void(TErgebnis)> ErgebnisMelden;
 
     QString FileNameOnServer() const { return FFileNameOnServer; }
     QString ZielPfad() const { return FZielPfad; }
@@ -99,6 +102,10 @@ public:
     // plain file name: no folder part, no drive, no control character,
     // not "." or "..".
     static bool IstSchlichterDateiname(const QString &Name);
+
+    // The name a fetch writes to beside ZielFileName before it is complete:
+    // hidden, the target's name whole, a random suffix.
+    static QString ZwischenDateiname(const QString &ZielFileName);
 
     // Pool of the small fetch tasks (signature pictures); waited for by AlleAbwarten.
     static QThreadPool &Pool();

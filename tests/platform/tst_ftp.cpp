@@ -1,11 +1,14 @@
 // The FTP client against a real pyftpdlib server on loopback.
 #include "platform/ftp.h"
+#include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QElapsedTimer>
 #include <QSemaphore>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,6 +63,8 @@ private slots:
     void abortRetrieveByCallbackKeepsTarget();
     void abortRetrieveFromOtherThread();
     void abortStoreLeavesNothingOnServer();
+    void stopWhileStalled_data();
+    void stopWhileStalled();
     void connectionErrors_data();
     void connectionErrors();
     void badNames();
@@ -318,6 +323,71 @@ void TstFtp::abortStoreLeavesNothingOnServer()
     // The old file stays whole; no partial upload lingers.
     QTRY_COMPARE(filesIn(m_server.rootDir()), QStringList{QStringLiteral("ziel.bin")});
     QCOMPARE(readFile(m_server.localPath(QStringLiteral("ziel.bin"))), QByteArray("alt"));
+}
+
+// A transfer that waits for data (the throttled server sleeps about two
+// seconds after its first 8 KB) ends within a fraction of a second when it is
+// stopped from another thread: by abort() or by an interruption request of
+// the thread that runs it. Waiting for libcurl's next progress call would
+// take about a second. SORVANTO_TEST_ZEITFAKTOR stretches the bound on a
+// slow machine.
+void TstFtp::stopWhileStalled_data()
+{
+    QTest::addColumn<bool>("viaAbort");
+    QTest::newRow("abort()") << true;
+    QTest::newRow("thread interruption") << false;
+}
+
+void TstFtp::stopWhileStalled()
+{
+    QFETCH(bool, viaAbort);
+    DrosselFtp langsam;
+    QVERIFY(langsam.start(4096));
+    QVERIFY(writeFile(QDir(langsam.root()).filePath(QStringLiteral("gross.bin")), randomBytes(200000)));
+    QTemporaryDir dir;
+    const QString dst = dir.filePath(QStringLiteral("gross.bin"));
+    platform::ftp::Account acc;
+    acc.host = QStringLiteral("127.0.0.1");
+    acc.port = langsam.port();
+    acc.user = QStringLiteral("tester");
+    acc.password = QStringLiteral("geheim");
+    Client c(acc);
+    QVERIFY2(c.connect(), qPrintable(c.errorString()));
+
+    QSemaphore stillstand;
+    bool ok = true;
+    Error err = Error::None;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        bool gemeldet = false;
+        ok = c.retrieveFile(QStringLiteral("gross.bin"), dst, [&](qint64 done, qint64) {
+            if (done >= 8192 && !gemeldet) {
+                gemeldet = true;
+                stillstand.release(); // the server now sleeps
+            }
+            return true;
+        });
+        err = c.lastError();
+    }));
+    worker->start();
+    QVERIFY(stillstand.tryAcquire(1, 30000));
+    // Not a wait for a state: it puts the stop into the middle of the idle
+    // wait (the server sleeps on for well over a second), which is what is
+    // under test.
+    QThread::msleep(300);
+    QElapsedTimer uhr;
+    uhr.start();
+    if (viaAbort)
+        c.abort();
+    else
+        worker->requestInterruption();
+    QVERIFY(worker->wait(30000));
+    const qint64 ms = uhr.elapsed();
+    qInfo("stopped after %lld ms", ms);
+    const double faktor = qMax(1.0, qEnvironmentVariable("SORVANTO_TEST_ZEITFAKTOR").toDouble());
+    QVERIFY2(ms < qint64(400 * faktor), qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY(!ok);
+    QCOMPARE(err, Error::Aborted);
+    QVERIFY(!QFile::exists(dst));
 }
 
 void TstFtp::connectionErrors_data()

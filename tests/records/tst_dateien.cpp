@@ -244,16 +244,16 @@ private slots:
             QVERIFY(zeile(f->ModellRechts(), QStringLiteral("Foto_20240305140709123.jpg")) >= 0);
     }
 
-    // No camera here: the camera button ends as a cancelled choice does, and
-    // a cancelled choice stores nothing.
+    // A cancelled choice stores nothing, from either button ("Foto
+    // aufnehmen" asks for a picture file too: there is no camera here).
     void fotoAbgebrochen()
     {
         zumDetail(QStringLiteral("Müller GmbH"));
-        QTest::mouseClick(f->Button_Foto, Qt::LeftButton);
-        QCOMPARE(dialoge->bildWahlen, 0);
         dialoge->bildDatei.clear();
-        QTest::mouseClick(f->Button_FotoLibrary, Qt::LeftButton);
+        QTest::mouseClick(f->Button_Foto, Qt::LeftButton);
         QCOMPARE(dialoge->bildWahlen, 1);
+        QTest::mouseClick(f->Button_FotoLibrary, Qt::LeftButton);
+        QCOMPARE(dialoge->bildWahlen, 2);
         QVERIFY(dialoge->meldungen.isEmpty());
         QVERIFY(rufe.isEmpty());
         QCOMPARE(zahl("select count(*) from QXU_Dateien"), 0);
@@ -500,8 +500,9 @@ private slots:
         QCOMPARE(QDir(dokumente()).entryList(QDir::Files | QDir::Hidden), QStringList{"c9.pdf"});
     }
 
-    // A document the server does not have: nothing opens, no message, the
-    // bar is gone and the next click tries again.
+    // A document the server does not have: nothing opens, no message box,
+    // the bar is gone (a note in its place says why) and the next click
+    // tries again.
     void dokumentFehltErstNochmal()
     {
         FtpServer ftp;
@@ -515,6 +516,9 @@ private slots:
         QVERIFY(dialoge->meldungen.isEmpty());
         QVERIFY(f->Layout_Progressbar->isHidden());
         QVERIFY(QDir(dokumente()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        auto *notiz = f->ContainerLayout->findChild<QLabel *>(QStringLiteral("Label_DownloadMeldung"));
+        QVERIFY(notiz && notiz->isVisible());
+        QCOMPARE(notiz->text(), QStringLiteral("Dokument „Bericht.pdf“ nicht geladen: auf dem Server nicht vorhanden."));
 
         QVERIFY(schreiben(aufServer(ftp.rootDir(), "c9.pdf"), "jetzt da"));
         QVERIFY(klicke(f, QStringLiteral("Bericht.pdf")));

@@ -288,6 +288,26 @@ private slots:
         nurDiese({QStringLiteral("gross.pdf")});
     }
 
+    // The temporary name beside the target is the target's name with a
+    // suffix, whatever the name holds: "%1" and "%2" in it stay as they are.
+    void zwischenname_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *n : {"Bericht.pdf", "a%1b%2.pdf", "%2%1", "%L1 %3.pdf", "100%.pdf"})
+            QTest::newRow(n) << QString::fromUtf8(n);
+    }
+    void zwischenname()
+    {
+        QFETCH(QString, name);
+        const QString a = TFTPDownload::ZwischenDateiname(name);
+        const QString b = TFTPDownload::ZwischenDateiname(name);
+        QVERIFY2(a.startsWith(QLatin1Char('.') + name + QLatin1Char('.')), qPrintable(a));
+        QVERIFY2(a.endsWith(QLatin1String("_downtemp")), qPrintable(a));
+        QVERIFY(a.size() > name.size() + 11);
+        QVERIFY(a != b);
+        QVERIFY(TFTPDownload::IstSchlichterDateiname(a));
+    }
+
     // A receiver that goes away mid-transfer stops the download; nothing is
     // delivered to it afterwards, and the exit wait ends at once.
     void empfaengerWeg()

@@ -5,9 +5,12 @@
 // data has gone out. Runs are real threads against the stand-in and a real
 // FTP server (pyftpdlib with its final reply held back).
 
+#include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
 #include "support/StummerHost.h"
 #include "support/UploadRunFixture.h"
+
+#include "sync/SyncPauses.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,6 +157,52 @@ private slots:
         ftpKonto(*lauf, stumm.port());
         const qint64 ms = beendeWennBereit(*lauf, [&] { return stumm.verbindungen() >= 1; });
         QVERIFY2(ms >= 0 && ms < kHoechstensMs, qPrintable(QString::number(ms)));
+    }
+
+    // A run told to stop skips the pause after a file: stopped while a
+    // throttled upload moves data, or while it sits in that pause. The
+    // pause is set to a minute here, so a run that sat it out would not end
+    // at all within the test. The stop also reaches a transfer whose data
+    // is out while the server is still reading it (libcurl then waits for
+    // the final reply in one-second steps of its own).
+    void keinePauseNachDemStopp_data()
+    {
+        QTest::addColumn<bool>("imTransfer");
+        QTest::newRow("during the transfer") << true;
+        QTest::newRow("in the pause") << false;
+    }
+    void keinePauseNachDemStopp()
+    {
+        QFETCH(bool, imTransfer);
+        syncPauses().afterFileUploadMs = 60000;
+        struct Zurueck {
+            ~Zurueck() { syncPauses().reset(); }
+        } zurueck;
+        UploadRunFixture f;
+        FtpServer schnell;
+        DrosselFtp langsam;
+        int port = 0;
+        if (imTransfer) {
+            QVERIFY(langsam.start(20000, DrosselFtp::Upload));
+            port = langsam.port();
+        } else {
+            QVERIFY(schnell.start());
+            port = schnell.port();
+        }
+        foto(f, QStringLiteral("1_1_Foto_c.jpg"), QByteArray(imTransfer ? 400000 : 1000, 'c'));
+        auto lauf = f.neuerLauf();
+        ftpKonto(*lauf, port);
+        const auto gemeldet = [&](int status) {
+            for (const auto &m : f.uploadMeldungen())
+                if (m.first == status)
+                    return true;
+            return false;
+        };
+        const qint64 ms = beendeWennBereit(*lauf, [&] { return gemeldet(imTransfer ? 2 : 3); });
+        qInfo("the run ended %lld ms after the stop", ms);
+        const double faktor = qMax(1.0, qEnvironmentVariable("SORVANTO_TEST_ZEITFAKTOR").toDouble());
+        QVERIFY2(ms >= 0 && ms < qint64(500 * faktor), qPrintable(QString::number(ms)));
+        QCOMPARE(f.lokalWert(QStringLiteral("select DAT_FTPuploaded from QXU_Dateien")).toInt(), 0);
     }
 
     // The data of an upload has gone out; the server holds back its final

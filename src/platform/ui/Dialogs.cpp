@@ -1,6 +1,10 @@
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QPointer>
@@ -33,10 +37,42 @@ void Dialogs::askYesNo(QWidget *parent, const QString &text, std::function<void(
 
 QString Dialogs::choosePictureFile(QWidget *parent)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Foto auswählen"),
-                                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                        QStringLiteral("Bilder (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff);;"
-                                                       "Alle Dateien (*)"));
+    const std::unique_ptr<QFileDialog> dialog = pictureFileDialog(parent);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog->selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QString pictureStartFolder()
+{
+    // A folder that does not exist would land in the name field as a file
+    // name, and "Öffnen" would stay disabled.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+std::unique_ptr<QFileDialog> pictureFileDialog(QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Foto auswählen"), pictureStartFolder(),
+                                                QStringLiteral("Bilder (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif "
+                                                               "*.tiff);;Alle Dateien (*)"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->selectFile(QString());
+    // Qt's own dialog (where the desktop offers none) sizes its columns for
+    // English headers; "Änderungsdatum" and its kin are cut off otherwise.
+    if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = view->header();
+        for (int i = 0; i < header->count(); ++i) {
+            const int needed = header->sectionSizeHint(i);
+            if (header->sectionSize(i) < needed)
+                header->resizeSection(i, needed);
+        }
+    }
+    return dialog;
 }
 
 Dialogs &dialogs()

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace platform::ui {
@@ -23,6 +25,14 @@ public:
     // Lets the user pick a picture file; the path, or "" when cancelled.
     virtual QString choosePictureFile(QWidget *parent);
 };
+
+// The picture file dialog as choosePictureFile shows it, not yet shown:
+// opened in the user's pictures folder, or the home folder where there is
+// none, with an empty name field and its list's columns wide enough for
+// their headers.
+std::unique_ptr<QFileDialog> pictureFileDialog(QWidget *parent);
+// The folder that dialog starts in.
+QString pictureStartFolder();
 
 // The dialogs in use; a test may install its own (nullptr restores the default).
 Dialogs &dialogs();
