@@ -290,22 +290,50 @@ QString textOf(std::string_view s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// Whether a value holds a double zero anywhere: "0.0", or "1e-999" that
+// vanished to 0, which the JSON classes refuse; only the text tells, so such
+// an answer goes to them. Also for the values nobody reads.
+bool holdsZeroDouble(simdjson::dom::element e)
+{
+    switch (e.type()) {
+    case simdjson::dom::element_type::DOUBLE:
+        return e.get_double().value_unsafe() == 0.0;
+    case simdjson::dom::element_type::ARRAY: {
+        const simdjson::dom::array a = e.get_array().value_unsafe();
+        return std::any_of(a.begin(), a.end(), holdsZeroDouble);
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object o = e.get_object().value_unsafe();
+        return std::any_of(o.begin(), o.end(), [](const simdjson::dom::key_value_pair &f) { return holdsZeroDouble(f.value); });
+    }
+    default:
+        return false;
+    }
+}
+
 // Strings as they are; any other value reads as an empty string (as toString does).
-QStringList textList(simdjson::dom::element e)
+QStringList textList(simdjson::dom::element e, bool &askJsonClasses)
 {
     QStringList out;
     simdjson::dom::array a;
-    if (e.get_array().get(a) != simdjson::SUCCESS)
+    if (e.get_array().get(a) != simdjson::SUCCESS) {
+        askJsonClasses |= holdsZeroDouble(e);
         return out;
+    }
     for (simdjson::dom::element v : a) {
         std::string_view s;
-        out << (v.get_string().get(s) == simdjson::SUCCESS ? textOf(s) : QString());
+        if (v.get_string().get(s) == simdjson::SUCCESS) {
+            out << textOf(s);
+        } else {
+            askJsonClasses |= holdsZeroDouble(v);
+            out << QString();
+        }
     }
     return out;
 }
 
 // One cell: null, Boolean, number, string or {"b64": "..."}; anything else
-// reads as null. A double zero sends the answer to the JSON classes.
+// reads as null.
 QVariant cellOf(simdjson::dom::element e, bool floatColumn, bool &askJsonClasses)
 {
     using T = simdjson::dom::element_type;
@@ -320,13 +348,13 @@ QVariant cellOf(simdjson::dom::element e, bool floatColumn, bool &askJsonClasses
         return QVariant(static_cast<double>(e.get_uint64().value_unsafe()));
     case T::DOUBLE: {
         const double d = e.get_double().value_unsafe();
-        if (d == 0.0) // "0.0", or "1e-999" that vanished to 0: only the text tells
-            askJsonClasses = true;
+        askJsonClasses |= d == 0.0;
         return fromDouble(d, floatColumn);
     }
     case T::BOOL:
         return QVariant(e.get_bool().value_unsafe());
     case T::OBJECT: {
+        askJsonClasses |= holdsZeroDouble(e);
         simdjson::dom::element b;
         if (e.get_object().value_unsafe().at_key("b64").get(b) != simdjson::SUCCESS)
             return {};
@@ -337,7 +365,10 @@ QVariant cellOf(simdjson::dom::element e, bool floatColumn, bool &askJsonClasses
             return QVariant(QByteArray());
         return QVariant(QByteArray::fromBase64(QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size()))));
     }
-    default: // null, or a list
+    case T::ARRAY:
+        askJsonClasses |= holdsZeroDouble(e);
+        return {};
+    default:
         return {};
     }
 }
@@ -357,11 +388,14 @@ bool convertRows(const simdjson::dom::element *from, const simdjson::dom::elemen
         if (r->get_array().get(cells) == simdjson::SUCCESS) {
             size_t c = 0;
             for (simdjson::dom::element cell : cells) {
-                if (c == width)
-                    break;
-                row[c] = cellOf(cell, floats[static_cast<qsizetype>(c)], askJsonClasses);
+                if (c < width)
+                    row[c] = cellOf(cell, floats[static_cast<qsizetype>(c)], askJsonClasses);
+                else
+                    askJsonClasses |= holdsZeroDouble(cell);
                 ++c;
             }
+        } else {
+            askJsonClasses |= holdsZeroDouble(*r);
         }
         out.push_back(std::move(row));
     }
@@ -375,18 +409,25 @@ Outcome readDocument(simdjson::dom::element root, size_t bodySize, Result &out)
         return Outcome::Broken;
     QStringList kinds;
     std::vector<simdjson::dom::element> rows;
+    bool seenRows = false;
+    bool askJsonClasses = false;
     for (const simdjson::dom::key_value_pair field : top) {
         if (field.key == "columns") {
-            out.columns = textList(field.value);
+            out.columns = textList(field.value, askJsonClasses);
         } else if (field.key == "types") {
-            kinds = textList(field.value);
+            kinds = textList(field.value, askJsonClasses);
         } else if (field.key == "rows") {
-            rows.clear();
+            // Rows given twice: the JSON classes keep the last, and check
+            // the first for what only they see.
+            askJsonClasses |= seenRows;
+            seenRows = true;
             simdjson::dom::array a;
             if (field.value.get_array().get(a) == simdjson::SUCCESS) {
                 rows.reserve(a.size());
                 for (simdjson::dom::element r : a)
                     rows.push_back(r);
+            } else {
+                askJsonClasses |= holdsZeroDouble(field.value);
             }
         } else if (field.key == "rowsAffected") {
             bool zeroDouble = false;
@@ -399,8 +440,13 @@ Outcome readDocument(simdjson::dom::element root, size_t bodySize, Result &out)
             std::string_view s;
             out.hasError = true;
             out.error = field.value.get_string().get(s) == simdjson::SUCCESS ? textOf(s) : QString();
+            askJsonClasses |= holdsZeroDouble(field.value);
+        } else {
+            askJsonClasses |= holdsZeroDouble(field.value);
         }
     }
+    if (askJsonClasses)
+        return Outcome::AskJsonClasses;
     const QList<bool> floats = floatColumns(out.columns, kinds);
     const simdjson::dom::element *begin = rows.data(), *end = rows.data() + rows.size();
     if (bodySize < kParallelFrom || rows.size() < kConverters)

@@ -152,6 +152,9 @@ private slots:
             "[-1e18,1e18],[2.5e-3,1.5E2],[{\"b64\":7},{\"b64\":null,\"c\":1}]],\"rowsAffected\":2e0}");
         QTest::newRow("zeros as fractions") << QByteArray(
             "{\"columns\":[\"a\",\"f\"],\"types\":[\"int\",\"float\"],\"rows\":[[-0.0,0.0],[0e-999,0E+5]],\"rowsAffected\":0.0}");
+        QTest::newRow("zeros where nobody reads") << QByteArray(
+            "{\"columns\":[\"a\",0.0],\"types\":[[0.0]],\"rows\":[[1,0.0],[[0.0]],{\"k\":0.0},[{\"b64\":\"QQ==\",\"z\":-0.0}]],"
+            "\"x\":{\"y\":[0.0]},\"error\":[0.0]}");
         QTest::newRow("nul byte, escaped key") << QByteArray(
             "{\"col\\u0075mns\":[\"a\"],\"rows\":[[\"x\\u0000y\"]],\"rowsAffected\":-1}");
         QTest::newRow("error") << QByteArray("{\"error\":\"no such table: X\"}");
@@ -217,6 +220,16 @@ private slots:
         QTest::newRow("control char in a cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"a\tb\"]]}");
         QTest::newRow("bad value in an unknown key") << QByteArray("{\"x\":[1,tru],\"rows\":[]}");
         QTest::newRow("two values") << QByteArray("{\"rows\":[]}{}");
+        // A number below double's range where no value is read from.
+        QTest::newRow("below double beyond the columns") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1,1e-999]]}");
+        QTest::newRow("below double without columns") << QByteArray("{\"rows\":[[8e-999]]}");
+        QTest::newRow("below double in a list cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[[1e-999]]]}");
+        QTest::newRow("below double beside b64") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[{\"b64\":\"QQ==\",\"z\":1e-999}]]}");
+        QTest::newRow("below double in a row that is no list") << QByteArray("{\"columns\":[\"a\"],\"rows\":[{\"a\":1e-999}]}");
+        QTest::newRow("below double in rows given twice") << QByteArray("{\"rows\":[[1e-999]],\"rows\":[]}");
+        QTest::newRow("below double in the column names") << QByteArray("{\"columns\":[\"a\",[1e-999]]}");
+        QTest::newRow("below double in an unknown key") << QByteArray("{\"x\":{\"y\":[1e-999]},\"rows\":[]}");
+        QTest::newRow("below double as the error") << QByteArray("{\"error\":1e-999}");
         // What the JSON classes would read, refused all the same.
         QTest::newRow("bad escape beside a lone surrogate") << QByteArray("{\"columns\":[\"\\ud800\",\"a\\q\"]}");
         QTest::newRow("large page, below double late") << grosseSeite(false, "-1e-400");
