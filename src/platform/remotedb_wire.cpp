@@ -19,6 +19,8 @@
 #include <future>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 namespace platform::remotedb::wire {
 
@@ -234,12 +236,53 @@ constexpr size_t kConverters = 2;
 
 enum class Outcome { Read, Broken, AskJsonClasses };
 
-// One parser per thread, kept: it keeps its buffers from page to page.
-simdjson::dom::parser &threadParser()
+// Parsers kept for the whole process and lent to readers. A parser's buffers
+// are about fifteen times the largest body it read, most of them never
+// touched; were they given back to the allocator (a parser that ends with its
+// thread, or grows a little with each larger page), glibc would raise its
+// mmap threshold to their size, and from then on serve multi-megabyte bodies
+// and rows from its arenas, which keep what they once held: measured, the
+// first sync's peak memory doubled. So they are never given back, and grow
+// by half again at once when they must grow.
+class ParserPool {
+public:
+    std::unique_ptr<simdjson::dom::parser> take()
+    {
+        std::lock_guard g(m_lock);
+        if (m_free.empty())
+            return std::make_unique<simdjson::dom::parser>();
+        auto p = std::move(m_free.back());
+        m_free.pop_back();
+        return p;
+    }
+    void giveBack(std::unique_ptr<simdjson::dom::parser> p)
+    {
+        std::lock_guard g(m_lock);
+        m_free.push_back(std::move(p));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<simdjson::dom::parser>> m_free;
+};
+
+ParserPool &parserPool()
 {
-    thread_local simdjson::dom::parser parser;
-    return parser;
+    static ParserPool pool;
+    return pool;
 }
+
+class LentParser {
+public:
+    LentParser() : m_parser(parserPool().take()) {}
+    ~LentParser() { parserPool().giveBack(std::move(m_parser)); }
+    LentParser(const LentParser &) = delete;
+    LentParser &operator=(const LentParser &) = delete;
+    simdjson::dom::parser &operator*() { return *m_parser; }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> m_parser;
+};
 
 // A whole number within 64 bits reads as an integer, as with the JSON
 // classes; in a float column every number is a double, as decodeCell has it.
@@ -535,10 +578,11 @@ bool readWithJsonClasses(const QByteArray &body, Result &out)
 
 bool readJson(const QByteArray &body, Result &out)
 {
-    simdjson::dom::parser &parser = threadParser();
+    LentParser lent;
+    simdjson::dom::parser &parser = *lent;
     const auto size = static_cast<size_t>(body.size());
-    if (parser.max_depth() != kMaxDepth) {
-        const simdjson::error_code e = parser.allocate(std::max<size_t>(size, 64 * 1024), kMaxDepth);
+    if (parser.max_depth() != kMaxDepth || parser.capacity() < size) {
+        const simdjson::error_code e = parser.allocate(std::max<size_t>(size + size / 2, 64 * 1024), kMaxDepth);
         if (e != simdjson::SUCCESS) {
             qCWarning(lcHttp) << "no room to read an answer:" << simdjson::error_message(e);
             return false;
