@@ -10,7 +10,7 @@
 // one page goes.
 //
 //   sorvanto_bench_erstabgleich [--rows N] [--probe-ms MS] [--no-probe]
-//                               [--no-phases] [--no-compress] [--keep DIR] [--trace RUN] [--disk SEC]
+//                               [--no-phases] [--no-compress] [--json] [--keep DIR] [--trace RUN] [--disk SEC]
 //                               [--turn-ms MS]
 //
 // Not a test: it asserts nothing about timing, it prints.
@@ -736,7 +736,7 @@ struct Phasen {
 // round trip through the client, the client's JSON parse and cell decoding,
 // the unscrambling, and the local insert through our SQL layer (as the run
 // does it) against a prepared statement.
-Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QString &ordner, int anzahl)
+Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QString &ordner, int anzahl, bool binaer)
 {
     Phasen ph;
     const QString pageSql = QStringLiteral(" select *  from  dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
@@ -768,11 +768,14 @@ Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QSt
         const QByteArray ueberVarianten = QByteArray::fromStdString(cloud::ergebnisJson(res.columns, res.rows, 0));
         ph.serverJson += sekunden(Clock::now() - t);
         // What the stand-in answers this client with: the binary answer
-        // written straight from SQLite.
+        // (JSON with --json) written straight from SQLite.
         t = Clock::now();
-        const std::optional<std::string> direkt = server.store().selectJson(pageSql, params, true);
+        const std::optional<std::string> direkt = server.store().selectJson(pageSql, params, binaer);
         ph.serverDirekt += sekunden(Clock::now() - t);
-        const QByteArray body = direkt ? QByteArray::fromStdString(*direkt) : ueberVarianten;
+        QByteArray body = direkt ? QByteArray::fromStdString(*direkt) : ueberVarianten;
+        // As the HTTP client hands it over: grown by appending, with room
+        // to spare at its end.
+        body.reserve(body.size() + body.size() / 2);
         ph.bytesJePage += body.size();
 
         platform::remotedb::Query rq(&db);
@@ -917,6 +920,7 @@ int main(int argc, char **argv)
     int probeMs = 20;
     bool phasen = true;
     bool komprimieren = true;
+    bool binaer = true; // the stand-in answers rows in the binary form
     int spur = 0; // run whose statements are listed with their times
     QString behalten;
     int platteSek = 0; // seconds of the disk-alone measurement after the sync
@@ -933,6 +937,8 @@ int main(int argc, char **argv)
             phasen = false;
         else if (a == "--no-compress")
             komprimieren = false;
+        else if (a == "--json")
+            binaer = false;
         else if (a == "--trace" && i + 1 < args.size())
             spur = args[++i].toInt();
         else if (a == "--keep" && i + 1 < args.size())
@@ -942,7 +948,7 @@ int main(int argc, char **argv)
         else if (a == "--turn-ms" && i + 1 < args.size())
             syncPauses().fileTurnMs = args[++i].toInt();
         else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--no-compress] [--keep DIR] [--trace RUN] [--disk SEC] [--turn-ms MS]\n",
+            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--no-compress] [--json] [--keep DIR] [--trace RUN] [--disk SEC] [--turn-ms MS]\n",
                          argv[0]);
             return 2;
         }
@@ -974,6 +980,7 @@ int main(int argc, char **argv)
         return 1;
     }
     server.setCompression(komprimieren);
+    server.setBinaryAnswers(binaer);
 
     // A fresh local database, logged in to the company.
     StoreFixture store(ordner + "/home");
@@ -1140,7 +1147,7 @@ int main(int argc, char **argv)
     }
 
     if (phasen && k.ok) {
-        const Phasen ph = messePhasen(server, ddl, ordner, anzahl);
+        const Phasen ph = messePhasen(server, ddl, ordner, anzahl, binaer);
         const double f = double(anzahl) / std::max(1, ph.zeilen); // scale to all rows
         const double transfer = ph.rundreise - ph.serverDirekt - ph.clientDecode;
         std::printf("\n");
@@ -1163,7 +1170,8 @@ int main(int argc, char **argv)
           kBlankLaeufe, blankMedian, anzahl / blankSek[0], anzahl / blankSek[1], anzahl / blankSek[2]);
     zeile("  ratio           %9.3f        (target >= 0.333)", rate / blankRate);
     zeile("  answer bytes    %9.1f MB sent for %.1f MB of answers (%s)", bytesGesendet / 1e6, bytesRoh / 1e6,
-          komprimieren ? "binary rows uncompressed, JSON gzipped when accepted" : "compression off");
+          !binaer ? (komprimieren ? "JSON only, gzipped" : "JSON only, compression off")
+          : komprimieren ? "binary rows uncompressed, JSON gzipped when accepted" : "compression off");
     zeile("  peak memory     %9.1f MB VmHWM during the sync%s (process before: RSS %.1f MB, HWM %.1f MB)",
           hwmSync / 1024.0, hwmReset ? "" : " (HWM not reset: whole process)", rssVor / 1024.0, hwmVor / 1024.0);
     zeile("  peak anonymous  %9.1f MB RssAnon during the sync (sampled every 5 ms; VmHWM includes mapped file pages)",

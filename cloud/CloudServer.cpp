@@ -211,6 +211,11 @@ void CloudServer::setCompression(bool on)
     m_compression.store(on);
 }
 
+void CloudServer::setBinaryAnswers(bool on)
+{
+    m_binaryAnswers.store(on);
+}
+
 void CloudServer::setPingAnswer(const QByteArray &body)
 {
     std::lock_guard g(m_switchLock);
@@ -268,6 +273,7 @@ void CloudServer::resetSwitches()
     m_drop = false;
     m_delayMs = 0;
     m_compression = true;
+    m_binaryAnswers = true;
 }
 
 bool CloudServer::pathDown(const std::string &version) const
@@ -365,7 +371,7 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     // A row statement of a client that reads the binary form gets it;
     // exec statements and errors answer JSON.
     const bool zeilen = mode != QLatin1String("exec");
-    const bool binaer = zeilen && nimmtBinaer(req);
+    const bool binaer = zeilen && m_binaryAnswers.load() && nimmtBinaer(req);
     StatementResult result;
     std::optional<std::string> direkt;
     try {

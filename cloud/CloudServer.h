@@ -76,6 +76,10 @@ public:
     // JSON statement answers are sent gzip-compressed to a client that
     // accepts it (on by default); binary ones never are.
     void setCompression(bool on);
+    // Row statements are answered in the binary form to a client that asks
+    // for it (on by default); off, the stand-in answers JSON only, as a host
+    // that does not know the binary form.
+    void setBinaryAnswers(bool on);
     // Bytes of statement answer bodies before and after compression.
     qint64 answerBytesRaw() const { return m_bytesRaw.load(); }
     qint64 answerBytesSent() const { return m_bytesSent.load(); }
@@ -123,6 +127,7 @@ private:
     std::atomic<int> m_heldCount{0};
     std::atomic<int> m_statements{0};
     std::atomic<bool> m_compression{true};
+    std::atomic<bool> m_binaryAnswers{true};
     std::atomic<qint64> m_bytesRaw{0};
     std::atomic<qint64> m_bytesSent{0};
 };

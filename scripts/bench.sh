@@ -5,7 +5,7 @@
 #       data rows from the in-process cloud stand-in over loopback HTTP into a
 #       fresh local database through the restart chain, beside the bare insert
 #       of the same rows (--rows N, --no-probe, --probe-ms MS, --no-phases,
-#       --keep DIR, --trace RUN)
+#       --json, --keep DIR, --trace RUN)
 #   bash scripts/bench.sh --browse [ARGS]  the browsing benchmark: a local
 #       database of 100,000 + 10,000 records and a journal of 2,000 rows,
 #       browsed and searched through the list form under the offscreen

@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the demo need, from Debian's packages.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
-      libcpp-httplib-dev zlib1g-dev libmosquitto-dev mosquitto python3 python3-pyftpdlib openssl xvfb xauth
+      libcpp-httplib-dev libsimdjson-dev zlib1g-dev libmosquitto-dev mosquitto python3 python3-pyftpdlib openssl xvfb xauth
       fonts-dejavu-core qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do

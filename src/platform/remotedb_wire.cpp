@@ -3,18 +3,24 @@
 #include "platform/remotedb_binary.h"
 
 #include "platform/field.h"
+#include "platform/logging.h"
 #include "platform/valuekind.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QUuid>
 
+#include <simdjson.h>
+
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <limits>
-#include <string>
+#include <memory>
+#include <mutex>
 
 namespace platform::remotedb::wire {
 
@@ -211,544 +217,399 @@ QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vect
 
 // answer reader
 //
-// A page answer is several megabytes of JSON; building a QJsonDocument and
-// then turning its values into QVariants cost about as much as the server's
-// SQL. This reads the answer once, straight into the rows. It accepts any
-// valid JSON (keys in any order, unknown keys skipped, whitespace anywhere)
-// and gives the same values as decodeCell.
+// A page answer is several megabytes of JSON. simdjson checks and parses the
+// whole body at once (every value is checked, also those nobody reads); the
+// values are then taken exactly as the JSON classes and decodeCell give them,
+// straight into the rows. Where simdjson cannot hold a value that the JSON
+// classes read (an integer beyond 64 bits, a lone UTF-16 surrogate written
+// as an escape) or gives a zero that may stand for a number too small for a
+// double (which the JSON classes refuse), the answer is read by the JSON
+// classes instead: rare, and slower, never different.
 
 namespace {
 
-class Leser {
-public:
-    Leser(const char *p, const char *ende) : m_p(p), m_ende(ende) {}
+// Deeper nesting than this is no answer of ours: refused.
+constexpr size_t kMaxDepth = 64;
+// Bodies from this size on have their rows converted by this many threads.
+constexpr size_t kParallelFrom = 256 * 1024;
+constexpr size_t kConverters = 2;
 
-    bool ergebnis(Result &out)
+enum class Outcome { Read, Broken, AskJsonClasses };
+
+// Parsers kept for the whole process and lent to readers. A parser's buffers
+// are about fifteen times the largest body it read, most of them never
+// touched; were they given back to the allocator (a parser that ends with its
+// thread, or grows a little with each larger page), glibc would raise its
+// mmap threshold to their size, and from then on serve multi-megabyte bodies
+// and rows from its arenas, which keep what they once held: measured, the
+// first sync's peak memory doubled. So they are never given back, and grow
+// by half again at once when they must grow.
+class ParserPool {
+public:
+    std::unique_ptr<simdjson::dom::parser> take()
     {
-        leer();
-        if (!zeichen('{'))
-            return false;
-        leer();
-        if (zeichen('}'))
-            return ende();
-        for (;;) {
-            leer();
-            QString schluessel;
-            if (!text(schluessel))
-                return false;
-            leer();
-            if (!zeichen(':'))
-                return false;
-            leer();
-            bool ok = true;
-            if (schluessel == QLatin1String("columns")) {
-                ok = textListe(out.columns);
-                m_spalten = static_cast<size_t>(out.columns.size());
-            }
-            else if (schluessel == QLatin1String("types"))
-                ok = textListe(m_arten);
-            else if (schluessel == QLatin1String("rows"))
-                ok = zeilen(out.rows);
-            else if (schluessel == QLatin1String("rowsAffected"))
-                ok = ganzzahl(out.rowsAffected);
-            else if (schluessel == QLatin1String("error")) {
-                QVariant v;
-                ok = wert(v);
-                out.hasError = true;
-                out.error = v.typeId() == QMetaType::QString ? v.toString() : QString();
-            } else
-                ok = ueberspringen(0);
-            if (!ok)
-                return false;
-            leer();
-            if (zeichen(','))
-                continue;
-            if (zeichen('}'))
-                break;
-            return false;
-        }
-        if (!ende())
-            return false;
-        nachbereiten(out);
-        return true;
+        std::lock_guard g(m_lock);
+        if (m_free.empty())
+            return std::make_unique<simdjson::dom::parser>();
+        auto p = std::move(m_free.back());
+        m_free.pop_back();
+        return p;
+    }
+    void giveBack(std::unique_ptr<simdjson::dom::parser> p)
+    {
+        std::lock_guard g(m_lock);
+        m_free.push_back(std::move(p));
     }
 
 private:
-    static constexpr int kTiefe = 64;
-    // Bodies from this size on are read by this many threads.
-    static constexpr std::ptrdiff_t kParallelAb = 256 * 1024;
-    static constexpr size_t kLeser = 2;
-
-    bool ende()
-    {
-        leer();
-        return m_p == m_ende;
-    }
-    void leer()
-    {
-        while (m_p < m_ende && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
-    bool zeichen(char c)
-    {
-        if (m_p < m_ende && *m_p == c) {
-            ++m_p;
-            return true;
-        }
-        return false;
-    }
-    bool wort(const char *w, size_t n)
-    {
-        if (static_cast<size_t>(m_ende - m_p) < n || std::memcmp(m_p, w, n) != 0)
-            return false;
-        m_p += n;
-        return true;
-    }
-
-    static int hexWert(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-    bool vier(char32_t &u)
-    {
-        if (m_ende - m_p < 4)
-            return false;
-        u = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int h = hexWert(m_p[i]);
-            if (h < 0)
-                return false;
-            u = (u << 4) | static_cast<char32_t>(h);
-        }
-        m_p += 4;
-        return true;
-    }
-    bool text(QString &out)
-    {
-        if (!zeichen('"'))
-            return false;
-        const char *s = m_p;
-        while (m_p < m_ende && *m_p != '"' && *m_p != '\\') {
-            if (static_cast<unsigned char>(*m_p) < 0x20)
-                return false;
-            ++m_p;
-        }
-        if (m_p >= m_ende)
-            return false;
-        if (*m_p == '"') {
-            out = QString::fromUtf8(s, m_p - s);
-            ++m_p;
-            return true;
-        }
-        out = QString::fromUtf8(s, m_p - s);
-        for (;;) {
-            // at a backslash
-            ++m_p;
-            if (m_p >= m_ende)
-                return false;
-            switch (*m_p++) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
-            case 'u': {
-                char32_t u;
-                if (!vier(u))
-                    return false;
-                out += QChar(static_cast<char16_t>(u));
-                break;
-            }
-            default:
-                return false;
-            }
-            s = m_p;
-            while (m_p < m_ende && *m_p != '"' && *m_p != '\\') {
-                if (static_cast<unsigned char>(*m_p) < 0x20)
-                    return false;
-                ++m_p;
-            }
-            if (m_p >= m_ende)
-                return false;
-            if (m_p > s)
-                out += QString::fromUtf8(s, m_p - s);
-            if (*m_p == '"') {
-                ++m_p;
-                return true;
-            }
-        }
-    }
-
-    bool zahl(QVariant &out)
-    {
-        const char *s = m_p;
-        bool ganz = true;
-        if (m_p < m_ende && *m_p == '-')
-            ++m_p;
-        if (m_p >= m_ende || *m_p < '0' || *m_p > '9')
-            return false;
-        while (m_p < m_ende) {
-            const char c = *m_p;
-            if (c >= '0' && c <= '9') {
-                ++m_p;
-            } else if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
-                ganz = false;
-                ++m_p;
-            } else {
-                break;
-            }
-        }
-        if (ganz) {
-            qint64 v = 0;
-            const auto r = std::from_chars(s, m_p, v);
-            if (r.ec == std::errc() && r.ptr == m_p) {
-                out = QVariant(static_cast<qlonglong>(v));
-                return true;
-            }
-            // Beyond 64 bits: a double, as the JSON classes read it.
-        }
-        double d = 0;
-        const auto r = std::from_chars(s, m_p, d);
-        // A number beyond a double's range (1e999, or 1e-999 that would
-        // vanish to 0) leaves d untouched: a value that was never sent must
-        // not arrive as 0, so the answer is not readable.
-        if (r.ptr != m_p || r.ec != std::errc() || !std::isfinite(d))
-            return false;
-        // A whole number within 64 bits reads as an integer, as with the JSON classes.
-        if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            out = QVariant(static_cast<qlonglong>(d));
-        else
-            out = QVariant(d);
-        return true;
-    }
-
-    bool ganzzahl(int &out)
-    {
-        QVariant v;
-        if (!wert(v))
-            return false;
-        // A whole number within int's range. Anything else (a fraction, a
-        // number beyond int, a text) is a broken answer rather than a count
-        // of 0 that would look like a statement that changed nothing.
-        out = 0;
-        if (v.typeId() == QMetaType::LongLong) {
-            const qlonglong n = v.toLongLong();
-            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-                return false;
-            out = static_cast<int>(n);
-            return true;
-        }
-        if (v.typeId() == QMetaType::Double) {
-            const double d = v.toDouble();
-            if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) || d != std::floor(d))
-                return false;
-            out = static_cast<int>(d);
-            return true;
-        }
-        return v.isNull(); // null: no count
-    }
-
-    // One cell: null, Boolean, number, string or {"b64": "..."}; anything
-    // else reads as null, as decodeCell has it.
-    bool wert(QVariant &out, int tiefe = 0)
-    {
-        if (m_p >= m_ende)
-            return false;
-        switch (*m_p) {
-        case 'n':
-            out = QVariant();
-            return wort("null", 4);
-        case 't':
-            out = QVariant(true);
-            return wort("true", 4);
-        case 'f':
-            out = QVariant(false);
-            return wort("false", 5);
-        case '"': {
-            QString s;
-            if (!text(s))
-                return false;
-            out = QVariant(std::move(s));
-            return true;
-        }
-        case '{':
-            return blobObjekt(out, tiefe);
-        case '[':
-            out = QVariant();
-            return ueberspringen(tiefe);
-        default:
-            return zahl(out);
-        }
-    }
-
-    bool blobObjekt(QVariant &out, int tiefe)
-    {
-        out = QVariant();
-        ++m_p;
-        leer();
-        if (zeichen('}'))
-            return true;
-        for (;;) {
-            leer();
-            QString schluessel;
-            if (!text(schluessel))
-                return false;
-            leer();
-            if (!zeichen(':'))
-                return false;
-            leer();
-            if (schluessel == QLatin1String("b64") && m_p < m_ende && *m_p == '"') {
-                QString b;
-                if (!text(b))
-                    return false;
-                out = QVariant(QByteArray::fromBase64(b.toLatin1()));
-            } else if (!ueberspringen(tiefe + 1)) {
-                return false;
-            }
-            leer();
-            if (zeichen(','))
-                continue;
-            return zeichen('}');
-        }
-    }
-
-    // Any JSON value, checked and dropped.
-    bool ueberspringen(int tiefe)
-    {
-        if (tiefe > kTiefe || m_p >= m_ende)
-            return false;
-        if (*m_p == '[') {
-            ++m_p;
-            leer();
-            if (zeichen(']'))
-                return true;
-            for (;;) {
-                leer();
-                if (!ueberspringen(tiefe + 1))
-                    return false;
-                leer();
-                if (zeichen(','))
-                    continue;
-                return zeichen(']');
-            }
-        }
-        if (*m_p == '{') {
-            ++m_p;
-            leer();
-            if (zeichen('}'))
-                return true;
-            for (;;) {
-                leer();
-                QString k;
-                if (!text(k))
-                    return false;
-                leer();
-                if (!zeichen(':'))
-                    return false;
-                leer();
-                if (!ueberspringen(tiefe + 1))
-                    return false;
-                leer();
-                if (zeichen(','))
-                    continue;
-                return zeichen('}');
-            }
-        }
-        QVariant v;
-        return wert(v, tiefe);
-    }
-
-    // A list of strings; other values read as empty strings (as toString does).
-    bool textListe(QStringList &out)
-    {
-        out.clear();
-        if (!zeichen('['))
-            return ueberspringen(0);
-        leer();
-        if (zeichen(']'))
-            return true;
-        for (;;) {
-            leer();
-            if (m_p < m_ende && *m_p == '"') {
-                QString s;
-                if (!text(s))
-                    return false;
-                out << s;
-            } else {
-                if (!ueberspringen(1))
-                    return false;
-                out << QString();
-            }
-            leer();
-            if (zeichen(','))
-                continue;
-            return zeichen(']');
-        }
-    }
-
-    bool zeilen(std::vector<std::vector<QVariant>> &out)
-    {
-        out.clear();
-        if (!zeichen('['))
-            return ueberspringen(0);
-        leer();
-        if (zeichen(']'))
-            return true;
-        // A large page is read by several threads, each from a row boundary
-        // that a quick scan (strings skipped, brackets counted) finds.
-        std::vector<const char *> kommas;
-        const char *schluss = nullptr;
-        if (m_ende - m_p >= kParallelAb && grenzen(kommas, schluss) && !kommas.empty()) {
-            const size_t teile = std::min<size_t>(kLeser, kommas.size() + 1);
-            std::vector<const char *> von{m_p}, bis;
-            for (size_t t = 1; t < teile; ++t) {
-                const char *k = kommas[t * kommas.size() / teile];
-                bis.push_back(k);
-                von.push_back(k + 1);
-            }
-            bis.push_back(schluss);
-            std::vector<std::vector<std::vector<QVariant>>> stuecke(teile);
-            std::vector<std::future<bool>> laeufe;
-            auto lies = [&](size_t t) {
-                Leser l(von[t], bis[t]);
-                l.m_spalten = m_spalten;
-                return l.zeilenfolge(stuecke[t]) && l.ende();
-            };
-            for (size_t t = 1; t < teile; ++t)
-                laeufe.push_back(std::async(std::launch::async, lies, t));
-            bool ok = lies(0);
-            for (auto &f : laeufe)
-                ok = f.get() && ok;
-            if (!ok)
-                return false;
-            size_t n = 0;
-            for (const auto &st : stuecke)
-                n += st.size();
-            out.reserve(n);
-            for (auto &st : stuecke)
-                for (auto &z : st)
-                    out.push_back(std::move(z));
-            m_p = schluss + 1;
-            return true;
-        }
-        if (!zeilenfolge(out))
-            return false;
-        return zeichen(']');
-    }
-
-    // Finds the commas between rows and the list's closing bracket, from just
-    // inside the opening one. False when the text ends first.
-    bool grenzen(std::vector<const char *> &kommas, const char *&schluss) const
-    {
-        int tiefe = 0;
-        const char *p = m_p;
-        while (p < m_ende) {
-            const char c = *p;
-            if (c == '"') {
-                ++p;
-                for (;;) {
-                    const void *q = std::memchr(p, '"', static_cast<size_t>(m_ende - p));
-                    if (!q)
-                        return false;
-                    const char *e = static_cast<const char *>(q);
-                    const char *r = e;
-                    while (r > p && r[-1] == '\\')
-                        --r;
-                    p = e + 1;
-                    if (((e - r) & 1) == 0)
-                        break; // not escaped
-                }
-                continue;
-            }
-            if (c == '[' || c == '{') {
-                ++tiefe;
-            } else if (c == ']' || c == '}') {
-                if (--tiefe < 0) {
-                    if (c != ']')
-                        return false;
-                    schluss = p;
-                    return true;
-                }
-            } else if (c == ',' && tiefe == 0) {
-                kommas.push_back(p);
-            }
-            ++p;
-        }
-        return false;
-    }
-
-    // Rows separated by commas up to the end of this reader's text.
-    bool zeilenfolge(std::vector<std::vector<QVariant>> &out)
-    {
-        out.reserve(static_cast<size_t>(m_ende - m_p) / 512 + 1);
-        for (;;) {
-            leer();
-            std::vector<QVariant> zeile;
-            if (zeichen('[')) {
-                leer();
-                if (!zeichen(']')) {
-                    // Only a row with cells gets room, and never more than
-                    // the columns it is cut or padded to: an answer of many
-                    // empty or short rows must not cost a wide row each.
-                    if (m_spalten)
-                        zeile.reserve(m_spalten);
-                    for (;;) {
-                        leer();
-                        QVariant v;
-                        if (!wert(v, 2))
-                            return false;
-                        zeile.push_back(std::move(v));
-                        leer();
-                        if (zeichen(','))
-                            continue;
-                        if (zeichen(']'))
-                            break;
-                        return false;
-                    }
-                }
-            } else if (!ueberspringen(1)) { // a row that is no list has no cells
-                return false;
-            }
-            out.push_back(std::move(zeile));
-            leer();
-            if (!zeichen(','))
-                return true;
-        }
-    }
-
-    // Rows as wide as the columns; whole numbers of a float column as doubles.
-    void nachbereiten(Result &out) const
-    {
-        const size_t breite = static_cast<size_t>(out.columns.size());
-        std::vector<size_t> gleit;
-        for (size_t c = 0; c < breite && c < static_cast<size_t>(m_arten.size()); ++c)
-            if (m_arten[static_cast<qsizetype>(c)] == QLatin1String("float"))
-                gleit.push_back(c);
-        for (auto &z : out.rows) {
-            const bool zuBreit = z.size() > breite;
-            z.resize(breite);
-            if (zuBreit)
-                z.shrink_to_fit(); // cells beyond the columns are dropped, and their room with them
-            for (size_t c : gleit)
-                if (z[c].typeId() == QMetaType::LongLong)
-                    z[c] = QVariant(static_cast<double>(z[c].toLongLong()));
-        }
-    }
-
-    const char *m_p;
-    const char *m_ende;
-    QStringList m_arten;
-    size_t m_spalten = 0; // the number of columns, once they have been read
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<simdjson::dom::parser>> m_free;
 };
+
+ParserPool &parserPool()
+{
+    static ParserPool pool;
+    return pool;
+}
+
+class LentParser {
+public:
+    LentParser() : m_parser(parserPool().take()) {}
+    ~LentParser() { parserPool().giveBack(std::move(m_parser)); }
+    LentParser(const LentParser &) = delete;
+    LentParser &operator=(const LentParser &) = delete;
+    simdjson::dom::parser &operator*() { return *m_parser; }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> m_parser;
+};
+
+// A whole number within 64 bits reads as an integer, as with the JSON
+// classes; in a float column every number is a double, as decodeCell has it.
+QVariant fromDouble(double d, bool floatColumn)
+{
+    if (!floatColumn && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return QVariant(static_cast<qlonglong>(d));
+    return QVariant(d);
+}
+
+// The statement's count of changed rows: a whole number within int's range,
+// or null for none. Anything else (a fraction, a number beyond int, a text)
+// is a broken answer rather than a count of 0 that would look like a
+// statement that changed nothing.
+bool countFrom(const QVariant &v, int &out)
+{
+    out = 0;
+    if (v.typeId() == QMetaType::LongLong) {
+        const qlonglong n = v.toLongLong();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return false;
+        out = static_cast<int>(n);
+        return true;
+    }
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) || d != std::floor(d))
+            return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    return v.isNull();
+}
+
+// Which columns are of kind "float".
+QList<bool> floatColumns(const QStringList &columns, const QStringList &kinds)
+{
+    QList<bool> f(columns.size(), false);
+    for (qsizetype c = 0; c < columns.size() && c < kinds.size(); ++c)
+        f[c] = kinds[c] == QLatin1String("float");
+    return f;
+}
+
+// simdjson's DOM
+
+QString textOf(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Whether a value holds a double zero anywhere: "0.0", or "1e-999" that
+// vanished to 0, which the JSON classes refuse; only the text tells, so such
+// an answer goes to them. Also for the values nobody reads.
+bool holdsZeroDouble(simdjson::dom::element e)
+{
+    switch (e.type()) {
+    case simdjson::dom::element_type::DOUBLE:
+        return e.get_double().value_unsafe() == 0.0;
+    case simdjson::dom::element_type::ARRAY: {
+        const simdjson::dom::array a = e.get_array().value_unsafe();
+        return std::any_of(a.begin(), a.end(), holdsZeroDouble);
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object o = e.get_object().value_unsafe();
+        return std::any_of(o.begin(), o.end(), [](const simdjson::dom::key_value_pair &f) { return holdsZeroDouble(f.value); });
+    }
+    default:
+        return false;
+    }
+}
+
+// Strings as they are; any other value reads as an empty string (as toString does).
+QStringList textList(simdjson::dom::element e, bool &askJsonClasses)
+{
+    QStringList out;
+    simdjson::dom::array a;
+    if (e.get_array().get(a) != simdjson::SUCCESS) {
+        askJsonClasses |= holdsZeroDouble(e);
+        return out;
+    }
+    for (simdjson::dom::element v : a) {
+        std::string_view s;
+        if (v.get_string().get(s) == simdjson::SUCCESS) {
+            out << textOf(s);
+        } else {
+            askJsonClasses |= holdsZeroDouble(v);
+            out << QString();
+        }
+    }
+    return out;
+}
+
+// One cell: null, Boolean, number, string or {"b64": "..."}; anything else
+// reads as null.
+QVariant cellOf(simdjson::dom::element e, bool floatColumn, bool &askJsonClasses)
+{
+    using T = simdjson::dom::element_type;
+    switch (e.type()) {
+    case T::STRING:
+        return textOf(e.get_string().value_unsafe());
+    case T::INT64: {
+        const qint64 v = e.get_int64().value_unsafe();
+        return floatColumn ? QVariant(static_cast<double>(v)) : QVariant(static_cast<qlonglong>(v));
+    }
+    case T::UINT64: // from 2^63 on: a double, as the JSON classes read it
+        return QVariant(static_cast<double>(e.get_uint64().value_unsafe()));
+    case T::DOUBLE: {
+        const double d = e.get_double().value_unsafe();
+        askJsonClasses |= d == 0.0;
+        return fromDouble(d, floatColumn);
+    }
+    case T::BOOL:
+        return QVariant(e.get_bool().value_unsafe());
+    case T::OBJECT: {
+        askJsonClasses |= holdsZeroDouble(e);
+        simdjson::dom::element b;
+        if (e.get_object().value_unsafe().at_key("b64").get(b) != simdjson::SUCCESS)
+            return {};
+        // Base64 ignores what is not its alphabet, so the bytes decode as
+        // the text's Latin-1 form does.
+        std::string_view s;
+        if (b.get_string().get(s) != simdjson::SUCCESS)
+            return QVariant(QByteArray());
+        return QVariant(QByteArray::fromBase64(QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size()))));
+    }
+    case T::ARRAY:
+        askJsonClasses |= holdsZeroDouble(e);
+        return {};
+    default:
+        return {};
+    }
+}
+
+// Rows as wide as the columns: cells beyond them are dropped, missing ones
+// and those of a row that is no list are null. False when a cell needs the
+// JSON classes.
+bool convertRows(const simdjson::dom::element *from, const simdjson::dom::element *to, const QList<bool> &floats,
+                 std::vector<std::vector<QVariant>> &out)
+{
+    bool askJsonClasses = false;
+    const size_t width = static_cast<size_t>(floats.size());
+    out.reserve(static_cast<size_t>(to - from));
+    for (const simdjson::dom::element *r = from; r != to; ++r) {
+        std::vector<QVariant> row(width);
+        simdjson::dom::array cells;
+        if (r->get_array().get(cells) == simdjson::SUCCESS) {
+            size_t c = 0;
+            for (simdjson::dom::element cell : cells) {
+                if (c < width)
+                    row[c] = cellOf(cell, floats[static_cast<qsizetype>(c)], askJsonClasses);
+                else
+                    askJsonClasses |= holdsZeroDouble(cell);
+                ++c;
+            }
+        } else {
+            askJsonClasses |= holdsZeroDouble(*r);
+        }
+        out.push_back(std::move(row));
+    }
+    return !askJsonClasses;
+}
+
+Outcome readDocument(simdjson::dom::element root, size_t bodySize, Result &out)
+{
+    simdjson::dom::object top;
+    if (root.get_object().get(top) != simdjson::SUCCESS)
+        return Outcome::Broken;
+    QStringList kinds;
+    std::vector<simdjson::dom::element> rows;
+    bool seenRows = false;
+    bool askJsonClasses = false;
+    for (const simdjson::dom::key_value_pair field : top) {
+        if (field.key == "columns") {
+            out.columns = textList(field.value, askJsonClasses);
+        } else if (field.key == "types") {
+            kinds = textList(field.value, askJsonClasses);
+        } else if (field.key == "rows") {
+            // Rows given twice: the JSON classes keep the last, and check
+            // the first for what only they see.
+            askJsonClasses |= seenRows;
+            seenRows = true;
+            simdjson::dom::array a;
+            if (field.value.get_array().get(a) == simdjson::SUCCESS) {
+                rows.reserve(a.size());
+                for (simdjson::dom::element r : a)
+                    rows.push_back(r);
+            } else {
+                askJsonClasses |= holdsZeroDouble(field.value);
+            }
+        } else if (field.key == "rowsAffected") {
+            bool zeroDouble = false;
+            const QVariant count = cellOf(field.value, false, zeroDouble);
+            if (zeroDouble)
+                return Outcome::AskJsonClasses;
+            if (!countFrom(count, out.rowsAffected))
+                return Outcome::Broken;
+        } else if (field.key == "error") {
+            std::string_view s;
+            out.hasError = true;
+            out.error = field.value.get_string().get(s) == simdjson::SUCCESS ? textOf(s) : QString();
+            askJsonClasses |= holdsZeroDouble(field.value);
+        } else {
+            askJsonClasses |= holdsZeroDouble(field.value);
+        }
+    }
+    if (askJsonClasses)
+        return Outcome::AskJsonClasses;
+    const QList<bool> floats = floatColumns(out.columns, kinds);
+    const simdjson::dom::element *begin = rows.data(), *end = rows.data() + rows.size();
+    if (bodySize < kParallelFrom || rows.size() < kConverters)
+        return convertRows(begin, end, floats, out.rows) ? Outcome::Read : Outcome::AskJsonClasses;
+
+    // A large page: its rows in parts, the DOM only read.
+    std::vector<std::vector<std::vector<QVariant>>> parts(kConverters);
+    auto convert = [&](size_t t) {
+        return convertRows(begin + rows.size() * t / kConverters, begin + rows.size() * (t + 1) / kConverters, floats,
+                           parts[t]);
+    };
+    std::vector<std::future<bool>> running;
+    for (size_t t = 1; t < kConverters; ++t)
+        running.push_back(std::async(std::launch::async, convert, t));
+    bool ok = convert(0);
+    for (auto &f : running)
+        ok = f.get() && ok;
+    if (!ok)
+        return Outcome::AskJsonClasses;
+    out.rows = std::move(parts[0]);
+    out.rows.reserve(rows.size());
+    for (size_t t = 1; t < kConverters; ++t)
+        std::move(parts[t].begin(), parts[t].end(), std::back_inserter(out.rows));
+    return Outcome::Read;
+}
+
+// The JSON classes
+
+QStringList textList(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &e : v.toArray())
+        out << e.toString();
+    return out;
+}
+
+// The JSON classes take an unknown escape ("\q") as the letter: JSON has
+// none, so such an answer stays refused. In a text the JSON classes read, a
+// backslash stands only inside strings.
+bool escapesValid(const QByteArray &body)
+{
+    const char *p = body.constData(), *end = p + body.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '\\', static_cast<size_t>(end - p))))) {
+        if (end - p < 2)
+            return false;
+        const char c = p[1];
+        if (c == 'u') {
+            if (end - p < 6 || !std::all_of(p + 2, p + 6, [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); }))
+                return false;
+            p += 6;
+        } else if (c != '\0' && std::strchr("\"\\/bfnrt", c)) {
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readWithJsonClasses(const QByteArray &body, Result &out)
+{
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject() || !escapesValid(body))
+        return false;
+    const QJsonObject o = doc.object();
+    if (o.contains(QStringLiteral("rowsAffected"))
+        && !countFrom(o.value(QStringLiteral("rowsAffected")).toVariant(), out.rowsAffected))
+        return false;
+    out.hasError = o.contains(QStringLiteral("error"));
+    out.error = o.value(QStringLiteral("error")).toString();
+    out.columns = textList(o.value(QStringLiteral("columns")));
+    const QStringList kinds = textList(o.value(QStringLiteral("types")));
+    const size_t width = static_cast<size_t>(out.columns.size());
+    const QJsonArray rows = o.value(QStringLiteral("rows")).toArray();
+    out.rows.reserve(static_cast<size_t>(rows.size()));
+    for (const QJsonValue &rv : rows) {
+        const QJsonArray r = rv.toArray();
+        std::vector<QVariant> row(width);
+        for (qsizetype c = 0; c < r.size() && c < out.columns.size(); ++c)
+            row[static_cast<size_t>(c)] = decodeCell(r[c], kinds.value(c));
+        out.rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+bool readJson(const QByteArray &body, Result &out)
+{
+    LentParser lent;
+    simdjson::dom::parser &parser = *lent;
+    const auto size = static_cast<size_t>(body.size());
+    if (parser.max_depth() != kMaxDepth || parser.capacity() < size) {
+        const simdjson::error_code e = parser.allocate(std::max<size_t>(size + size / 2, 64 * 1024), kMaxDepth);
+        if (e != simdjson::SUCCESS) {
+            qCWarning(lcHttp) << "no room to read an answer:" << simdjson::error_message(e);
+            return false;
+        }
+    }
+    // simdjson reads in blocks up to SIMDJSON_PADDING bytes past the end: a
+    // body with that much room to spare (as one grown by appending mostly
+    // has) is read in place, any other is copied into the parser's buffer.
+    // (data_ptr() has no const form here; it only hands out the pointer.)
+    const qsizetype spare = const_cast<QByteArray &>(body).data_ptr().freeSpaceAtEnd();
+    const bool inPlace = spare >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    simdjson::dom::element root;
+    const simdjson::error_code e =
+        parser.parse(reinterpret_cast<const uint8_t *>(body.constData()), size, !inPlace).get(root);
+    Outcome outcome = Outcome::AskJsonClasses;
+    if (e == simdjson::SUCCESS)
+        outcome = readDocument(root, size, out);
+    else if (e != simdjson::NUMBER_ERROR && e != simdjson::STRING_ERROR)
+        outcome = Outcome::Broken;
+    if (outcome == Outcome::Broken)
+        qCDebug(lcHttp) << "unreadable JSON answer:"
+                        << (e ? simdjson::error_message(e) : "no object, or a count of changed rows that is none");
+    if (outcome != Outcome::AskJsonClasses)
+        return outcome == Outcome::Read;
+    out = Result();
+    return readWithJsonClasses(body, out);
+}
 
 } // namespace
 
@@ -757,8 +618,7 @@ bool readResult(const QByteArray &body, Result &out)
     if (isBinaryResult(body))
         return readBinaryResult(body, out);
     out = Result();
-    Leser leser(body.constData(), body.constData() + body.size());
-    return leser.ergebnis(out);
+    return readJson(body, out);
 }
 
 } // namespace platform::remotedb::wire

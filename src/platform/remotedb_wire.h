@@ -39,6 +39,8 @@ struct Result {
 // Reads an answer body straight into rows, with the values decodeCell gives:
 // the JSON answer or the binary one (remotedb_binary.h), told apart by the
 // binary one's first bytes. False when the body is neither, or broken.
+// A JSON body with 64 bytes of room to spare past its end (as appending
+// mostly leaves it) is read where it lies, any other one is copied first.
 bool readResult(const QByteArray &body, Result &out);
 
 // The complete result of a statement.

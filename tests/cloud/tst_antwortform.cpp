@@ -114,6 +114,10 @@ private slots:
         // Refused with q=0, or not named: JSON.
         QVERIFY(istJson(frage(cloud, kPage, pageParams(), QByteArray(wire::kBinaryMediaType) + ";q=0, application/json")));
         QVERIFY(istJson(frage(cloud, kPage, pageParams(), "application/json")));
+        // A stand-in switched to a host without the binary form answers JSON.
+        cloud.server().setBinaryAnswers(false);
+        QVERIFY(istJson(frage(cloud, kPage, pageParams(), accept)));
+        cloud.server().setBinaryAnswers(true);
 
         // A row statement the general path runs (a date parameter) answers binary too.
         const QJsonArray mitDatum{wire::encodeParam(QStringLiteral("d"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)))};

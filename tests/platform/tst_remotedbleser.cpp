@@ -47,18 +47,34 @@ bool referenz(const QByteArray &body, wire::Result &out)
     return true;
 }
 
+// The body three ways: as given, as a copy without room past its end, and
+// with room past its end that holds bytes of JSON's own syntax (read in
+// place: what lies past the end must not count).
+QList<QByteArray> dreiFormen(const QByteArray &body)
+{
+    QByteArray eng(body.constData(), body.size());
+    QByteArray weit = body;
+    weit.reserve(body.size() + 200);
+    const QByteArray dahinter = QByteArray(150, '"') + "]}\\";
+    weit.append(dahinter);
+    weit.chop(dahinter.size());
+    return {body, eng, weit};
+}
+
 QString zeige(const QVariant &v)
 {
     return QStringLiteral("%1:%2").arg(QString::fromLatin1(v.typeName() ? v.typeName() : "invalid"), v.toString());
 }
 
-QByteArray grosseSeite(bool kaputt)
+// spaet: the first cell of a row far in the second half, in its own words.
+QByteArray grosseSeite(bool kaputt, const QByteArray &spaet = {})
 {
     QByteArray b = "{\"columns\":[\"i\",\"t\",\"f\",\"b\"],\"types\":[\"int\",\"text\",\"float\",\"blob\"],\"rows\":[";
     for (int r = 0; r < 6000; ++r) { // about 450 KB
         if (r > 0)
             b += ',';
-        b += "[" + QByteArray::number(r) + ",\"" + QByteArray(r % 97, 'x') + "],[{\\\",\\\\\",";
+        b += "[" + (r == 5000 && !spaet.isEmpty() ? spaet : QByteArray::number(r)) + ",\"" + QByteArray(r % 97, 'x')
+             + "],[{\\\",\\\\\",";
         b += (r % 5 == 0 ? "1" : "2.5");
         b += r % 7 == 0 ? ",{\"b64\":\"QUJD\"}" : ",null";
         b += (kaputt && r == 2100) ? "," : "";
@@ -127,19 +143,41 @@ private slots:
             "{\"columns\":[\"a\",\"b\",\"c\"],\"types\":[],\"rows\":[[[1,[2]],{\"x\":1},{\"b64\":\"QUJD\",\"y\":[1]}],[1.0,-0.5,123456789012345678901234]],\"extra\":{\"k\":[null]}}");
         QTest::newRow("lone surrogates, utf8 raw") << QByteArray(
             "{\"columns\":[\"t\"],\"types\":[\"text\"],\"rows\":[[\"\\ud800x\"],[\"\\udc00\"],[\"gr\xc3\xbc\xc3\x9f\"]]}");
+        // Numbers at the edges of what 64 bits and doubles hold, a blob
+        // whose value is no text; zeros written as fractions.
+        QTest::newRow("numbers") << QByteArray(
+            "{\"columns\":[\"a\",\"f\"],\"types\":[\"mixed\",\"float\"],\"rows\":["
+            "[-0,-0],[1e-310,4.9e-324],[9223372036854775807,9223372036854775807],"
+            "[9223372036854775808,9223372036854775808],[18446744073709551615,-9223372036854775808],"
+            "[-1e18,1e18],[2.5e-3,1.5E2],[{\"b64\":7},{\"b64\":null,\"c\":1}]],\"rowsAffected\":2e0}");
+        QTest::newRow("zeros as fractions") << QByteArray(
+            "{\"columns\":[\"a\",\"f\"],\"types\":[\"int\",\"float\"],\"rows\":[[-0.0,0.0],[0e-999,0E+5]],\"rowsAffected\":0.0}");
+        QTest::newRow("zeros where nobody reads") << QByteArray(
+            "{\"columns\":[\"a\",0.0],\"types\":[[0.0]],\"rows\":[[1,0.0],[[0.0]],{\"k\":0.0},[{\"b64\":\"QQ==\",\"z\":-0.0}]],"
+            "\"x\":{\"y\":[0.0]},\"error\":[0.0]}");
+        QTest::newRow("nul byte, escaped key") << QByteArray(
+            "{\"col\\u0075mns\":[\"a\"],\"rows\":[[\"x\\u0000y\"]],\"rowsAffected\":-1}");
         QTest::newRow("error") << QByteArray("{\"error\":\"no such table: X\"}");
         QTest::newRow("error not text") << QByteArray("{\"error\":5,\"rowsAffected\":3}");
         QTest::newRow("empty object") << QByteArray("{}");
         // Large enough to be read by several threads: strings full of the
         // characters that end rows and lists, escaped quotes before commas.
         QTest::newRow("large page") << grosseSeite(false);
+        // Read by the JSON classes: a zero that only its text tells from a
+        // number too small for a double, a lone surrogate, an integer beyond
+        // 64 bits, each far into the second half of a large page.
+        QTest::newRow("large page, zero as a fraction") << grosseSeite(false, "0.0");
+        QTest::newRow("large page, lone surrogate") << grosseSeite(false, "\"\\udc00\"");
+        QTest::newRow("large page, beyond 64 bits") << grosseSeite(false, "-123456789012345678901");
     }
     void gleichWieJsonKlassen()
     {
         QFETCH(QByteArray, body);
-        wire::Result soll, ist;
+        wire::Result soll;
         QVERIFY(referenz(body, soll));
-        QVERIFY(wire::readResult(body, ist));
+        for (const QByteArray &form : dreiFormen(body)) {
+        wire::Result ist;
+        QVERIFY(wire::readResult(form, ist));
         QCOMPARE(ist.columns, soll.columns);
         QCOMPARE(ist.rowsAffected, soll.rowsAffected);
         QCOMPARE(ist.hasError, soll.hasError);
@@ -152,6 +190,7 @@ private slots:
                 QVERIFY2(a.typeId() == b.typeId() && a == b,
                          qPrintable(QStringLiteral("row %1 col %2: %3 vs %4").arg(r).arg(c).arg(zeige(a), zeige(b))));
             }
+        }
         }
     }
 
@@ -176,12 +215,73 @@ private slots:
         QTest::newRow("rowsAffected beyond double") << QByteArray("{\"rowsAffected\":1e999}");
         QTest::newRow("rowsAffected fraction") << QByteArray("{\"rowsAffected\":2.5}");
         QTest::newRow("rowsAffected text") << QByteArray("{\"rowsAffected\":\"7\"}");
+        QTest::newRow("rowsAffected below double") << QByteArray("{\"rowsAffected\":1e-999}");
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"\xc3\x28\"]]}");
+        QTest::newRow("control char in a cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"a\tb\"]]}");
+        QTest::newRow("bad value in an unknown key") << QByteArray("{\"x\":[1,tru],\"rows\":[]}");
+        QTest::newRow("two values") << QByteArray("{\"rows\":[]}{}");
+        // A number below double's range where no value is read from.
+        QTest::newRow("below double beyond the columns") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1,1e-999]]}");
+        QTest::newRow("below double without columns") << QByteArray("{\"rows\":[[8e-999]]}");
+        QTest::newRow("below double in a list cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[[1e-999]]]}");
+        QTest::newRow("below double beside b64") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[{\"b64\":\"QQ==\",\"z\":1e-999}]]}");
+        QTest::newRow("below double in a row that is no list") << QByteArray("{\"columns\":[\"a\"],\"rows\":[{\"a\":1e-999}]}");
+        QTest::newRow("below double in rows given twice") << QByteArray("{\"rows\":[[1e-999]],\"rows\":[]}");
+        QTest::newRow("below double in the column names") << QByteArray("{\"columns\":[\"a\",[1e-999]]}");
+        QTest::newRow("below double in an unknown key") << QByteArray("{\"x\":{\"y\":[1e-999]},\"rows\":[]}");
+        QTest::newRow("below double as the error") << QByteArray("{\"error\":1e-999}");
+        // What the JSON classes would read, refused all the same.
+        QTest::newRow("bad escape beside a lone surrogate") << QByteArray("{\"columns\":[\"\\ud800\",\"a\\q\"]}");
+        QTest::newRow("large page, below double late") << grosseSeite(false, "-1e-400");
+        QTest::newRow("large page, bad escape late") << grosseSeite(false, "\"\\udc00\\x\"");
     }
     void kaputtWirdAbgelehnt()
     {
         QFETCH(QByteArray, body);
-        wire::Result r;
-        QVERIFY(!wire::readResult(body, r));
+        for (const QByteArray &form : dreiFormen(body)) {
+            wire::Result r;
+            QVERIFY(!wire::readResult(form, r));
+        }
+    }
+
+    // Spoilt bytes anywhere in a JSON answer: refused, or read exactly as
+    // the JSON classes read the same bytes; never a crash or a value of its own.
+    void jsonVerdorben()
+    {
+        const QStringList spalten{QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("b")};
+        Zeilen zeilen;
+        for (int r = 0; r < 30; ++r)
+            zeilen.push_back({QVariant(qlonglong(r) * -1000003), QVariant(r % 3 ? QStringLiteral("C0FFEE") : QStringLiteral("\"Grüße\"\\\n")),
+                              r % 2 ? QVariant(r * 0.5) : QVariant(), r % 4 ? QVariant() : QVariant(QByteArray(r, 'z'))});
+        const QByteArray ganz = QJsonDocument(wire::encodeResult(spalten, zeilen, 2)).toJson(QJsonDocument::Compact);
+        static const char kZeichen[] = " \"\\[]{},:0123456789.eE-+tfnulu\x01\xc3\xff";
+        QRandomGenerator zufall(815);
+        int gelesen = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray b = ganz;
+            const int stellen = 1 + zufall.bounded(3);
+            for (int k = 0; k < stellen; ++k) {
+                const char c = zufall.bounded(2) ? kZeichen[zufall.bounded(int(sizeof kZeichen) - 1)]
+                                                 : static_cast<char>(zufall.bounded(256));
+                const qsizetype wo = zufall.bounded(b.size());
+                switch (zufall.bounded(3)) {
+                case 0: b[wo] = c; break;
+                case 1: b.insert(wo, c); break;
+                default: b.remove(wo, 1); break;
+                }
+            }
+            wire::Result ist, soll;
+            if (!wire::readResult(b, ist))
+                continue;
+            ++gelesen;
+            QVERIFY2(referenz(b, soll), b.constData());
+            vergleiche(ist, soll);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(ist.hasError, soll.hasError);
+            QCOMPARE(ist.error, soll.error);
+        }
+        QVERIFY(gelesen > 1000);
     }
 
     // Room for a row is taken once the row has a cell, and only as wide as
