@@ -49,8 +49,8 @@ bool sollEnden(Received *r)
     return r->aborted;
 }
 
-// Runs about once a second in every stage of the transfer and with every
-// chunk; a non-zero answer ends it with CURLE_ABORTED_BY_CALLBACK.
+// Runs with every chunk, besides the stop checks of perform(); a non-zero
+// answer ends it with CURLE_ABORTED_BY_CALLBACK.
 int onXferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return sollEnden(static_cast<Received *>(user)) ? 1 : 0;
@@ -91,6 +91,49 @@ struct EasyHandle {
             curl_easy_cleanup(curl);
     }
 };
+
+// How often a waiting request looks at the stop: curl_easy_perform would
+// look only about once a second while nothing moves.
+constexpr int kStopCheckMs = 50;
+
+// Drives the request and ends it within about kStopCheckMs of a stop.
+CURLcode perform(CURL *curl, Received *received)
+{
+    CURLM *multi = curl_multi_init();
+    if (!multi)
+        return CURLE_FAILED_INIT;
+    CURLcode rc = CURLE_OK;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    for (;;) {
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(multi, &running);
+        bool done = false;
+        int left = 0;
+        while (CURLMsg *msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                rc = msg->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (mc != CURLM_OK || running == 0) {
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+        if (sollEnden(received)) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kStopCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return rc;
+}
 
 } // namespace
 
@@ -168,7 +211,7 @@ Response send(const Request &request)
     h.headers = curl_slist_append(h.headers, "Expect:");
     curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, h.headers);
 
-    const CURLcode rc = curl_easy_perform(h.curl);
+    const CURLcode rc = perform(h.curl, &received);
     if (rc != CURLE_OK) {
         response.aborted = received.aborted;
         response.timedOut = rc == CURLE_OPERATION_TIMEDOUT;

@@ -2,6 +2,7 @@
 #include "platform/ftp.h"
 #include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
+#include "support/Zeitgrenze.h"
 
 #include <QDir>
 #include <QFile>
@@ -383,8 +384,7 @@ void TstFtp::stopWhileStalled()
     QVERIFY(worker->wait(30000));
     const qint64 ms = uhr.elapsed();
     qInfo("stopped after %lld ms", ms);
-    const double faktor = qMax(1.0, qEnvironmentVariable("SORVANTO_TEST_ZEITFAKTOR").toDouble());
-    QVERIFY2(ms < qint64(400 * faktor), qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < zeitGrenzeMs(400), qPrintable(QStringLiteral("%1 ms").arg(ms)));
     QVERIFY(!ok);
     QCOMPARE(err, Error::Aborted);
     QVERIFY(!QFile::exists(dst));

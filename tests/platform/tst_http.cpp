@@ -2,6 +2,7 @@
 
 #include "support/CloudFixture.h"
 #include "support/StummerHost.h"
+#include "support/Zeitgrenze.h"
 
 #include "platform/config.h"
 #include "platform/http.h"
@@ -185,7 +186,9 @@ void TestHttp::silentHostEndsOnAbort()
     QVERIFY(worker->wait(3000));
     const qint64 ms = t.elapsed();
     delete worker;
-    QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+    // Seen within a few of the client's 50 ms stop checks, not at libcurl's
+    // once-a-second progress call.
+    QVERIFY2(ms < zeitGrenzeMs(400), qPrintable(QString::number(ms)));
     QVERIFY(!r.transportOk);
     QVERIFY(r.aborted);
     QCOMPARE(host.verbindungen(), 1);

@@ -9,6 +9,7 @@
 #include "support/FtpServer.h"
 #include "support/StummerHost.h"
 #include "support/UploadRunFixture.h"
+#include "support/Zeitgrenze.h"
 
 #include "sync/SyncPauses.h"
 
@@ -200,8 +201,7 @@ private slots:
         };
         const qint64 ms = beendeWennBereit(*lauf, [&] { return gemeldet(imTransfer ? 2 : 3); });
         qInfo("the run ended %lld ms after the stop", ms);
-        const double faktor = qMax(1.0, qEnvironmentVariable("SORVANTO_TEST_ZEITFAKTOR").toDouble());
-        QVERIFY2(ms >= 0 && ms < qint64(500 * faktor), qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < zeitGrenzeMs(500), qPrintable(QString::number(ms)));
         QCOMPARE(f.lokalWert(QStringLiteral("select DAT_FTPuploaded from QXU_Dateien")).toInt(), 0);
     }
 
