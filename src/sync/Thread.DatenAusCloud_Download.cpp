@@ -1,6 +1,7 @@
 // The download of the data table: the run's orchestration of the page
 // fetcher, the page converter and the slice writer.
 
+#include "store/DatenStand.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/logging.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+
+#include <QSet>
 
 using platform::sql::SqlError;
 
@@ -344,8 +347,10 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     scheibe.start();
     qint64 letzteMut = 0;
     bool geschrieben = false;
+    QSet<int> listen; // the lists whose rows this slice wrote
     while (k < n && !Terminated()) {
         zeileEinfuegen(q, slot, seite.werte[k], seite.muts[k]);
+        listen.insert(seite.werte[k][1].toInt());
         ++st.P;
         ++st.N;
         letzteMut = seite.muts[k];
@@ -372,6 +377,8 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     commit.start();
     tr.Commit();
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
+    for (const int pld : std::as_const(listen))
+        DatenStand::Geaendert(FmandantID, pld);
     st.zuletzt = k == n ? ende : TRestartstand{};
 }
 
@@ -405,4 +412,6 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
               + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
     q->execSql();
+    if (q->rowsAffected() > 0)
+        DatenStand::Geaendert(FmandantID, 0);
 }
