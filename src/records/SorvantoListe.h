@@ -319,6 +319,7 @@ public:
     // a current copy; the number of fills answered from copies so far.
     bool ListenKopieAktiv(int PLD) const;
     int SchnellwegFuellungen() const { return FSchnellwegFuellungen; }
+    bool ListenKopieImBau() const { return FKopieBau != nullptr; }
     // The rows and bytes held by all copies.
     qint64 ListenKopienBytes() const;
     int ListenKopienZeilen() const;

@@ -787,13 +787,7 @@ void TSorvantoListe::KopieScheibe()
     if (!FKopieBau)
         return;
     const int pld = FKopieBauListe;
-    if (DatenStand::Stand(MandantID, pld) != FKopieBau->Stand() || FKopieBau->Gelesen() > SchnellwegMaxZeilen) {
-        if (FKopieBau->Gelesen() > SchnellwegMaxZeilen) {
-            qCInfo(lcRecords) << "list" << pld << "has more than" << SchnellwegMaxZeilen
-                              << "rows: it is searched by the statement";
-            FKopieBau.reset();
-            return;
-        }
+    if (DatenStand::Stand(MandantID, pld) != FKopieBau->Stand()) {
         // Rows changed while the copy was read: read it again from the start.
         const QString schluessel = FKopieBau->Schluessel();
         FKopieBau.reset();
@@ -804,7 +798,7 @@ void TSorvantoListe::KopieScheibe()
     QElapsedTimer zeit;
     zeit.start();
     try {
-        fertig = FKopieBau->Scheibe(FDQueryGet, FKopieScheibe);
+        fertig = FKopieBau->Scheibe(FDQueryGet, std::min(FKopieScheibe, SchnellwegMaxZeilen + 1));
     } catch (const std::exception &e) {
         // The statement keeps answering; the next full fill tries again.
         qCWarning(lcRecords) << "reading the copy of list" << pld << "failed, the list is read by its statement:"
@@ -813,6 +807,12 @@ void TSorvantoListe::KopieScheibe()
         return;
     }
     // The next slice takes about KopieScheibeMs.
+    if (FKopieBau->Gelesen() > SchnellwegMaxZeilen) {
+        qCInfo(lcRecords) << "list" << pld << "has more than" << SchnellwegMaxZeilen
+                          << "rows: it is searched by its statement";
+        FKopieBau.reset();
+        return;
+    }
     const qint64 ms = qMax<qint64>(1, zeit.elapsed());
     FKopieScheibe = static_cast<int>(std::clamp<qint64>(qint64(FKopieScheibe) * KopieScheibeMs / ms, 500, 50000));
     if (!fertig) {
@@ -851,12 +851,14 @@ void TSorvantoListe::KopienAufraeumen()
         FKopieBau.reset();
     if (FKopien.empty() && FKopieAufraeumen)
         FKopieAufraeumen->stop();
+    else if (FKopieAufraeumen)
+        FKopieAufraeumen->setInterval(qBound(10, KopieHaltenMs / 3, 60'000));
 }
 
 bool TSorvantoListe::ListenKopieAktiv(int PLD) const
 {
     for (const TKopieEintrag &e : FKopien)
-        if (e.Kopie->PLD == PLD && e.Kopie->Mandant == MandantID
+        if (e.Kopie->PLD == PLD && e.Kopie->Mandant == MandantID && e.Benutzt.elapsed() <= KopieHaltenMs
             && e.Kopie->Stand == DatenStand::Stand(e.Kopie->Mandant, e.Kopie->PLD))
             return true;
     return false;
@@ -866,7 +868,8 @@ qint64 TSorvantoListe::ListenKopienBytes() const
 {
     qint64 n = 0;
     for (const TKopieEintrag &e : FKopien)
-        n += e.Kopie->Bytes();
+        if (e.Benutzt.elapsed() <= KopieHaltenMs)
+            n += e.Kopie->Bytes();
     return n;
 }
 
@@ -874,7 +877,8 @@ int TSorvantoListe::ListenKopienZeilen() const
 {
     int n = 0;
     for (const TKopieEintrag &e : FKopien)
-        n += e.Kopie->Anzahl();
+        if (e.Benutzt.elapsed() <= KopieHaltenMs)
+            n += e.Kopie->Anzahl();
     return n;
 }
 
