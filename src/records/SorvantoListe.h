@@ -234,6 +234,9 @@ public:
     // searched for (any text then gives a result).
     static constexpr int SuchMaxZeichen = 1000;
     static constexpr int SuchMaxWoerter = 50;
+    // A search that took this long makes the next key's search wait for the
+    // events already queued (keys typed meanwhile), not for any time.
+    static constexpr qint64 SucheLangMs = 50;
     // The words of a search text within these bounds (the first may be blank).
     static QStringList SuchWoerter(const QString &S);
     bool SearchTextSpeichern() const { return FbSearchTextSpeichern; }
@@ -589,6 +592,9 @@ public:
 
 private:
     void SucheAusfuehren();
+    qint64 FLetzteSucheMs = 0; // the last search's fill
+    bool FSucheAnstehend = false;
+    int FSucheListe = 0; // the list the queued search belongs to
     // in-memory copies of lists
     struct TKopieEintrag {
         std::shared_ptr<const TListenKopie> Kopie;

@@ -7,7 +7,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QLineEdit>
-#include <QTimer>
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QToolButton>
 #include <QWidget>
 
@@ -175,7 +176,27 @@ void TSorvantoListe::Edit_AuswahlSearchChangeTracking()
     if (Layout_Search->isHidden())
         return;
     // Every key searches at once; there is no wait for a pause in the typing.
-    SucheAusfuehren();
+    if (FLetzteSucheMs < SucheLangMs) {
+        SucheAusfuehren();
+        return;
+    }
+    // The last search took long (the list's copy is not read yet): this one
+    // runs right after the events already waiting, so keys typed while the
+    // last one ran give one search, of the text as it is by then.
+    FSucheListe = ListenID;
+    if (FSucheAnstehend)
+        return;
+    FSucheAnstehend = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FSucheAnstehend = false;
+            // The user went elsewhere meanwhile: the text typed is gone with the box.
+            if (Layout_Search->isHidden() || ListenID != FSucheListe || !bListenAnsicht)
+                return;
+            SucheAusfuehren();
+        },
+        Qt::QueuedConnection);
 }
 
 void TSorvantoListe::SucheAusfuehren()
@@ -188,7 +209,10 @@ void TSorvantoListe::SucheAusfuehren()
         qCWarning(lcRecords) << "cannot store the search text of list" << ListenID << e.what();
     }
     FBinBeimSearchen = true;
+    QElapsedTimer dauer;
+    dauer.start();
     StarteDatenanzeige(-1, false);
+    FLetzteSucheMs = dauer.elapsed();
 }
 
 // search condition

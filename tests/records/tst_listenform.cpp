@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -381,6 +382,45 @@ private slots:
         QTest::keyClick(f->Edit_AuswahlSearch, Qt::Key_Backspace);
         QCOMPARE(suchen, n + 1);
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Müller GmbH"});
+    }
+
+    // Keys that arrive while a long search runs do not each search in turn:
+    // the next search takes the text as it is by then.
+    void tastenWaehrendLangerSucheErsetzenSie()
+    {
+        RecordsFixture fx;
+        fx.demo();
+        TSorvantoListe *f = fx.neueListe();
+        int suchen = 0;
+        f->StarteDatenanzeige(-1, false);
+        oeffne(f, QStringLiteral("Kunden"));
+        f->SucheAnzeigen(true);
+        f->FVorAbfrage = [&](const QString &was) {
+            if (was == QLatin1String("Datensaetze")) {
+                ++suchen;
+                QThread::msleep(TSorvantoListe::SucheLangMs + 10); // a list that takes long to search
+            }
+        };
+        f->Edit_AuswahlSearch->insert(QStringLiteral("a"));
+        QCOMPARE(suchen, 1); // at once
+        QCOMPARE(texte(f->ModellRechts()), (QStringList{"Adler KG", "zeppelin AG"}));
+        // Four keys arrive before the window gets back to its events.
+        for (const char *c : {"d", "l", "e", "r"})
+            f->Edit_AuswahlSearch->insert(QString::fromLatin1(c));
+        QTRY_COMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
+        QCOMPARE(suchen, 2);
+        QCOMPARE(wert(fx, QStringLiteral("select PLD_Searchtext from QXU_ListenDetails where PLD_ID = 10 and MandantID = %1")
+                              .arg(RecordsFixture::M1))
+                     .toString(),
+                 QStringLiteral("adler"));
+
+        // A search still waiting when the user goes back does not follow him.
+        f->Edit_AuswahlSearch->insert(QStringLiteral("x"));
+        f->HardwareRetourPressed();
+        const QStringList listen = texte(f->ModellRechts());
+        QCoreApplication::processEvents();
+        QCOMPARE(suchen, 2);
+        QCOMPARE(texte(f->ModellRechts()), listen);
     }
 
     void gruppenFilterInKlammern()
