@@ -11,7 +11,7 @@
 #       browsed and searched through the list form under the offscreen
 #       platform (--records N, --second N, --journal N, --repeat N,
 #       --pause-ms MS, --burst-ms MS, --word W, --words "W1 W2", --split,
-#       --no-sql, --no-form, --keep DIR)
+#       --no-sql, --no-form, --no-copy, --mmap MB, --keep DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ziel=sorvanto_bench_erstabgleich

@@ -145,6 +145,28 @@ TListenKopieBau::TListenKopieBau(QString schluessel, int mandant, int pld, quint
             + QStringLiteral(" order by OBJ_ID limit %2");
 }
 
+namespace {
+
+// A unit as memcmp sees it in UTF-16LE: its low byte first.
+inline unsigned vertauscht(QChar c)
+{
+    const unsigned u = c.unicode();
+    return ((u & 0xff) << 8) | (u >> 8);
+}
+
+// The first four units packed so that comparing two prefixes gives the
+// order of the whole texts wherever the prefixes differ (a missing unit is
+// 0, as a shorter text comes first).
+quint64 praefixVon(const QString &s)
+{
+    quint64 p = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        p = (p << 16) | (i < s.size() ? vertauscht(s.at(i)) : 0u);
+    return p;
+}
+
+} // namespace
+
 bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
 {
     auto q = query();
@@ -160,6 +182,7 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
         const platform::Field s = q->fields(1);
         r.ohneSortierung = s.isNull();
         r.sortierung = r.ohneSortierung ? QString() : platform::sql::sqliteUpper(s.asString());
+        r.praefix = praefixVon(r.sortierung);
         r.text = static_cast<quint32>(m_texte.size());
         if (!r.ohneSortierung) {
             // The search text: sort text, a blank and the extra value, folded.
@@ -188,11 +211,10 @@ int vergleicheLE(const QString &a, const QString &b)
     const QChar *x = a.constData();
     const QChar *y = b.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        const unsigned cx = x[i].unicode(), cy = y[i].unicode();
-        if (cx == cy)
+        if (x[i] == y[i])
             continue;
-        const unsigned ux = ((cx & 0xff) << 8) | (cx >> 8);
-        const unsigned uy = ((cy & 0xff) << 8) | (cy >> 8);
+        const unsigned ux = vertauscht(x[i]);
+        const unsigned uy = vertauscht(y[i]);
         return ux < uy ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -206,6 +228,8 @@ std::shared_ptr<const TListenKopie> TListenKopieBau::Fertig()
         if (a.ohneSortierung != b.ohneSortierung)
             return a.ohneSortierung; // NULL first
         if (!a.ohneSortierung) {
+            if (a.praefix != b.praefix)
+                return a.praefix < b.praefix;
             const int c = vergleicheLE(a.sortierung, b.sortierung);
             if (c != 0)
                 return c < 0;

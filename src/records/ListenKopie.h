@@ -90,6 +90,7 @@ private:
     struct TRoh {
         qint64 id;
         QString sortierung; // ASCII upper case
+        quint64 praefix;    // its first four units in the order of the comparison
         bool ohneSortierung;
         quint32 text, laenge;
     };

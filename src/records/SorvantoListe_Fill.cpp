@@ -798,7 +798,7 @@ void TSorvantoListe::KopieScheibe()
     QElapsedTimer zeit;
     zeit.start();
     try {
-        fertig = FKopieBau->Scheibe(FDQueryGet, std::min(FKopieScheibe, SchnellwegMaxZeilen + 1));
+        fertig = FKopieBau->Scheibe([this] { return QueryHolen(); }, std::min(FKopieScheibe, SchnellwegMaxZeilen + 1));
     } catch (const std::exception &e) {
         // The statement keeps answering; the next full fill tries again.
         qCWarning(lcRecords) << "reading the copy of list" << pld << "failed, the list is read by its statement:"
