@@ -198,7 +198,8 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
         m_letzteObj = q->fields(3).asLargeInt();
     }
     m_erste = false;
-    return gelesen < n;
+    m_komplett = gelesen < n;
+    return m_komplett;
 }
 
 namespace {

@@ -80,6 +80,8 @@ public:
     // Errors of the statement reach the caller.
     bool Scheibe(const TQueryGet &query, int n);
     int Gelesen() const { return static_cast<int>(m_roh.size()); }
+    // All rows are read; Fertig() gives the copy.
+    bool Komplett() const { return m_komplett; }
     // The finished copy (after Scheibe returned true).
     std::shared_ptr<const TListenKopie> Fertig();
     const QString &Schluessel() const { return m_schluessel; }
@@ -100,6 +102,7 @@ private:
     QString m_sql;
     qint64 m_letzteObj = 0;
     bool m_erste = true;
+    bool m_komplett = false;
     std::vector<TRoh> m_roh;
     QString m_texte;
 };

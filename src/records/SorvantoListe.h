@@ -612,6 +612,7 @@ private:
     void KopieBauen(const QString &Schluessel, int PLD, const QString &Grund, const QString &Weitere,
                     const QString &Zusatz);
     void KopieScheibe();
+    void KopieFertig();
     void KopienAufraeumen();
     QString FSortierIndexTabelle; // the data table SortierIndexVorhanden last looked at
     bool FSortierIndexDa = false;

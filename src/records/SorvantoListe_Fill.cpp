@@ -794,11 +794,14 @@ void TSorvantoListe::KopieScheibe()
         KopieBauen(schluessel, pld, FKopieBauGrund, FKopieBauWeitere, FKopieBauZusatz);
         return;
     }
-    bool fertig = false;
+    if (FKopieBau->Komplett()) {
+        KopieFertig();
+        return;
+    }
     QElapsedTimer zeit;
     zeit.start();
     try {
-        fertig = FKopieBau->Scheibe([this] { return QueryHolen(); }, std::min(FKopieScheibe, SchnellwegMaxZeilen + 1));
+        FKopieBau->Scheibe([this] { return QueryHolen(); }, std::min(FKopieScheibe, SchnellwegMaxZeilen + 1));
     } catch (const std::exception &e) {
         // The statement keeps answering; the next full fill tries again.
         qCWarning(lcRecords) << "reading the copy of list" << pld << "failed, the list is read by its statement:"
@@ -806,19 +809,23 @@ void TSorvantoListe::KopieScheibe()
         FKopieBau.reset();
         return;
     }
-    // The next slice takes about KopieScheibeMs.
     if (FKopieBau->Gelesen() > SchnellwegMaxZeilen) {
         qCInfo(lcRecords) << "list" << pld << "has more than" << SchnellwegMaxZeilen
                           << "rows: it is searched by its statement";
         FKopieBau.reset();
         return;
     }
+    // The next slice takes about KopieScheibeMs; it grows at most twofold,
+    // as the file's pages may not all be as quick to read as these.
     const qint64 ms = qMax<qint64>(1, zeit.elapsed());
-    FKopieScheibe = static_cast<int>(std::clamp<qint64>(qint64(FKopieScheibe) * KopieScheibeMs / ms, 500, 50000));
-    if (!fertig) {
-        FKopieTimer->start(0);
-        return;
-    }
+    FKopieScheibe = static_cast<int>(std::clamp<qint64>(qint64(FKopieScheibe) * KopieScheibeMs / ms, 500,
+                                                        std::min<qint64>(20'000, 2 * qint64(FKopieScheibe))));
+    // Sorting is a step of its own, so it does not add to a slice's reading.
+    FKopieTimer->start(0);
+}
+
+void TSorvantoListe::KopieFertig()
+{
     std::shared_ptr<const TListenKopie> kopie = FKopieBau->Fertig();
     FKopieBau.reset();
     if (kopie->Stand != DatenStand::Stand(kopie->Mandant, kopie->PLD) || kopie->Mandant != MandantID)
