@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -553,9 +554,15 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
                            + TableDaten + QStringLiteral(" where 1 ") + weitere;
 
     // A list of the store's data table with a row limit can be answered
-    // from its copy in memory.
+    // from its copy in memory. The group and extra filters are applied while
+    // the copy is read; one that reads other rows or tables (a subquery) or
+    // the clock or chance could give other rows later without a change of
+    // this list's rows, so such a list is always answered by its statement.
+    static const QRegularExpression veraenderlich(QStringLiteral("select|now|random|current_|julianday|strftime"),
+                                                  QRegularExpression::CaseInsensitiveOption);
     const bool kopierbar = f.PLD > 0 && MaxListenEintraege > 0 && SchnellwegMaxZeilen > 0
-                           && TableDaten.compare(QStringLiteral("QXU_SyncTabelle"), Qt::CaseInsensitive) == 0;
+                           && TableDaten.compare(QStringLiteral("QXU_SyncTabelle"), Qt::CaseInsensitive) == 0
+                           && !(f.ExtraFilter + gruppe).contains(veraenderlich);
     const QString schluessel = kopierbar ? TableDaten + QLatin1Char('\n') + grund + QLatin1Char('\n') + weitereOhneSuche
                                                + QLatin1Char('\n') + f.ZusatzSpalte
                                          : QString();

@@ -277,6 +277,35 @@ private slots:
         u.vergleiche(c);
     }
 
+    // A group filter that reads other rows or the clock could change its
+    // result without a change of the list's rows: such a list is always
+    // answered by its statement.
+    void filterMitUnterabfrageOderUhr_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("Unterabfrage") << "OBJ_ID not in (select OBJ_ID from QXU_SyncTabelle where PLD_ID = 61)";
+        QTest::newRow("Uhr") << "ifnull(Datum1, date('now')) <= date('now')";
+        QTest::newRow("Zufall") << "random() % 2 = 0 or 1";
+    }
+
+    void filterMitUnterabfrageOderUhr()
+    {
+        QFETCH(QString, filter);
+        Umgebung u(3, 100);
+        u.fx.filter(RecordsFixture::M1, 3, Liste, filter);
+        u.fx.gruppenFilter(RecordsFixture::M1, 3, 8, Liste, 3);
+        TSorvantoListe *f = u.f;
+        f->TableUserBerID = 8;
+        f->MaxListenEintraege = 1;
+        f->ListenID = Liste;
+        f->bListenAnsicht = true;
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->ModellRechts()->Count(), 2); // the pending-new notice and one record
+        QVERIFY(!f->ListenKopieImBau());
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->SchnellwegFuellungen(), 0);
+    }
+
     // Memory is bounded: a list over the limit is searched by the statement,
     // copies unused for long go, at most two are kept, a company's copies
     // go when another company is shown.
