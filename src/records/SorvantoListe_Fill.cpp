@@ -859,8 +859,13 @@ void TSorvantoListe::KopieFertig()
 
 void TSorvantoListe::KopienAufraeumen()
 {
+    // Unused for long, of another company, or its rows changed (a company's
+    // data removed at its logout counts too).
     for (auto it = FKopien.begin(); it != FKopien.end();)
-        it = it->Benutzt.elapsed() > KopieHaltenMs || it->Kopie->Mandant != MandantID ? FKopien.erase(it) : it + 1;
+        it = it->Benutzt.elapsed() > KopieHaltenMs || it->Kopie->Mandant != MandantID
+                     || it->Kopie->Stand != DatenStand::Stand(it->Kopie->Mandant, it->Kopie->PLD)
+                 ? FKopien.erase(it)
+                 : it + 1;
     if (FKopieBau && FKopieBau->Mandant() != MandantID)
         FKopieBau.reset();
     if (FKopien.empty() && FKopieAufraeumen)
