@@ -10,7 +10,7 @@
 //   sorvanto_bench_browse [--records N] [--second N] [--journal N]
 //                         [--repeat N] [--pause-ms MS] [--burst-ms MS]
 //                         [--word W] [--words "W1 W2"] [--split] [--trace]
-//                         [--no-sql] [--no-form] [--keep DIR]
+//                         [--no-sql] [--no-form] [--no-copy] [--mmap MB] [--keep DIR]
 //
 // Not a test: it asserts nothing about timing, it prints.
 
@@ -78,6 +78,8 @@ struct Optionen {
     bool spur = false;
     bool sql = true;
     bool form = true;
+    bool kopie = true; // the list's copy in memory (--no-copy: the statement answers every fill and key)
+    int mmapMB = 0;    // PRAGMA mmap_size on the main connection for the form's part (0: none)
     QString behalten;
 };
 
@@ -922,6 +924,8 @@ public:
         l.UserKurz = QStringLiteral("bench");
         l.QXUDateienPfad = QDir::tempPath() + QStringLiteral("/sorvanto_bench_dateien");
         l.QXUiAmPhone = !m_o.split;
+        if (!m_o.kopie)
+            l.SchnellwegMaxZeilen = 0;
     }
 
     QAbstractItemView *rechts() const
@@ -1055,6 +1059,11 @@ int erwarteteTreffer(const QString &text)
 struct FormErgebnis {
     double listenMedian = 0, recordsMedian = 0, recordsMax = 0, detailMedian = 0, einWortMedian = 0, einWortMax = 0,
            zweiWortMedian = 0, zweiWortMax = 0, burstLuecke = 0;
+    // The copy: load time, the window's longest pause while it was read, its memory.
+    double kopieMs = -1, kopieLueckeMs = -1, kopieMB = -1;
+    int kopieZeilen = 0;
+    // Typed every burstMs: last key to its result, the event loop's longest gap.
+    double schnell1Ms = -1, schnell1Luecke = -1, schnell2Ms = -1, schnell2Luecke = -1;
     bool ok = false;
 };
 
@@ -1087,6 +1096,35 @@ FormErgebnis formMessen(const Optionen &o)
     };
     Reihe listen, records, detail, kinder;
     f.messe([&] { f.start(); });
+    if (o.kopie) {
+        // The first fill of the list is the statement's; it starts reading
+        // the list's copy in slices while the window goes on.
+        const int r = f.zeileMit(QStringLiteral("Aufträge"));
+        const auto t0 = Clock::now();
+        f.messe([&] { f.klickeZeile(r); });
+        auto letzte = Clock::now();
+        double luecke = 0;
+        QElapsedTimer w;
+        w.start();
+        while (f.m_liste->ListenKopieImBau() && w.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            const auto jetzt = Clock::now();
+            luecke = std::max(luecke, ms(jetzt - letzte));
+            letzte = jetzt;
+        }
+        e.kopieMs = ms(Clock::now() - t0);
+        e.kopieLueckeMs = luecke;
+        e.kopieMB = f.m_liste->ListenKopienBytes() / 1e6;
+        e.kopieZeilen = f.m_liste->ListenKopienZeilen();
+        zeile("copy of list 1: %d rows read in %.0f ms (from the click, its first fill included), longest pause of the "
+              "window meanwhile %.1f ms, %.1f MB (%.1f MB per 100,000 rows)",
+              e.kopieZeilen, e.kopieMs, luecke, e.kopieMB, e.kopieZeilen > 0 ? e.kopieMB * 100000.0 / e.kopieZeilen : 0.0);
+        if (!f.m_liste->ListenKopieAktiv(kListeAuftraege)) {
+            zeile("!! the copy of list 1 is not in use");
+            fehler = true;
+        }
+        f.zurueck();
+    }
     for (int i = 0; i < o.wiederholungen; ++i) {
         // The list of lists, fresh.
         listen.add(f.messe([&] { f.m_liste->ResetAufAnfang(); }));
@@ -1183,7 +1221,7 @@ FormErgebnis formMessen(const Optionen &o)
     // Fast typing: keys every burstMs from a timer, as they come from the
     // keyboard; the window should take each key at once and show the last
     // text's result without working through every older one first.
-    auto schnell = [&](const QString &text) {
+    auto schnell = [&](const QString &text, double &nachLetzter, double &luecke) {
         QLineEdit *edit = zurListe();
         if (!edit)
             return;
@@ -1232,6 +1270,8 @@ FormErgebnis formMessen(const Optionen &o)
               "last key), %d fills for %d keys, longest event-loop gap %.0f ms, %d entries%s",
               qPrintable(text), o.burstMs, ms(letzteTaste - t0), ms(f.m_letzteFuellung - t0), ms(f.m_letzteFuellung - letzteTaste),
               f.m_fuellungen - vorher, static_cast<int>(text.size()), groessteLuecke, f.zeilen(true), ok ? "" : " (NOT FINISHED)");
+        nachLetzter = ms(f.m_letzteFuellung - letzteTaste);
+        luecke = groessteLuecke;
         verlassen();
     };
     if (o.spur) {
@@ -1264,8 +1304,8 @@ FormErgebnis formMessen(const Optionen &o)
     const Statistik zwei = tippen(o.zweiWoerter, o.pauseMs);
     zeile("  two words: per keystroke median %.2f ms, max %.2f ms", zwei.median(), zwei.max());
     zeile("fast typing:");
-    schnell(o.wort);
-    schnell(o.zweiWoerter);
+    schnell(o.wort, e.schnell1Ms, e.schnell1Luecke);
+    schnell(o.zweiWoerter, e.schnell2Ms, e.schnell2Luecke);
     e.einWortMedian = ein.median();
     e.einWortMax = ein.max();
     e.zweiWortMedian = zwei.median();
@@ -1319,11 +1359,15 @@ int main(int argc, char **argv)
             o.sql = false;
         else if (a == "--no-form")
             o.form = false;
+        else if (a == "--no-copy")
+            o.kopie = false;
+        else if (a == "--mmap")
+            o.mmapMB = naechste().toInt();
         else if (a == "--keep")
             o.behalten = naechste();
         else {
             zeile("usage: %s [--records N] [--second N] [--journal N] [--repeat N] [--pause-ms MS] [--burst-ms MS] "
-                  "[--word W] [--words \"W1 W2\"] [--split] [--trace] [--no-sql] [--no-form] [--keep DIR]",
+                  "[--word W] [--words \"W1 W2\"] [--split] [--trace] [--no-sql] [--no-form] [--no-copy] [--keep DIR]",
                   argv[0]);
             return 2;
         }
@@ -1350,15 +1394,31 @@ int main(int argc, char **argv)
         anweisungenMessen(o);
 
     if (o.form) {
+        if (o.mmapMB > 0) {
+            // The main connection lets go of its lock without closing, so the
+            // map stays between the form's statements.
+            TMeineFDConnection::getInstance()->exec(QStringLiteral("PRAGMA mmap_size = %1").arg(qint64(o.mmapMB) << 20));
+            zeile("main connection: PRAGMA mmap_size = %d MB", o.mmapMB);
+        }
         const FormErgebnis e = formMessen(o);
         leer();
         zeile("== result");
-        zeile("  records fill     median %7.2f ms, max %7.2f ms (aim < 50 ms)", e.recordsMedian, e.recordsMax);
-        zeile("  one-word key     median %7.2f ms, max %7.2f ms (aim < 150 ms)", e.einWortMedian, e.einWortMax);
+        zeile("  records fill     median %7.2f ms, max %7.2f ms (aim < 30 ms at 100,000)", e.recordsMedian, e.recordsMax);
+        zeile("  one-word key     median %7.2f ms, max %7.2f ms (aim < 60 ms at 100,000, < 150 ms at 300,000)",
+              e.einWortMedian, e.einWortMax);
+        zeile("  two-word key     median %7.2f ms, max %7.2f ms (aim < 80 ms at 100,000)", e.zweiWortMedian, e.zweiWortMax);
+        zeile("  typed every %d ms: last key to its result %.0f / %.0f ms (aim < 100 ms), longest pause of the window "
+              "%.0f / %.0f ms (aim < 50 ms)",
+              o.burstMs, e.schnell1Ms, e.schnell2Ms, e.schnell1Luecke, e.schnell2Luecke);
+        if (o.kopie)
+            zeile("  copy             %.0f ms to read, longest pause %.1f ms, %.1f MB for %d rows", e.kopieMs,
+                  e.kopieLueckeMs, e.kopieMB, e.kopieZeilen);
         zeile("RESULT records=%d lists_ms=%.2f fill_ms=%.2f fill_max_ms=%.2f detail_ms=%.2f key1_ms=%.2f key1_max_ms=%.2f "
-              "key2_ms=%.2f key2_max_ms=%.2f ok=%d",
+              "key2_ms=%.2f key2_max_ms=%.2f ok=%d copy=%d copy_load_ms=%.1f copy_pause_ms=%.1f copy_mb=%.2f "
+              "burst1_ms=%.1f burst1_pause_ms=%.1f burst2_ms=%.1f burst2_pause_ms=%.1f",
               o.datensaetze, e.listenMedian, e.recordsMedian, e.recordsMax, e.detailMedian, e.einWortMedian, e.einWortMax,
-              e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0);
+              e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0, o.kopie ? 1 : 0, e.kopieMs, e.kopieLueckeMs, e.kopieMB,
+              e.schnell1Ms, e.schnell1Luecke, e.schnell2Ms, e.schnell2Luecke);
         return e.ok ? 0 : 1;
     }
     return 0;

@@ -11,7 +11,7 @@
 #       browsed and searched through the list form under the offscreen
 #       platform (--records N, --second N, --journal N, --repeat N,
 #       --pause-ms MS, --burst-ms MS, --word W, --words "W1 W2", --split,
-#       --no-sql, --no-form, --keep DIR)
+#       --no-sql, --no-form, --no-copy, --mmap MB, --keep DIR)
 #   bash scripts/bench.sh --vollabgleich [ARGS]  the records list while a
 #       due full resynchronisation of 300,000 records starts: when the list
 #       is painted, how long the flagging takes (--rows N, --shot FILE.png)

@@ -18,6 +18,7 @@
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
+#include "records/ListenKopie.h"
 #include "records/PRBarCodeScanner.h"
 #include "records/uHelperClasses.h"
 #include "store/FTPKonto.h"
@@ -230,10 +231,15 @@ public:
     void Button_showSearchClick();
     void btnEdit_AuswahlClearClick();
     void Edit_AuswahlSearchChangeTracking();
-    // Keys typed within this many milliseconds of the last search give one
-    // search after the typing paused; a key after a longer pause searches at
-    // once. 0 searches on every key.
-    int SuchVerzoegerungMs = 120;
+    // The bounds of a search text: characters and words beyond them are not
+    // searched for (any text then gives a result).
+    static constexpr int SuchMaxZeichen = 1000;
+    static constexpr int SuchMaxWoerter = 50;
+    // A search that took this long makes the next key's search wait for the
+    // events already queued (keys typed meanwhile), not for any time.
+    static constexpr qint64 SucheLangMs = 50;
+    // The words of a search text within these bounds (the first may be blank).
+    static QStringList SuchWoerter(const QString &S);
     bool SearchTextSpeichern() const { return FbSearchTextSpeichern; }
     // The search condition and its bound values (each word one parameter).
     struct TSuchFilter {
@@ -303,6 +309,26 @@ public:
 
     // Test hook: runs before every query of a fill; it may throw.
     std::function<void(const QString &Sql)> FVorAbfrage;
+
+    // The in-memory copies of the lists shown (ListenKopie.h): built in
+    // slices once a records fill filled its row limit or searched, used by
+    // every later fill and keystroke of the list while current. At most two
+    // (the left and the right list) and SchnellwegMaxZeilen rows each;
+    // dropped when unused for KopieHaltenMs or when the company changes.
+    int SchnellwegMaxZeilen = 1'000'000;
+    int KopieHaltenMs = 180'000;
+    // Milliseconds a slice of the build may take (the window's longest wait).
+    int KopieScheibeMs = 40;
+    // Whether the fills of this list (of the current company) now come from
+    // a current copy; the number of fills answered from copies so far.
+    bool ListenKopieAktiv(int PLD) const;
+    int SchnellwegFuellungen() const { return FSchnellwegFuellungen; }
+    bool ListenKopieImBau() const { return FKopieBau != nullptr; }
+    // The rows and bytes held by all copies.
+    qint64 ListenKopienBytes() const;
+    int ListenKopienZeilen() const;
+    // Drops every copy and a build under way (logging out, tests).
+    void ListenKopienVerwerfen();
 
     // periphery: field actions (SorvantoListe_Aktionen.cpp),
     // list functions (SorvantoListe_Funktionen.cpp), barcode scanners
@@ -608,9 +634,28 @@ public:
 
 private:
     void SucheAusfuehren();
-    QTimer *FSuchTimer = nullptr;   // the search waiting for the typing to pause
-    QElapsedTimer FSeitLetzterSuche; // since the last search's fill ended
-    int FSuchListe = 0;             // the list the waiting search belongs to
+    qint64 FLetzteSucheMs = 0; // the last search's fill
+    bool FSucheAnstehend = false;
+    int FSucheListe = 0; // the list the queued search belongs to
+    // in-memory copies of lists
+    struct TKopieEintrag {
+        std::shared_ptr<const TListenKopie> Kopie;
+        QElapsedTimer Benutzt;
+    };
+    std::vector<TKopieEintrag> FKopien;
+    std::unique_ptr<TListenKopieBau> FKopieBau;
+    QTimer *FKopieTimer = nullptr;      // runs the build's next slice
+    QTimer *FKopieAufraeumen = nullptr; // drops copies unused for long
+    int FKopieScheibe = 2000;           // rows per slice, adapted to KopieScheibeMs
+    int FKopieBauListe = 0;             // the list of the build under way, its conditions
+    QString FKopieBauGrund, FKopieBauWeitere, FKopieBauZusatz;
+    int FSchnellwegFuellungen = 0;
+    std::shared_ptr<const TListenKopie> KopieFuer(const QString &Schluessel, int Mandant, int PLD);
+    void KopieBauen(const QString &Schluessel, int PLD, const QString &Grund, const QString &Weitere,
+                    const QString &Zusatz);
+    void KopieScheibe();
+    void KopieFertig();
+    void KopienAufraeumen();
     QString FSortierIndexTabelle; // the data table SortierIndexVorhanden last looked at
     bool FSortierIndexDa = false;
     void EditStarten(bool bNeu);

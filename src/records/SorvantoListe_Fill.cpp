@@ -5,14 +5,21 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
+#include "store/DatenStand.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using platform::sql::Query;
 
@@ -20,6 +27,49 @@ namespace {
 QString zahl(int i)
 {
     return QString::number(i);
+}
+
+// A condition text from the company's definitions stays inside the
+// parentheses it is put in: outside its quotes it closes no parenthesis it
+// did not open, leaves none open, and holds no statement end or comment
+// (which could hide a closing parenthesis of ours).
+bool bleibtInKlammern(const QString &t)
+{
+    int tiefe = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        QChar ende;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            ende = c;
+        else if (c == QLatin1Char('['))
+            ende = QLatin1Char(']');
+        if (!ende.isNull()) {
+            // A doubled closing quote is part of the quoted text.
+            for (++i;; ++i) {
+                if (i >= t.size())
+                    return false;
+                if (t.at(i) == ende) {
+                    if (ende != QLatin1Char(']') && i + 1 < t.size() && t.at(i + 1) == ende) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++tiefe;
+        else if (c == QLatin1Char(')') && --tiefe < 0)
+            return false;
+        else if (c == QLatin1Char(';'))
+            return false;
+        else if (i + 1 < t.size()
+                 && ((c == QLatin1Char('-') && t.at(i + 1) == QLatin1Char('-'))
+                     || (c == QLatin1Char('/') && t.at(i + 1) == QLatin1Char('*'))))
+            return false;
+    }
+    return tiefe == 0;
 }
 } // namespace
 
@@ -347,6 +397,7 @@ void TSorvantoListe::VorbereitungFuellen(TFill &f)
         const TSuchFilter s = SuchFilterSQL(Edit_AuswahlSearch->text(), f.ZusatzSpalte);
         f.SuchSql = QStringLiteral(" AND ") + s.Sql;
         f.SuchParameter = s.Parameter;
+        f.SuchWoerter = SuchWoerter(Edit_AuswahlSearch->text());
     }
 
     f.Mandant = QStringLiteral(" Where MandantID = ") + zahl(MandantID);
@@ -478,6 +529,11 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
     // journal joined to the shown rows: asked per row, every shown row read
     // the whole journal again.
     const QString listeImJournal = f.PLD == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + zahl(f.PLD);
+    const QString journal = QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
+                            + TableEDIT + f.Mandant + listeImJournal
+                            + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + TableDaten
+                            + QStringLiteral(".MandantID AND j.jListe = ") + TableDaten + QStringLiteral(".PLD_ID AND j.jObjekt = ")
+                            + TableDaten + QStringLiteral(".OBJ_ID");
     QString sql = QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.jSumme, 0) as IstEditStatus ");
     int spalte = 3;
     int zusatzIndex = -1, farbIndex = -1;
@@ -490,16 +546,103 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         farbIndex = spalte++;
     }
     const int subIndex = spalte;
+
+    const auto eintrag = [&](const Query &q) {
+        TListenEintrag &e = f.M->Add();
+        const int obj = q.fields(0).asInteger();
+        const int sub = q.fields(subIndex).asInteger();
+        e.Tag = obj;
+        e.TagString = zahl(sub);
+        e.Bezeichnung = q.fields(2).asFloat() > 0 ? QStringLiteral("geänderter Datensatz wird verarbeitet") : QString();
+        e.FarbeBezeichnung = FColorBeschriftung ? FColorBeschriftung : FarbeAusCode(QStringLiteral("S"));
+        e.Text1 = q.fields(1).asString();
+        const QString farbe = farbIndex >= 0 ? q.fields(farbIndex).asString() : QStringLiteral("S");
+        e.FarbeText1 = FarbeAusCode(farbe);
+        e.FarbeText2 = e.FarbeText1;
+        if (zusatzIndex >= 0) {
+            const QString z = q.fields(zusatzIndex).asString();
+            if (!z.trimmed().isEmpty())
+                e.Text2 = z;
+        }
+        ListView_RechtsUpdateObjects(f.View, e);
+        if (f.Links && obj == f.OBJ && sub == f.SUB)
+            f.LinksAuswahl = f.M->Count() - 1;
+    };
+
+    // Texts from outside the code (the host's extra filter, the group's
+    // filter, the search) narrow rows already limited to the company, the
+    // list and the level: the inner select is all they can see.
+    const QString grund = f.Mandant + f.ListenBed + f.DatensatzBed + f.ParentBed;
+    const QString gruppe = UserFilterSQL(f.PLD);
+    const QString weitereOhneSuche = f.ExtraFilter + gruppe;
+    const QString weitere = f.ExtraFilter + f.SuchSql + gruppe;
+    const QString quelle = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten + grund + QStringLiteral(") ")
+                           + TableDaten + QStringLiteral(" where 1 ") + weitere;
+
+    // A list of the store's data table with a row limit can be answered
+    // from its copy in memory. The group and extra filters are applied while
+    // the copy is read; one that reads other rows or tables (a subquery) or
+    // the clock or chance could give other rows later without a change of
+    // this list's rows, so such a list is always answered by its statement.
+    static const QRegularExpression veraenderlich(QStringLiteral("select|now|random|current_|julianday|strftime"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    const bool kopierbar = f.PLD > 0 && MaxListenEintraege > 0 && SchnellwegMaxZeilen > 0
+                           && TableDaten.compare(QStringLiteral("QXU_SyncTabelle"), Qt::CaseInsensitive) == 0
+                           && !(f.ExtraFilter + gruppe).contains(veraenderlich);
+    const QString schluessel = kopierbar ? TableDaten + QLatin1Char('\n') + grund + QLatin1Char('\n') + weitereOhneSuche
+                                               + QLatin1Char('\n') + f.ZusatzSpalte
+                                         : QString();
+    if (const auto kopie = kopierbar ? KopieFuer(schluessel, MandantID, f.PLD) : nullptr) {
+        TListenKopie::TSuche such;
+        such.Woerter = f.SuchSql.isEmpty() ? QStringList() : f.SuchWoerter;
+        such.Absteigend = FSortierungTag == 1;
+        such.Limit = MaxListenEintraege;
+        const std::vector<qint64> ids = kopie->Suchen(such);
+        ++FSchnellwegFuellungen;
+        if ((static_cast<int>(ids.size()) >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
+            SucheAnzeigen(true);
+        if (ids.empty())
+            return;
+        // Only the rows shown are read, by row id, and shown in the copy's order.
+        QString liste;
+        liste.reserve(static_cast<qsizetype>(ids.size()) * 8);
+        for (const qint64 id : ids) {
+            if (!liste.isEmpty())
+                liste += QLatin1Char(',');
+            liste += QString::number(id);
+        }
+        auto q = QueryHolen();
+        if (FVorAbfrage)
+            FVorAbfrage(QStringLiteral("Datensaetze"));
+        q->setSql(sql + QStringLiteral(" , SUB_ID, ") + TableDaten + QStringLiteral(".rowid from ") + TableDaten + journal
+                  + QStringLiteral(" where ") + TableDaten + QStringLiteral(".rowid in (") + liste + QStringLiteral(")"));
+        q->open();
+        QHash<qint64, int> zeileVon;
+        zeileVon.reserve(q->recordCount());
+        for (int i = 0; !q->eof(); q->next(), ++i)
+            zeileVon.insert(q->fields(subIndex + 1).asLargeInt(), i);
+        for (const qint64 id : ids) {
+            const auto it = zeileVon.constFind(id);
+            if (it == zeileVon.constEnd())
+                continue;
+            q->first();
+            for (int i = 0; i < it.value(); ++i)
+                q->next();
+            eintrag(*q);
+        }
+        return;
+    }
+
     // The rows are chosen, sorted and cut first; only the rows shown are
-    // joined to the journal.
+    // joined to the journal. Equal sort texts keep the order of their row ids.
     QString innen = QStringLiteral("MandantID, PLD_ID, OBJ_ID, Sortierung, SUB_ID");
     if (!f.ZusatzSpalte.isEmpty())
         innen += QStringLiteral(", ") + f.ZusatzSpalte;
     if (!f.FarbSpalte.isEmpty())
         innen += QStringLiteral(", ") + f.FarbSpalte;
-    const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + SortierRichtungSQL();
-    const QString bedingung = f.Mandant + f.ListenBed + f.DatensatzBed + f.ParentBed + f.ExtraFilter + f.SuchSql
-                              + UserFilterSQL(f.PLD);
+    const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + SortierRichtungSQL()
+                            + QStringLiteral(", zZeile ") + SortierRichtungSQL();
+    const QString bedingung = grund + weitere;
     const auto abfrage = [&](bool ueberIndex) {
         QString auswahl;
         if (ueberIndex) {
@@ -507,26 +650,23 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
             // picked from the key index (the list's row ids) and the sort-text
             // index (their sort texts), both read without touching the wide
             // rows; only the rows shown are read from the table.
-            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten
+            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", rowid as zZeile from ") + TableDaten
                       + QStringLiteral(" where rowid in (select s.rowid from ") + TableDaten
                       + QStringLiteral(" s INDEXED BY ") + SortierIndexName()
-                      + QStringLiteral(" where s.rowid in (select rowid from ") + TableDaten + bedingung
-                      + QStringLiteral(") order by upper(s.Sortierung) ") + SortierRichtungSQL() + f.Limit
-                      + QStringLiteral("))");
+                      + QStringLiteral(" where s.rowid in (select zZeile from ") + quelle
+                      + QStringLiteral(") order by upper(s.Sortierung) ") + SortierRichtungSQL()
+                      + QStringLiteral(", s.rowid ") + SortierRichtungSQL() + f.Limit + QStringLiteral("))");
         } else {
-            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(" from ") + TableDaten + bedingung + ordnung
-                      + f.Limit + QStringLiteral(")");
+            auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + quelle + ordnung + f.Limit
+                      + QStringLiteral(")");
         }
-        return sql + QStringLiteral(" , SUB_ID from ") + auswahl + QStringLiteral(" ") + TableDaten
-               + QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
-               + TableEDIT + f.Mandant + listeImJournal
-               + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + TableDaten
-               + QStringLiteral(".MandantID AND j.jListe = ") + TableDaten + QStringLiteral(".PLD_ID AND j.jObjekt = ")
-               + TableDaten + QStringLiteral(".OBJ_ID") + ordnung;
+        return sql + QStringLiteral(" , SUB_ID from ") + auswahl + QStringLiteral(" ") + TableDaten + journal + ordnung;
     };
     bool ueberIndex =
         f.PLD > 0 && !f.Limit.trimmed().isEmpty() && bedingung == f.Mandant + f.ListenBed && SortierIndexVorhanden();
 
+    QElapsedTimer dauer;
+    dauer.start();
     auto q = QueryHolen();
     if (FVorAbfrage)
         FVorAbfrage(QStringLiteral("Datensaetze"));
@@ -550,27 +690,13 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
     if ((q->recordCount() >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
         SucheAnzeigen(true);
 
-    for (; !q->eof(); q->next()) {
-        TListenEintrag &e = f.M->Add();
-        const int obj = q->fields(0).asInteger();
-        const int sub = q->fields(subIndex).asInteger();
-        e.Tag = obj;
-        e.TagString = zahl(sub);
-        e.Bezeichnung = q->fields(2).asFloat() > 0 ? QStringLiteral("geänderter Datensatz wird verarbeitet") : QString();
-        e.FarbeBezeichnung = FColorBeschriftung ? FColorBeschriftung : FarbeAusCode(QStringLiteral("S"));
-        e.Text1 = q->fields(1).asString();
-        const QString farbe = farbIndex >= 0 ? q->fields(farbIndex).asString() : QStringLiteral("S");
-        e.FarbeText1 = FarbeAusCode(farbe);
-        e.FarbeText2 = e.FarbeText1;
-        if (zusatzIndex >= 0) {
-            const QString z = q->fields(zusatzIndex).asString();
-            if (!z.trimmed().isEmpty())
-                e.Text2 = z;
-        }
-        ListView_RechtsUpdateObjects(f.View, e);
-        if (f.Links && obj == f.OBJ && sub == f.SUB)
-            f.LinksAuswahl = f.M->Count() - 1;
-    }
+    for (; !q->eof(); q->next())
+        eintrag(*q);
+
+    // A list that fills its row limit, or whose search took its time, gets
+    // a copy for its next fills and keys.
+    if (kopierbar && (q->recordCount() >= MaxListenEintraege || (!f.SuchSql.isEmpty() && dauer.elapsed() >= 50)))
+        KopieBauen(schluessel, f.PLD, grund, weitereOhneSuche, f.ZusatzSpalte);
 }
 
 const QString &TSorvantoListe::SortierIndexName()
@@ -635,7 +761,178 @@ QString TSorvantoListe::UserFilterSQL(int PLD)
     kurz.replace(QLatin1Char('\''), QStringLiteral("''"));
     filter.replace(QStringLiteral("[LPE_ID]"), zahl(UserLPE_ID));
     filter.replace(QStringLiteral("[UserKurz]"), kurz);
+    if (!bleibtInKlammern(filter)) {
+        // A filter meant to narrow the list that cannot be applied safely
+        // shows nothing rather than more than the group may see.
+        qCWarning(lcRecords) << "group filter of list" << PLD
+                             << "leaves its parentheses or holds a comment or statement end; the list shows no rows";
+        return QStringLiteral(" and (0)");
+    }
     // In parentheses, so that an "or" inside cannot reach past the list's
-    // and the company's conditions.
+    // and the company's conditions; the records statement also applies it
+    // to rows already limited to them.
     return QStringLiteral(" and (") + filter + QStringLiteral(")");
+}
+
+// in-memory copies of lists
+
+std::shared_ptr<const TListenKopie> TSorvantoListe::KopieFuer(const QString &Schluessel, int Mandant, int PLD)
+{
+    KopienAufraeumen();
+    const quint64 stand = DatenStand::Stand(Mandant, PLD);
+    for (auto it = FKopien.begin(); it != FKopien.end(); ++it) {
+        if (it->Kopie->Schluessel != Schluessel || it->Kopie->Mandant != Mandant)
+            continue;
+        if (it->Kopie->Stand != stand) {
+            // Its rows changed since it was read: the statement answers
+            // until a new copy is built.
+            FKopien.erase(it);
+            return nullptr;
+        }
+        it->Benutzt.restart();
+        return it->Kopie;
+    }
+    return nullptr;
+}
+
+void TSorvantoListe::KopieBauen(const QString &Schluessel, int PLD, const QString &Grund, const QString &Weitere,
+                                const QString &Zusatz)
+{
+    const quint64 stand = DatenStand::Stand(MandantID, PLD);
+    if (FKopieBau && FKopieBau->Schluessel() == Schluessel && FKopieBau->Stand() == stand)
+        return;
+    // One build at a time: the list shown now wins.
+    FKopieBau = std::make_unique<TListenKopieBau>(Schluessel, MandantID, PLD, stand, TableDaten, Grund, Weitere, Zusatz);
+    FKopieBauListe = PLD;
+    FKopieBauGrund = Grund;
+    FKopieBauWeitere = Weitere;
+    FKopieBauZusatz = Zusatz;
+    if (!FKopieTimer) {
+        FKopieTimer = new QTimer(this);
+        FKopieTimer->setSingleShot(true);
+        connect(FKopieTimer, &QTimer::timeout, this, [this] { KopieScheibe(); });
+    }
+    FKopieTimer->start(0);
+}
+
+void TSorvantoListe::KopieScheibe()
+{
+    if (!FKopieBau)
+        return;
+    const int pld = FKopieBauListe;
+    if (DatenStand::Stand(MandantID, pld) != FKopieBau->Stand()) {
+        // Rows changed while the copy was read: read it again from the start.
+        const QString schluessel = FKopieBau->Schluessel();
+        FKopieBau.reset();
+        KopieBauen(schluessel, pld, FKopieBauGrund, FKopieBauWeitere, FKopieBauZusatz);
+        return;
+    }
+    if (FKopieBau->Komplett()) {
+        KopieFertig();
+        return;
+    }
+    QElapsedTimer zeit;
+    zeit.start();
+    try {
+        FKopieBau->Scheibe([this] { return QueryHolen(); }, std::min(FKopieScheibe, SchnellwegMaxZeilen + 1));
+    } catch (const std::exception &e) {
+        // The statement keeps answering; the next full fill tries again.
+        qCWarning(lcRecords) << "reading the copy of list" << pld << "failed, the list is read by its statement:"
+                             << e.what();
+        FKopieBau.reset();
+        return;
+    }
+    if (FKopieBau->Gelesen() > SchnellwegMaxZeilen) {
+        qCInfo(lcRecords) << "list" << pld << "has more than" << SchnellwegMaxZeilen
+                          << "rows: it is searched by its statement";
+        FKopieBau.reset();
+        return;
+    }
+    // The next slice takes about KopieScheibeMs; it grows at most twofold,
+    // as the file's pages may not all be as quick to read as these.
+    const qint64 ms = qMax<qint64>(1, zeit.elapsed());
+    FKopieScheibe = static_cast<int>(std::clamp<qint64>(qint64(FKopieScheibe) * KopieScheibeMs / ms, 500,
+                                                        std::min<qint64>(20'000, 2 * qint64(FKopieScheibe))));
+    // Sorting is a step of its own, so it does not add to a slice's reading.
+    FKopieTimer->start(0);
+}
+
+void TSorvantoListe::KopieFertig()
+{
+    std::shared_ptr<const TListenKopie> kopie = FKopieBau->Fertig();
+    FKopieBau.reset();
+    if (kopie->Stand != DatenStand::Stand(kopie->Mandant, kopie->PLD) || kopie->Mandant != MandantID)
+        return; // changed meanwhile; the next full fill builds it again
+    for (auto it = FKopien.begin(); it != FKopien.end();)
+        it = it->Kopie->Schluessel == kopie->Schluessel ? FKopien.erase(it) : it + 1;
+    // The left and the right list: the copy used longest ago goes.
+    while (FKopien.size() >= 2) {
+        auto alt = std::max_element(FKopien.begin(), FKopien.end(), [](const TKopieEintrag &a, const TKopieEintrag &b) {
+            return a.Benutzt.elapsed() < b.Benutzt.elapsed();
+        });
+        FKopien.erase(alt);
+    }
+    TKopieEintrag e;
+    e.Kopie = std::move(kopie);
+    e.Benutzt.start();
+    FKopien.push_back(std::move(e));
+    if (!FKopieAufraeumen) {
+        FKopieAufraeumen = new QTimer(this);
+        connect(FKopieAufraeumen, &QTimer::timeout, this, [this] { KopienAufraeumen(); });
+    }
+    FKopieAufraeumen->start(qBound(10, KopieHaltenMs / 3, 60'000));
+}
+
+void TSorvantoListe::KopienAufraeumen()
+{
+    // Unused for long, of another company, or its rows changed (a company's
+    // data removed at its logout counts too).
+    for (auto it = FKopien.begin(); it != FKopien.end();)
+        it = it->Benutzt.elapsed() > KopieHaltenMs || it->Kopie->Mandant != MandantID
+                     || it->Kopie->Stand != DatenStand::Stand(it->Kopie->Mandant, it->Kopie->PLD)
+                 ? FKopien.erase(it)
+                 : it + 1;
+    if (FKopieBau && FKopieBau->Mandant() != MandantID)
+        FKopieBau.reset();
+    if (FKopien.empty() && FKopieAufraeumen)
+        FKopieAufraeumen->stop();
+    else if (FKopieAufraeumen)
+        FKopieAufraeumen->setInterval(qBound(10, KopieHaltenMs / 3, 60'000));
+}
+
+bool TSorvantoListe::ListenKopieAktiv(int PLD) const
+{
+    for (const TKopieEintrag &e : FKopien)
+        if (e.Kopie->PLD == PLD && e.Kopie->Mandant == MandantID && e.Benutzt.elapsed() <= KopieHaltenMs
+            && e.Kopie->Stand == DatenStand::Stand(e.Kopie->Mandant, e.Kopie->PLD))
+            return true;
+    return false;
+}
+
+qint64 TSorvantoListe::ListenKopienBytes() const
+{
+    qint64 n = 0;
+    for (const TKopieEintrag &e : FKopien)
+        if (e.Benutzt.elapsed() <= KopieHaltenMs)
+            n += e.Kopie->Bytes();
+    return n;
+}
+
+int TSorvantoListe::ListenKopienZeilen() const
+{
+    int n = 0;
+    for (const TKopieEintrag &e : FKopien)
+        if (e.Benutzt.elapsed() <= KopieHaltenMs)
+            n += e.Kopie->Anzahl();
+    return n;
+}
+
+void TSorvantoListe::ListenKopienVerwerfen()
+{
+    FKopien.clear();
+    FKopieBau.reset();
+    if (FKopieTimer)
+        FKopieTimer->stop();
+    if (FKopieAufraeumen)
+        FKopieAufraeumen->stop();
 }

@@ -31,5 +31,6 @@ struct TSorvantoListe::TFill {
     bool SuchtextGeladen = false;
     QString SuchSql;
     QVariantMap SuchParameter;
+    QStringList SuchWoerter; // the words of SuchSql, when it is not empty
     QString Mandant, ListenBed, DatensatzBed, ParentBed, ExtraFilter;
 };

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "records/FrameEditBasis.h"
 #include "records/FrameEditText1.h"
+#include "store/DatenStand.h"
 #include "tables/Spalten.h"
 
 #include <QDateTime>
@@ -303,6 +304,7 @@ bool TSorvantoListe::EditSpeichern()
         z->open();
         if (z->eof())
             throw SqlError(QStringLiteral("the journal row of the open edit is gone"));
+        const int geaendertePLD = z->fieldByName(QStringLiteral("PLD_ID")).asInteger();
         if (z->fieldByName(QStringLiteral("OBJ_ID")).asInteger() > 0) {
             // The local row shows the change until the server's answer
             // comes; sort text, header and parent stay as they are.
@@ -324,6 +326,7 @@ bool TSorvantoListe::EditSpeichern()
         s->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
         s->execSql();
         tr.Commit();
+        DatenStand::Geaendert(MandantID, geaendertePLD);
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "saving the edit failed, nothing changed:" << e.what();
@@ -378,6 +381,8 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int Ty
             d->execSql();
         }
         tr.Commit();
+        if (bDatensatzEntfernen)
+            DatenStand::Geaendert(MandantID, ListenID);
         Guid = g;
         return TJournalErgebnis::Ok;
     } catch (const std::exception &e) {

@@ -8,7 +8,8 @@
 #include "store/KeyValueStores.h"
 
 #include <QLineEdit>
-#include <QTimer>
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QToolButton>
 #include <QWidget>
 
@@ -114,8 +115,6 @@ void TSorvantoListe::SucheAnzeigen(bool bAnzeigen)
         Edit_AuswahlSearch->setFocus();
     } else {
         Layout_Search->hide();
-        if (FSuchTimer)
-            FSuchTimer->stop();
         if (!Edit_AuswahlSearch->text().isEmpty()) {
             // Emptying the box is no search of its own.
             const QSignalBlocker block(Edit_AuswahlSearch);
@@ -162,30 +161,28 @@ void TSorvantoListe::Edit_AuswahlSearchChangeTracking()
 {
     if (Layout_Search->isHidden())
         return;
-    // A key after a pause searches at once; keys typed quickly after it wait
-    // for the typing to pause and give one search for the last text, so the
-    // window does not read the list once for every key.
-    const bool gleich = SuchVerzoegerungMs <= 0
-                        || ((!FSuchTimer || !FSuchTimer->isActive())
-                            && (!FSeitLetzterSuche.isValid() || FSeitLetzterSuche.elapsed() >= SuchVerzoegerungMs));
-    if (gleich) {
-        if (FSuchTimer)
-            FSuchTimer->stop();
+    // Every key searches at once; there is no wait for a pause in the typing.
+    if (FLetzteSucheMs < SucheLangMs) {
         SucheAusfuehren();
         return;
     }
-    if (!FSuchTimer) {
-        FSuchTimer = new QTimer(this);
-        FSuchTimer->setSingleShot(true);
-        connect(FSuchTimer, &QTimer::timeout, this, [this] {
+    // The last search took long (the list's copy is not read yet): this one
+    // runs right after the events already waiting, so keys typed while the
+    // last one ran give one search, of the text as it is by then.
+    FSucheListe = ListenID;
+    if (FSucheAnstehend)
+        return;
+    FSucheAnstehend = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FSucheAnstehend = false;
             // The user went elsewhere meanwhile: the text typed is gone with the box.
-            if (Layout_Search->isHidden() || ListenID != FSuchListe)
+            if (Layout_Search->isHidden() || ListenID != FSucheListe || !bListenAnsicht)
                 return;
             SucheAusfuehren();
-        });
-    }
-    FSuchListe = ListenID;
-    FSuchTimer->start(SuchVerzoegerungMs);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSorvantoListe::SucheAusfuehren()
@@ -198,11 +195,39 @@ void TSorvantoListe::SucheAusfuehren()
         qCWarning(lcRecords) << "cannot store the search text of list" << ListenID << e.what();
     }
     FBinBeimSearchen = true;
+    QElapsedTimer dauer;
+    dauer.start();
     StarteDatenanzeige(-1, false);
-    FSeitLetzterSuche.start();
+    FLetzteSucheMs = dauer.elapsed();
 }
 
 // search condition
+
+QStringList TSorvantoListe::SuchWoerter(const QString &S)
+{
+    // A stored search text comes back on every visit of its list, so any
+    // text must give a result: SQLite refuses a like pattern over 50,000
+    // bytes and a condition nested about a thousand deep. The text is cut at
+    // SuchMaxZeichen characters (never inside a surrogate pair) and at
+    // SuchMaxWoerter words; blank words after the first are no words.
+    QString text = S;
+    if (text.size() > SuchMaxZeichen) {
+        qsizetype n = SuchMaxZeichen;
+        if (text.at(n - 1).isHighSurrogate())
+            --n;
+        text.truncate(n);
+    }
+    QStringList woerter;
+    const QStringList teile = text.split(QLatin1Char(' '));
+    for (const QString &w : teile) {
+        if (!woerter.isEmpty() && w.trimmed().isEmpty())
+            continue;
+        if (woerter.size() >= SuchMaxWoerter)
+            break;
+        woerter << w;
+    }
+    return woerter;
+}
 
 TSorvantoListe::TSuchFilter TSorvantoListe::SuchFilterSQL(const QString &S, const QString &Z)
 {
@@ -212,11 +237,9 @@ TSorvantoListe::TSuchFilter TSorvantoListe::SuchFilterSQL(const QString &S, cons
     const QString E = Z.isEmpty() ? QStringLiteral("Sortierung")
                                   : QStringLiteral("Sortierung || ' ' || ifnull(") + Z + QStringLiteral(",'')");
     TSuchFilter r;
-    const QStringList woerter = S.split(QLatin1Char(' '));
+    const QStringList woerter = SuchWoerter(S);
     int n = 0;
     for (const QString &w : woerter) {
-        if (!r.Sql.isEmpty() && w.trimmed().isEmpty())
-            continue;
         const QString name = QStringLiteral("such") + zahl(n++);
         const QString klausel = QStringLiteral("(foldcase(") + E + QStringLiteral(") like :") + name + QStringLiteral(") ");
         r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;

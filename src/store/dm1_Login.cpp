@@ -3,6 +3,7 @@
 // numbers and the stored-login picker.
 
 #include "store/dm1.h"
+#include "store/DatenStand.h"
 
 #include "platform/logging.h"
 
@@ -313,6 +314,7 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
                                << platform::logging::currentExceptionText();
         }
     }
+    DatenStand::Geaendert(MandantID, 0);
 }
 
 void Tdm::LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto1, const QString &Crypto2,

@@ -1,6 +1,7 @@
 // The download of the data table: the run's orchestration of the page
 // fetcher, the page converter and the slice writer.
 
+#include "store/DatenStand.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/logging.h"
@@ -20,6 +21,8 @@
 #include <atomic>
 #include <set>
 #include <tuple>
+
+#include <QSet>
 
 using platform::sql::SqlError;
 
@@ -367,11 +370,14 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     scheibe.start();
     qint64 letzteMut = 0;
     bool geschrieben = false;
+    QSet<int> listen; // the lists whose rows this slice wrote
     while (k < n && !Terminated()) {
         const TSyncZeile &w = seite.werte[k];
         if (geloescht.empty()
-            || !geloescht.contains({w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()}))
+            || !geloescht.contains({w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()})) {
             zeileEinfuegen(q, slot, w, seite.muts[k]);
+            listen.insert(w[1].toInt());
+        }
         ++st.P;
         ++st.N;
         letzteMut = seite.muts[k];
@@ -398,6 +404,8 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     commit.start();
     tr.Commit();
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
+    for (const int pld : std::as_const(listen))
+        DatenStand::Geaendert(FmandantID, pld);
     st.zuletzt = k == n ? ende : TRestartstand{};
 }
 
@@ -431,4 +439,6 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
               + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
     q->execSql();
+    if (q->rowsAffected() > 0)
+        DatenStand::Geaendert(FmandantID, 0);
 }

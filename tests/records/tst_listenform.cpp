@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -354,14 +355,13 @@ private slots:
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
     }
 
-    // Keys typed quickly give one search for the last text; a key after a
-    // pause searches at once; leaving the list drops a waiting search.
-    void schnellesTippenGibtEineSuche()
+    // Every key searches at once, also keys typed right after each other:
+    // each key's text is stored and its result shown before the next key.
+    void jederTastendruckSucht()
     {
         RecordsFixture fx;
         fx.demo();
         TSorvantoListe *f = fx.neueListe();
-        f->SuchVerzoegerungMs = 150;
         int suchen = 0;
         f->FVorAbfrage = [&](const QString &was) {
             if (was == QLatin1String("Datensaetze"))
@@ -370,10 +370,53 @@ private slots:
         f->StarteDatenanzeige(-1, false);
         oeffne(f, QStringLiteral("Kunden"));
         f->SucheAnzeigen(true);
-        QTest::qWait(200);
         suchen = 0;
-        tippe(f, QStringLiteral("adler"));
-        QCOMPARE(suchen, 1); // the first key at once, the others wait
+        const QString gespeichert =
+            QStringLiteral("select PLD_Searchtext from QXU_ListenDetails where PLD_ID = 10 and MandantID = %1")
+                .arg(RecordsFixture::M1);
+        const QList<QPair<QString, QStringList>> schritte{
+            {QStringLiteral("g"), {"Adler KG", "Müller GmbH", "zeppelin AG"}},
+            {QStringLiteral("gm"), {"Müller GmbH"}},
+            {QStringLiteral("gmb"), {"Müller GmbH"}},
+            {QStringLiteral("gmbx"), {}},
+        };
+        int n = 0;
+        for (const auto &[text, erwartet] : schritte) {
+            QTest::keyClicks(f->Edit_AuswahlSearch, text.right(1));
+            ++n;
+            QCOMPARE(f->Edit_AuswahlSearch->text(), text);
+            QCOMPARE(suchen, n);
+            QCOMPARE(texte(f->ModellRechts()), erwartet);
+            QCOMPARE(wert(fx, gespeichert).toString(), text);
+        }
+        QTest::keyClick(f->Edit_AuswahlSearch, Qt::Key_Backspace);
+        QCOMPARE(suchen, n + 1);
+        QCOMPARE(texte(f->ModellRechts()), QStringList{"Müller GmbH"});
+    }
+
+    // Keys that arrive while a long search runs do not each search in turn:
+    // the next search takes the text as it is by then.
+    void tastenWaehrendLangerSucheErsetzenSie()
+    {
+        RecordsFixture fx;
+        fx.demo();
+        TSorvantoListe *f = fx.neueListe();
+        int suchen = 0;
+        f->StarteDatenanzeige(-1, false);
+        oeffne(f, QStringLiteral("Kunden"));
+        f->SucheAnzeigen(true);
+        f->FVorAbfrage = [&](const QString &was) {
+            if (was == QLatin1String("Datensaetze")) {
+                ++suchen;
+                QThread::msleep(TSorvantoListe::SucheLangMs + 10); // a list that takes long to search
+            }
+        };
+        f->Edit_AuswahlSearch->insert(QStringLiteral("a"));
+        QCOMPARE(suchen, 1); // at once
+        QCOMPARE(texte(f->ModellRechts()), (QStringList{"Adler KG", "zeppelin AG"}));
+        // Four keys arrive before the window gets back to its events.
+        for (const char *c : {"d", "l", "e", "r"})
+            f->Edit_AuswahlSearch->insert(QString::fromLatin1(c));
         QTRY_COMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
         QCOMPARE(suchen, 2);
         QCOMPARE(wert(fx, QStringLiteral("select TXTVALUE from QXU_Grundlagen where KEYVALUE = "
@@ -381,17 +424,13 @@ private slots:
                               .arg(RecordsFixture::M1))
                      .toString(),
                  QStringLiteral("adler"));
-        QTest::qWait(200);
-        f->Edit_AuswahlSearch->backspace();
-        QCOMPARE(suchen, 3); // after a pause at once
 
-        // A waiting search does not follow the user to the list of lists.
-        f->Edit_AuswahlSearch->insert(QStringLiteral("r"));
+        // A search still waiting when the user goes back does not follow him.
+        f->Edit_AuswahlSearch->insert(QStringLiteral("x"));
         f->HardwareRetourPressed();
         const QStringList listen = texte(f->ModellRechts());
-        const int nachher = suchen;
-        QTest::qWait(300);
-        QCOMPARE(suchen, nachher);
+        QCoreApplication::processEvents();
+        QCOMPARE(suchen, 2);
         QCOMPARE(texte(f->ModellRechts()), listen);
     }
 

@@ -227,9 +227,6 @@ TSorvantoListe *RecordsFixture::neueListe(bool phone, QSize groesse)
     f->SetTableListen(QXU_ListenDef);
     f->TableFelder = QXU_FelderDef;
     f->TableDaten = QXU_SyncTabelle;
-    // The tests type key by key and look at each key's result at once; the
-    // wait for a pause in the typing has a test of its own.
-    f->SuchVerzoegerungMs = 0;
     f->TableFilterDef = QXU_FilterDef;
     f->TableUserFilter = QXU_UserFilter;
     f->TableEDIT = QXU_SyncTabelleEDIT;

@@ -1,0 +1,253 @@
+#include "records/ListenKopie.h"
+
+#include "platform/sql.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+using platform::sql::unicodeFoldAppend;
+
+// searching
+
+qint64 TListenKopie::Bytes() const
+{
+    return static_cast<qint64>(m_zeilen.capacity() * sizeof(TZeile))
+           + static_cast<qint64>(m_texte.capacity()) * 2 + static_cast<qint64>(sizeof(*this));
+}
+
+QString TListenKopie::Muster(const QString &Wort)
+{
+    QString m = QStringLiteral("%");
+    unicodeFoldAppend(Wort, m);
+    m += QLatin1Char('%');
+    return m;
+}
+
+namespace {
+
+// One character of a folded text: a surrogate pair counts as one, as like
+// counts characters, not UTF-16 units.
+qsizetype zeichenLaenge(QStringView t, qsizetype i)
+{
+    return t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+} // namespace
+
+bool TListenKopie::Like(QStringView muster, QStringView text)
+{
+    // Greedy matching with one point to go back to (the last %), as glob
+    // matchers do: enough for % and _ without escapes.
+    qsizetype m = 0, t = 0;
+    qsizetype sternM = -1, sternT = 0;
+    while (t < text.size()) {
+        if (m < muster.size() && muster.at(m) == QLatin1Char('%')) {
+            sternM = ++m;
+            sternT = t;
+            continue;
+        }
+        if (m < muster.size() && muster.at(m) == QLatin1Char('_')) {
+            ++m;
+            t += zeichenLaenge(text, t);
+            continue;
+        }
+        if (m < muster.size() && muster.at(m) == text.at(t)) {
+            ++m;
+            ++t;
+            continue;
+        }
+        if (sternM < 0)
+            return false;
+        m = sternM;
+        sternT += zeichenLaenge(text, sternT);
+        t = sternT;
+    }
+    while (m < muster.size() && muster.at(m) == QLatin1Char('%'))
+        ++m;
+    return m == muster.size();
+}
+
+namespace {
+
+// A word's test: a plain part is looked for as it stands; a word with a
+// wildcard goes through like.
+struct TWortTest {
+    QString muster;  // "%" folded "%"
+    QString teil;    // the folded word, when it has no wildcard
+    bool einfach = false;
+
+    bool passt(QStringView text) const
+    {
+        if (einfach)
+            return teil.isEmpty() || text.contains(teil);
+        return TListenKopie::Like(muster, text);
+    }
+};
+
+} // namespace
+
+std::vector<qint64> TListenKopie::Suchen(const TSuche &s, const std::atomic<int> *abbruch, int generation,
+                                         bool *abgebrochen) const
+{
+    std::vector<qint64> r;
+    if (abgebrochen)
+        *abgebrochen = false;
+    const int limit = s.Limit > 0 ? s.Limit : std::numeric_limits<int>::max();
+    std::vector<TWortTest> tests;
+    for (const QString &w : s.Woerter) {
+        TWortTest t;
+        t.muster = Muster(w);
+        t.teil = t.muster.mid(1, t.muster.size() - 2);
+        t.einfach = !t.teil.contains(QLatin1Char('%')) && !t.teil.contains(QLatin1Char('_'));
+        tests.push_back(std::move(t));
+    }
+    const bool suche = !tests.empty();
+    const qsizetype n = static_cast<qsizetype>(m_zeilen.size());
+    r.reserve(static_cast<size_t>(std::min<qsizetype>(limit, n)));
+    for (qsizetype k = 0; k < n && static_cast<int>(r.size()) < limit; ++k) {
+        const TZeile &z = m_zeilen[static_cast<size_t>(s.Absteigend ? n - 1 - k : k)];
+        if (suche) {
+            if (abbruch && (k & 0x3ff) == 0 && abbruch->load(std::memory_order_relaxed) != generation) {
+                if (abgebrochen)
+                    *abgebrochen = true;
+                return r;
+            }
+            if (z.ohneText)
+                continue;
+            const QStringView text(m_texte.constData() + z.text, z.laenge);
+            bool alle = true;
+            for (const TWortTest &t : tests)
+                if (!t.passt(text)) {
+                    alle = false;
+                    break;
+                }
+            if (!alle)
+                continue;
+        }
+        r.push_back(z.id);
+    }
+    return r;
+}
+
+// building
+
+TListenKopieBau::TListenKopieBau(QString schluessel, int mandant, int pld, quint64 stand, QString tabelle,
+                                 QString grund, QString weitere, QString zusatz)
+    : m_schluessel(std::move(schluessel)), m_mandant(mandant), m_pld(pld), m_stand(stand)
+{
+    // The texts as the statement sees them: a number in the sort text or
+    // the extra column is read as SQLite turns it into text.
+    const QString text = zusatz.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("ifnull(") + zusatz
+                                                                          + QStringLiteral(" || '', '')");
+    m_sql = QStringLiteral("select zZeile, Sortierung || '', ") + text + QStringLiteral(", OBJ_ID from (select *, rowid as zZeile from ")
+            + tabelle + grund + QStringLiteral(") ") + tabelle + QStringLiteral(" where %1 ") + weitere
+            + QStringLiteral(" order by OBJ_ID limit %2");
+}
+
+namespace {
+
+// A unit as memcmp sees it in UTF-16LE: its low byte first.
+inline unsigned vertauscht(QChar c)
+{
+    const unsigned u = c.unicode();
+    return ((u & 0xff) << 8) | (u >> 8);
+}
+
+// The first four units packed so that comparing two prefixes gives the
+// order of the whole texts wherever the prefixes differ (a missing unit is
+// 0, as a shorter text comes first).
+quint64 praefixVon(const QString &s)
+{
+    quint64 p = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        p = (p << 16) | (i < s.size() ? vertauscht(s.at(i)) : 0u);
+    return p;
+}
+
+} // namespace
+
+bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
+{
+    auto q = query();
+    q->setSql(m_sql.arg(m_erste ? QStringLiteral("1") : QStringLiteral("OBJ_ID > :letzte")).arg(n));
+    if (!m_erste)
+        q->setParam(QStringLiteral("letzte"), m_letzteObj);
+    q->open();
+    int gelesen = 0;
+    for (; !q->eof(); q->next()) {
+        ++gelesen;
+        TRoh r;
+        r.id = q->fields(0).asLargeInt();
+        const platform::Field s = q->fields(1);
+        r.ohneSortierung = s.isNull();
+        r.sortierung = r.ohneSortierung ? QString() : platform::sql::sqliteUpper(s.asString());
+        r.praefix = praefixVon(r.sortierung);
+        r.text = static_cast<quint32>(m_texte.size());
+        if (!r.ohneSortierung) {
+            // The search text: sort text, a blank and the extra value, folded.
+            unicodeFoldAppend(s.asString(), m_texte);
+            const platform::Field z = q->fields(2);
+            if (!z.isNull()) {
+                m_texte += QLatin1Char(' ');
+                unicodeFoldAppend(z.asString(), m_texte);
+            }
+        }
+        r.laenge = static_cast<quint32>(m_texte.size()) - r.text;
+        m_roh.push_back(std::move(r));
+        m_letzteObj = q->fields(3).asLargeInt();
+    }
+    m_erste = false;
+    m_komplett = gelesen < n;
+    return m_komplett;
+}
+
+namespace {
+
+// The order of SQLite's BINARY collation on UTF-16LE text: memcmp of the
+// bytes, so each unit compares low byte first; a shorter prefix first.
+int vergleicheLE(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] == y[i])
+            continue;
+        const unsigned ux = vertauscht(x[i]);
+        const unsigned uy = vertauscht(y[i]);
+        return ux < uy ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+} // namespace
+
+std::shared_ptr<const TListenKopie> TListenKopieBau::Fertig()
+{
+    std::sort(m_roh.begin(), m_roh.end(), [](const TRoh &a, const TRoh &b) {
+        if (a.ohneSortierung != b.ohneSortierung)
+            return a.ohneSortierung; // NULL first
+        if (!a.ohneSortierung) {
+            if (a.praefix != b.praefix)
+                return a.praefix < b.praefix;
+            const int c = vergleicheLE(a.sortierung, b.sortierung);
+            if (c != 0)
+                return c < 0;
+        }
+        return a.id < b.id;
+    });
+    auto k = std::make_shared<TListenKopie>();
+    k->Schluessel = m_schluessel;
+    k->Mandant = m_mandant;
+    k->PLD = m_pld;
+    k->Stand = m_stand;
+    k->m_zeilen.reserve(m_roh.size());
+    for (const TRoh &r : m_roh)
+        k->m_zeilen.push_back(TListenKopie::TZeile{r.id, r.text, r.laenge, r.ohneSortierung});
+    m_texte.squeeze();
+    k->m_texte = std::move(m_texte);
+    m_roh.clear();
+    m_roh.shrink_to_fit();
+    return k;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// A list's rows held in memory for browsing: each row's id and its search
+// text (sort text and extra value, already folded), in the order the
+// records statement gives them (the upper-cased sort text, ASCII letters
+// only, NULL first, then the bytes of the text; equal texts by row id).
+// The fill and every keystroke pick the rows to show from here; only those
+// are read from the file, by row id.
+//
+// A copy is built in slices (TListenKopieBau), each one short statement, so
+// the window is never held long; it belongs to one company, list and set of
+// conditions (its key) and is current while the data rows' change count
+// (DatenStand) for its list is what it was when the build began.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform::sql {
+class Query;
+}
+
+class TListenKopie {
+public:
+    // What a search asks: the words (as SuchWoerter gives them, the first
+    // may be blank; none: no search), the direction and the row limit.
+    struct TSuche {
+        QStringList Woerter;
+        bool Absteigend = false;
+        int Limit = 200;
+    };
+
+    QString Schluessel;
+    int Mandant = 0;
+    int PLD = 0;
+    quint64 Stand = 0;
+
+    int Anzahl() const { return static_cast<int>(m_zeilen.size()); }
+    // The memory the copy holds, in bytes.
+    qint64 Bytes() const;
+    // The row ids to show, in order. abbruch (may be null) ends the search
+    // early; the result is then incomplete and *abgebrochen is set.
+    std::vector<qint64> Suchen(const TSuche &s, const std::atomic<int> *abbruch = nullptr, int generation = 0,
+                               bool *abgebrochen = nullptr) const;
+
+    // Folds a word into the like pattern the statement binds ("%" word "%").
+    static QString Muster(const QString &Wort);
+    // SQLite's like, without escape, on folded texts: % any run, _ one character.
+    static bool Like(QStringView muster, QStringView text);
+
+private:
+    friend class TListenKopieBau;
+    struct TZeile {
+        qint64 id = 0;
+        quint32 text = 0;  // start of the folded search text in m_texte
+        quint32 laenge = 0;
+        bool ohneText = false; // the sort text is NULL: no search finds the row
+    };
+    std::vector<TZeile> m_zeilen;
+    QString m_texte;
+};
+
+// Builds a copy slice by slice. Each slice reads the next rows of the list
+// (by record id) through the query factory.
+class TListenKopieBau {
+public:
+    using TQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
+
+    // tabelle: the data table; grund: its company, list and level
+    // conditions (" Where MandantID = ... AND PLD_ID = ..."); weitere: the
+    // further conditions (extra filter, group filter), applied to rows
+    // already limited by grund; zusatz: the extra column or empty.
+    TListenKopieBau(QString schluessel, int mandant, int pld, quint64 stand, QString tabelle, QString grund,
+                    QString weitere, QString zusatz);
+
+    // Reads the next slice of up to n rows; true when the copy is complete.
+    // Errors of the statement reach the caller.
+    bool Scheibe(const TQueryGet &query, int n);
+    int Gelesen() const { return static_cast<int>(m_roh.size()); }
+    // All rows are read; Fertig() gives the copy.
+    bool Komplett() const { return m_komplett; }
+    // The finished copy (after Scheibe returned true).
+    std::shared_ptr<const TListenKopie> Fertig();
+    const QString &Schluessel() const { return m_schluessel; }
+    quint64 Stand() const { return m_stand; }
+    int Mandant() const { return m_mandant; }
+
+private:
+    struct TRoh {
+        qint64 id;
+        QString sortierung; // ASCII upper case
+        quint64 praefix;    // its first four units in the order of the comparison
+        bool ohneSortierung;
+        quint32 text, laenge;
+    };
+    QString m_schluessel;
+    int m_mandant, m_pld;
+    quint64 m_stand;
+    QString m_sql;
+    qint64 m_letzteObj = 0;
+    bool m_erste = true;
+    bool m_komplett = false;
+    std::vector<TRoh> m_roh;
+    QString m_texte;
+};

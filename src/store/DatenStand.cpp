@@ -1,0 +1,36 @@
+#include "store/DatenStand.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct Staende {
+    QMutex mutex;
+    quint64 zaehler = 0;
+    QHash<QPair<int, int>, quint64> je; // (company, list) -> count at its last change; (m, 0), (0, 0) too
+};
+
+Staende &staende()
+{
+    static Staende s;
+    return s;
+}
+
+} // namespace
+
+void DatenStand::Geaendert(int mandant, int pld)
+{
+    Staende &s = staende();
+    const QMutexLocker lock(&s.mutex);
+    s.je.insert(qMakePair(mandant == 0 ? 0 : mandant, mandant == 0 ? 0 : pld), ++s.zaehler);
+}
+
+quint64 DatenStand::Stand(int mandant, int pld)
+{
+    Staende &s = staende();
+    const QMutexLocker lock(&s.mutex);
+    return qMax(s.je.value(qMakePair(mandant, pld)),
+                qMax(s.je.value(qMakePair(mandant, 0)), s.je.value(qMakePair(0, 0))));
+}

@@ -1,0 +1,351 @@
+// A list's rows answered from its copy in memory are exactly the rows the
+// records statement gives, in its order, on the same file: a table of cases
+// and random texts, searches, directions, limits, group and parent filters
+// and journal marks. And the copy is never stale: a change reported for the
+// list's rows sends the next fill to the statement until a new copy is read;
+// changes elsewhere keep it.
+
+#include "records/ListenModell.h"
+#include "support/RecordsFixture.h"
+#include "store/DatenStand.h"
+
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSignalBlocker>
+#include <QTest>
+
+namespace {
+
+constexpr int Liste = 60;
+constexpr int Kinder = 61;
+
+struct Zeile {
+    int tag = 0;
+    QString sub, text1, text2, bez;
+    bool operator==(const Zeile &) const = default;
+};
+
+QList<Zeile> zeilen(const TListenModell *m)
+{
+    QList<Zeile> r;
+    for (int i = 0; i < m->Count(); ++i) {
+        const TListenEintrag &e = m->Eintrag(i);
+        r << Zeile{e.Tag, e.TagString, e.Text1, e.Text2, e.Bezeichnung};
+    }
+    return r;
+}
+
+QString zeigen(const QList<Zeile> &l)
+{
+    QStringList s;
+    for (const Zeile &z : l)
+        s << QStringLiteral("%1/%2 [%3] [%4] %5").arg(z.tag).arg(z.sub, z.text1, z.text2, z.bez);
+    return s.join(QLatin1Char('\n'));
+}
+
+struct Fall {
+    int pld = Liste;
+    int par = 0;
+    bool gruppe = false;
+    QString suche;
+    bool absteigend = false;
+    int limit = 200;
+};
+
+QString zufallsText(QRandomGenerator &z, int maxLaenge)
+{
+    static const QStringList teile{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ä"), QStringLiteral("Ä"),
+                                   QStringLiteral("ß"), QStringLiteral("SS"), QStringLiteral("ss"), QStringLiteral("z"),
+                                   QStringLiteral("Z"), QStringLiteral("é"), QStringLiteral("_"), QStringLiteral("%"),
+                                   QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("ü"), QStringLiteral("Ü"),
+                                   QStringLiteral("ẞ"), QStringLiteral("😀"), QStringLiteral("İ"), QStringLiteral("b"),
+                                   QStringLiteral("["), QStringLiteral("'"), QStringLiteral("Ω"), QStringLiteral("ω")};
+    QString s;
+    const int n = z.bounded(maxLaenge + 1);
+    for (int i = 0; i < n; ++i)
+        s += teile.at(z.bounded(teile.size()));
+    return s;
+}
+
+class Umgebung {
+public:
+    RecordsFixture fx;
+    TSorvantoListe *f = nullptr;
+
+    explicit Umgebung(quint32 saat, int zeilen)
+    {
+        ListenDef d;
+        d.zusatzFeld = QStringLiteral("Text2");
+        d.farbeFeld = QStringLiteral("Text3");
+        fx.liste(RecordsFixture::M1, Liste, QStringLiteral("Zufall"), d);
+        fx.liste(RecordsFixture::M1, Kinder, QStringLiteral("Kinder"), d);
+        fx.liste(RecordsFixture::M2, Liste, QStringLiteral("Fremd"), d);
+        QRandomGenerator z(saat);
+        // One transaction for the rows: a commit each would take most of the test's time.
+        fx.store().exec(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= zeilen; ++i) {
+            const int pld = i % 5 == 0 ? Kinder : Liste;
+            const int wahl = z.bounded(10);
+            // Equal sort texts are frequent: few letters, short texts.
+            const QString sort = wahl == 0 ? QString() : zufallsText(z, wahl == 1 ? 1 : 4);
+            QVariantMap w;
+            if (z.bounded(3) > 0)
+                w.insert(QStringLiteral("Text2"), zufallsText(z, 5));
+            w.insert(QStringLiteral("Text3"), z.bounded(2) ? QStringLiteral("G") : QStringLiteral("R"));
+            fx.datensatz(RecordsFixture::M1, pld, i, sort, w, z.bounded(3) + 4, z.bounded(3));
+            if (z.bounded(8) == 0)
+                fx.journal(RecordsFixture::M1, pld, i, 0, false);
+        }
+        for (int i = 1; i <= 20; ++i)
+            fx.datensatz(RecordsFixture::M2, Liste, i, zufallsText(z, 3));
+        fx.journal(RecordsFixture::M1, Liste, 100000, 0, true);
+        fx.store().exec(QStringLiteral("COMMIT"));
+        // NULL sort texts, numbers where texts are expected.
+        fx.store().exec(QStringLiteral("update QXU_SyncTabelle set Sortierung = NULL where MandantID = 11 and OBJ_ID % 7 = 0"));
+        fx.store().exec(QStringLiteral("update QXU_SyncTabelle set Sortierung = 42 where MandantID = 11 and OBJ_ID % 11 = 0"));
+        fx.store().exec(QStringLiteral("update QXU_SyncTabelle set Sortierung = 1.5, Text2 = 7 where MandantID = 11 and OBJ_ID % 13 = 0"));
+        fx.filter(RecordsFixture::M1, 1, Liste, QStringLiteral("Text3 = 'G' or Text2 like '%ä%'"));
+        fx.gruppenFilter(RecordsFixture::M1, 1, 5, Liste, 1);
+        fx.filter(RecordsFixture::M1, 2, Kinder, QStringLiteral("Text3 = 'R'"));
+        fx.gruppenFilter(RecordsFixture::M1, 2, 5, Kinder, 2);
+        f = fx.neueListe();
+    }
+
+    QList<Zeile> fuellen(const Fall &c, bool schnell)
+    {
+        f->TableUserBerID = c.gruppe ? 5 : 6;
+        f->MaxListenEintraege = c.limit;
+        f->ListenID = c.pld;
+        f->ParentID = c.par;
+        f->ObjektID = 0;
+        f->bListenAnsicht = true;
+        f->SortierungSpeichern(c.pld, c.absteigend ? 1 : 0);
+        f->SucheAnzeigen(!c.suche.isEmpty());
+        {
+            const QSignalBlocker b(f->Edit_AuswahlSearch);
+            f->Edit_AuswahlSearch->setText(c.suche);
+        }
+        f->SchnellwegMaxZeilen = schnell ? 1'000'000 : 0;
+        const int vorher = f->SchnellwegFuellungen();
+        f->StarteDatenanzeige(-1, false);
+        if (schnell && f->SchnellwegFuellungen() != vorher + 1)
+            return {Zeile{-99, QStringLiteral("not from the copy"), {}, {}, {}}};
+        return zeilen(f->ModellRechts());
+    }
+
+    // Fills once so that the copy of the case's list is read, and waits for it.
+    bool kopieLesen(const Fall &c)
+    {
+        Fall voll = c;
+        voll.limit = 1;
+        voll.suche.clear();
+        // From a copy already, or the statement fills its limit and a copy is read.
+        fuellen(voll, true);
+        if (!QTest::qWaitFor([this] { return !f->ListenKopieImBau(); }, 20000))
+            return false;
+        const int vorher = f->SchnellwegFuellungen();
+        fuellen(voll, true);
+        return f->SchnellwegFuellungen() == vorher + 1;
+    }
+
+    void vergleiche(const Fall &c)
+    {
+        QVERIFY(kopieLesen(c));
+        const QList<Zeile> erwartet = fuellen(c, false);
+        const QList<Zeile> schnell = fuellen(c, true);
+        if (schnell != erwartet)
+            QFAIL(qPrintable(QStringLiteral("list %1 par %2 group %3 search \"%4\" desc %5 limit %6\nstatement:\n%7\ncopy:\n%8")
+                                 .arg(c.pld)
+                                 .arg(c.par)
+                                 .arg(c.gruppe)
+                                 .arg(c.suche)
+                                 .arg(c.absteigend)
+                                 .arg(c.limit)
+                                 .arg(zeigen(erwartet), zeigen(schnell))));
+    }
+};
+
+} // namespace
+
+class TestListenkopie : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wieDieAnweisung_data()
+    {
+        QTest::addColumn<QString>("suche");
+        QTest::addColumn<bool>("absteigend");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("par");
+        QTest::addColumn<bool>("gruppe");
+        QTest::newRow("alles") << "" << false << 200 << 0 << false;
+        QTest::newRow("absteigend") << "" << true << 200 << 0 << false;
+        QTest::newRow("Grenze 7") << "" << false << 7 << 0 << false;
+        QTest::newRow("Grenze 7 absteigend") << "" << true << 7 << 0 << false;
+        QTest::newRow("Umlaut klein") << "ä" << false << 200 << 0 << false;
+        QTest::newRow("Umlaut groß") << "Ä" << true << 200 << 0 << false;
+        QTest::newRow("ß trifft SS") << "ss" << false << 200 << 0 << false;
+        QTest::newRow("ẞ") << "ẞ" << false << 200 << 0 << false;
+        QTest::newRow("Platzhalter _") << "a_b" << false << 200 << 0 << false;
+        QTest::newRow("Platzhalter %") << "ä%z" << false << 200 << 0 << false;
+        QTest::newRow("_ und Ersatzpaar") << "_😀" << false << 200 << 0 << false;
+        QTest::newRow("zwei Wörter") << "a z" << false << 200 << 0 << false;
+        QTest::newRow("führendes Leerzeichen") << " ü" << false << 200 << 0 << false;
+        QTest::newRow("nur Leerzeichen") << "   " << false << 200 << 0 << false;
+        QTest::newRow("Zahl") << "42" << false << 200 << 0 << false;
+        QTest::newRow("Zahl mit Punkt") << "1.5 7" << false << 200 << 0 << false;
+        QTest::newRow("Anführungszeichen") << "'" << false << 200 << 0 << false;
+        QTest::newRow("Gruppenfilter") << "" << false << 200 << 0 << true;
+        QTest::newRow("Gruppenfilter und Suche") << "a" << true << 5 << 0 << true;
+        QTest::newRow("Eltern") << "" << false << 200 << 5 << false;
+        QTest::newRow("Eltern, Suche, Gruppe") << "z" << false << 200 << 6 << true;
+        QTest::newRow("İ") << "i̇" << false << 200 << 0 << false;
+        QTest::newRow("Omega") << "ω" << false << 200 << 0 << false;
+    }
+
+    void wieDieAnweisung()
+    {
+        QFETCH(QString, suche);
+        QFETCH(bool, absteigend);
+        QFETCH(int, limit);
+        QFETCH(int, par);
+        QFETCH(bool, gruppe);
+        Umgebung u(7, 400);
+        Fall c;
+        c.pld = par ? Kinder : Liste;
+        c.par = par;
+        c.gruppe = gruppe;
+        c.suche = suche;
+        c.absteigend = absteigend;
+        c.limit = limit;
+        u.vergleiche(c);
+    }
+
+    void zufaellig()
+    {
+        for (quint32 saat : {1u, 2u, 3u}) {
+            Umgebung u(saat, 300);
+            QRandomGenerator z(saat * 977);
+            for (int i = 0; i < 40; ++i) {
+                Fall c;
+                c.pld = z.bounded(4) == 0 ? Kinder : Liste;
+                c.par = c.pld == Kinder ? 4 + z.bounded(3) : 0;
+                c.gruppe = z.bounded(3) == 0;
+                const int woerter = z.bounded(4);
+                QStringList w;
+                for (int k = 0; k < woerter; ++k)
+                    w << zufallsText(z, 2);
+                c.suche = w.join(QLatin1Char(' '));
+                c.absteigend = z.bounded(2);
+                c.limit = z.bounded(2) ? 200 : 1 + z.bounded(30);
+                u.vergleiche(c);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+
+    // A change reported for the list's rows sends the next fill to the
+    // statement, which shows it; changes reported for another list or
+    // company, and writes nobody reports (a run's keys, the search text),
+    // keep the copy.
+    void nieVeraltet()
+    {
+        Umgebung u(5, 200);
+        Fall c;
+        QVERIFY(u.kopieLesen(c));
+        QVERIFY(u.f->ListenKopieAktiv(Liste));
+        DatenStand::Geaendert(RecordsFixture::M1, Kinder);
+        DatenStand::Geaendert(RecordsFixture::M2, 0);
+        u.fx.store().exec(QStringLiteral("update QXU_Grundlagen set MandantID = MandantID"));
+        QVERIFY(u.f->ListenKopieAktiv(Liste));
+
+        u.fx.datensatz(RecordsFixture::M1, Liste, 5000, QStringLiteral("!!! ganz vorn"));
+        DatenStand::Geaendert(RecordsFixture::M1, Liste);
+        QVERIFY(!u.f->ListenKopieAktiv(Liste));
+        QList<Zeile> l = u.fuellen(c, true);
+        QCOMPARE(l.size(), 1); // not from the copy
+        l = u.fuellen(c, false);
+        QVERIFY(std::any_of(l.cbegin(), l.cend(), [](const Zeile &z) { return z.text1 == QLatin1String("!!! ganz vorn"); }));
+        // A new copy holds the row.
+        u.vergleiche(c);
+
+        // A change of the whole company counts for every list.
+        u.fx.store().exec(QStringLiteral("delete from QXU_SyncTabelle where OBJ_ID = 5000"));
+        DatenStand::Geaendert(RecordsFixture::M1, 0);
+        QVERIFY(!u.f->ListenKopieAktiv(Liste));
+        u.vergleiche(c);
+    }
+
+    // A group filter that reads other rows or the clock could change its
+    // result without a change of the list's rows: such a list is always
+    // answered by its statement.
+    void filterMitUnterabfrageOderUhr_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("Unterabfrage") << "OBJ_ID not in (select OBJ_ID from QXU_SyncTabelle where PLD_ID = 61)";
+        QTest::newRow("Uhr") << "ifnull(Datum1, date('now')) <= date('now')";
+        QTest::newRow("Zufall") << "random() % 2 = 0 or 1";
+    }
+
+    void filterMitUnterabfrageOderUhr()
+    {
+        QFETCH(QString, filter);
+        Umgebung u(3, 100);
+        u.fx.filter(RecordsFixture::M1, 3, Liste, filter);
+        u.fx.gruppenFilter(RecordsFixture::M1, 3, 8, Liste, 3);
+        TSorvantoListe *f = u.f;
+        f->TableUserBerID = 8;
+        f->MaxListenEintraege = 1;
+        f->ListenID = Liste;
+        f->bListenAnsicht = true;
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->ModellRechts()->Count(), 2); // the pending-new notice and one record
+        QVERIFY(!f->ListenKopieImBau());
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->SchnellwegFuellungen(), 0);
+    }
+
+    // Memory is bounded: a list over the limit is searched by the statement,
+    // copies unused for long go, at most two are kept, a company's copies
+    // go when another company is shown.
+    void speicherBegrenzt()
+    {
+        Umgebung u(9, 200);
+        Fall c;
+        QVERIFY(u.kopieLesen(c));
+        QVERIFY(u.f->ListenKopienBytes() > 0);
+        u.f->KopieHaltenMs = 50;
+        QTRY_VERIFY(!u.f->ListenKopieAktiv(Liste));
+        QCOMPARE(u.f->ListenKopienZeilen(), 0);
+
+        u.f->KopieHaltenMs = 180'000;
+        Fall kinder;
+        kinder.pld = Kinder;
+        kinder.par = 5;
+        Fall gruppe;
+        gruppe.gruppe = true;
+        QVERIFY(u.kopieLesen(c));
+        QVERIFY(u.kopieLesen(kinder));
+        QVERIFY(u.kopieLesen(gruppe));
+        QVERIFY(u.f->ListenKopienZeilen() <= u.fx.store().value(QStringLiteral("select count(*) from QXU_SyncTabelle")).toInt());
+
+        u.f->MandantID = RecordsFixture::M2;
+        u.f->StarteDatenanzeige(-1, false);
+        QCOMPARE(u.f->ListenKopienZeilen(), 0);
+        u.f->MandantID = RecordsFixture::M1;
+
+        u.f->ListenKopienVerwerfen();
+        u.fuellen(c, false);
+        u.f->SchnellwegMaxZeilen = 10;
+        u.f->MaxListenEintraege = 1;
+        u.f->StarteDatenanzeige(-1, false);
+        QVERIFY(u.f->ListenKopieImBau());
+        QTRY_VERIFY(!u.f->ListenKopieImBau());
+        QVERIFY(!u.f->ListenKopieAktiv(Liste));
+        QCOMPARE(u.f->ListenKopienZeilen(), 0);
+    }
+};
+
+QTEST_MAIN(TestListenkopie)
+#include "tst_listenkopie.moc"
