@@ -372,7 +372,8 @@ private slots:
         f->SucheAnzeigen(true);
         suchen = 0;
         const QString gespeichert =
-            QStringLiteral("select PLD_Searchtext from QXU_ListenDetails where PLD_ID = 10 and MandantID = %1")
+            QStringLiteral("select TXTVALUE from QXU_Grundlagen where KEYVALUE = 'PLD_Searchtext|10|anna' and "
+                           "MandantID = %1")
                 .arg(RecordsFixture::M1);
         const QList<QPair<QString, QStringList>> schritte{
             {QStringLiteral("g"), {"Adler KG", "Müller GmbH", "zeppelin AG"}},
