@@ -12,6 +12,7 @@
 #include "app/MainForm1.h"
 
 #include "platform/logging.h"
+#include "platform/ui/Dialogs.h"
 #include "records/SorvantoListe.h"
 #include "records/uOpenViewUrl.h"
 #include "store/dm1.h"
@@ -89,7 +90,13 @@ void TMainForm::ZweiterStart(const QString &Parameter)
     if (Tdm::TrimSteuerzeichen(Parameter).isEmpty())
         return;
     if (FQXUSyncGesperrt) {
+        // The later start has ended already; only this window can tell the
+        // user that the call did nothing.
         qCWarning(lcUi) << "launch parameter of a later start ignored: an edit is open";
+        platform::ui::dialogs().showMessage(this, QStringLiteral("Der Aufruf wurde nicht ausgeführt, weil gerade ein "
+                                                                 "Datensatz bearbeitet wird. Bitte speichern oder "
+                                                                 "verwerfen Sie die Änderungen und rufen Sie ihn "
+                                                                 "erneut auf."));
         return;
     }
     ++FAufrufParameterAnzahl;

@@ -229,13 +229,16 @@ bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldN
         break;
     case 3:
     case 4: {
-        // An empty or unreadable number is stored as 0.
+        // An empty number is stored as 0; one that does not read as a number
+        // is refused, so the value in the journal stays what it was.
         const QString t = getrimmt(Wert.toString());
         double d = 0;
         QString gefiltert;
-        if (!TFrameEdit::ZahlLesen(t, d)
-            && !(TFrameEdit::TypFilter(t, 4, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d)))
-            d = 0;
+        if (!t.isEmpty() && !TFrameEdit::ZahlLesen(t, d)
+            && !(TFrameEdit::TypFilter(t, 4, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d))) {
+            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no number";
+            return false;
+        }
         wert = d;
         break;
     }

@@ -243,7 +243,10 @@ private slots:
         QCOMPARE(f->AufrufParameterAnzahl(), editOffen ? 0 : 1);
         QCOMPARE(zeigtDatensatz(f, 3, 9), !editOffen);
         QVERIFY(f->isVisible());
-        QVERIFY(fx.dialogs().meldungen.isEmpty());
+        // A call left undone says so; the later start has ended already.
+        QCOMPARE(fx.dialogs().meldungen.size(), editOffen ? 1 : 0);
+        if (editOffen)
+            QVERIFY(fx.dialogs().meldungen.first().startsWith(QStringLiteral("Der Aufruf wurde nicht ausgeführt")));
     }
 
     // KELD opens a record only for a user who is logged in, and a parameter

@@ -403,7 +403,6 @@ private slots:
         QTest::newRow("ganzzahl leer") << "Zahl1" << 3 << QVariant("") << false << QVariant(0.0) << "real";
         QTest::newRow("dezimal gruppiert") << "Zahl2" << 4 << QVariant("5.678,30") << false << QVariant(5678.3) << "real";
         QTest::newRow("dezimal punkt") << "Zahl2" << 4 << QVariant("1.5") << false << QVariant(1.5) << "real";
-        QTest::newRow("dezimal unlesbar") << "Zahl2" << 4 << QVariant("abc") << false << QVariant(0.0) << "real";
         QTest::newRow("datum") << "Datum1" << 5 << QVariant(dt) << false << QVariant("2024-03-05 00:00:00.000") << "text";
         QTest::newRow("datum leer") << "Datum1" << 5 << QVariant(dt) << true << QVariant() << "null";
         QTest::newRow("datum uhrzeit") << "Datum2" << 6 << QVariant(dt) << false << QVariant("2024-03-05 14:30:15.000")
@@ -429,6 +428,18 @@ private slots:
             QCOMPARE(z[spalte].toString(), erwartet.toString());
         else
             QVERIFY(z[spalte].isNull());
+    }
+
+    // A number that does not read as one is refused and leaves the value
+    // written before; an empty one is 0 (above).
+    void unlesbareZahlBleibtAlt()
+    {
+        oeffnen(f, 1);
+        f->Button_Edit->click();
+        QVERIFY(f->EditSaveDatenAusFrame(nullptr, QStringLiteral("Zahl2"), 4, QVariant("12,5"), false));
+        for (const char *unlesbar : {"abc", "12,50,3", "-"})
+            QVERIFY(!f->EditSaveDatenAusFrame(nullptr, QStringLiteral("Zahl2"), 4, QVariant(unlesbar), false));
+        QCOMPARE(zeile(*fx)["Zahl2"].toDouble(), 12.5);
     }
 
     // Rows of editors that never finished go; saved rows, other companies'
