@@ -1,5 +1,6 @@
 #include "platform/ftp.h"
 
+#include "platform/curlmulti.h"
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
 
@@ -13,8 +14,6 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include <algorithm>
 #include <mutex>
@@ -114,10 +113,6 @@ int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultot
     }
     return 0;
 }
-
-// How long a request waits for its sockets at most before it looks again
-// whether it should stop.
-constexpr int kStopPruefMs = 50;
 
 // Whether a request should stop now: abort() (unless it is a clean-up after
 // one), a stop of the calling thread or the program ending.
@@ -405,36 +400,9 @@ bool Client::perform(Request &r)
         rc = CURLE_FAILED_INIT;
     } else {
         m_curlInMulti = true;
-        bool fertig = false;
-        bool gestoppt = false;
-        while (!fertig) {
-            int laufend = 0;
-            const CURLMcode mc = curl_multi_perform(multi, &laufend);
-            int offen = 0;
-            while (CURLMsg *msg = curl_multi_info_read(multi, &offen)) {
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
-                    rc = msg->data.result;
-                    fertig = true;
-                }
-            }
-            if (fertig)
-                break;
-            if (mc != CURLM_OK || laufend == 0) {
-                rc = CURLE_RECV_ERROR;
-                break;
-            }
-            if (sollStoppen(r.transfer)) {
-                gestoppt = true;
-                break;
-            }
-            curl_multi_poll(multi, nullptr, 0, kStopPruefMs, nullptr);
-            if (sollStoppen(r.transfer)) {
-                gestoppt = true;
-                break;
-            }
-        }
-        if (gestoppt) {
-            rc = CURLE_ABORTED_BY_CALLBACK;
+        const curlmulti::Outcome out = curlmulti::drive(multi, c, [&r] { return sollStoppen(r.transfer); }, lcFtp);
+        rc = out.result;
+        if (out.stopped) {
             // Ends the transfer; a connection cut in the middle is closed.
             curl_multi_remove_handle(multi, c);
             m_curlInMulti = false;

@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include "platform/config.h"
+#include "platform/curlmulti.h"
 #include "platform/logging.h"
 
 #include <QUrl>
@@ -92,47 +93,21 @@ struct EasyHandle {
     }
 };
 
-// How often a waiting request looks at the stop: curl_easy_perform would
-// look only about once a second while nothing moves.
-constexpr int kStopCheckMs = 50;
-
-// Drives the request and ends it within about kStopCheckMs of a stop.
+// Drives the request on a multi handle of its own, so that a stop is seen
+// within a short poll.
 CURLcode perform(CURL *curl, Received *received)
 {
     CURLM *multi = curl_multi_init();
     if (!multi)
         return CURLE_FAILED_INIT;
-    CURLcode rc = CURLE_OK;
     if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
         curl_multi_cleanup(multi);
         return CURLE_FAILED_INIT;
     }
-    for (;;) {
-        int running = 0;
-        const CURLMcode mc = curl_multi_perform(multi, &running);
-        bool done = false;
-        int left = 0;
-        while (CURLMsg *msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
-                rc = msg->data.result;
-                done = true;
-            }
-        }
-        if (done)
-            break;
-        if (mc != CURLM_OK || running == 0) {
-            rc = CURLE_RECV_ERROR;
-            break;
-        }
-        if (sollEnden(received)) {
-            rc = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        curl_multi_poll(multi, nullptr, 0, kStopCheckMs, nullptr);
-    }
+    const curlmulti::Outcome out = curlmulti::drive(multi, curl, [received] { return sollEnden(received); }, lcHttp);
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
-    return rc;
+    return out.result;
 }
 
 } // namespace
