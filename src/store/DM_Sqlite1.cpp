@@ -85,17 +85,21 @@ TMeineFDQuery::~TMeineFDQuery()
         c->SetCountConnections(c->CountConnections() - 1);
 }
 
+bool TMeineFDQuery::busyTimeUsedUp(int attempt, const char *what)
+{
+    if (attempt == 1)
+        m_busySeit.start();
+    if (m_busySeit.elapsed() < connection()->busyTimeoutMs())
+        return false;
+    qCWarning(lcSql) << "the file stays busy:" << what << "given up after" << m_busySeit.elapsed() << "ms";
+    return true;
+}
+
 bool TMeineFDQuery::retryAfterBusy(int attempt)
 {
     auto *c = connection();
-    if (!c)
+    if (!c || busyTimeUsedUp(attempt, "statement"))
         return false;
-    if (attempt == 1)
-        m_busySeit.start();
-    if (m_busySeit.elapsed() >= c->busyTimeoutMs()) {
-        qCWarning(lcSql) << "Datei bleibt belegt, Anweisung aufgegeben nach" << m_busySeit.elapsed() << "ms";
-        return false;
-    }
     // Closing lifts the run's mark (TMeineFDConnection::close); this thread
     // still wants the file, so the base close is used and the mark set anew.
     c->platform::sql::Connection::close();
@@ -107,15 +111,8 @@ bool TMeineFDQuery::retryAfterBusy(int attempt)
 
 bool TMeineFDQuery::retryCommitAfterBusy(int attempt)
 {
-    auto *c = connection();
-    if (!c)
+    if (!connection() || busyTimeUsedUp(attempt, "COMMIT"))
         return false;
-    if (attempt == 1)
-        m_busySeit.start();
-    if (m_busySeit.elapsed() >= c->busyTimeoutMs()) {
-        qCWarning(lcSql) << "Datei bleibt belegt, COMMIT aufgegeben nach" << m_busySeit.elapsed() << "ms";
-        return false;
-    }
     if (dm && dm->FThreadDatenAusCloud)
         dm->FThreadDatenAusCloud->setbSQLiteGesperrt(true);
     QThread::msleep(2);

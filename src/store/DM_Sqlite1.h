@@ -57,6 +57,9 @@ protected:
 
 private:
     static bool WarteBisSQLiteFrei();
+    // Starts the clock at a statement's first busy answer; true once the
+    // connection's busy timeout has passed since (logged with `what`).
+    bool busyTimeUsedUp(int attempt, const char *what);
     QElapsedTimer m_busySeit;
 };
 
