@@ -71,6 +71,9 @@ using TQXUButtonPressedMitListenIDundObjektID = std::function<void(QObject *Send
 using TQXUProzedur = std::function<void()>;
 using TFDQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
 
+// The text form of a journal row's GUID: braced, upper case.
+QString guidText(const QUuid &g);
+
 class TSorvantoListe : public QObject, public SQLiteTurnMarks {
     Q_OBJECT
 public:
@@ -458,8 +461,8 @@ private:
     void UnterschriftFrameErzeugen(QWidget *Layout);
     // The signing journal row inside the caller's transaction, without a
     // message of its own (the caller shows one for the whole signature).
-    bool SignierZeileEintragen();
-    void UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile);
+    bool UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile);
+    void UnterschriftVollenden(int PLD, int OBJ);
     QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
     bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
     TFTPZugang FTPZugang() const;

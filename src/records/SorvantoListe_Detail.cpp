@@ -5,6 +5,7 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
+#include "store/UnfertigeDatei.h"
 #include "sync/Thread.FTPDownload.h"
 
 #include <QDir>
@@ -395,10 +396,40 @@ QString TSorvantoListe::DokumentePfad() const
     return QDir(QXUDateienPfad).filePath(QStringLiteral("Dokumente"));
 }
 
+// A save cut between its commit and the naming of its picture left the
+// picture under its hidden name beside its committed rows: it takes its name
+// now. A hidden picture without a row belongs to a save cut before its
+// commit; the record stays unsigned and the clean-up removes it.
+void TSorvantoListe::UnterschriftVollenden(int PLD, int OBJ)
+{
+    const QDir dir(UnterschriftenPfad());
+    const QStringList verborgen = dir.entryList(
+        {UnfertigeDatei::VerborgenerName(QStringLiteral("sign_") + zahl(PLD) + QStringLiteral("_") + zahl(OBJ)
+                                         + QStringLiteral("_*.jpg"))},
+        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &v : verborgen) {
+        const QString name = UnfertigeDatei::EigenerName(v);
+        if (name.isEmpty() || TableDateien.isEmpty())
+            continue;
+        try {
+            auto q = QueryHolen();
+            q->setSql(QStringLiteral("select count(*) from ") + TableDateien + QStringLiteral(" where MandantID = ")
+                      + zahl(MandantID) + QStringLiteral(" and DAT_FileNameInCloud = :name"));
+            q->setParam(QStringLiteral("name"), name);
+            q->open();
+            if (!q->eof() && q->fields(0).asInteger() > 0)
+                UnfertigeDatei::Vollenden(dir.path(), name);
+        } catch (const std::exception &e) {
+            qCWarning(lcRecords) << "cannot look up the row of the unfinished signature" << v << e.what();
+        }
+    }
+}
+
 void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
 {
     QString lokal;
     if (!QXUDateienPfad.isEmpty()) {
+        UnterschriftVollenden(f.PLD, f.OBJ);
         const QDir dir(UnterschriftenPfad());
         const QStringList treffer =
             dir.entryList({QStringLiteral("sign_") + zahl(f.PLD) + QStringLiteral("_") + zahl(f.OBJ) + QStringLiteral("_*.jpg")},

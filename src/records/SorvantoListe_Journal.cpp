@@ -34,11 +34,6 @@ QString zahl(int i)
     return QString::number(i);
 }
 
-QString guidText(const QUuid &g)
-{
-    return g.toString(QUuid::WithBraces).toUpper();
-}
-
 // The value columns of a record in table order.
 const QStringList &wertSpalten()
 {
@@ -73,6 +68,11 @@ QString getrimmt(const QString &s)
 }
 
 } // namespace
+
+QString guidText(const QUuid &g)
+{
+    return g.toString(QUuid::WithBraces).toUpper();
+}
 
 // A transaction on the list form's connection. It holds a query for its
 // lifetime, so the shared connection cannot close under it; one that is not
@@ -412,12 +412,6 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::UnterschriftEditEintrag()
     JournalMeldung(r, QStringLiteral("Die Unterschrift konnte nicht für den Abgleich vorgemerkt werden. Bitte "
                                      "versuchen Sie es später erneut."));
     return r;
-}
-
-bool TSorvantoListe::SignierZeileEintragen()
-{
-    QUuid g;
-    return EditZeileFertigEintragen(4, false, g) == TJournalErgebnis::Ok;
 }
 
 TSorvantoListe::TJournalErgebnis TSorvantoListe::FunktionEditEintrag(int iFunktion)

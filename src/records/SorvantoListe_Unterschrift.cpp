@@ -7,6 +7,7 @@
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "records/FrameUnterschrift1.h"
+#include "store/UnfertigeDatei.h"
 #include "sync/Thread.FTPDownload.h"
 
 #include <QDir>
@@ -127,10 +128,12 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     const QString pfad = QDir(ordner).filePath(name);
     // Any picture under the signature mask counts as the record's signature,
     // so the picture is written under a hidden name and takes its own name
-    // only once its rows are committed. A process killed before that leaves
-    // the record unsigned, with nothing registered; the hidden file goes with
-    // the clean-up of unregistered files.
-    const QString neu = QDir(ordner).filePath(QLatin1Char('.') + name + QStringLiteral(".neu"));
+    // only once its rows are committed. A process killed before the commit
+    // leaves the record unsigned, with nothing registered; the hidden file
+    // goes with the clean-up of unregistered files. One killed after it
+    // leaves registered rows beside the hidden file: the next look at the
+    // signature, the upload and the clean-up give it its name.
+    const QString neu = QDir(ordner).filePath(UnfertigeDatei::VerborgenerName(name));
 
     QString fehler;
     if (QXUDateienPfad.isEmpty())
@@ -152,8 +155,11 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     try {
         const bool signieren = SignSQLVorhanden(ListenID);
         // The query keeps the shared connection open while the guard lives.
+        // BEGIN takes the file exclusively, as every save of the editor
+        // does: it waits there until a running sync has let go, so the
+        // COMMIT cannot find the file busy.
         const auto halter = QueryHolen();
-        platform::sql::Transaction tr(*halter);
+        platform::sql::Transaction tr(*halter, platform::sql::Transaction::Lock::Exclusive);
         if (DateiEintragen(name, name, true, QStringLiteral("jpg"), ordner, jetzt)
             && (!signieren || EditZeileFertigEintragen(4, false, signierZeile) == TJournalErgebnis::Ok)) {
             tr.commit();
@@ -162,13 +168,19 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "signature of record" << ObjektID << "not registered:" << e.what();
     }
-    if (ok && !QFile::rename(neu, pfad)) {
+    // A sync run that found the committed row first may have named it already.
+    bool zeilenBleiben = false;
+    if (ok && !UnfertigeDatei::Vollenden(ordner, name)) {
         qCWarning(lcRecords) << "cannot give the signature its name" << pfad;
         ok = false;
-        UnterschriftZeilenZuruecknehmen(name, signierZeile);
+        zeilenBleiben = !UnterschriftZeilenZuruecknehmen(name, signierZeile);
     }
     if (!ok) {
-        if (QFileInfo::exists(neu) && !QFile::remove(neu))
+        // Rows that could not be taken back name the hidden picture: it stays
+        // for whoever finds them next to give it its name.
+        if (zeilenBleiben)
+            qCWarning(lcRecords) << "signature rows stay registered, its picture keeps the hidden name" << neu;
+        else if (QFileInfo::exists(neu) && !QFile::remove(neu))
             qCWarning(lcRecords) << "cannot remove the unregistered signature" << neu;
         platform::ui::dialogs().showMessage(ContainerLayout,
                                             QStringLiteral("Die Unterschrift kann nicht eingetragen werden."));
@@ -182,11 +194,11 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
 
 // The rows of a signature whose picture could not take its name: without
 // them nothing is sent, and the server signs nothing without its picture.
-void TSorvantoListe::UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile)
+bool TSorvantoListe::UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile)
 {
     try {
         const auto q = QueryHolen();
-        platform::sql::Transaction tr(*q);
+        platform::sql::Transaction tr(*q, platform::sql::Transaction::Lock::Exclusive);
         if (!TableDateien.isEmpty()) {
             q->setSql(QStringLiteral(" delete from ") + TableDateien + QStringLiteral(" where MandantID = ")
                       + QString::number(MandantID) + QStringLiteral(" and DAT_FileNameInCloud = :name"));
@@ -195,12 +207,14 @@ void TSorvantoListe::UnterschriftZeilenZuruecknehmen(const QString &Dateiname, c
         }
         if (!SignierZeile.isNull() && !TableEDIT.isEmpty()) {
             q->setSql(QStringLiteral(" delete from ") + TableEDIT + QStringLiteral(" where EDITGUID = :g"));
-            q->setParam(QStringLiteral("g"), SignierZeile.toString(QUuid::WithBraces).toUpper());
+            q->setParam(QStringLiteral("g"), guidText(SignierZeile));
             q->execSql();
         }
         tr.commit();
+        return true;
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "rows of the unnamed signature" << Dateiname << "not taken back:" << e.what();
+        return false;
     }
 }
 

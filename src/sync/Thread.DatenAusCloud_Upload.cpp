@@ -14,6 +14,7 @@
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
 #include "tables/classMeineVerschluesselung.h"
+#include "store/UnfertigeDatei.h"
 #include "store/dm1.h"
 
 #include <QDir>
@@ -189,7 +190,9 @@ bool dateiHochladen(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
 {
     const int registriert = dateiAufDemServer(run, z);
     const QString pfad = QDir(z.Pfad).filePath(z.FileNameInCloud);
-    bool existiert = QFileInfo::exists(pfad);
+    // A save cut between its commit and the naming of its file left the
+    // file under its hidden name: it is named now rather than counted gone.
+    bool existiert = UnfertigeDatei::Vollenden(z.Pfad, z.FileNameInCloud);
     bool eingetragen = registriert > 0;
     if (registriert == 0) {
         const bool ok = run.DateiFTPSenden(pfad, z.FileNameInCloud, existiert);
@@ -415,10 +418,14 @@ void TDatenAusCloudThread::DateienAufraeumen()
             try {
                 if (!(fi.lastModified() < grenze))
                     continue;
-                // A left-over encrypted copy belongs to its file.
+                // A left-over encrypted copy belongs to its file, and so does
+                // a file still under its hidden name.
                 QString name = fi.fileName();
                 if (name.endsWith(QLatin1String("_temp")))
                     name.chop(5);
+                const QString eigenerName = UnfertigeDatei::EigenerName(name);
+                if (!eigenerName.isEmpty())
+                    name = eigenerName;
                 auto q = GibQuery();
                 q->setSql(sql);
                 q->setParam(QStringLiteral("fName"), name);
@@ -427,6 +434,10 @@ void TDatenAusCloudThread::DateienAufraeumen()
                 q.reset();
                 if (!behalten)
                     QFile::remove(fi.absoluteFilePath());
+                else if (!eigenerName.isEmpty())
+                    // Its rows were committed: the save was cut before the
+                    // file got its name.
+                    UnfertigeDatei::Vollenden(ordner, eigenerName);
             } catch (...) {
                 qCWarning(lcSync) << "Aufraeumen einer Datei fehlgeschlagen:" << AktuellerFehler();
             }

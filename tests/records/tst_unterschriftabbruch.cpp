@@ -28,9 +28,11 @@
 namespace {
 
 // Statements seen since the save was pressed; the child dies before number
-// g_tod (0: never, and each statement is printed instead).
+// g_tod (0: never, and each statement is printed instead), or right after it
+// ran with g_danach.
 int g_anweisungen = -1;
 int g_tod = 0;
+bool g_danach = false;
 
 // The list form's queries, counting and cutting.
 class TodesQuery : public TMeineFDQuery {
@@ -57,6 +59,8 @@ private:
             fprintf(stdout, "ANWEISUNG %d %s\n", g_anweisungen, qPrintable(kopf));
             fflush(stdout);
         } else if (g_anweisungen == g_tod) {
+            if (g_danach)
+                connection()->exec(sql());
             ::raise(SIGKILL);
         }
     }
@@ -101,12 +105,13 @@ private:
     }
     // Runs the child on the folder; it dies at statement `tod` (0: it
     // finishes and lists the statements). Answers its standard output.
-    static QByteArray kind(const QString &ordner, int tod, bool *getoetet)
+    static QByteArray kind(const QString &ordner, int tod, bool *getoetet, bool danach = false)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("UNTERSCHRIFT_KIND_ORDNER"), ordner);
         env.insert(QStringLiteral("UNTERSCHRIFT_KIND_TOD"), QString::number(tod));
+        env.insert(QStringLiteral("UNTERSCHRIFT_KIND_DANACH"), danach ? QStringLiteral("1") : QStringLiteral("0"));
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("kindProzess")});
         if (!p.waitForFinished(60000))
@@ -150,12 +155,15 @@ private slots:
         QVERIFY2(bisCommit > 2, liste.constData());
         qInfo("%d statements up to the commit", bisCommit);
 
-        // Cut before each of them, and before the first one after the commit.
+        // Cut before each of them, right after the commit (before the
+        // picture takes its name), and before the first one after the commit.
         int unterschrieben = 0, nicht = 0;
-        for (int tod = 1; tod <= bisCommit + 1; ++tod) {
+        for (int tod = 1; tod <= bisCommit + 2; ++tod) {
+            const bool nachCommit = tod == bisCommit + 1;
+            const int anweisung = tod > bisCommit ? tod - 1 : tod;
             QTemporaryDir d;
             QVERIFY(kopiereOrdner(vorlage.path(), d.path()));
-            QVERIFY(!kind(d.path(), tod, &getoetet).isNull());
+            QVERIFY(!kind(d.path(), anweisung, &getoetet, nachCommit).isNull());
             QVERIFY2(getoetet, qPrintable(QStringLiteral("the child was not cut at %1").arg(tod)));
 
             StoreFixture store(d.path());
@@ -163,9 +171,13 @@ private slots:
             RecordsFixture rf(store);
             TestDialogs dialoge;
             TSorvantoListe *f = rf.neueListe();
-            zumDetail(f);
-            const QString wo = QStringLiteral("cut at statement %1").arg(tod);
             const QDir ordner(QDir(f->QXUDateienPfad).filePath(QStringLiteral("Unterschriften")));
+            if (nachCommit) // the state to mend: rows committed, the picture still hidden
+                QCOMPARE(ordner.entryList({QStringLiteral(".sign_10_1_*.jpg.neu")}, QDir::Files | QDir::Hidden).size(),
+                         1);
+            zumDetail(f);
+            const QString wo = nachCommit ? QStringLiteral("cut after the commit")
+                                          : QStringLiteral("cut at statement %1").arg(anweisung);
             const QStringList bilder = ordner.entryList({QStringLiteral("sign_10_1_*.jpg")}, QDir::Files);
             const int dateiZeilen = store.value("select count(*) from QXU_Dateien where DAT_IstUnterschrift = 1").toInt();
             const int signierZeilen = store.value("select count(*) from QXU_SyncTabelleEDIT where TYPSQL = 4").toInt();
@@ -182,11 +194,21 @@ private slots:
                 QVERIFY2(bilder.size() == 1 && dateiZeilen == 1 && signierZeilen == 1, qPrintable(wo));
                 QVERIFY2(!QImageReader(ordner.filePath(bilder.first())).read().isNull(), qPrintable(wo));
                 QVERIFY2(hatAbschnitt && f->ImageButtonUnterschrift->isHidden(), qPrintable(wo));
+                // The picture under its own name only, and still waiting for
+                // the upload under that name.
+                QVERIFY2(ordner.entryList({QStringLiteral(".sign_*")}, QDir::Files | QDir::Hidden).isEmpty(),
+                         qPrintable(wo));
+                QVERIFY2(store.value("select count(*) from QXU_Dateien where DAT_FTPuploaded = 0 and "
+                                     "DAT_FileNameInCloud = :n",
+                                     {{"n", bilder.first()}})
+                                 .toInt()
+                             == 1,
+                         qPrintable(wo));
             }
             rf.listeFreigeben();
         }
         QVERIFY(nicht >= bisCommit); // every cut up to the commit
-        QCOMPARE(unterschrieben, 1);  // the cut after it
+        QCOMPARE(unterschrieben, 2);  // the cuts after it
     }
 
     // In the child: the signature pad on Müller GmbH, saved.
@@ -209,6 +231,7 @@ private slots:
         QTest::mouseClick(f->ImageButtonUnterschrift, Qt::LeftButton);
         QVERIFY(f->FrameUnterschrift());
         g_tod = qEnvironmentVariableIntValue("UNTERSCHRIFT_KIND_TOD");
+        g_danach = qEnvironmentVariableIntValue("UNTERSCHRIFT_KIND_DANACH") == 1;
         g_anweisungen = 0;
         QTest::mouseClick(f->FrameUnterschrift()->Button_SignSpeichern, Qt::LeftButton);
         QVERIFY2(dialoge.meldungen.isEmpty(), qPrintable(dialoge.meldungen.join('|')));

@@ -369,6 +369,43 @@ private slots:
         QCOMPARE(lokaleZeilen(pending, 0), 1);
     }
 
+    // A signature save cut after its commit leaves its picture under the
+    // hidden name beside its committed row. The upload names and sends it
+    // instead of dropping the row; the clean-up names an old hidden picture
+    // whose name the register lists and removes one that nothing names.
+    void unfertigeDateien()
+    {
+        QDir().mkpath(unterschriften());
+        const QDir dir(unterschriften());
+        const QString offen = QStringLiteral("sign_1_1_20240305140709001.jpg");
+        const QString registriert = QStringLiteral("sign_1_2_20240305140709002.jpg");
+        const QString fremd = QStringLiteral("sign_1_3_20240305140709003.jpg");
+        const QByteArray inhalt = zufall(40);
+        for (const QString &n : {offen, registriert, fremd}) {
+            schreiben(dir.filePath("." + n + ".neu"), inhalt);
+            alternLassen(dir.filePath("." + n + ".neu"), 301);
+        }
+        f->store().exec(
+            " insert into QXU_Dateien (MandantID,DAT_GUID,DAT_PLD_ID,DAT_OBJ_ID,DAT_IstUnterschrift,DAT_Typ,"
+            "DAT_Filename,DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID, DAT_FileNameInCloud,DAT_FTPuploaded) VALUES "
+            " (1,:g,1,1,1,'jpg',:n,:p,:t,:l,:n,0)",
+            {{"g", QUuid::createUuid()}, {"n", offen}, {"p", unterschriften()},
+             {"t", QDateTime::currentDateTime()}, {"l", UploadRunFixture::kLPE}});
+        UploadRunFixture::gibDateiFrei();
+        f->cloud().putDataRow(1, 99998, 901, {{"Text3", registriert}, {"Text2", registriert}});
+
+        f->laufen(konto(ftp->port()));
+
+        istAngekommen(offen);
+        QCOMPARE(lesen(aufServer(ftp->rootDir(), offen)), inhalt);
+        for (const QString &n : {offen, registriert}) {
+            QCOMPARE(lesen(dir.filePath(n)), inhalt);
+            QVERIFY(!QFileInfo::exists(dir.filePath("." + n + ".neu")));
+        }
+        QVERIFY(!QFileInfo::exists(dir.filePath("." + fremd + ".neu")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(fremd)));
+    }
+
     // A run without a completed data download deletes no file.
     void keinAufraeumenOhneDownload()
     {

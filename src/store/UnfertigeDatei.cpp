@@ -1,0 +1,40 @@
+#include "store/UnfertigeDatei.h"
+
+#include "platform/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QLatin1String kEndung(".neu");
+}
+
+QString UnfertigeDatei::VerborgenerName(const QString &Name)
+{
+    return QLatin1Char('.') + Name + kEndung;
+}
+
+QString UnfertigeDatei::EigenerName(const QString &Name)
+{
+    if (Name.size() <= 1 + kEndung.size() || !Name.startsWith(QLatin1Char('.')) || !Name.endsWith(kEndung))
+        return {};
+    return Name.mid(1, Name.size() - 1 - kEndung.size());
+}
+
+bool UnfertigeDatei::Vollenden(const QString &Ordner, const QString &Name)
+{
+    const QDir dir(Ordner);
+    const QString pfad = dir.filePath(Name);
+    if (QFileInfo(pfad).isFile())
+        return true;
+    const QString verborgen = dir.filePath(VerborgenerName(Name));
+    if (!QFileInfo(verborgen).isFile())
+        return false;
+    if (!QFile::rename(verborgen, pfad)) {
+        qCWarning(lcStore) << "cannot give the unfinished file its name" << pfad;
+        return false;
+    }
+    qCInfo(lcStore) << "unfinished file given its name" << pfad;
+    return true;
+}
