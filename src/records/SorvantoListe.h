@@ -234,6 +234,9 @@ public:
     void Button_showSearchClick();
     void btnEdit_AuswahlClearClick();
     void Edit_AuswahlSearchChangeTracking();
+    // A key typed after a slow search waits for the keys already typed; true
+    // until that search has run.
+    bool SucheAnstehend() const { return FSucheAnstehend; }
     // The bounds of a search text: characters and words beyond them are not
     // searched for (any text then gives a result).
     static constexpr int SuchMaxZeichen = 1000;

@@ -43,6 +43,7 @@ void tippe(TSorvantoListe *f, const QString &text)
     f->Edit_AuswahlSearch->clear();
     for (const QChar c : text)
         f->Edit_AuswahlSearch->insert(QString(c));
+    QTRY_VERIFY(!f->SucheAnstehend());
 }
 
 QVariant wert(RecordsFixture &fx, const QString &sql)
@@ -282,6 +283,7 @@ private slots:
         QVERIFY(!f->Layout_Search->isHidden());
 
         QTest::keyClicks(f->Edit_AuswahlSearch, QStringLiteral(" adler "));
+        QTRY_VERIFY(!f->SucheAnstehend());
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
         QCOMPARE(wert(fx, "select TXTVALUE from QXU_Grundlagen where MandantID = 11 and KEYVALUE = "
                           "'PLD_Searchtext|10|anna'")

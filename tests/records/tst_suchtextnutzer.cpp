@@ -37,6 +37,7 @@ void sucheTippen(TSorvantoListe *f, const QString &text)
         QTest::mouseClick(f->Button_showSearch, Qt::LeftButton);
     for (const QChar c : text)
         f->Edit_AuswahlSearch->insert(QString(c));
+    QTRY_VERIFY(!f->SucheAnstehend());
 }
 
 } // namespace
