@@ -309,9 +309,9 @@ private slots:
             imBericht = true;
             lauf->SendeStatus();
         });
-        while (!imBericht.load())
+        // No events are handled here, so the report stays posted and the run waits for it.
+        while (!imBericht.load() || !lauf->WartetAufBericht())
             std::this_thread::yield();
-        QThread::msleep(100);
         if (empfaengerWeg)
             delete empfaenger;
         else
