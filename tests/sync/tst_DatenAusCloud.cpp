@@ -310,8 +310,15 @@ private slots:
             lauf->SendeStatus();
         });
         // No events are handled here, so the report stays posted and the run waits for it.
-        while (!imBericht.load() || !lauf->WartetAufBericht())
+        QElapsedTimer uhr;
+        uhr.start();
+        while ((!imBericht.load() || !lauf->WartetAufBericht()) && uhr.elapsed() < 20000)
             std::this_thread::yield();
+        if (!lauf->WartetAufBericht()) {
+            lauf->Terminate();
+            t.join();
+            QFAIL("the run never waited for its report");
+        }
         if (empfaengerWeg)
             delete empfaenger;
         else
