@@ -284,8 +284,12 @@ bool CloudServer::pathDown(const std::string &version) const
 
 void CloudServer::delay()
 {
+    const int ms = m_delayMs.load();
+    if (ms <= 0)
+        return;
+    ++m_delayedCount;
     // In slices, so stopping the server is not held up.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_delayMs.load());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!m_stopping && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

@@ -73,6 +73,9 @@ public:
     void dropNextResponseAfterCommit(DropMode mode = DropMode::ErrorStatus);
     // Every answer of the remote-database service waits this long first.
     void setResponseDelayMs(int ms);
+    // Requests that have arrived at that wait so far (a client now waits
+    // for its answer).
+    int delayedCount() const { return m_delayedCount; }
     // JSON statement answers are sent gzip-compressed to a client that
     // accepts it (on by default); binary ones never are.
     void setCompression(bool on);
@@ -125,6 +128,7 @@ private:
     std::condition_variable m_holdCv;
     std::mutex m_holdLock;
     std::atomic<int> m_heldCount{0};
+    std::atomic<int> m_delayedCount{0};
     std::atomic<int> m_statements{0};
     std::atomic<bool> m_compression{true};
     std::atomic<bool> m_binaryAnswers{true};

@@ -63,6 +63,7 @@ bool TMyMQTT::StartClient()
         }
         mosquitto_connect_callback_set(MQTT, &TMyMQTT::MQTTConnected);
         mosquitto_disconnect_callback_set(MQTT, &TMyMQTT::MQTTDisconnected);
+        mosquitto_subscribe_callback_set(MQTT, &TMyMQTT::MQTTSubscribed);
         mosquitto_message_callback_set(MQTT, &TMyMQTT::MQTTPublishReceived);
         mosquitto_reconnect_delay_set(MQTT, WiederverbindenSekunden, WiederverbindenSekunden, false);
     }
@@ -100,6 +101,7 @@ void TMyMQTT::Beenden()
         qCWarning(lcSync) << "MQTT: stopping the network thread failed:" << mosquitto_strerror(rc);
     FLaeuft = false;
     FVerbunden = false;
+    FAbonniert = false;
 }
 
 bool TMyMQTT::SendData(const QString &sData)
@@ -135,8 +137,20 @@ void TMyMQTT::MQTTDisconnected(mosquitto *, void *self, int rc)
 {
     auto *w = static_cast<TMyMQTT *>(self);
     w->FVerbunden = false;
+    w->FAbonniert = false;
     if (rc != 0)
         qCInfo(lcSync) << "MQTT: connection lost; reconnecting";
+}
+
+void TMyMQTT::MQTTSubscribed(mosquitto *, void *self, int, int qosCount, const int *grantedQos)
+{
+    auto *w = static_cast<TMyMQTT *>(self);
+    // A broker that refuses a topic grants 0x80 instead of a quality level.
+    if (qosCount < 1 || !grantedQos || grantedQos[0] > 2) {
+        qCWarning(lcSync) << "MQTT: the broker refused the subscription to" << w->FChatChannel;
+        return;
+    }
+    w->FAbonniert = true;
 }
 
 void TMyMQTT::MQTTPublishReceived(mosquitto *, void *self, const mosquitto_message *msg)

@@ -45,6 +45,9 @@ public:
     // Publishes "<client id>!<text>" on the channel (at most once, not retained).
     bool SendData(const QString &sData);
     bool Verbunden() const { return FVerbunden.load(); }
+    // The broker has confirmed the subscription to the channel on the current
+    // connection: from now on the other devices' texts arrive.
+    bool Abonniert() const { return FAbonniert.load(); }
     QString ClientID() const { return FClientID; }
 
     QString Broker() const { return FBroker; }
@@ -59,6 +62,7 @@ public:
 private:
     static void MQTTConnected(mosquitto *m, void *self, int rc);
     static void MQTTDisconnected(mosquitto *m, void *self, int rc);
+    static void MQTTSubscribed(mosquitto *m, void *self, int mid, int qosCount, const int *grantedQos);
     static void MQTTPublishReceived(mosquitto *m, void *self, const mosquitto_message *msg);
     void Beenden();
 
@@ -71,5 +75,6 @@ private:
     QString FClientID;
     QObject *FEmpfaenger = nullptr; // on the starting thread; what arrives is handed to it
     std::atomic<bool> FVerbunden{false};
+    std::atomic<bool> FAbonniert{false};
     bool FLaeuft = false;
 };

@@ -400,6 +400,11 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
     // Waits in short slices so that a termination, a receiver that is gone
     // or a program that is shutting down is seen at once.
     std::unique_lock<std::mutex> lock(w->m);
+    FWartetAufBericht = true;
+    struct WarteEnde {
+        std::atomic<bool> &flag;
+        ~WarteEnde() { flag = false; }
+    } warteEnde{FWartetAufBericht};
     while (!w->fertig) {
         if (Terminated() || FReceiverWeg->load() || QCoreApplication::closingDown()) {
             w->aufgegeben = true;

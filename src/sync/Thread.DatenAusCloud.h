@@ -135,6 +135,11 @@ public:
     // waiting on is given up.
     void Terminate();
     bool Terminated() const { return FTerminated.load(); }
+    // Thread-safe. The run has posted a report to its receiver's thread and
+    // waits until that thread has handled it.
+    bool WartetAufBericht() const { return FWartetAufBericht.load(); }
+    // Thread-safe. The download waits for a page its fetcher has not got yet.
+    bool WartetAufSeite() const { return FWartetAufSeite.load(); }
 
     // properties
     // Set before start(); bSQLiteGesperrt / bSQLiteInVerwendung come from
@@ -364,6 +369,8 @@ private:
     QPointer<QObject> FReportReceiver;
     std::shared_ptr<std::atomic<bool>> FReceiverWeg;
     bool FHatReceiver = false;
+    std::atomic<bool> FWartetAufBericht{false};
+    std::atomic<bool> FWartetAufSeite{false};
     TStatementHook FStatementHook;
 
     // Wakes a report wait on Terminate().

@@ -164,9 +164,11 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         if (Terminated())
             break;
         TSyncSeite seite = abholer->Nimm(st.W, [this] {
+            FWartetAufSeite = true;
             SQLiteAbgeben();
             return !Terminated();
         });
+        FWartetAufSeite = false;
         hatteZeilen = seite.zeilen;
         if (hatteZeilen && !Terminated())
             SyncSeiteSchreiben(st, seite, *einfuegen);

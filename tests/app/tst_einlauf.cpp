@@ -139,6 +139,8 @@ private slots:
         m_f->ThreadDatenAusCloudStarten(false);
         QVERIFY(m_f->LaufStartWartet());
         QVERIFY(!dm->FThreadDatenAusCloud);
+        // Nothing is to happen here, so there is no state to wait for: the
+        // pause is the window in which a second sender would show.
         QTest::qWait(300);
         QCOMPARE(server.heldCount(), 1); // nobody sent it again meanwhile
         QVERIFY(!dm->FThreadDatenAusCloud);
@@ -170,7 +172,7 @@ private slots:
         QVERIFY(!m_f->LaufStartWartet());
         m_cloud->server().releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(!alt, 20000);
-        QTest::qWait(100);
+        QTest::qWait(100); // the window in which a called-off start would still show
         QVERIFY(!dm->FThreadDatenAusCloud);
     }
 };

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/MainFormFixture.h"
 #include "support/StummerHost.h"
+#include "support/Zeitgrenze.h"
 
 #include "app/ToggleSwitch.h"
 #include "tables/classMeineVerschluesselung.h"
@@ -347,14 +348,15 @@ private slots:
         QElapsedTimer uhr;
         uhr.start();
         f->btn_Einloggen->click();
-        QVERIFY2(uhr.elapsed() < 1000, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY2(uhr.elapsed() < zeitGrenzeMs(1000), qPrintable(QString::number(uhr.elapsed())));
         QVERIFY(f->LoginLaeuft());
         QVERIFY(f->LoginServerPruefungLaeuft());
         QVERIFY(f->Image_Synch->isVisible());
         QVERIFY(!f->btn_Einloggen->isEnabled());
 
-        QTest::qWait(1000);
-        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        // The window's timer keeps ticking while the check is still under way.
+        QTRY_VERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QVERIFY(f->LoginLaeuft());
         const int paintsVorher = paints.anzahl;
         f->TabItem_Settings->update();
         QTRY_VERIFY(paints.anzahl > paintsVorher);
@@ -432,15 +434,15 @@ private slots:
         f->btn_Einloggen->click();
         QPointer<QThread> pruefung = f->LoginPruefungThread();
         QVERIFY(pruefung);
-        QTest::qWait(300);
+        QTRY_VERIFY(stumm.verbindungen() >= 1); // the check waits on the silent host
         QVERIFY(pruefung && pruefung->isRunning());
 
         QElapsedTimer uhr;
         uhr.start();
         fx.schliesse();
-        QVERIFY2(uhr.elapsed() < 3000, qPrintable(QString::number(uhr.elapsed())));
+        QVERIFY2(uhr.elapsed() < zeitGrenzeMs(3000), qPrintable(QString::number(uhr.elapsed())));
         QVERIFY(!pruefung || pruefung->isFinished());
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // whatever the check posted is handled now
         QVERIFY(fx.dialogs().meldungen.isEmpty());
         QVERIFY(!LoginIstAngemeldet);
         QCOMPARE(gespeicherteLogins(fx), 0);

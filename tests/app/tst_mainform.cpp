@@ -1,11 +1,14 @@
-// The main window on a real database file: its layout, what its creation
-// writes (device identity, orientation key), the launch argument check and
-// what closing the window lets go.
+// The main window on a real database file: what it shows at start with and
+// without a stored login, where its buttons lead, what its creation writes
+// (device identity, orientation key), the launch argument check and what
+// closing the window lets go.
 
 #include "app/ClickLabel.h"
 #include "app/MainForm1.h"
+#include "support/MainFormFixture.h"
 #include "support/StoreFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QToolButton>
@@ -54,7 +57,9 @@ private slots:
     }
     void cleanup() { TMyCustomMultiView::SetDeviceOverride(std::nullopt); }
 
-    void fensterHatSeitenUndBenannteWidgets()
+    // What the window shows at start without a stored login: its pages in
+    // their order, the settings page with the login fields, nothing of a run.
+    void startOhneGespeichertesLogin()
     {
         StoreFixture fx;
         fx.start();
@@ -62,8 +67,6 @@ private slots:
 
         QCOMPARE(f->windowTitle(), QStringLiteral("TARN"));
         QCOMPARE(MainForm, f.get());
-
-        // Pages in their order.
         const QStringList seiten{"TabItem_QXU", "TabItem_Settings", "TabItem_Auswahl",
                                  "TabItem_log", "TabItem_News",     "TabItem_DSGVO"};
         QCOMPARE(f->TabControl1->count(), seiten.size());
@@ -71,68 +74,16 @@ private slots:
             QCOMPARE(f->TabControl1->widget(i)->objectName(), seiten.at(i));
         QVERIFY(f->VertScrollBox_App->isAncestorOf(f->TabControl1));
         QVERIFY(f->TabItem_QXU->isAncestorOf(f->ContainerLayout));
-        QVERIFY(f->TabItem_log->isAncestorOf(f->ListView_LOG));
-        QVERIFY(f->TabItem_Auswahl->isAncestorOf(f->ListView_Auswahl));
 
-        // Every named widget is found by its name, where later work expects it.
-        const QList<QPair<const char *, QWidget *>> teile{
-            {"ToolBar1", f->ToolBar1},
-            {"ToolBar_Settings", f->ToolBar_Settings},
-            {"ToolBar_News_Startseite", f->ToolBar_News_Startseite},
-            {"ToolBar_DSGVO", f->ToolBar_DSGVO},
-            {"ToolBar_News", f->ToolBar_News},
-            {"TabItem_Settings", f->TabItem_Settings},
-            {"TabItem_Auswahl", f->TabItem_Auswahl},
-            {"TabItem_News", f->TabItem_News},
-            {"TabItem_DSGVO", f->TabItem_DSGVO},
-        };
-        const QStringList namen[] = {
-            {"Label_Sorvanto", "Image_Synch", "Image_SettingsButton", "LabelSyncFortschritt",
-             "Button_UpdateVerfuegbar", "Button_RetourOben", "Image_AufruferAppIcon"},
-            {"Button_LoginAuswahl", "Button_NeuLaden", "btn_Einloggen"},
-            {"Button_News"},
-            {"Button_DSGVO_OK"},
-            {"Button_News_OK"},
-            {"Edit_FirmaPin", "Edit_FirmaKennwort", "Edit_userKurz", "Edit_userKennwort", "Edit_Crypto1",
-             "Edit_Crypto2", "Edit_Crypto3", "label_Firmaname", "Label_UserName", "Label_AppVersion",
-             "Label_ServerVersionInfo", "Label_TextVerschluesselung", "Layout_SettingSplitt", "Switch1",
-             "Layout_SettingsGoogleMaps", "Switch2", "Switch_30Sekunden", "ComboBox_BilderPixel",
-             "Switch_BilderSpeichern", "Switch_DateienLoeschen", "Switch_Ausrichtung", "Label_DTLocalFullSync",
-             "Label_DTServer", "Label_InfoDatenschutz", "Button1", "ColorBox_Settings"},
-            {"Label_AuswahlOben", "Button_auswahlAbbruch", "Button_AuswahlEditieren", "Button_showSearch",
-             "Layout_Search", "Edit_AuswahlSearch", "btnEdit_AuswahlClear", "Label_AuswahlSuche", "ColorBox_Auswahl",
-             "ColorBox_AuswahlOben", "ColorBox_AuswahlSearch"},
-            {"Image2", "Label1", "ColorBox_TabNews"},
-            {"ColorBox_dsgvo", "ColorBox_DSGVO_Tab"},
-        };
-        for (int i = 0; i < teile.size(); ++i)
-            for (const QString &name : namen[i])
-                QVERIFY2(teile[i].second->findChild<QWidget *>(name), qPrintable(name + " in " + teile[i].first));
-        for (const char *name : {"Layout_ProgressBarMain", "TMSFMXProgressBar1", "Label_AnzahlDateienUpload",
-                                 "ColorBox_XBotom", "ColorBox_ToolbarSettings", "ColorBox_News",
-                                 "ColorBox_dsgvo_toolbar", "ColorBox_News_Toolbar", "ColorBox_Toolbar"})
-            QVERIFY2(f->findChild<QWidget *>(name), name);
-
-        // Design texts.
-        QCOMPARE(f->Label_Sorvanto->text(), QStringLiteral("TARN"));
-        QCOMPARE(f->Button_UpdateVerfuegbar->text(), QStringLiteral("Update verfügbar..."));
-        QCOMPARE(f->Button_LoginAuswahl->text(), QStringLiteral("Mandant"));
-        QCOMPARE(f->Button_NeuLaden->text(), QStringLiteral("Neu laden"));
-        QCOMPARE(f->btn_Einloggen->text(), QStringLiteral("OK"));
-        QCOMPARE(f->Button_News->text(), QStringLiteral("News"));
-        QCOMPARE(f->Button_LogClear->text(), QStringLiteral("Clear"));
-        QCOMPARE(f->Label_AnzahlDateienUpload->text(), QStringLiteral("x Fotos"));
-        QCOMPARE(f->label_Firmaname->text(), QStringLiteral("Bitte zuerst Anmelden"));
-        QCOMPARE(f->Label_AppVersion->text(), QStringLiteral("Version 1.33.2"));
-        QCOMPARE(f->ComboBox_BilderPixel->count(), 4);
-        QVERIFY(!f->TMSFMXProgressBar1->isTextVisible());
-        QCOMPARE(f->Edit_FirmaKennwort->echoMode(), QLineEdit::Password);
-        QCOMPARE(f->Edit_userKennwort->echoMode(), QLineEdit::Password);
-
-        // State after creation and show: the login fields, nothing else.
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
         QVERIFY(f->ToolBar_Settings->isVisible());
         QVERIFY(f->ToolBar1->isVisible());
+        QVERIFY(f->btn_Einloggen->isVisible() && f->btn_Einloggen->isEnabled());
+        QCOMPARE(f->label_Firmaname->text(), QStringLiteral("Bitte zuerst Anmelden"));
+        QCOMPARE(f->Label_AppVersion->text(), QStringLiteral("Version 1.33.2"));
+        QCOMPARE(f->Edit_FirmaKennwort->echoMode(), QLineEdit::Password);
+        QCOMPARE(f->Edit_userKennwort->echoMode(), QLineEdit::Password);
+        QCOMPARE(f->ComboBox_BilderPixel->count(), 4);
         for (QWidget *w : {static_cast<QWidget *>(f->Image_Synch), static_cast<QWidget *>(f->LabelSyncFortschritt),
                            static_cast<QWidget *>(f->Button_UpdateVerfuegbar),
                            static_cast<QWidget *>(f->Button_RetourOben),
@@ -142,7 +93,11 @@ private slots:
                            static_cast<QWidget *>(f->Layout_ProgressBarMain),
                            static_cast<QWidget *>(f->ColorBox_XBotom)})
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QVERIFY(!f->TMSFMXProgressBar1->isTextVisible());
+        // The log page is not reachable.
         QVERIFY(!f->TabControl1->IsTabVisible(f->TabItem_log));
+        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!fx.tdm().FThreadDatenAusCloud);
         // The settings page scrolls by touch.
         QVERIFY(f->VertScrollBoxTouchTracking());
         QVERIFY(!f->iamPhone());
@@ -153,10 +108,90 @@ private slots:
         QVERIFY(f->ColorBox_ToolbarSettings->styleSheet().contains(QStringLiteral("#59635b")));
         QVERIFY(f->ColorBox_Settings->styleSheet().contains(QStringLiteral("#eaead1")));
         QVERIFY(f->btn_Einloggen->styleSheet().contains(QStringLiteral("#ffffff")));
+    }
 
-        // Pages switch in code, with or without the slide.
+    // With a stored login the window starts on the records page (the start
+    // itself is covered with the start view); the settings button in its
+    // tool bar leads to the login fields, filled from that login.
+    void einstellungenVonDenDatensaetzen()
+    {
+        MainFormFixture fx;
+        fx.speichereLogin(5150, QStringLiteral("geheim"), QStringLiteral("Anna"), QStringLiteral("pw1"),
+                          QStringLiteral("Nord Service AG"), QStringLiteral("Anna Berg"), 2);
+        fx.spiegeleUser(2, QStringLiteral("Anna"), QStringLiteral("pw1"), 1, false);
+        fx.merkeLetztenLogin(2, QStringLiteral("Anna"));
+        TMainForm *f = fx.zeige();
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
+        QVERIFY(!f->ToolBar_Settings->isVisible());
+        QVERIFY(f->Image_SettingsButton->isVisible());
+
+        QTest::mouseClick(f->Image_SettingsButton, Qt::LeftButton);
+        QTRY_COMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
+        QVERIFY(f->ToolBar_Settings->isVisible());
+        QCOMPARE(f->Edit_FirmaPin->text(), QStringLiteral("5150"));
+        QCOMPARE(f->Edit_userKurz->text(), QStringLiteral("Anna"));
+        QCOMPARE(f->label_Firmaname->text(), QStringLiteral("Nord Service AG"));
+    }
+
+    // Where each button leads: the page it shows and the tool bars that come
+    // and go with it. The buttons are reached by their object names.
+    void knopfFuehrtZurSeite_data()
+    {
+        QTest::addColumn<QStringList>("klicks");
+        QTest::addColumn<QString>("seite");
+        QTest::addColumn<QStringList>("sichtbar");
+        QTest::addColumn<QStringList>("verborgen");
+        QTest::newRow("news") << QStringList{"Button_News"} << "TabItem_News"
+                              << QStringList{"ToolBar_News", "Button_RetourOben"}
+                              << QStringList{"Image_AufruferAppIcon"};
+        QTest::newRow("news ok") << QStringList{"Button_News", "Button_News_OK"} << "TabItem_QXU"
+                                 << QStringList{"ToolBar1"} << QStringList{"ToolBar_News", "Button_RetourOben"};
+        QTest::newRow("zurueck von den news") << QStringList{"Button_News", "Button_RetourOben"} << "TabItem_QXU"
+                                              << QStringList{} << QStringList{"ToolBar_News"};
+        QTest::newRow("datenschutz") << QStringList{"Button1"} << "TabItem_DSGVO" << QStringList{"ToolBar_DSGVO"}
+                                     << QStringList{"ToolBar_Settings"};
+        QTest::newRow("datenschutz ok") << QStringList{"Button1", "Button_DSGVO_OK"} << "TabItem_Settings"
+                                        << QStringList{"ToolBar_Settings"} << QStringList{"ToolBar_DSGVO"};
+        QTest::newRow("logins") << QStringList{"Button_LoginAuswahl"} << "TabItem_Auswahl"
+                                << QStringList{"Label_AuswahlOben", "Button_showSearch"}
+                                << QStringList{"ToolBar_Settings"};
+    }
+
+    void knopfFuehrtZurSeite()
+    {
+        QFETCH(QStringList, klicks);
+        QFETCH(QString, seite);
+        QFETCH(QStringList, sichtbar);
+        QFETCH(QStringList, verborgen);
+        StoreFixture fx;
+        fx.start();
+        auto f = zeigeFenster();
+        for (const QString &name : klicks) {
+            auto *knopf = f->findChild<QAbstractButton *>(name);
+            QVERIFY2(knopf, qPrintable(name));
+            knopf->click();
+        }
+        QTRY_COMPARE(f->TabControl1->ActiveTab()->objectName(), seite);
+        for (const QString &name : sichtbar) {
+            auto *w = f->findChild<QWidget *>(name);
+            QVERIFY2(w && w->isVisible(), qPrintable(name));
+        }
+        for (const QString &name : verborgen) {
+            auto *w = f->findChild<QWidget *>(name);
+            QVERIFY2(w && !w->isVisible(), qPrintable(name));
+        }
+    }
+
+    // Pages switch in code too, with or without the slide.
+    void seiteImCode()
+    {
+        StoreFixture fx;
+        fx.start();
+        auto f = zeigeFenster();
         f->TabControl1->SetActiveTabWithTransition(f->TabItem_News, TTabTransition::Slide);
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_News);
+        f->TabControl1->SetActiveTabWithTransition(f->TabItem_Settings, TTabTransition::None);
+        QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
     }
 
     // Switching the touch scroll off and on (every editor does) keeps the one

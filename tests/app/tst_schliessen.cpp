@@ -6,6 +6,7 @@
 #include "support/CloudFixture.h"
 #include "support/MainFormFixture.h"
 #include "support/StummerHost.h"
+#include "support/Zeitgrenze.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <QElapsedTimer>
@@ -67,8 +68,8 @@ private slots:
             // The run is connected; from its next statement on the server is silent.
             QTRY_VERIFY(cloud.server().statementCount() >= 1);
             cloud.server().setResponseDelayMs(60000);
+            QTRY_VERIFY(cloud.server().delayedCount() >= 1);
         }
-        QTest::qWait(500);
         QVERIFY(lauf && lauf->isRunning());
         Q_UNUSED(f);
 
@@ -77,7 +78,7 @@ private slots:
         fx.schliesse();
         const qint64 ms = uhr.elapsed();
         qInfo("closing took %lld ms", ms);
-        QVERIFY2(ms < 2500, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < zeitGrenzeMs(2500), qPrintable(QString::number(ms)));
         QVERIFY(!lauf || lauf->isFinished());
         cloud.server().setResponseDelayMs(0);
     }

@@ -2,7 +2,6 @@
 // window does, rather than killing it where it stands.
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,20 +34,18 @@ private slots:
         programm.start(QStringLiteral(SORVANTO_PROGRAMM), {});
         QVERIFY(programm.waitForStarted(10000));
 
-        // The database file exists once the modules are up; the window follows.
+        // The modules are up (the database file exists) and the client holds
+        // its data folder; the window follows.
         const QString db = QDir(home.path()).filePath(QStringLiteral("Sorvanto/DB/DB_sorvanto.sqlite"));
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(db) && t.elapsed() < 15000)
-            QTest::qWait(20);
+        QByteArray fehler;
+        QTRY_VERIFY_WITH_TIMEOUT((fehler += programm.readAllStandardError()).contains("and listens"), 15000);
         QVERIFY(QFile::exists(db));
-        QTest::qWait(300);
         QCOMPARE(programm.state(), QProcess::Running);
         QCOMPARE(::kill(static_cast<pid_t>(programm.processId()), SIGTERM), 0);
         const bool geendet = programm.waitForFinished(15000);
         if (!geendet)
             programm.kill();
-        const QByteArray fehler = programm.readAllStandardError();
+        fehler += programm.readAllStandardError();
         QVERIFY2(geendet, fehler.constData());
         // Killed by the signal it would be a crash exit with no code.
         QCOMPARE(programm.exitStatus(), QProcess::NormalExit);

@@ -174,7 +174,8 @@ void TestHttp::silentHostEndsOnAbort()
     QElapsedTimer t;
     QThread *worker = QThread::create([&] { r = platform::http::send(req); });
     worker->start();
-    QTest::qWait(300);
+    // The host has the request and stays silent: the client waits for an answer.
+    QTRY_COMPARE(host.verbindungen(), 1);
     QVERIFY(!worker->isFinished());
     t.start();
     if (wie == u"predicate")
@@ -198,7 +199,7 @@ void TestHttp::silentHostEndsOnAbort()
         t2.start();
         const Response r2 = platform::http::send(req);
         QVERIFY(r2.aborted);
-        QVERIFY(t2.elapsed() < 200);
+        QVERIFY(t2.elapsed() < zeitGrenzeMs(200));
     }
 }
 
@@ -226,7 +227,7 @@ void TestHttp::slowLineHasNoTotalTimeout()
     QVERIFY(!r.transportOk);
     QVERIFY(r.timedOut);
     QVERIFY(!r.aborted);
-    QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < zeitGrenzeMs(4000), qPrintable(QString::number(t.elapsed())));
 }
 
 // The client offers compressed answers; the stand-in compresses a larger

@@ -3,6 +3,7 @@
 // back, and a statement never outlives the connection that prepared it.
 
 #include "platform/sql.h"
+#include "support/Zeitgrenze.h"
 
 #include <sqlite3.h>
 
@@ -154,7 +155,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY(con.releaseLock());
-        QVERIFY(t.elapsed() < 10000);
+        QVERIFY(t.elapsed() < zeitGrenzeMs(10000));
         QVERIFY(con.connected());
         other.exec(QStringLiteral("INSERT INTO t (a) VALUES (10)"));
         other.commit();

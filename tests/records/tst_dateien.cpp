@@ -12,6 +12,7 @@
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
 #include "support/Testdatei.h"
+#include "support/Zeitgrenze.h"
 
 #include "platform/crypto.h"
 #include "sync/Thread.FTPDownload.h"
@@ -542,7 +543,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f->Layout_Progressbar->isHidden() && f->ProgressBar1->value() > 0, 15000);
         QVERIFY(klicke(f, QStringLiteral("B.pdf")));
         f->DateienFTPDownloadStart("B.pdf", "b.pdf", dokumente()); // also straight in
-        QTest::qWait(300);
+        QTest::qWait(300); // the window in which a second download (1000 bytes) would arrive
         QVERIFY(!QFileInfo::exists(QDir(dokumente()).filePath("b.pdf")));
 
         const QString ordner = dokumente();
@@ -551,7 +552,7 @@ private slots:
         QElapsedTimer uhr;
         uhr.start();
         TFTPDownload::AlleAbwarten();
-        QVERIFY(uhr.elapsed() < 5000);
+        QVERIFY(uhr.elapsed() < zeitGrenzeMs(5000));
         QCoreApplication::processEvents();
         QVERIFY(g_geoeffnet.isEmpty());
         QVERIFY(QDir(ordner).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -579,7 +580,7 @@ private slots:
         fx->registerDatei(RecordsFixture::M1, 1, 10, 0, "pdf", "Böse.pdf", cloud);
         zumDetail(QStringLiteral("Müller GmbH"));
         QVERIFY(klicke(f, QStringLiteral("Böse.pdf")));
-        QTest::qWait(200);
+        QTest::qWait(200); // the window in which a download of the small file would arrive
         QVERIFY(!f->DownloadLaeuft());
         QVERIFY(g_geoeffnet.isEmpty());
         QVERIFY(!QFileInfo::exists(dokumente()) || QDir(dokumente()).isEmpty());

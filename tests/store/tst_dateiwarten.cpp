@@ -5,6 +5,7 @@
 
 #include "store/DM_Sqlite1.h"
 #include "support/StoreFixture.h"
+#include "support/Zeitgrenze.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -73,7 +74,7 @@ private slots:
         if (gelingt) {
             QVERIFY(gewartet >= haltenMs - 100);
         } else {
-            QVERIFY(gewartet >= 900 && gewartet < haltenMs);
+            QVERIFY(gewartet >= 900 && gewartet < zeitGrenzeMs(haltenMs));
         }
         QCOMPARE(store.value("SELECT INTVALUE FROM INTERNAL WHERE KEYVALUE = 'Probe'").toInt(), gelingt ? 2 : 1);
         TMeineFDConnection::getInstance()->setBusyTimeoutMs(platform::sql::Connection::kDefaultBusyTimeoutMs);

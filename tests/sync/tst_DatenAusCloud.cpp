@@ -309,9 +309,16 @@ private slots:
             imBericht = true;
             lauf->SendeStatus();
         });
-        while (!imBericht.load())
+        // No events are handled here, so the report stays posted and the run waits for it.
+        QElapsedTimer uhr;
+        uhr.start();
+        while ((!imBericht.load() || !lauf->WartetAufBericht()) && uhr.elapsed() < 20000)
             std::this_thread::yield();
-        QThread::msleep(100);
+        if (!lauf->WartetAufBericht()) {
+            lauf->Terminate();
+            t.join();
+            QFAIL("the run never waited for its report");
+        }
         if (empfaengerWeg)
             delete empfaenger;
         else

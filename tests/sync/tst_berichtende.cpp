@@ -17,7 +17,6 @@ private slots:
         UploadRunFixture f;
         const QString basis = f.server().baseUrl();
         QObject empfaenger; // lives on this thread, which stops handling events
-        std::atomic<bool> versionGelesen{false};
         std::atomic<int> berichte{0};
         auto lauf = TDatenAusCloudThread::CreateWithSync(
             TMeineFDConnection::getInstance()->clone(),
@@ -31,18 +30,15 @@ private slots:
              .NotifyStatus = [&](QObject *, TSyncStatus, bool, int, int) { ++berichte; },
              .ReportReceiver = &empfaenger});
         lauf->SetDateienPfad(f.dateienPfad());
-        lauf->SetStatementHook([&](const QString &sql, bool remote) {
-            if (remote && sql.contains(QLatin1String("Mandant_ServerVersion")))
-                versionGelesen = true;
-        });
         UploadRunFixture::gibDateiFrei();
         lauf->start();
+        // This thread handles no events, so the run's first report stays
+        // posted and the run waits for it.
         QElapsedTimer t;
         t.start();
-        while (!versionGelesen && t.elapsed() < 20000)
+        while (!lauf->WartetAufBericht() && !lauf->isFinished() && t.elapsed() < 20000)
             QThread::msleep(5);
-        QVERIFY(versionGelesen);
-        QThread::msleep(300); // the run now waits for its start report
+        QVERIFY(lauf->WartetAufBericht());
         QVERIFY(!lauf->isFinished());
 
         // What the program does when it quits.

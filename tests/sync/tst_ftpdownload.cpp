@@ -6,6 +6,7 @@
 #include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
 #include "support/Testdatei.h"
+#include "support/Zeitgrenze.h"
 
 #include "platform/crypto.h"
 #include "sync/Thread.FTPDownload.h"
@@ -324,7 +325,7 @@ private slots:
         QElapsedTimer uhr;
         uhr.start();
         TFTPDownload::AlleAbwarten();
-        QVERIFY(uhr.elapsed() < 5000);
+        QVERIFY(uhr.elapsed() < zeitGrenzeMs(5000));
         QCoreApplication::processEvents();
         nurDiese({});
     }

@@ -57,14 +57,17 @@ class tst_laufabbruch : public QObject {
     Q_OBJECT
 
 private:
-    // Starts the run on its own thread, waits until `bereit` holds, then
-    // terminates it and answers how long its thread took to end.
-    qint64 beendeWennBereit(TDatenAusCloudThread &lauf, const std::function<bool()> &bereit)
+    // Starts the run on its own thread, waits until `bereit` holds (a state
+    // that shows the run inside the wait), then terminates it and answers how
+    // long its thread took to end. `mitteMs` puts the stop that long into an
+    // idle wait that nothing outside can see.
+    qint64 beendeWennBereit(TDatenAusCloudThread &lauf, const std::function<bool()> &bereit, int mitteMs = 0)
     {
         UploadRunFixture::gibDateiFrei();
         lauf.start();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(bereit(), 15000); }();
-        QTest::qWait(300); // deep inside the wait
+        if (mitteMs > 0)
+            QTest::qWait(mitteMs);
         if (lauf.isFinished())
             return -1;
         QElapsedTimer uhr;
@@ -120,7 +123,7 @@ private slots:
              .MandantKennwort = QStringLiteral("palk"),
              .LPE_ID = UploadRunFixture::kLPE});
         const qint64 ms = beendeWennBereit(*lauf, [&] { return stumm.verbindungen() >= 1; });
-        QVERIFY2(ms >= 0 && ms < kHoechstensMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < zeitGrenzeMs(kHoechstensMs), qPrintable(QString::number(ms)));
     }
 
     // A statement that the server never answers: the first one (on the
@@ -143,9 +146,10 @@ private slots:
             if (remote && sql.contains(welche) && !haengt.exchange(true))
                 f.server().setResponseDelayMs(60000);
         });
-        const qint64 ms = beendeWennBereit(*lauf, [&] { return haengt.load(); });
+        // Ready once the server sits on a request of the run.
+        const qint64 ms = beendeWennBereit(*lauf, [&] { return haengt.load() && f.server().delayedCount() >= 1; });
         f.server().setResponseDelayMs(0);
-        QVERIFY2(ms >= 0 && ms < kHoechstensMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < zeitGrenzeMs(kHoechstensMs), qPrintable(QString::number(ms)));
     }
 
     // An FTP host that accepts and never greets.
@@ -157,7 +161,7 @@ private slots:
         auto lauf = f.neuerLauf();
         ftpKonto(*lauf, stumm.port());
         const qint64 ms = beendeWennBereit(*lauf, [&] { return stumm.verbindungen() >= 1; });
-        QVERIFY2(ms >= 0 && ms < kHoechstensMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < zeitGrenzeMs(kHoechstensMs), qPrintable(QString::number(ms)));
     }
 
     // A run told to stop skips the pause after a file: stopped while a
@@ -199,7 +203,9 @@ private slots:
                     return true;
             return false;
         };
-        const qint64 ms = beendeWennBereit(*lauf, [&] { return gemeldet(imTransfer ? 2 : 3); });
+        // Status 2 comes from inside the transfer (the throttled file takes
+        // 20 s); status 3 just before the pause, into which the stop is put.
+        const qint64 ms = beendeWennBereit(*lauf, [&] { return gemeldet(imTransfer ? 2 : 3); }, imTransfer ? 0 : 300);
         qInfo("the run ended %lld ms after the stop", ms);
         QVERIFY2(ms >= 0 && ms < zeitGrenzeMs(500), qPrintable(QString::number(ms)));
         QCOMPARE(f.lokalWert(QStringLiteral("select DAT_FTPuploaded from QXU_Dateien")).toInt(), 0);
@@ -244,7 +250,7 @@ private slots:
         });
         server.kill();
         server.waitForFinished(3000);
-        QVERIFY2(ms >= 0 && ms < kHoechstensMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < zeitGrenzeMs(kHoechstensMs), qPrintable(QString::number(ms)));
         // The upload does not count as done.
         QCOMPARE(f.lokalWert(QStringLiteral("select DAT_FTPuploaded from QXU_Dateien")).toInt(), 0);
     }

@@ -6,6 +6,7 @@
 
 #include "store/DM_Sqlite1.h"
 #include "support/StoreFixture.h"
+#include "support/Zeitgrenze.h"
 #include "sync/TTransaktion.h"
 #include "sync/Thread.DatenAusCloud.h"
 
@@ -81,7 +82,7 @@ private slots:
         QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
         QVERIFY2(laufFehler.isEmpty(), qPrintable(laufFehler));
         // Far below the run's busy timeout (8 s), which it would otherwise wait out.
-        QVERIFY(gewartet < platform::sql::Connection::kDefaultBusyTimeoutMs / 4);
+        QVERIFY(gewartet < zeitGrenzeMs(platform::sql::Connection::kDefaultBusyTimeoutMs / 4));
         // Both wrote, the window first.
         QCOMPARE(store.value("SELECT INTVALUE FROM INTERNAL WHERE KEYVALUE = 'Probe'").toInt(), 12);
     }

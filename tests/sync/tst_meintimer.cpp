@@ -19,7 +19,7 @@ void TestMeinTimer::einmaligRuftGenauEinmal()
     t->start();
     QVERIFY(t->wait(5000));
     QTRY_COMPARE(calls, 1);
-    QTest::qWait(100);
+    QTest::qWait(100); // the window in which a second call would show
     QCOMPARE(calls, 1);
 }
 
@@ -33,7 +33,7 @@ void TestMeinTimer::endlosRuftWiederholtBisTerminate()
     QVERIFY(t->wait(5000));
     QCoreApplication::processEvents();
     const int afterStop = calls;
-    QTest::qWait(100);
+    QTest::qWait(100); // the window in which a call after the stop would show
     QCOMPARE(calls, afterStop);
 }
 
@@ -42,7 +42,7 @@ void TestMeinTimer::terminateWaehrendDerWartezeitRuftNicht()
     int calls = 0;
     std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(30000, true, [&] { ++calls; }, this));
     t->start();
-    QTest::qWait(50);
+    QTest::qWait(50); // puts the stop into the 30 s wait, which nothing outside can see
     t->Terminate();
     // The 30 s wait is cut into 1 s slices, so the thread ends long before.
     QVERIFY(t->wait(5000));

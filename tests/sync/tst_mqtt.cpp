@@ -107,8 +107,8 @@ private slots:
         Geraet a(m_broker.port()), b(m_broker.port());
         QVERIFY(a.w->StartClient());
         QVERIFY(b.w->StartClient());
-        QTRY_VERIFY_WITH_TIMEOUT(a.w->Verbunden() && b.w->Verbunden() && hoerer.abonniert, kVerbindenMs);
-        QTest::qWait(200); // the wrappers' subscriptions follow their connection
+        QTRY_VERIFY_WITH_TIMEOUT(a.w->Abonniert() && b.w->Abonniert() && hoerer.abonniert, kVerbindenMs);
+        QVERIFY(a.w->Verbunden() && b.w->Verbunden());
 
         QVERIFY(a.w->SendData(QStringLiteral("Grüße aus A")));
         QTRY_COMPARE(hoerer.erhalten(), QStringList{a.w->ClientID() + QStringLiteral("!Grüße aus A")});
@@ -136,14 +136,14 @@ private slots:
 
         m_broker.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!a.w->Verbunden(), kVerbindenMs);
+        QVERIFY(!a.w->Abonniert());
         QString fehler;
         QVERIFY2(m_broker.start(&fehler), qPrintable(fehler));
-        QTRY_VERIFY_WITH_TIMEOUT(a.w->Verbunden(), kVerbindenMs);
 
         // Subscribed again: a text of another device arrives.
         Mithoerer hoerer(m_broker.port());
-        QTRY_VERIFY_WITH_TIMEOUT(hoerer.abonniert, kVerbindenMs);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(a.w->Abonniert() && hoerer.abonniert, kVerbindenMs);
+        QVERIFY(a.w->Verbunden());
         hoerer.sende(QStringLiteral("{B}!wieder da"));
         QTRY_COMPARE(a.texte, QStringList{QStringLiteral("wieder da")});
         QVERIFY(a.w->SendData(QStringLiteral("auch hier")));
@@ -189,7 +189,7 @@ private slots:
         Mithoerer hoerer(m_broker.port());
         Geraet a(m_broker.port());
         QVERIFY(a.w->StartClient());
-        QTRY_VERIFY_WITH_TIMEOUT(a.w->Verbunden() && hoerer.abonniert, kVerbindenMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a.w->Abonniert() && hoerer.abonniert, kVerbindenMs);
         const QString id = a.w->ClientID();
         f->adoptMqttClient(a.w.release());
         QVERIFY(f->MQTTIstVerbunden());
@@ -213,8 +213,12 @@ private slots:
         QVERIFY(!f->MQTTIstVerbunden());
         f->MQTTSenden(QStringLiteral("danach"));
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
-        QTest::qWait(100);
-        QCOMPARE(hoerer.erhalten().size(), 1);
+        // The listener's own mark comes back after anything the stopped client
+        // could still have sent, so nothing else may stand before it.
+        hoerer.sende(QStringLiteral("{ENDE}!ende"));
+        QTRY_COMPARE(hoerer.erhalten().size(), 2);
+        QCOMPARE(hoerer.erhalten(),
+                 (QStringList{id + QStringLiteral("!EditDatenUploadedVomDevice"), QStringLiteral("{ENDE}!ende")}));
         f->ThreadDatenAusCloudTerminieren();
     }
 };

@@ -210,8 +210,7 @@ private slots:
         });
         dm->FThreadDatenAusCloud = lauf.get();
         lauf->start();
-        QTRY_VERIFY_WITH_TIMEOUT(uebergeben.load() && m_cloud->heldCount() >= 1, 30000);
-        QTest::qWait(300); // the run is waiting for that page
+        QTRY_VERIFY_WITH_TIMEOUT(uebergeben.load() && m_cloud->heldCount() >= 1 && lauf->WartetAufSeite(), 30000);
         QVERIFY(!lauf->isFinished());
         lauf->Terminate();
         const bool geendet = lauf->wait(10000);

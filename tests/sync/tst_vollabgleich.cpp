@@ -9,6 +9,7 @@
 #include "support/CloudFixture.h"
 #include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
+#include "support/Zeitgrenze.h"
 #include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
 
@@ -130,7 +131,7 @@ private slots:
         qInfo() << "statements of the window" << abfragen << "during the flagging" << waehrendDesMarkierens
                 << "longest" << laengste << "ms; flagging statements" << markierAnweisungen.load();
         QVERIFY2(fehler == 0, qPrintable(QStringLiteral("%1 failed, first: %2").arg(fehler).arg(ersterFehler)));
-        QVERIFY(laengste < kWarteMs);
+        QVERIFY(laengste < zeitGrenzeMs(kWarteMs));
         QVERIFY(waehrendDesMarkierens >= 3);
         QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND FlagGeloescht = 1",
                              {{"m", MM}})
