@@ -4,6 +4,7 @@
 #include "platform/remotedb.h"
 #include "tables/Spalten.h"
 #include "tables/classMeineVerschluesselung.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int kListeGrundlagen = 99995;
 
 using tables::Art;
 
@@ -136,7 +135,7 @@ void SyncSeiteUebernehmen(platform::remotedb::Query &r, TSyncSeite &s)
             w[i] = r.fields(static_cast<int>(i)).value();
         w[kSyncSpaltenAnzahl - 1] = idxSub >= 0 ? r.fields(idxSub).value() : QVariant(0);
         s.muts[k] = r.fields(idxMut).asLargeInt();
-        s.grundlagen[k] = r.fields(1).asInteger() == kListeGrundlagen;
+        s.grundlagen[k] = r.fields(1).asInteger() == tables::listid::CompanySettings;
     }
 }
 

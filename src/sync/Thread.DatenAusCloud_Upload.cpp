@@ -15,6 +15,7 @@
 #include "platform/transferabbruch.h"
 #include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -399,7 +400,7 @@ void TDatenAusCloudThread::DateienAufraeumen()
     // file table still names (pending ones above all: deleting those would
     // lose them before they are sent).
     const QString sql = QStringLiteral(" select OBJ_ID from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
-                        + mandant + QStringLiteral(" AND PLD_ID = 99998 AND Text3 = :fName")
+                        + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(" AND Text3 = :fName")
                         + QStringLiteral(" UNION ALL select ID from ") + QXU_Dateien
                         + QStringLiteral(" where DAT_FileNameInCloud = :fName");
 
@@ -444,7 +445,7 @@ void TDatenAusCloudThread::DateienUploadsBereinigen()
         q->setSql(QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ") + mandant
                   + QStringLiteral(" and   DAT_FilenameInCloud IN ")
                   + QStringLiteral("(SELECT qxu_synctabelle.Text3 FROM qxu_synctabelle ")
-                  + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = 99998) "));
+                  + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(") "));
         q->execSql();
     } catch (...) {
         qCWarning(lcSync) << "Bereinigen der Hochlade-Zeilen fehlgeschlagen:" << AktuellerFehler();
