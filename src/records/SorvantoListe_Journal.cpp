@@ -414,12 +414,6 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::UnterschriftEditEintrag()
     return r;
 }
 
-bool TSorvantoListe::SignierZeileEintragen()
-{
-    QUuid g;
-    return EditZeileFertigEintragen(4, false, g) == TJournalErgebnis::Ok;
-}
-
 TSorvantoListe::TJournalErgebnis TSorvantoListe::FunktionEditEintrag(int iFunktion)
 {
     if (iFunktion <= 0) {
