@@ -176,12 +176,12 @@ void TEditUpload::JournalUebernehmen()
             }
         }
     } catch (const std::exception &e) {
-        qCWarning(lcSync) << "Bearbeitungen nicht gelesen:" << e.what();
+        qCWarning(lcSync) << "cannot read the edits:" << e.what();
     } catch (...) {
-        qCWarning(lcSync) << "Bearbeitungen nicht gelesen";
+        qCWarning(lcSync) << "cannot read the edits";
     }
     if (schluesselFehler) {
-        qCWarning(lcSync) << "Schluesselzahlen nicht lesbar, Lauf endet";
+        qCWarning(lcSync) << "cipher numbers unreadable, run ends";
         std::rethrow_exception(schluesselFehler);
     }
 }
@@ -197,14 +197,14 @@ void TEditUpload::JournalZeileUebernehmen(platform::sql::Query &edit, const TVer
             // The main thread took the file between the read and this write:
             // it gets its turn, then the row is tried again.
             if (!e.isBusy() || versuch >= kZeilenVersuche || FRun.Terminated()) {
-                qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+                qCWarning(lcSync) << "cannot take over an edit:" << e.what();
                 return;
             }
         } catch (const std::exception &e) {
-            qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+            qCWarning(lcSync) << "cannot take over an edit:" << e.what();
             return;
         } catch (...) {
-            qCWarning(lcSync) << "Bearbeitung nicht uebernommen";
+            qCWarning(lcSync) << "cannot take over an edit";
             return;
         }
         FRun.DateiLoslassen();
@@ -258,7 +258,7 @@ void TEditUpload::AenderungenSenden()
         FRun.FAktuellerSyncStatus = SyncEditDatenUpLoaded;
         FRun.SendeStatus();
     } catch (...) {
-        qCWarning(lcSync) << "Aenderungen nicht gesendet:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot send the edits:" << AktuellerFehler();
     }
 }
 
@@ -317,7 +317,7 @@ void TEditUpload::AenderungSenden(const TOffen &o)
             r->setParam(name, wert);
         r->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Aenderung nicht an den Server gesendet:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot send the edit to the server:" << AktuellerFehler();
         return;
     }
     LokalGesendet(o);
@@ -334,7 +334,7 @@ int TEditUpload::AufDemServer(const QString &guid)
         r->open();
         return r->eof() ? 0 : r->fields(0).asInteger();
     } catch (...) {
-        qCWarning(lcSync) << "Suche nach der Aenderung auf dem Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot look up the edit on the server:" << AktuellerFehler();
         return -1;
     }
 }
@@ -349,7 +349,7 @@ void TEditUpload::LokalGesendet(const TOffen &o)
         q->setParam(QStringLiteral("guid"), o.guidRoh);
         q->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Aenderung lokal nicht als gesendet markiert:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot mark the edit as sent locally:" << AktuellerFehler();
         // stays 2; the next run finds it on the server and marks it then
     }
 }
@@ -386,7 +386,7 @@ QStringList TEditUpload::VerarbeiteteLesen(bool &ok)
             fertig << r->fields(0).asString();
         ok = true;
     } catch (...) {
-        qCWarning(lcSync) << "Verarbeitete Aenderungen nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read the processed edits:" << AktuellerFehler();
     }
     return fertig;
 }
@@ -410,7 +410,7 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
         q->execSql();
         tr.Commit();
     } catch (...) {
-        qCWarning(lcSync) << "Verarbeitete Aenderung lokal nicht entfernt:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot remove a processed edit locally:" << AktuellerFehler();
         return; // not acknowledged: the next run removes and acknowledges it
     }
     try {
@@ -421,6 +421,6 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
         r->setParam(QStringLiteral("guid"), G);
         r->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Quittung an den Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot acknowledge to the server:" << AktuellerFehler();
     }
 }

@@ -78,7 +78,7 @@ void zeileEinfuegen(platform::sql::Query &q, const std::array<int, kSyncSpaltenA
     } catch (const SqlError &e) {
         if (!IstZeilenFehler(e))
             throw;
-        qCWarning(lcSync) << "Datenzeile uebersprungen: MandantID" << w[0].toInt() << "PLD_ID" << w[1].toInt()
+        qCWarning(lcSync) << "data row skipped: MandantID" << w[0].toInt() << "PLD_ID" << w[1].toInt()
                           << "OBJ_ID" << w[2].toInt() << "SUB_ID" << w[kSyncSpaltenAnzahl - 1].toInt() << "MUTZahl"
                           << mut << e.what();
     }
@@ -274,7 +274,7 @@ void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
         st.zuletzt = jetzt;
     } catch (const std::exception &e) {
         // as each single write: errors are ignored
-        qCWarning(lcSync) << "Fortsetzungsstand nicht gespeichert:" << e.what();
+        qCWarning(lcSync) << "cannot store the resume position:" << e.what();
     }
 }
 

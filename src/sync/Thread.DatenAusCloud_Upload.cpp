@@ -113,7 +113,7 @@ int dateiAufDemServer(TDatenAusCloudThread &run, const DateiZeile &z)
         r->open();
         return r->eof() ? 0 : r->fields(0).asInteger();
     } catch (...) {
-        qCWarning(lcSync) << "Suche nach der Datei auf dem Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot look up the file on the server:" << AktuellerFehler();
         return -1;
     }
 }
@@ -147,7 +147,7 @@ bool dateiEintragen(TDatenAusCloudThread &run, const DateiZeile &z)
         r->execSql();
         return true;
     } catch (...) {
-        qCWarning(lcSync) << "Datei nicht beim Server eingetragen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot register the file with the server:" << AktuellerFehler();
         return false;
     }
 }
@@ -163,7 +163,7 @@ bool lokalHochgeladen(TDatenAusCloudThread &run, const DateiZeile &z)
         q->execSql();
         return true;
     } catch (...) {
-        qCWarning(lcSync) << "Datei lokal nicht als hochgeladen markiert:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot mark the file as uploaded locally:" << AktuellerFehler();
         return false;
     }
 }
@@ -178,7 +178,7 @@ void fehlendeEntfernen(TDatenAusCloudThread &run, const QStringList &fehlend)
                   + fehlend.join(QStringLiteral(",")) + QStringLiteral(")"));
         q->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Zeilen fehlender Dateien nicht entfernt:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot remove the rows of missing files:" << AktuellerFehler();
     }
 }
 
@@ -290,20 +290,20 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
                 if (!verbunden && !Terminated()) {
                     // Every further file would wait for the same host again.
                     FFTPVerbindungFehlt = true;
-                    qCWarning(lcFtp) << "FTP-Verbindung zu" << FFTP.Server << "Port" << FFTP.Port
-                                     << "fehlgeschlagen:" << FTP.errorString();
+                    qCWarning(lcFtp) << "FTP connection to" << FFTP.Server << "Port" << FFTP.Port
+                                     << "failed:" << FTP.errorString();
                 }
             } else {
-                qCWarning(lcFtp) << "FTP-Port oder Dateiname ungueltig:" << FFTP.Port << DateinameCloud;
+                qCWarning(lcFtp) << "invalid FTP port or file name:" << FFTP.Port << DateinameCloud;
             }
             if (verbunden)
                 ok = DateiUebertragen(FTP, LokalerPfad, temp, DateinameCloud);
         } catch (const std::exception &e) {
-            qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << e.what();
+            qCWarning(lcFtp) << "file not sent:" << DateinameCloud << e.what();
             ok = false;
             QFile::remove(temp);
         } catch (...) {
-            qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud;
+            qCWarning(lcFtp) << "file not sent:" << DateinameCloud;
             ok = false;
             QFile::remove(temp);
         }
@@ -340,7 +340,7 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
     if (ordnerOk)
         ordnerOk = FTP.changeOrCreateDir(QString::number(FMandantPIN));
     if (!ordnerOk) {
-        qCWarning(lcFtp) << "FTP-Ordner nicht erreichbar:" << FTP.errorString();
+        qCWarning(lcFtp) << "FTP folder not reachable:" << FTP.errorString();
         return false;
     }
     FTPZaehler = 0;
@@ -354,7 +354,7 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
             DateienFTPSendSynchronice();
             ok = !Terminated() && FTP.storeFile(temp, DateinameCloud, fortschritt);
         } else {
-            qCWarning(lcFtp) << "Datei nicht verschluesselt (Schluessel ungueltig?):" << DateinameCloud;
+            qCWarning(lcFtp) << "cannot encrypt the file (invalid key?):" << DateinameCloud;
         }
         QFile::remove(temp);
     } else {
@@ -363,7 +363,7 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
         ok = !Terminated() && FTP.storeFile(LokalerPfad, DateinameCloud, fortschritt);
     }
     if (!ok)
-        qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << FTP.errorString();
+        qCWarning(lcFtp) << "file not sent:" << DateinameCloud << FTP.errorString();
     return ok;
 }
 
@@ -429,7 +429,7 @@ void TDatenAusCloudThread::DateienAufraeumen()
                 if (!behalten)
                     QFile::remove(fi.absoluteFilePath());
             } catch (...) {
-                qCWarning(lcSync) << "Aufraeumen einer Datei fehlgeschlagen:" << AktuellerFehler();
+                qCWarning(lcSync) << "cannot clean up a file:" << AktuellerFehler();
             }
         }
     };
@@ -448,6 +448,6 @@ void TDatenAusCloudThread::DateienUploadsBereinigen()
                   + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(") "));
         q->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Bereinigen der Hochlade-Zeilen fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot clean up the upload rows:" << AktuellerFehler();
     }
 }
