@@ -22,12 +22,12 @@ namespace {
 // A journal row whose write found the file locked is tried this often.
 constexpr int kZeilenVersuche = 5;
 
-QVariant zahlOderNull(const platform::Field &f)
+QVariant numberOrNull(const platform::Field &f)
 {
     return f.isNull() ? QVariant() : QVariant(f.asFloat());
 }
 
-QVariant datumOderNull(const platform::Field &f)
+QVariant dateOrNull(const platform::Field &f)
 {
     if (f.isNull())
         return QVariant();
@@ -35,25 +35,25 @@ QVariant datumOderNull(const platform::Field &f)
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
-QVariant textOderNull(const platform::Field &f)
+QVariant textOrNull(const platform::Field &f)
 {
     return f.isNull() ? QVariant() : QVariant(f.asString());
 }
 
 // A value column's cell as its kind binds it; NULL stays NULL.
-QVariant wertOderNull(const platform::Field &f, tables::Art art)
+QVariant valueOrNull(const platform::Field &f, tables::Art art)
 {
     switch (art) {
     case tables::Art::Zahl:
-        return zahlOderNull(f);
+        return numberOrNull(f);
     case tables::Art::Datum:
-        return datumOderNull(f);
+        return dateOrNull(f);
     default:
-        return textOderNull(f);
+        return textOrNull(f);
     }
 }
 
-QVariant verschluesseltOderNull(const platform::Field &f, const TVerschluesseln &c)
+QVariant scrambledOrNull(const platform::Field &f, const TVerschluesseln &c)
 {
     return f.isNull() ? QVariant() : QVariant(c.Verschluesseln(f.asString()));
 }
@@ -68,14 +68,14 @@ QString guidText(const QString &s)
     return u.toString(QUuid::WithBraces).toUpper();
 }
 
-QString ohneKlammern(const QString &guid)
+QString withoutBraces(const QString &guid)
 {
     return guid.mid(1, guid.size() - 2);
 }
 
 // The insert of columns into table, with fixed texts for the columns feste
 // names and a parameter of the column's name for every other one.
-QString einfuegeSql(const QString &kopf, const QStringList &spalten,
+QString insertSql(const QString &kopf, const QStringList &spalten,
                     const std::vector<std::pair<QString, QString>> &feste)
 {
     QStringList params;
@@ -91,7 +91,7 @@ QString einfuegeSql(const QString &kopf, const QStringList &spalten,
 }
 
 // The local change table's insert of a journal row, as status 2 (to send).
-const QString &journalEinfuegen()
+const QString &changeTableInsertSql()
 {
     static const QString sql = [] {
         QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
@@ -99,14 +99,14 @@ const QString &journalEinfuegen()
         spalten << tables::wertSpaltenNamen();
         spalten << QStringLiteral("MUTTimeStamp") << QStringLiteral("EditStatus") << QStringLiteral("LPE_ID")
                 << QStringLiteral("TYPSQL") << QStringLiteral("SUB_ID");
-        return einfuegeSql(QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen, spalten,
+        return insertSql(QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen, spalten,
                            {{QStringLiteral("EditStatus"), QStringLiteral("2")}});
     }();
     return sql;
 }
 
 // The server change table's insert of a change, as status 3 (sent).
-const QString &serverEinfuegen()
+const QString &serverInsertSql()
 {
     static const QString sql = [] {
         QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"),
@@ -115,7 +115,7 @@ const QString &serverEinfuegen()
         spalten << tables::wertSpaltenNamen();
         spalten << QStringLiteral("EditStatus") << QStringLiteral("UserLPE_ID") << QStringLiteral("TYPSQL")
                 << QStringLiteral("MUTTimeStamp") << QStringLiteral("SUB_ID");
-        return einfuegeSql(QStringLiteral("INSERT into ") + QXU_Aenderungen, spalten,
+        return insertSql(QStringLiteral("INSERT into ") + QXU_Aenderungen, spalten,
                            {{QStringLiteral("EditStatus"), QStringLiteral("3")},
                             {QStringLiteral("UserLPE_ID"), QStringLiteral(":LPE_ID")}});
     }();
@@ -220,15 +220,15 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
         return; // not a GUID: it could never be matched on the server
     LokaleTransaktion tr(&FRun);
     auto q = FRun.GibQuery();
-    q->setSql(journalEinfuegen());
+    q->setSql(changeTableInsertSql());
     q->setParam(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
     q->setParam(QStringLiteral("PAT_GUID"), guid);
     for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID", "LPE_ID", "TYPSQL", "SUB_ID"})
         q->setParam(QLatin1String(c), edit.fieldByName(QLatin1String(c)).asInteger());
     for (const tables::Spalte &s : tables::wertSpalten())
-        q->setParam(s.name, s.verschluesselt ? verschluesseltOderNull(edit.fieldByName(s.name), cipher)
-                                             : wertOderNull(edit.fieldByName(s.name), s.art));
-    q->setParam(QStringLiteral("MUTTimeStamp"), datumOderNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
+        q->setParam(s.name, s.verschluesselt ? scrambledOrNull(edit.fieldByName(s.name), cipher)
+                                             : valueOrNull(edit.fieldByName(s.name), s.art));
+    q->setParam(QStringLiteral("MUTTimeStamp"), dateOrNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
     q->execSql();
 
     q->setSql(QStringLiteral(" Update ") + QXU_SyncTabelleEDIT + QStringLiteral(" set EDITstatus = :status ")
@@ -292,10 +292,10 @@ TEditUpload::TOffen TEditUpload::OffeneAenderung(platform::sql::Query &a)
     for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID"})
         w.emplace_back(QLatin1String(c), a.fieldByName(QLatin1String(c)).asInteger());
     for (const tables::Spalte &s : tables::wertSpalten())
-        w.emplace_back(s.name, wertOderNull(a.fieldByName(s.name), s.art));
+        w.emplace_back(s.name, valueOrNull(a.fieldByName(s.name), s.art));
     w.emplace_back(QStringLiteral("LPE_ID"), a.fieldByName(QStringLiteral("LPE_ID")).asInteger());
     w.emplace_back(QStringLiteral("TYPSQL"), a.fieldByName(QStringLiteral("TYPSQL")).asInteger());
-    w.emplace_back(QStringLiteral("MUTTimeStamp"), datumOderNull(a.fieldByName(QStringLiteral("MUTTimeStamp"))));
+    w.emplace_back(QStringLiteral("MUTTimeStamp"), dateOrNull(a.fieldByName(QStringLiteral("MUTTimeStamp"))));
     w.emplace_back(QStringLiteral("SUB_ID"), a.fieldByName(QStringLiteral("SUB_ID")).asInteger());
     return o;
 }
@@ -312,7 +312,7 @@ void TEditUpload::AenderungSenden(const TOffen &o)
     try {
         platform::UnterbrechungAufgeschoben imFlug;
         auto r = FRun.GibRemoteDataset();
-        r->setSql(serverEinfuegen());
+        r->setSql(serverInsertSql());
         for (const auto &[name, wert] : o.werte)
             r->setParam(name, wert);
         r->execSql();
@@ -403,7 +403,7 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
         q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelleEDIT
                   + QStringLiteral(" where upper(EDITGUID) = :guid OR upper(EDITGUID) = :guidOhne"));
         q->setParam(QStringLiteral("guid"), guid);
-        q->setParam(QStringLiteral("guidOhne"), ohneKlammern(guid));
+        q->setParam(QStringLiteral("guidOhne"), withoutBraces(guid));
         q->execSql();
         q->setSql(QStringLiteral(" delete from ") + QXU_Aenderungen
                   + QStringLiteral(" where upper(PAT_GUID) = :guid OR upper(PAT_GUID) = :guidOhne"));

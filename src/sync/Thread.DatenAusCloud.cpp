@@ -995,7 +995,7 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
 
 namespace {
 
-QVariant definitionsWert(const platform::Field &f, tables::Art art)
+QVariant definitionValue(const platform::Field &f, tables::Art art)
 {
     if (f.isNull())
         return QVariant();
@@ -1036,7 +1036,7 @@ void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platf
               + params.join(QStringLiteral(", ")) + QStringLiteral(")"));
     for (; !r.eof() && !Terminated(); r.next()) {
         for (const tables::DefSpalte &s : spalten)
-            q->setParam(s.nameAufHost(), definitionsWert(r.fieldByName(s.nameAufHost()), s.lokal.art));
+            q->setParam(s.nameAufHost(), definitionValue(r.fieldByName(s.nameAufHost()), s.lokal.art));
         try {
             q->execSql();
         } catch (const SqlError &e) {

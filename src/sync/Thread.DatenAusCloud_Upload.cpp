@@ -35,7 +35,7 @@ constexpr qint64 kFortschrittSchritt = 10240;
 constexpr qint64 kAlterUnterschriften = 300;
 constexpr qint64 kAlterDokumente = 360;
 
-QVariant datumOderNull(const platform::Field &f)
+QVariant dateOrNull(const platform::Field &f)
 {
     if (f.isNull())
         return QVariant();
@@ -74,7 +74,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
 
 namespace {
 
-std::vector<DateiZeile> offeneDateien(TDatenAusCloudThread &run)
+std::vector<DateiZeile> pendingFiles(TDatenAusCloudThread &run)
 {
     std::vector<DateiZeile> zeilen;
     auto q = run.GibQuery();
@@ -89,7 +89,7 @@ std::vector<DateiZeile> offeneDateien(TDatenAusCloudThread &run)
         z.IstUnterschrift = q->fieldByName(QStringLiteral("DAT_IstUnterschrift")).asInteger();
         z.Typ = q->fieldByName(QStringLiteral("DAT_Typ")).asString();
         z.FileName = q->fieldByName(QStringLiteral("DAT_FileName")).asString();
-        z.TimeStamp = datumOderNull(q->fieldByName(QStringLiteral("DAT_TimeStamp")));
+        z.TimeStamp = dateOrNull(q->fieldByName(QStringLiteral("DAT_TimeStamp")));
         z.LPE_ID = q->fieldByName(QStringLiteral("DAT_LPE_ID")).asInteger();
         z.FileNameInCloud = q->fieldByName(QStringLiteral("DAT_FilenameInCloud")).asString();
         z.Pfad = q->fieldByName(QStringLiteral("DAT_Pfad")).asString();
@@ -100,7 +100,7 @@ std::vector<DateiZeile> offeneDateien(TDatenAusCloudThread &run)
 
 // How many rows of the server's file table name the file; -1 when the server
 // could not be asked.
-int dateiAufDemServer(TDatenAusCloudThread &run, const DateiZeile &z)
+int fileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
 {
     if (!run.RemoteDBVerbinden())
         return -1;
@@ -120,7 +120,7 @@ int dateiAufDemServer(TDatenAusCloudThread &run, const DateiZeile &z)
 
 // Registers a sent file in the server's file table. A failure leaves it
 // pending; the next pass finds out whether it got there.
-bool dateiEintragen(TDatenAusCloudThread &run, const DateiZeile &z)
+bool registerFileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
 {
     try {
         auto r = run.GibRemoteDataset();
@@ -152,7 +152,7 @@ bool dateiEintragen(TDatenAusCloudThread &run, const DateiZeile &z)
     }
 }
 
-bool lokalHochgeladen(TDatenAusCloudThread &run, const DateiZeile &z)
+bool markUploadedLocally(TDatenAusCloudThread &run, const DateiZeile &z)
 {
     try {
         auto q = run.GibQuery();
@@ -168,7 +168,7 @@ bool lokalHochgeladen(TDatenAusCloudThread &run, const DateiZeile &z)
     }
 }
 
-void fehlendeEntfernen(TDatenAusCloudThread &run, const QStringList &fehlend)
+void removeRowsOfMissingFiles(TDatenAusCloudThread &run, const QStringList &fehlend)
 {
     if (fehlend.isEmpty())
         return;
@@ -186,20 +186,20 @@ void fehlendeEntfernen(TDatenAusCloudThread &run, const QStringList &fehlend)
 // failed)? Then the file went up before the insert: it is only marked. True
 // when it is marked as sent here; fehlt when the file is gone and the server
 // does not have it either.
-bool dateiHochladen(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
+bool uploadFile(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
 {
-    const int registriert = dateiAufDemServer(run, z);
+    const int registriert = fileOnServer(run, z);
     const QString pfad = QDir(z.Pfad).filePath(z.FileNameInCloud);
     bool existiert = QFileInfo::exists(pfad);
     bool eingetragen = registriert > 0;
     if (registriert == 0) {
         const bool ok = run.DateiFTPSenden(pfad, z.FileNameInCloud, existiert);
         if (ok && !run.Terminated() && run.RemoteDBVerbinden())
-            eingetragen = dateiEintragen(run, z);
+            eingetragen = registerFileOnServer(run, z);
     }
     bool markiert = false;
     if (eingetragen) {
-        markiert = lokalHochgeladen(run, z);
+        markiert = markUploadedLocally(run, z);
         run.FAktuellerSyncStatus = SyncEditDatenUpLoaded;
         run.SendeStatus();
     }
@@ -211,7 +211,7 @@ bool dateiHochladen(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
 
 bool TDatenAusCloudThread::DateienHochladen()
 {
-    const std::vector<DateiZeile> zeilen = offeneDateien(*this);
+    const std::vector<DateiZeile> zeilen = pendingFiles(*this);
     FTPAnzahlDateien = static_cast<int>(zeilen.size());
     DateienFTPSendAnzahlSynchronice();
 
@@ -223,7 +223,7 @@ bool TDatenAusCloudThread::DateienHochladen()
         // The cloud name is both a local file name and a name on the server.
         if (IstSichererDateiname(z.FileNameInCloud)) {
             bool fehlt = false;
-            gesendet = dateiHochladen(*this, z, fehlt) || gesendet;
+            gesendet = uploadFile(*this, z, fehlt) || gesendet;
             // A row is dropped only when its file is really gone and the
             // server does not have it either.
             if (fehlt)
@@ -236,7 +236,7 @@ bool TDatenAusCloudThread::DateienHochladen()
         if (FFTPVerbindungFehlt)
             break;
     }
-    fehlendeEntfernen(*this, fehlend);
+    removeRowsOfMissingFiles(*this, fehlend);
     // The repeat goes on only while a pass got something out; a file that
     // cannot be sent now waits for the next run instead of spinning here.
     return gesendet && !FFTPVerbindungFehlt;
