@@ -3,6 +3,7 @@
 #include "CloudStore.h"
 
 #include "tables/classMeineVerschluesselung.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDate>
 #include <QLatin1String>
@@ -232,10 +233,10 @@ void weitereDemoDaten(CloudStore &s, int M)
     int wertID = 100;
     int rang = 0;
     for (const char *kurz : {"Palk", "Mia"})
-        s.putDataRow(M, 99999, ++wertID,
+        s.putDataRow(M, tables::listid::DropDownValues, ++wertID,
                      {{QStringLiteral("PAR_ID"), 2}, {QStringLiteral("Text1"), u8(kurz)}, {QStringLiteral("Zahl2"), ++rang}});
     for (const char *h : kHersteller)
-        s.putDataRow(M, 99999, ++wertID,
+        s.putDataRow(M, tables::listid::DropDownValues, ++wertID,
                      {{QStringLiteral("PAR_ID"), 3}, {QStringLiteral("Text1"), u8(h)}, {QStringLiteral("Zahl2"), 0}});
 
     // The fitters see appliances, their reports and the catalogue too, but
@@ -467,7 +468,7 @@ void demoFunktionen(CloudStore &s, int M)
         {4, 3, "Gerät zur Prüfung vormerken", "", ""},
     };
     for (const Funktion &f : funktionen)
-        s.putDataRow(M, 99997, f.id,
+        s.putDataRow(M, tables::listid::ListFunctions, f.id,
                      {{QStringLiteral("PAR_ID"), f.liste},
                       {QStringLiteral("Text1"), u8(f.name)},
                       {QStringLiteral("Memo1"), u8(f.beschreibung)},
@@ -653,7 +654,7 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
         // an appliance belongs to the customer whose record its PAR_ID names,
         // so the customer's "Geräte des Kunden" lists its appliances, and an
         // appliance added there carries the customer in PAR_ID.
-        s.putDataRow(M, 99996, 1,
+        s.putDataRow(M, tables::listid::ParentDefinitions, 1,
                      {{QStringLiteral("Text1"), QStringLiteral("OBJ_ID")},
                       {QStringLiteral("Text2"), QStringLiteral("PAR_ID")},
                       {QStringLiteral("Text3"), QStringLiteral("Geräte des Kunden")},
@@ -661,7 +662,7 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
                       {QStringLiteral("Zahl2"), 1},
                       {QStringLiteral("Zahl3"), 1}});
         // A list function of the orders.
-        s.putDataRow(M, 99997, 1,
+        s.putDataRow(M, tables::listid::ListFunctions, 1,
                      {{QStringLiteral("PAR_ID"), 2},
                       {QStringLiteral("Text1"), QStringLiteral("Auftrag abschließen")},
                       {QStringLiteral("Memo1"), QStringLiteral("Meldet den Auftrag im Büro als erledigt.")},
@@ -669,7 +670,7 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
         // Drop-down values of the order status.
         const char *const status[] = {"Offen", "In Arbeit", "Erledigt"};
         for (int i = 0; i < 3; ++i)
-            s.putDataRow(M, 99999, i + 1,
+            s.putDataRow(M, tables::listid::DropDownValues, i + 1,
                          {{QStringLiteral("PAR_ID"), 1},
                           {QStringLiteral("Text1"), QString::fromUtf8(status[i])},
                           {QStringLiteral("Zahl2"), i + 1}});
@@ -710,7 +711,7 @@ void CloudStore::seedDemo(const DemoOptions &o)
 QList<std::pair<QString, QString>> CloudStore::demoRegisterFiles(int mandantID)
 {
     QList<std::pair<QString, QString>> files;
-    for (const QVariantMap &r : dataRows(mandantID, 99998))
+    for (const QVariantMap &r : dataRows(mandantID, tables::listid::FileRegister))
         if (r.value(QStringLiteral("FlagGeloescht")).toInt() == 0)
             files << std::pair{r.value(QStringLiteral("Text3")).toString(), r.value(QStringLiteral("Text1")).toString()};
     return files;

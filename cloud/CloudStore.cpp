@@ -8,6 +8,7 @@
 #include "tables/DefinitionTabellen.h"
 #include "tables/Spalten.h"
 #include "tables/classMeineVerschluesselung.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QHash>
 #include <QSet>
@@ -587,7 +588,7 @@ void CloudStore::registerFile(const QVariantMap &file)
     try {
         inTransaction(*m_con, [&] {
             const QString name = file.value(QStringLiteral("DAT_FileName")).toString();
-            putDataRowLocked(m, 99998, id,
+            putDataRowLocked(m, tables::listid::FileRegister, id,
                              {{QStringLiteral("PAR_ID"), file.value(QStringLiteral("DAT_OBJ_ID")).toInt()},
                               {QStringLiteral("Zahl1"), file.value(QStringLiteral("DAT_PLD_ID")).toDouble()},
                               {QStringLiteral("Zahl2"), file.value(QStringLiteral("DAT_IstUnterschrift")).toDouble()},
@@ -973,7 +974,7 @@ qint64 CloudStore::maxMUTZahl()
 
 void CloudStore::putSetting(int mandantID, int objID, const QString &key, int number, const QString &text)
 {
-    putDataRow(mandantID, 99995, objID,
+    putDataRow(mandantID, tables::listid::CompanySettings, objID,
                {{QStringLiteral("Text1"), key},
                 {QStringLiteral("Zahl1"), number},
                 {QStringLiteral("Memo1"), text},

@@ -161,7 +161,7 @@ public:
     // The check of a login not stored on this device asks the server on a
     // worker thread; the window stays responsive, the indicator shows, and
     // the steps after the check follow on the main thread when the answer
-    // is in (LoginServerAntwort).
+    // is in.
     void btn_EinloggenClick(QObject *Sender);
     // The login as typed when "OK" was pressed; the later steps use these
     // values, whatever the fields hold by then.

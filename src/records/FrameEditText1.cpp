@@ -1,11 +1,14 @@
 #include "records/FrameEditText1.h"
 
 #include "platform/logging.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
+
+namespace fieldtype = tables::fieldtype;
 
 namespace {
 constexpr int kHoehe = 64;
@@ -56,19 +59,19 @@ void TFrameEdit::setFeldTyp(int Value)
 {
     TFrameEditBasis::setFeldTyp(Value);
     switch (Value) {
-    case 3:
+    case fieldtype::Integer:
         Edit_Wert->setInputMethodHints(Qt::ImhDigitsOnly);
         break;
-    case 4:
+    case fieldtype::Decimal:
         Edit_Wert->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         break;
-    case 8:
+    case fieldtype::Phone:
         Edit_Wert->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         break;
-    case 9:
+    case fieldtype::Email:
         Edit_Wert->setInputMethodHints(Qt::ImhEmailCharactersOnly);
         break;
-    case 10:
+    case fieldtype::Web:
         Edit_Wert->setInputMethodHints(Qt::ImhUrlCharactersOnly);
         break;
     default:
@@ -112,7 +115,7 @@ bool TFrameEdit::WertUebernehmen()
 
 bool TFrameEdit::TypFilter(const QString &Text, int FeldTyp, QString &Ergebnis)
 {
-    if (FeldTyp != 3 && FeldTyp != 4) {
+    if (FeldTyp != fieldtype::Integer && FeldTyp != fieldtype::Decimal) {
         Ergebnis = Text;
         return true;
     }
@@ -121,10 +124,10 @@ bool TFrameEdit::TypFilter(const QString &Text, int FeldTyp, QString &Ergebnis)
     const bool negativ = !getrimmt.isEmpty() && istMinus(getrimmt.front());
     QString kept;
     for (const QChar c : Text) {
-        if ((c >= u'0' && c <= u'9') || (FeldTyp == 4 && (c == u'.' || c == u',')))
+        if ((c >= u'0' && c <= u'9') || (FeldTyp == fieldtype::Decimal && (c == u'.' || c == u',')))
             kept += c;
     }
-    if (FeldTyp == 3) {
+    if (FeldTyp == fieldtype::Integer) {
         Ergebnis = negativ && !kept.isEmpty() ? QLatin1Char('-') + kept : kept;
         return true;
     }

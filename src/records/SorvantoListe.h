@@ -5,16 +5,6 @@
 // StarteDatenanzeige. The component knows nothing of its host: it reaches
 // the local database only through the query factory FDQueryGet and reports
 // back only through its callbacks.
-//
-// The implementation is split by topic: SorvantoListe.cpp (construction,
-// properties, probes), SorvantoListe_Ui.cpp (widgets), SorvantoListe_Fill.cpp
-// (showing data, list of lists, records), SorvantoListe_Detail.cpp (record
-// detail, child lists), SorvantoListe_Klicks.cpp (clicks, back, text
-// window), SorvantoListe_Suche.cpp (sort and search), SorvantoListe_Format.cpp
-// (layout rule, colours, value formatting, list-definition lookups),
-// SorvantoListe_Dateien.cpp (photos, the file table row, documents),
-// SorvantoListe_Unterschrift.cpp (signatures) and SorvantoListe_Spaeter.cpp
-// (actions that later work fills in).
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
@@ -462,9 +452,11 @@ public:
 private:
     void TaskDownloadFilesVonFTP(const QString &CloudName);
     void UnterschriftFrameErzeugen(QWidget *Layout);
-    // The signing journal row inside the caller's transaction, without a
-    // message of its own (the caller shows one for the whole signature).
+    // Takes back the file row and signing row of a signature whose picture
+    // could not take its final name; false when that fails too.
     bool UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile);
+    // Gives the record's signature pictures that a cut save left under their
+    // hidden name their final name, where the file table registers it.
     void UnterschriftVollenden(int PLD, int OBJ);
     QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
     bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
@@ -544,7 +536,7 @@ private:
     int TextBreite(QListView *View) const;
     void ZeigeTab(QWidget *Tab);
 
-    // Later work (SorvantoListe_Spaeter.cpp).
+    // The editor's buttons (SorvantoListe_Edit.cpp) and the action button.
     void Button_EditClick();
     void Button_NEUClick();
     void Button_DeleteClick();

@@ -8,10 +8,13 @@
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "records/uOpenViewUrl.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
+
+namespace fieldtype = tables::fieldtype;
 
 const QString TSorvantoListe::MeldungTelefon = QStringLiteral("Auf diesem Gerät kann nicht telefoniert werden.");
 const QString TSorvantoListe::MeldungAdresseNichtGeoeffnet =
@@ -35,20 +38,20 @@ QString TSorvantoListe::TextFuerUrlBereinigen(const QString &Text)
 
 void TSorvantoListe::FeldAktionAusfuehren(const QString &Wert, int Art)
 {
-    if (Art > 11)
+    if (Art > fieldtype::LongText)
         return;
     IgnoreAppEventSetzen();
     switch (Art) {
-    case 7:
+    case fieldtype::Address:
         KarteOeffnen(Wert);
         break;
-    case 8:
+    case fieldtype::Phone:
         TelefonMeldung();
         break;
-    case 9:
+    case fieldtype::Email:
         EmailOeffnen(Wert);
         break;
-    case 10:
+    case fieldtype::Web:
         WebseiteOeffnen(Wert);
         break;
     default:

@@ -6,6 +6,7 @@
 
 #include "platform/logging.h"
 #include "records/FrameEditBasis.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ void TSorvantoListe::AuswahlListeFuellen(QListView *View, int DDK_Key, const QSt
     try {
         auto q = QueryHolen();
         QString sql = QStringLiteral("select Text1, OBJ_ID from ") + TableDaten
-                      + QStringLiteral(" where PLD_ID = 99999 and PAR_ID = ") + zahl(DDK_Key)
+                      + QStringLiteral(" where PLD_ID = ") + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ") + zahl(DDK_Key)
                       + QStringLiteral(" and MandantID = ") + zahl(MandantID);
         TSuchFilter filter;
         if (!Suchtext.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "records/ListenModell.h"
 #include "store/UnfertigeDatei.h"
 #include "sync/Thread.FTPDownload.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+
+namespace fieldtype = tables::fieldtype;
 
 using platform::sql::Query;
 
@@ -105,7 +108,7 @@ bool TSorvantoListe::FunktionenVorhanden(int PLD)
     try {
         auto q = QueryHolen();
         q->setSql(QStringList{QStringLiteral("SELECT count(*) a"), QStringLiteral("FROM"), TableDaten,
-                              QStringLiteral("WHERE"), QStringLiteral("PLD_ID = 99997 AND"),
+                              QStringLiteral("WHERE"), QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
                               QStringLiteral("MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
                               QStringLiteral("Par_id = ") + zahl(PLD)}
                       .join(QLatin1Char('\n')));
@@ -236,7 +239,7 @@ void TSorvantoListe::DetailFuellen(TFill &f)
                                 e.Text1);
             e.FarbeText1 = FarbeAusCode(felder->fieldByName(QStringLiteral("PFD_Textfarbe")).asString());
             e.TextDatenTyp = zahl(typ);
-            e.AccessoryVisible = typ >= 7 && typ <= 10;
+            e.AccessoryVisible = typ >= fieldtype::Address && typ <= fieldtype::Web;
             ListView_RechtsUpdateObjects(f.View, e);
         }
 
@@ -484,7 +487,7 @@ void TSorvantoListe::DokumenteAbschnitt(TFill &f)
         auto q = QueryHolen();
         q->setSql(QStringLiteral(" Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 "
                                  "Uploaded  FROM ")
-                  + TableDaten + QStringLiteral(" WHERE ") + QStringLiteral("  pld_id = 99998 AND ")
+                  + TableDaten + QStringLiteral(" WHERE ") + QStringLiteral("  pld_id = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(" AND ")
                   + QStringLiteral("  PAR_ID = ") + OBJ + QStringLiteral(" AND ") + QStringLiteral("  Zahl1 = ") + PLD
                   + QStringLiteral(" AND ") + QStringLiteral("  Zahl2 = 0 AND ") + QStringLiteral("  MandantID = ") + M
                   + QStringLiteral(" UNION ALL ") + QStringLiteral(" SELECT ") + QStringLiteral(" DAT_Typ Text1, ")

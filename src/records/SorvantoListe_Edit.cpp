@@ -14,6 +14,7 @@
 #include "records/FrameEditMemo1.h"
 #include "records/FrameEditText1.h"
 #include "records/FrameEditTime1.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QColor>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace fieldtype = tables::fieldtype;
 
 using platform::Field;
 using platform::sql::Query;
@@ -244,7 +247,7 @@ void TSorvantoListe::EditFramesErzeugen(QScrollArea *Box)
 void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const Query &Zeile)
 {
     const int typ = Feld.fieldByName(QStringLiteral("PFD_FeldTyp")).asInteger();
-    if (typ < 1 || typ > 12)
+    if (typ < fieldtype::Text || typ > fieldtype::Time)
         return;
     const QString feldName = Feld.fieldByName(QStringLiteral("PFD_FeldName")).asString();
     const QString spalte = WertSpalte(feldName);
@@ -264,7 +267,7 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
     // without group separators and with every digit they have, so that an
     // untouched number survives a save unchanged.
     const auto startText = [&]() -> QString {
-        if ((typ == 3 || typ == 4) && !wert.isNull()) {
+        if ((typ == fieldtype::Integer || typ == fieldtype::Decimal) && !wert.isNull()) {
             bool ok = false;
             const double d = wert.value().toDouble(&ok);
             if (ok)
@@ -276,7 +279,8 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
     };
 
     TFrameEditBasis *frame = nullptr;
-    const bool combo = dropDown != 0 && (typ == 1 || typ == 8 || typ == 9 || typ == 10);
+    const bool combo = dropDown != 0
+                       && (typ == fieldtype::Text || typ == fieldtype::Phone || typ == fieldtype::Email || typ == fieldtype::Web);
     if (combo) {
         auto *f = new TFrameEditCombo(Inhalt);
         f->BezeichnungSetzen(bezeichnung, farbe);
@@ -287,24 +291,24 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
             [this](QObject *Sender, int DDK_Key, const QString &sCaption) { AuswahlListeZeigen(Sender, DDK_Key, sCaption); });
         f->setSetzeIgnoreAppEvent([this] { IgnoreAppEventSetzen(); });
         frame = f;
-    } else if (typ == 2 || typ == 7 || typ == 11) {
+    } else if (typ == fieldtype::Memo || typ == fieldtype::Address || typ == fieldtype::LongText) {
         auto *f = new TFrameMemo(Inhalt);
         f->BezeichnungSetzen(bezeichnung, farbe);
         f->StartwertSetzen(startText());
         frame = f;
-    } else if (typ == 5) {
+    } else if (typ == fieldtype::Date) {
         auto *f = new TFrameEditDate(Inhalt);
         f->BezeichnungSetzen(bezeichnung, farbe);
         f->StartwertSetzen(wert.value());
         f->setEditFrameSendIgnoreAppEvent([this] { IgnoreAppEventSetzen(); });
         frame = f;
-    } else if (typ == 6) {
+    } else if (typ == fieldtype::DateTime) {
         auto *f = new TFrameEditDateTime(Inhalt);
         f->BezeichnungSetzen(bezeichnung, farbe);
         f->StartwertSetzen(wert.value());
         f->setEditFrameSendIgnoreAppEvent([this] { IgnoreAppEventSetzen(); });
         frame = f;
-    } else if (typ == 12) {
+    } else if (typ == fieldtype::Time) {
         auto *f = new TFrameEditTime(Inhalt);
         f->BezeichnungSetzen(bezeichnung, farbe);
         f->StartwertSetzen(wert.value());

@@ -7,6 +7,7 @@
 #include "platform/logging.h"
 #include "records/ListenModell.h"
 #include "store/dm1.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QFontMetrics>
 #include <QListView>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+
+namespace fieldtype = tables::fieldtype;
 
 using platform::sql::Query;
 
@@ -149,16 +152,16 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
     };
     try {
         switch (FeldTyp) {
-        case 1:
-        case 2:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
+        case fieldtype::Text:
+        case fieldtype::Memo:
+        case fieldtype::Address:
+        case fieldtype::Phone:
+        case fieldtype::Email:
+        case fieldtype::Web:
+        case fieldtype::LongText:
             Ergebnis = alsText();
             break;
-        case 3:
+        case fieldtype::Integer:
             if (zahlSpalte) {
                 if (!istNull)
                     Ergebnis = QLocale().toString(static_cast<qlonglong>(std::llround(feld.asFloat())));
@@ -167,7 +170,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                 Ergebnis = alsText();
             }
             break;
-        case 4:
+        case fieldtype::Decimal:
             if (zahlSpalte) {
                 if (!istNull) {
                     const int stellen = qMax(0, DezimalStellenLesen(FFuellListe >= 0 ? FFuellListe : ListenID, PFD_Key));
@@ -177,7 +180,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                 Ergebnis = alsText();
             }
             break;
-        case 5:
+        case fieldtype::Date:
             if (datumSpalte) {
                 const QDateTime dt = alsDatum(Value);
                 if (dt.isValid())
@@ -186,7 +189,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                 Ergebnis = alsText();
             }
             break;
-        case 6:
+        case fieldtype::DateTime:
             if (datumSpalte) {
                 const QDateTime dt = alsDatum(Value);
                 if (dt.isValid())
@@ -195,7 +198,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                 Ergebnis = alsText();
             }
             break;
-        case 12:
+        case fieldtype::Time:
             if (datumSpalte) {
                 const QDateTime dt = alsDatum(Value);
                 if (dt.isValid())

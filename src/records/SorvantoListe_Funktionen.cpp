@@ -9,6 +9,7 @@
 
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -124,7 +125,7 @@ void TSorvantoListe::FunktionenListeFuellen(QListView *LV)
     try {
         auto q = QueryHolen();
         q->setSql(QStringList{kFunktionSpalten, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
-                              QStringLiteral("PLD_ID = 99997 AND"),
+                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
                               QStringLiteral("MandantID = ") + QString::number(MandantID) + QStringLiteral(" AND"),
                               QStringLiteral("Par_id = ") + QString::number(ListenID)}
                       .join(QLatin1Char('\n')));
@@ -183,7 +184,7 @@ void TSorvantoListe::Funktionen_StartFunktion(int id)
     try {
         auto q = QueryHolen();
         q->setSql(QStringList{kFunktionSpalten, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
-                              QStringLiteral("PLD_ID = 99997 AND"),
+                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
                               QStringLiteral("MandantID = ") + QString::number(MandantID) + QStringLiteral(" AND"),
                               QStringLiteral("OBJ_ID = ") + QString::number(id)}
                       .join(QLatin1Char('\n')));

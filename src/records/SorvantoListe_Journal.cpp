@@ -16,11 +16,14 @@
 #include "records/FrameEditText1.h"
 #include "store/DatenStand.h"
 #include "tables/Spalten.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDateTime>
 
 #include <optional>
 #include <QLabel>
+
+namespace fieldtype = tables::fieldtype;
 
 using platform::Field;
 using platform::sql::Connection;
@@ -218,33 +221,33 @@ bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldN
 
     QVariant wert;
     switch (FeldTyp) {
-    case 1:
-    case 2:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
+    case fieldtype::Text:
+    case fieldtype::Memo:
+    case fieldtype::Address:
+    case fieldtype::Phone:
+    case fieldtype::Email:
+    case fieldtype::Web:
+    case fieldtype::LongText:
         wert = getrimmt(Wert.toString());
         break;
-    case 3:
-    case 4: {
+    case fieldtype::Integer:
+    case fieldtype::Decimal: {
         // An empty number is stored as 0; one that does not read as a number
         // is refused, so the value in the journal stays what it was.
         const QString t = getrimmt(Wert.toString());
         double d = 0;
         QString gefiltert;
         if (!t.isEmpty() && !TFrameEdit::ZahlLesen(t, d)
-            && !(TFrameEdit::TypFilter(t, 4, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d))) {
+            && !(TFrameEdit::TypFilter(t, fieldtype::Decimal, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d))) {
             qCWarning(lcRecords) << "refused a value of" << spalte << "that is no number";
             return false;
         }
         wert = d;
         break;
     }
-    case 5:
-    case 6:
-    case 12: {
+    case fieldtype::Date:
+    case fieldtype::DateTime:
+    case fieldtype::Time: {
         if (WertIstNULL)
             break;
         const QDateTime dt = Field(spalte, Wert).asDateTime();
@@ -252,9 +255,9 @@ bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldN
             qCWarning(lcRecords) << "refused a value of" << spalte << "that is no date";
             return false;
         }
-        if (FeldTyp == 5)
+        if (FeldTyp == fieldtype::Date)
             wert = QDateTime(dt.date(), QTime(0, 0));
-        else if (FeldTyp == 12)
+        else if (FeldTyp == fieldtype::Time)
             wert = QDateTime(TFrameEditBasis::TagNull().date(), dt.time());
         else
             wert = dt;

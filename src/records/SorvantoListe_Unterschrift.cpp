@@ -9,6 +9,7 @@
 #include "records/FrameUnterschrift1.h"
 #include "store/UnfertigeDatei.h"
 #include "sync/Thread.FTPDownload.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,7 +245,7 @@ bool TSorvantoListe::UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Date
     try {
         auto q = QueryHolen();
         q->setSql(QStringLiteral(" select Text2 from ") + TableDaten + QStringLiteral(" where Mandantid = ")
-                  + QString::number(MandantID) + QStringLiteral("   and PLD_ID = 99998 ")
+                  + QString::number(MandantID) + QStringLiteral("   and PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(" ")
                   + QStringLiteral("   and PAR_ID = :obj   and Zahl1 = :pld   and Zahl2 = 1"));
         q->setParam(QStringLiteral("obj"), OBJ);
         q->setParam(QStringLiteral("pld"), PLD);

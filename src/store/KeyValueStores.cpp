@@ -2,6 +2,7 @@
 
 #include "platform/field.h"
 #include "store/dm1.h"
+#include "tables/ListIdsFieldTypes.h"
 
 const QString KeyValueStores::IntColumn = QStringLiteral("INTVALUE");
 const QString KeyValueStores::TextColumn = QStringLiteral("TXTVALUE");
@@ -11,7 +12,8 @@ namespace {
 const QString kDeviceCondition = QStringLiteral(" WHERE KEYVALUE = :KEYVALUE");
 const QString kCompanyCondition = QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE");
 const QString kSettingCondition =
-    QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = 99995 and Text1 = :KEYVALUE");
+    QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = ") + QString::number(tables::listid::CompanySettings)
+    + QStringLiteral(" and Text1 = :KEYVALUE");
 
 } // namespace
 

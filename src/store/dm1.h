@@ -72,8 +72,7 @@ inline const QString KeyFTPPassive = QStringLiteral("FTPPassive");
 inline const QString KeyFTPuseSSH = QStringLiteral("FTPuseSSH");
 
 // Key names of the device store INTERNAL and the company store
-// QXU_Grundlagen that the main thread reads and writes. The sync thread
-// keeps its own copies of the names it needs.
+// QXU_Grundlagen, for the main window and the sync thread alike.
 namespace Schluessel {
 // INTERNAL
 inline const QString DBVERSION = QStringLiteral("DBVERSION");

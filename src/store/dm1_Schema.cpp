@@ -15,6 +15,7 @@
 #include "platform/logging.h"
 #include "tables/DefinitionTabellen.h"
 #include "tables/Spalten.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <functional>
 
@@ -604,7 +605,7 @@ QList<Schritt> leiter()
                                              "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
                                              "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
                                              "FROM ")
-                            + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = 99996)"),
+                            + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = ") + QString::number(tables::listid::ParentDefinitions) + QStringLiteral(")"),
                         [&L] { return L.objektDa(QStringLiteral("view"), QXU_ParentView); });
          }},
         {53, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_NurFuerEdit")); }},

@@ -22,12 +22,12 @@ namespace {
 // A journal row whose write found the file locked is tried this often.
 constexpr int kZeilenVersuche = 5;
 
-QVariant zahlOderNull(const platform::Field &f)
+QVariant numberOrNull(const platform::Field &f)
 {
     return f.isNull() ? QVariant() : QVariant(f.asFloat());
 }
 
-QVariant datumOderNull(const platform::Field &f)
+QVariant dateOrNull(const platform::Field &f)
 {
     if (f.isNull())
         return QVariant();
@@ -35,25 +35,25 @@ QVariant datumOderNull(const platform::Field &f)
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
-QVariant textOderNull(const platform::Field &f)
+QVariant textOrNull(const platform::Field &f)
 {
     return f.isNull() ? QVariant() : QVariant(f.asString());
 }
 
 // A value column's cell as its kind binds it; NULL stays NULL.
-QVariant wertOderNull(const platform::Field &f, tables::Art art)
+QVariant valueOrNull(const platform::Field &f, tables::Art art)
 {
     switch (art) {
     case tables::Art::Zahl:
-        return zahlOderNull(f);
+        return numberOrNull(f);
     case tables::Art::Datum:
-        return datumOderNull(f);
+        return dateOrNull(f);
     default:
-        return textOderNull(f);
+        return textOrNull(f);
     }
 }
 
-QVariant verschluesseltOderNull(const platform::Field &f, const TVerschluesseln &c)
+QVariant scrambledOrNull(const platform::Field &f, const TVerschluesseln &c)
 {
     return f.isNull() ? QVariant() : QVariant(c.Verschluesseln(f.asString()));
 }
@@ -68,14 +68,14 @@ QString guidText(const QString &s)
     return u.toString(QUuid::WithBraces).toUpper();
 }
 
-QString ohneKlammern(const QString &guid)
+QString withoutBraces(const QString &guid)
 {
     return guid.mid(1, guid.size() - 2);
 }
 
 // The insert of columns into table, with fixed texts for the columns feste
 // names and a parameter of the column's name for every other one.
-QString einfuegeSql(const QString &kopf, const QStringList &spalten,
+QString insertSql(const QString &kopf, const QStringList &spalten,
                     const std::vector<std::pair<QString, QString>> &feste)
 {
     QStringList params;
@@ -91,7 +91,7 @@ QString einfuegeSql(const QString &kopf, const QStringList &spalten,
 }
 
 // The local change table's insert of a journal row, as status 2 (to send).
-const QString &journalEinfuegen()
+const QString &changeTableInsertSql()
 {
     static const QString sql = [] {
         QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
@@ -99,14 +99,14 @@ const QString &journalEinfuegen()
         spalten << tables::wertSpaltenNamen();
         spalten << QStringLiteral("MUTTimeStamp") << QStringLiteral("EditStatus") << QStringLiteral("LPE_ID")
                 << QStringLiteral("TYPSQL") << QStringLiteral("SUB_ID");
-        return einfuegeSql(QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen, spalten,
+        return insertSql(QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen, spalten,
                            {{QStringLiteral("EditStatus"), QStringLiteral("2")}});
     }();
     return sql;
 }
 
 // The server change table's insert of a change, as status 3 (sent).
-const QString &serverEinfuegen()
+const QString &serverInsertSql()
 {
     static const QString sql = [] {
         QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"),
@@ -115,7 +115,7 @@ const QString &serverEinfuegen()
         spalten << tables::wertSpaltenNamen();
         spalten << QStringLiteral("EditStatus") << QStringLiteral("UserLPE_ID") << QStringLiteral("TYPSQL")
                 << QStringLiteral("MUTTimeStamp") << QStringLiteral("SUB_ID");
-        return einfuegeSql(QStringLiteral("INSERT into ") + QXU_Aenderungen, spalten,
+        return insertSql(QStringLiteral("INSERT into ") + QXU_Aenderungen, spalten,
                            {{QStringLiteral("EditStatus"), QStringLiteral("3")},
                             {QStringLiteral("UserLPE_ID"), QStringLiteral(":LPE_ID")}});
     }();
@@ -176,12 +176,12 @@ void TEditUpload::JournalUebernehmen()
             }
         }
     } catch (const std::exception &e) {
-        qCWarning(lcSync) << "Bearbeitungen nicht gelesen:" << e.what();
+        qCWarning(lcSync) << "cannot read the edits:" << e.what();
     } catch (...) {
-        qCWarning(lcSync) << "Bearbeitungen nicht gelesen";
+        qCWarning(lcSync) << "cannot read the edits";
     }
     if (schluesselFehler) {
-        qCWarning(lcSync) << "Schluesselzahlen nicht lesbar, Lauf endet";
+        qCWarning(lcSync) << "cipher numbers unreadable, run ends";
         std::rethrow_exception(schluesselFehler);
     }
 }
@@ -197,14 +197,14 @@ void TEditUpload::JournalZeileUebernehmen(platform::sql::Query &edit, const TVer
             // The main thread took the file between the read and this write:
             // it gets its turn, then the row is tried again.
             if (!e.isBusy() || versuch >= kZeilenVersuche || FRun.Terminated()) {
-                qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+                qCWarning(lcSync) << "cannot take over an edit:" << e.what();
                 return;
             }
         } catch (const std::exception &e) {
-            qCWarning(lcSync) << "Bearbeitung nicht uebernommen:" << e.what();
+            qCWarning(lcSync) << "cannot take over an edit:" << e.what();
             return;
         } catch (...) {
-            qCWarning(lcSync) << "Bearbeitung nicht uebernommen";
+            qCWarning(lcSync) << "cannot take over an edit";
             return;
         }
         FRun.DateiLoslassen();
@@ -220,15 +220,15 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
         return; // not a GUID: it could never be matched on the server
     LokaleTransaktion tr(&FRun);
     auto q = FRun.GibQuery();
-    q->setSql(journalEinfuegen());
+    q->setSql(changeTableInsertSql());
     q->setParam(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
     q->setParam(QStringLiteral("PAT_GUID"), guid);
     for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID", "LPE_ID", "TYPSQL", "SUB_ID"})
         q->setParam(QLatin1String(c), edit.fieldByName(QLatin1String(c)).asInteger());
     for (const tables::Spalte &s : tables::wertSpalten())
-        q->setParam(s.name, s.verschluesselt ? verschluesseltOderNull(edit.fieldByName(s.name), cipher)
-                                             : wertOderNull(edit.fieldByName(s.name), s.art));
-    q->setParam(QStringLiteral("MUTTimeStamp"), datumOderNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
+        q->setParam(s.name, s.verschluesselt ? scrambledOrNull(edit.fieldByName(s.name), cipher)
+                                             : valueOrNull(edit.fieldByName(s.name), s.art));
+    q->setParam(QStringLiteral("MUTTimeStamp"), dateOrNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
     q->execSql();
 
     q->setSql(QStringLiteral(" Update ") + QXU_SyncTabelleEDIT + QStringLiteral(" set EDITstatus = :status ")
@@ -258,7 +258,7 @@ void TEditUpload::AenderungenSenden()
         FRun.FAktuellerSyncStatus = SyncEditDatenUpLoaded;
         FRun.SendeStatus();
     } catch (...) {
-        qCWarning(lcSync) << "Aenderungen nicht gesendet:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot send the edits:" << AktuellerFehler();
     }
 }
 
@@ -292,10 +292,10 @@ TEditUpload::TOffen TEditUpload::OffeneAenderung(platform::sql::Query &a)
     for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID"})
         w.emplace_back(QLatin1String(c), a.fieldByName(QLatin1String(c)).asInteger());
     for (const tables::Spalte &s : tables::wertSpalten())
-        w.emplace_back(s.name, wertOderNull(a.fieldByName(s.name), s.art));
+        w.emplace_back(s.name, valueOrNull(a.fieldByName(s.name), s.art));
     w.emplace_back(QStringLiteral("LPE_ID"), a.fieldByName(QStringLiteral("LPE_ID")).asInteger());
     w.emplace_back(QStringLiteral("TYPSQL"), a.fieldByName(QStringLiteral("TYPSQL")).asInteger());
-    w.emplace_back(QStringLiteral("MUTTimeStamp"), datumOderNull(a.fieldByName(QStringLiteral("MUTTimeStamp"))));
+    w.emplace_back(QStringLiteral("MUTTimeStamp"), dateOrNull(a.fieldByName(QStringLiteral("MUTTimeStamp"))));
     w.emplace_back(QStringLiteral("SUB_ID"), a.fieldByName(QStringLiteral("SUB_ID")).asInteger());
     return o;
 }
@@ -312,12 +312,12 @@ void TEditUpload::AenderungSenden(const TOffen &o)
     try {
         platform::UnterbrechungAufgeschoben imFlug;
         auto r = FRun.GibRemoteDataset();
-        r->setSql(serverEinfuegen());
+        r->setSql(serverInsertSql());
         for (const auto &[name, wert] : o.werte)
             r->setParam(name, wert);
         r->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Aenderung nicht an den Server gesendet:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot send the edit to the server:" << AktuellerFehler();
         return;
     }
     LokalGesendet(o);
@@ -334,7 +334,7 @@ int TEditUpload::AufDemServer(const QString &guid)
         r->open();
         return r->eof() ? 0 : r->fields(0).asInteger();
     } catch (...) {
-        qCWarning(lcSync) << "Suche nach der Aenderung auf dem Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot look up the edit on the server:" << AktuellerFehler();
         return -1;
     }
 }
@@ -349,7 +349,7 @@ void TEditUpload::LokalGesendet(const TOffen &o)
         q->setParam(QStringLiteral("guid"), o.guidRoh);
         q->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Aenderung lokal nicht als gesendet markiert:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot mark the edit as sent locally:" << AktuellerFehler();
         // stays 2; the next run finds it on the server and marks it then
     }
 }
@@ -386,7 +386,7 @@ QStringList TEditUpload::VerarbeiteteLesen(bool &ok)
             fertig << r->fields(0).asString();
         ok = true;
     } catch (...) {
-        qCWarning(lcSync) << "Verarbeitete Aenderungen nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read the processed edits:" << AktuellerFehler();
     }
     return fertig;
 }
@@ -403,14 +403,14 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
         q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelleEDIT
                   + QStringLiteral(" where upper(EDITGUID) = :guid OR upper(EDITGUID) = :guidOhne"));
         q->setParam(QStringLiteral("guid"), guid);
-        q->setParam(QStringLiteral("guidOhne"), ohneKlammern(guid));
+        q->setParam(QStringLiteral("guidOhne"), withoutBraces(guid));
         q->execSql();
         q->setSql(QStringLiteral(" delete from ") + QXU_Aenderungen
                   + QStringLiteral(" where upper(PAT_GUID) = :guid OR upper(PAT_GUID) = :guidOhne"));
         q->execSql();
         tr.Commit();
     } catch (...) {
-        qCWarning(lcSync) << "Verarbeitete Aenderung lokal nicht entfernt:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot remove a processed edit locally:" << AktuellerFehler();
         return; // not acknowledged: the next run removes and acknowledges it
     }
     try {
@@ -421,6 +421,6 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
         r->setParam(QStringLiteral("guid"), G);
         r->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Quittung an den Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot acknowledge to the server:" << AktuellerFehler();
     }
 }

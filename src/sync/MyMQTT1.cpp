@@ -14,7 +14,7 @@ const QString TMyMQTT::StandardBroker = QStringLiteral("test.mosquitto.org");
 
 namespace {
 
-void bibliothekEinmal()
+void initLibraryOnce()
 {
     static std::once_flag einmal;
     std::call_once(einmal, [] { mosquitto_lib_init(); });
@@ -51,7 +51,7 @@ bool TMyMQTT::StartClient()
 {
     if (FLaeuft)
         return true;
-    bibliothekEinmal();
+    initLibraryOnce();
     FClientID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     if (!FEmpfaenger)
         FEmpfaenger = new QObject;

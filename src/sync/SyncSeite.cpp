@@ -4,6 +4,7 @@
 #include "platform/remotedb.h"
 #include "tables/Spalten.h"
 #include "tables/classMeineVerschluesselung.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int kListeGrundlagen = 99995;
 
 using tables::Art;
 
@@ -36,21 +35,21 @@ const std::array<Art, kSyncSpaltenAnzahl> &arten()
     return a;
 }
 
-QVariant textOderNull(const platform::Field &f, const TVerschluesseln &c)
+QVariant textOrNull(const platform::Field &f, const TVerschluesseln &c)
 {
     if (f.isNull())
         return QVariant();
     return c.Entschluesseln(f.asString());
 }
 
-QVariant floatOderNull(const platform::Field &f)
+QVariant floatOrNull(const platform::Field &f)
 {
     return f.isNull() ? QVariant() : QVariant(f.asFloat());
 }
 
 // "yyyy-MM-dd hh:mm:ss.zzz" with a valid date and time, as the host sends
 // dates: kept as the text it is bound as anyway, without a parse.
-bool istDatumstext(const QVariant &v)
+bool isDateText(const QVariant &v)
 {
     if (v.typeId() != QMetaType::QString)
         return false;
@@ -75,42 +74,42 @@ bool istDatumstext(const QVariant &v)
     return QDate(z[0], z[1], z[2]).isValid() && QTime::isValid(z[3], z[4], z[5], z[6]);
 }
 
-QVariant datumOderNull(const platform::Field &f)
+QVariant dateOrNull(const platform::Field &f)
 {
     if (f.isNull())
         return QVariant();
-    if (istDatumstext(f.value()))
+    if (isDateText(f.value()))
         return f.value();
     const QDateTime dt = f.asDateTime();
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
-QVariant wandle(Art w, const QVariant &zelle, const TVerschluesseln &cipher)
+QVariant convertCell(Art w, const QVariant &zelle, const TVerschluesseln &cipher)
 {
     const platform::Field f(QString(), zelle);
     switch (w) {
     case Art::Ganzzahl:
         return f.asInteger();
     case Art::Text:
-        return textOderNull(f, cipher);
+        return textOrNull(f, cipher);
     case Art::Zahl:
-        return floatOderNull(f);
+        return floatOrNull(f);
     case Art::Datum:
-        return datumOderNull(f);
+        return dateOrNull(f);
     case Art::Wahrheitswert:
         return f.asBoolean();
     }
     return QVariant();
 }
 
-void wandleZeilen(TSyncSeite &s, size_t von, size_t bis, int c1, int c2, int c3)
+void convertRows(TSyncSeite &s, size_t von, size_t bis, int c1, int c2, int c3)
 {
     const TVerschluesseln cipher(c1, c2, c3, false);
     const std::array<Art, kSyncSpaltenAnzahl> &a = arten();
     for (size_t k = von; k < bis; ++k) {
         auto &w = s.werte[k];
         for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-            w[i] = wandle(a[i], w[i], cipher);
+            w[i] = convertCell(a[i], w[i], cipher);
     }
 }
 
@@ -136,7 +135,7 @@ void SyncSeiteUebernehmen(platform::remotedb::Query &r, TSyncSeite &s)
             w[i] = r.fields(static_cast<int>(i)).value();
         w[kSyncSpaltenAnzahl - 1] = idxSub >= 0 ? r.fields(idxSub).value() : QVariant(0);
         s.muts[k] = r.fields(idxMut).asLargeInt();
-        s.grundlagen[k] = r.fields(1).asInteger() == kListeGrundlagen;
+        s.grundlagen[k] = r.fields(1).asInteger() == tables::listid::CompanySettings;
     }
 }
 
@@ -147,9 +146,9 @@ void SyncSeiteWandeln(TSyncSeite &s, int c1, int c2, int c3, size_t maxThreads)
     const size_t je = (n + teile - 1) / teile;
     std::vector<std::future<void>> helfer;
     for (size_t t = 1; t < teile && t * je < n; ++t)
-        helfer.push_back(std::async(std::launch::async, wandleZeilen, std::ref(s), t * je,
+        helfer.push_back(std::async(std::launch::async, convertRows, std::ref(s), t * je,
                                     std::min(n, (t + 1) * je), c1, c2, c3));
-    wandleZeilen(s, 0, std::min(n, je), c1, c2, c3);
+    convertRows(s, 0, std::min(n, je), c1, c2, c3);
     for (auto &h : helfer)
         h.get();
 }

@@ -53,11 +53,11 @@ std::shared_ptr<TSyncSeitenAbholer> TSeitenVorrat::Nehmen(const TSeitenVorratSch
     if (!abholer)
         return {};
     if (!(abholer->Quelle().Schluessel() == schluessel) || alter > kMaxAlterMs) {
-        qCInfo(lcSync) << "Vorab geholte Seiten verworfen: anderer Abgleich oder zu alt";
+        qCInfo(lcSync) << "prefetched pages dropped: another sync or too old";
         return {};
     }
     if (const qint64 naechste = abholer->NaechsteAb(); naechste != ab) {
-        qCInfo(lcSync) << "Vorab geholte Seiten verworfen: sie beginnen bei" << naechste << "statt bei" << ab;
+        qCInfo(lcSync) << "prefetched pages dropped: they start at" << naechste << "instead of" << ab;
         return {};
     }
     return abholer;

@@ -75,7 +75,7 @@ TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
         try {
             FRun->DateiLoslassen();
         } catch (...) {
-            qCWarning(lcSync) << "Freigeben der Datei durch den Lauf fehlgeschlagen:" << AktuellerFehler();
+            qCWarning(lcSync) << "the run cannot release the file:" << AktuellerFehler();
         }
         FRun->setbSQLiteAngefordert(false);
     }
@@ -148,7 +148,7 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
         Fcon_sqlite->ensureOpen();
     } catch (const std::exception &e) {
         // surfaces at the first statement
-        qCWarning(lcSql) << "Verbindung des Laufs nicht geoeffnet:" << e.what();
+        qCWarning(lcSql) << "cannot open the run's connection:" << e.what();
     }
     return std::make_unique<TMeineFDQuery>(this);
 }
@@ -182,7 +182,7 @@ void TDatenAusCloudThread::DateiLoslassen()
     if (!Fcon_sqlite || !Fcon_sqlite->connected())
         return;
     if (!Fcon_sqlite->releaseLock()) {
-        qCWarning(lcSync) << "Transaktion des Laufs noch offen beim Freigeben der Datei: Verbindung wird geschlossen";
+        qCWarning(lcSync) << "the run's transaction is still open when the file is released: closing the connection";
         Fcon_sqlite->close();
     }
     FDateiLos = true;
@@ -193,7 +193,7 @@ void TDatenAusCloudThread::DateiFuerBerichtLoslassen()
     if (QThread::currentThread() != this || !Fcon_sqlite || !Fcon_sqlite->connected() || FDateiLos)
         return;
     if (Fcon_sqlite->inTransaction()) {
-        qCWarning(lcSync) << "Bericht an das Fenster waehrend einer offenen Transaktion des Laufs";
+        qCWarning(lcSync) << "report to the window while the run's transaction is open";
         return;
     }
     DateiLoslassen();
@@ -293,12 +293,12 @@ TDatenAusCloudThread::~TDatenAusCloudThread()
             Fcon_sqlite->close();
         Fcon_sqlite.reset();
     } catch (...) {
-        qCWarning(lcSync) << "Freigeben der Verbindung des Laufs fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot release the run's connection:" << AktuellerFehler();
     }
     try {
         FRemoteDBDatabase1.disconnect();
     } catch (...) {
-        qCWarning(lcSync) << "Trennen vom Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot disconnect from the server:" << AktuellerFehler();
     }
 }
 
@@ -485,7 +485,7 @@ int TDatenAusCloudThread::GrundlagenLeseINT(int MandantID, const QString &keynam
     try {
         return GrundlagenLeseINTStrikt(MandantID, keyname, standard);
     } catch (...) {
-        qCWarning(lcSync) << "Firmenschluessel nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read the company keys:" << AktuellerFehler();
         return standard;
     }
 }
@@ -495,7 +495,7 @@ QString TDatenAusCloudThread::GrundlagenLeseTXT(int MandantID, const QString &ke
     try {
         return KeyValueStores::toText(Speicher().company(MandantID, keyname, KeyValueStores::TextColumn), standard);
     } catch (...) {
-        qCWarning(lcSync) << "Textschluessel nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read a text key:" << AktuellerFehler();
         return standard;
     }
 }
@@ -537,7 +537,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeINT(int MandantID, const QString &k
     try {
         GrundlagenSchreiben(MandantID, keyname, KeyValueStores::IntColumn, IntValue);
     } catch (...) {
-        qCWarning(lcSync) << "Zahlenschluessel nicht geschrieben:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot write a number key:" << AktuellerFehler();
     }
 }
 
@@ -546,7 +546,7 @@ void TDatenAusCloudThread::GrundlagenSchreibeTXT(int MandantID, const QString &k
     try {
         GrundlagenSchreiben(MandantID, keyname, KeyValueStores::TextColumn, TxtValue);
     } catch (...) {
-        qCWarning(lcSync) << "Textschluessel nicht geschrieben:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot write a text key:" << AktuellerFehler();
     }
 }
 
@@ -570,7 +570,7 @@ int TDatenAusCloudThread::InternalLeseINT(const QString &keyname, int standard)
     try {
         return InternalLeseINTStrikt(keyname, standard);
     } catch (...) {
-        qCWarning(lcSync) << "Geraeteschluessel nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read a device key:" << AktuellerFehler();
         return standard;
     }
 }
@@ -580,7 +580,7 @@ QString TDatenAusCloudThread::InternalLeseTXT(const QString &keyname, const QStr
     try {
         return KeyValueStores::toText(Speicher().device(keyname, KeyValueStores::TextColumn), standard);
     } catch (...) {
-        qCWarning(lcSync) << "Geraeteschluessel nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read a device key:" << AktuellerFehler();
         return standard;
     }
 }
@@ -595,7 +595,7 @@ void TDatenAusCloudThread::InternalSchreibeINT(const QString &keyname, int IntVa
             return;
         s.setDevice(keyname, KeyValueStores::IntColumn, IntValue);
     } catch (...) {
-        qCWarning(lcSync) << "Geraeteschluessel nicht geschrieben:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot write a device key:" << AktuellerFehler();
     }
 }
 
@@ -611,7 +611,7 @@ bool TDatenAusCloudThread::RemoteDBVerbinden()
             try {
                 FRemoteDBDatabase1.connect();
             } catch (...) {
-                qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << AktuellerFehler();
+                qCWarning(lcSync) << "cannot connect to the server:" << AktuellerFehler();
             }
         }
         if (!FRemoteDBDatabase1.connected() && !Terminated()) {
@@ -619,12 +619,12 @@ bool TDatenAusCloudThread::RemoteDBVerbinden()
             try {
                 FRemoteDBDatabase1.connect();
             } catch (...) {
-                qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << AktuellerFehler();
+                qCWarning(lcSync) << "cannot connect to the server:" << AktuellerFehler();
             }
         }
         return FRemoteDBDatabase1.connected();
     } catch (...) {
-        qCWarning(lcSync) << "Verbindung zum Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot connect to the server:" << AktuellerFehler();
         return false;
     }
 }
@@ -673,7 +673,7 @@ int TDatenAusCloudThread::GetSyncVersionOnServer()
         const int v = QString::fromLatin1(a.header(QByteArrayLiteral("iResult"))).trimmed().toInt(&ok);
         return ok ? v : 0;
     } catch (...) {
-        qCWarning(lcSync) << "Version des Servers nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read the server's version:" << AktuellerFehler();
         return 0;
     }
 }
@@ -694,7 +694,7 @@ void TDatenAusCloudThread::ServerVersionLaden()
             GrundlagenSchreibeTXT(FmandantID, Schluessel::DTLastServerSync, DatumAlsText(q->fields(1).asDateTime()));
         }
     } catch (...) {
-        qCWarning(lcSync) << "Serverversion nicht gelesen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot read the server version:" << AktuellerFehler();
     }
 }
 
@@ -705,14 +705,14 @@ void TDatenAusCloudThread::run()
     try {
         Execute();
     } catch (...) {
-        qCWarning(lcSync) << "Lauf beendet durch Fehler:" << AktuellerFehler();
+        qCWarning(lcSync) << "run ended by an error:" << AktuellerFehler();
         // An error that escapes a step ends the run quietly.
     }
     try {
         if (FAnzahlQueries == 0 && Fcon_sqlite)
             Fcon_sqlite->close();
     } catch (...) {
-        qCWarning(lcSync) << "Schliessen der Verbindung des Laufs fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot close the run's connection:" << AktuellerFehler();
     }
 }
 
@@ -829,7 +829,7 @@ void TDatenAusCloudThread::VollabgleichMarkieren()
     qint64 ab = stand.toLongLong(&ok);
     if (!ok) {
         // Flagging again from the start costs time and changes nothing.
-        qCWarning(lcSync) << "Stand der Markierung unlesbar, sie beginnt von vorn:" << stand;
+        qCWarning(lcSync) << "marking position unreadable, marking starts over:" << stand;
         ab = std::numeric_limits<qint64>::min();
     }
     QElapsedTimer dauer;
@@ -854,7 +854,7 @@ void TDatenAusCloudThread::VollabgleichMarkieren()
         }
         ++scheiben;
         if (fertig) {
-            qCDebug(lcSync) << "Vollabgleich: Zeilen markiert in" << scheiben << "Scheiben," << dauer.elapsed()
+            qCDebug(lcSync) << "full sync: rows marked in" << scheiben << "slices," << dauer.elapsed()
                             << "ms";
             return;
         }
@@ -1000,7 +1000,7 @@ void TDatenAusCloudThread::DefinitionLaden(const TDefTabelle &t)
 
 namespace {
 
-QVariant definitionsWert(const platform::Field &f, tables::Art art)
+QVariant definitionValue(const platform::Field &f, tables::Art art)
 {
     if (f.isNull())
         return QVariant();
@@ -1041,7 +1041,7 @@ void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platf
               + params.join(QStringLiteral(", ")) + QStringLiteral(")"));
     for (; !r.eof() && !Terminated(); r.next()) {
         for (const tables::DefSpalte &s : spalten)
-            q->setParam(s.nameAufHost(), definitionsWert(r.fieldByName(s.nameAufHost()), s.lokal.art));
+            q->setParam(s.nameAufHost(), definitionValue(r.fieldByName(s.nameAufHost()), s.lokal.art));
         try {
             q->execSql();
         } catch (const SqlError &e) {
@@ -1050,7 +1050,7 @@ void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platf
             // fetches the table again.
             if (!IstZeilenFehler(e))
                 throw;
-            qCWarning(lcSync) << "Definitionszeile uebersprungen:" << t.Def.name << t.Def.schluessel
+            qCWarning(lcSync) << "definition row skipped:" << t.Def.name << t.Def.schluessel
                               << r.fieldByName(t.Def.schluessel).asLargeInt() << e.what();
         }
         // A main thread that waits for the file gets it between rows; the

@@ -85,8 +85,7 @@ public:
     // thread gets its turn on the exclusively locked file. While
     // the run holds one (or waits to take the file back) it sets
     // bSQLiteAngefordert, so the main-thread connection closes as soon as it
-    // is idle. It never waits on bSQLiteGesperrt. (Nested, so that it keeps its name beside the
-    // main thread's ::TMeineFDQuery.)
+    // is idle. It never waits on bSQLiteGesperrt.
     class TMeineFDQuery : public platform::sql::Query {
     public:
         explicit TMeineFDQuery(TDatenAusCloudThread *run);

@@ -42,7 +42,7 @@ constexpr size_t kVorausSeiten = 4;
 // The progress is reported (and the position saved) at most this often.
 constexpr qint64 kMeldungMs = 1000;
 
-const QString &einfuegeSql()
+const QString &insertSql()
 {
     static const QString sql = [] {
         const QStringList &spalten = QXU_SyncTabelleSpalten();
@@ -68,7 +68,7 @@ struct TRestartstand {
 // Binds one row and inserts it. A row refused for its own values is skipped;
 // any other error rolls the slice back and ends the page (and, unless busy,
 // the run).
-void zeileEinfuegen(platform::sql::Query &q, const std::array<int, kSyncSpaltenAnzahl> &slot, const TSyncZeile &w,
+void insertRow(platform::sql::Query &q, const std::array<int, kSyncSpaltenAnzahl> &slot, const TSyncZeile &w,
                     qint64 mut)
 {
     for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
@@ -78,7 +78,7 @@ void zeileEinfuegen(platform::sql::Query &q, const std::array<int, kSyncSpaltenA
     } catch (const SqlError &e) {
         if (!IstZeilenFehler(e))
             throw;
-        qCWarning(lcSync) << "Datenzeile uebersprungen: MandantID" << w[0].toInt() << "PLD_ID" << w[1].toInt()
+        qCWarning(lcSync) << "data row skipped: MandantID" << w[0].toInt() << "PLD_ID" << w[1].toInt()
                           << "OBJ_ID" << w[2].toInt() << "SUB_ID" << w[kSyncSpaltenAnzahl - 1].toInt() << "MUTZahl"
                           << mut << e.what();
     }
@@ -114,12 +114,12 @@ struct TDatenAusCloudThread::TDownloadStand {
 
 namespace {
 
-TRestartstand restartstandJetzt(const TDatenAusCloudThread &run, const TDatenAusCloudThread::TDownloadStand &st)
+TRestartstand restartPositionNow(const TDatenAusCloudThread &run, const TDatenAusCloudThread::TDownloadStand &st)
 {
     return TRestartstand{true, run.FFlagGeloeschtNichtLaden, run.FIstRestart || st.P < st.G, st.P, st.G};
 }
 
-void restartstandSchreiben(TDatenAusCloudThread &run, const TRestartstand &r)
+void writeRestartPosition(TDatenAusCloudThread &run, const TRestartstand &r)
 {
     run.GrundlagenSchreibeBool(run.FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, r.flag);
     run.GrundlagenSchreibeBool(run.FmandantID, Schluessel::threadIstRestart, r.restart);
@@ -147,7 +147,7 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     // file goes to the main thread when it asks (between slices, or while
     // the run waits for a page).
     auto einfuegen = GibQuery();
-    einfuegen->setSql(einfuegeSql());
+    einfuegen->setSql(insertSql());
     bool hatteZeilen = false;
     bool uebergeben = false;
     do {
@@ -266,17 +266,17 @@ qint64 TDatenAusCloudThread::NachlaufStart()
 // 5.1 restart state of this moment, the four keys in one commit.
 void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
 {
-    const TRestartstand jetzt = restartstandJetzt(*this, st);
+    const TRestartstand jetzt = restartPositionNow(*this, st);
     if (jetzt == st.zuletzt)
         return;
     try {
         TTransaktion tr(this);
-        restartstandSchreiben(*this, jetzt);
+        writeRestartPosition(*this, jetzt);
         tr.Commit();
         st.zuletzt = jetzt;
     } catch (const std::exception &e) {
         // as each single write: errors are ignored
-        qCWarning(lcSync) << "Fortsetzungsstand nicht gespeichert:" << e.what();
+        qCWarning(lcSync) << "cannot store the resume position:" << e.what();
     }
 }
 
@@ -377,7 +377,7 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
         const TSyncZeile &w = seite.werte[k];
         if (geloescht.empty()
             || !geloescht.contains({w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()})) {
-            zeileEinfuegen(q, slot, w, seite.muts[k]);
+            insertRow(q, slot, w, seite.muts[k]);
             listen.insert(w[1].toInt());
         }
         ++st.P;
@@ -399,9 +399,9 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     }
     if (geschrieben)
         LastSyncTimeStampSpeichern(letzteMut);
-    const TRestartstand ende = restartstandJetzt(*this, st);
+    const TRestartstand ende = restartPositionNow(*this, st);
     if (k == n)
-        restartstandSchreiben(*this, ende);
+        writeRestartPosition(*this, ende);
     QElapsedTimer commit;
     commit.start();
     tr.Commit();

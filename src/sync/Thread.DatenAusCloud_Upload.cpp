@@ -16,6 +16,7 @@
 #include "tables/classMeineVerschluesselung.h"
 #include "store/UnfertigeDatei.h"
 #include "store/dm1.h"
+#include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ constexpr qint64 kFortschrittSchritt = 10240;
 constexpr qint64 kAlterUnterschriften = 300;
 constexpr qint64 kAlterDokumente = 360;
 
-QVariant datumOderNull(const platform::Field &f)
+QVariant dateOrNull(const platform::Field &f)
 {
     if (f.isNull())
         return QVariant();
@@ -74,7 +75,7 @@ void TDatenAusCloudThread::EditDatenHochladen()
 
 namespace {
 
-std::vector<DateiZeile> offeneDateien(TDatenAusCloudThread &run)
+std::vector<DateiZeile> pendingFiles(TDatenAusCloudThread &run)
 {
     std::vector<DateiZeile> zeilen;
     auto q = run.GibQuery();
@@ -89,7 +90,7 @@ std::vector<DateiZeile> offeneDateien(TDatenAusCloudThread &run)
         z.IstUnterschrift = q->fieldByName(QStringLiteral("DAT_IstUnterschrift")).asInteger();
         z.Typ = q->fieldByName(QStringLiteral("DAT_Typ")).asString();
         z.FileName = q->fieldByName(QStringLiteral("DAT_FileName")).asString();
-        z.TimeStamp = datumOderNull(q->fieldByName(QStringLiteral("DAT_TimeStamp")));
+        z.TimeStamp = dateOrNull(q->fieldByName(QStringLiteral("DAT_TimeStamp")));
         z.LPE_ID = q->fieldByName(QStringLiteral("DAT_LPE_ID")).asInteger();
         z.FileNameInCloud = q->fieldByName(QStringLiteral("DAT_FilenameInCloud")).asString();
         z.Pfad = q->fieldByName(QStringLiteral("DAT_Pfad")).asString();
@@ -100,7 +101,7 @@ std::vector<DateiZeile> offeneDateien(TDatenAusCloudThread &run)
 
 // How many rows of the server's file table name the file; -1 when the server
 // could not be asked.
-int dateiAufDemServer(TDatenAusCloudThread &run, const DateiZeile &z)
+int fileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
 {
     if (!run.RemoteDBVerbinden())
         return -1;
@@ -113,14 +114,14 @@ int dateiAufDemServer(TDatenAusCloudThread &run, const DateiZeile &z)
         r->open();
         return r->eof() ? 0 : r->fields(0).asInteger();
     } catch (...) {
-        qCWarning(lcSync) << "Suche nach der Datei auf dem Server fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot look up the file on the server:" << AktuellerFehler();
         return -1;
     }
 }
 
 // Registers a sent file in the server's file table. A failure leaves it
 // pending; the next pass finds out whether it got there.
-bool dateiEintragen(TDatenAusCloudThread &run, const DateiZeile &z)
+bool registerFileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
 {
     try {
         auto r = run.GibRemoteDataset();
@@ -147,12 +148,12 @@ bool dateiEintragen(TDatenAusCloudThread &run, const DateiZeile &z)
         r->execSql();
         return true;
     } catch (...) {
-        qCWarning(lcSync) << "Datei nicht beim Server eingetragen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot register the file with the server:" << AktuellerFehler();
         return false;
     }
 }
 
-bool lokalHochgeladen(TDatenAusCloudThread &run, const DateiZeile &z)
+bool markUploadedLocally(TDatenAusCloudThread &run, const DateiZeile &z)
 {
     try {
         auto q = run.GibQuery();
@@ -163,12 +164,12 @@ bool lokalHochgeladen(TDatenAusCloudThread &run, const DateiZeile &z)
         q->execSql();
         return true;
     } catch (...) {
-        qCWarning(lcSync) << "Datei lokal nicht als hochgeladen markiert:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot mark the file as uploaded locally:" << AktuellerFehler();
         return false;
     }
 }
 
-void fehlendeEntfernen(TDatenAusCloudThread &run, const QStringList &fehlend)
+void removeRowsOfMissingFiles(TDatenAusCloudThread &run, const QStringList &fehlend)
 {
     if (fehlend.isEmpty())
         return;
@@ -178,7 +179,7 @@ void fehlendeEntfernen(TDatenAusCloudThread &run, const QStringList &fehlend)
                   + fehlend.join(QStringLiteral(",")) + QStringLiteral(")"));
         q->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Zeilen fehlender Dateien nicht entfernt:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot remove the rows of missing files:" << AktuellerFehler();
     }
 }
 
@@ -186,9 +187,9 @@ void fehlendeEntfernen(TDatenAusCloudThread &run, const QStringList &fehlend)
 // failed)? Then the file went up before the insert: it is only marked. True
 // when it is marked as sent here; fehlt when the file is gone and the server
 // does not have it either.
-bool dateiHochladen(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
+bool uploadFile(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
 {
-    const int registriert = dateiAufDemServer(run, z);
+    const int registriert = fileOnServer(run, z);
     const QString pfad = QDir(z.Pfad).filePath(z.FileNameInCloud);
     // A save cut between its commit and the naming of its file left the
     // file under its hidden name: it is named now rather than counted gone.
@@ -197,11 +198,11 @@ bool dateiHochladen(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
     if (registriert == 0) {
         const bool ok = run.DateiFTPSenden(pfad, z.FileNameInCloud, existiert);
         if (ok && !run.Terminated() && run.RemoteDBVerbinden())
-            eingetragen = dateiEintragen(run, z);
+            eingetragen = registerFileOnServer(run, z);
     }
     bool markiert = false;
     if (eingetragen) {
-        markiert = lokalHochgeladen(run, z);
+        markiert = markUploadedLocally(run, z);
         run.FAktuellerSyncStatus = SyncEditDatenUpLoaded;
         run.SendeStatus();
     }
@@ -213,7 +214,7 @@ bool dateiHochladen(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
 
 bool TDatenAusCloudThread::DateienHochladen()
 {
-    const std::vector<DateiZeile> zeilen = offeneDateien(*this);
+    const std::vector<DateiZeile> zeilen = pendingFiles(*this);
     FTPAnzahlDateien = static_cast<int>(zeilen.size());
     DateienFTPSendAnzahlSynchronice();
 
@@ -225,7 +226,7 @@ bool TDatenAusCloudThread::DateienHochladen()
         // The cloud name is both a local file name and a name on the server.
         if (IstSichererDateiname(z.FileNameInCloud)) {
             bool fehlt = false;
-            gesendet = dateiHochladen(*this, z, fehlt) || gesendet;
+            gesendet = uploadFile(*this, z, fehlt) || gesendet;
             // A row is dropped only when its file is really gone and the
             // server does not have it either.
             if (fehlt)
@@ -238,7 +239,7 @@ bool TDatenAusCloudThread::DateienHochladen()
         if (FFTPVerbindungFehlt)
             break;
     }
-    fehlendeEntfernen(*this, fehlend);
+    removeRowsOfMissingFiles(*this, fehlend);
     // The repeat goes on only while a pass got something out; a file that
     // cannot be sent now waits for the next run instead of spinning here.
     return gesendet && !FFTPVerbindungFehlt;
@@ -292,20 +293,20 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
                 if (!verbunden && !Terminated()) {
                     // Every further file would wait for the same host again.
                     FFTPVerbindungFehlt = true;
-                    qCWarning(lcFtp) << "FTP-Verbindung zu" << FFTP.Server << "Port" << FFTP.Port
-                                     << "fehlgeschlagen:" << FTP.errorString();
+                    qCWarning(lcFtp) << "FTP connection to" << FFTP.Server << "Port" << FFTP.Port
+                                     << "failed:" << FTP.errorString();
                 }
             } else {
-                qCWarning(lcFtp) << "FTP-Port oder Dateiname ungueltig:" << FFTP.Port << DateinameCloud;
+                qCWarning(lcFtp) << "invalid FTP port or file name:" << FFTP.Port << DateinameCloud;
             }
             if (verbunden)
                 ok = DateiUebertragen(FTP, LokalerPfad, temp, DateinameCloud);
         } catch (const std::exception &e) {
-            qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << e.what();
+            qCWarning(lcFtp) << "file not sent:" << DateinameCloud << e.what();
             ok = false;
             QFile::remove(temp);
         } catch (...) {
-            qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud;
+            qCWarning(lcFtp) << "file not sent:" << DateinameCloud;
             ok = false;
             QFile::remove(temp);
         }
@@ -342,7 +343,7 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
     if (ordnerOk)
         ordnerOk = FTP.changeOrCreateDir(QString::number(FMandantPIN));
     if (!ordnerOk) {
-        qCWarning(lcFtp) << "FTP-Ordner nicht erreichbar:" << FTP.errorString();
+        qCWarning(lcFtp) << "FTP folder not reachable:" << FTP.errorString();
         return false;
     }
     FTPZaehler = 0;
@@ -356,7 +357,7 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
             DateienFTPSendSynchronice();
             ok = !Terminated() && FTP.storeFile(temp, DateinameCloud, fortschritt);
         } else {
-            qCWarning(lcFtp) << "Datei nicht verschluesselt (Schluessel ungueltig?):" << DateinameCloud;
+            qCWarning(lcFtp) << "cannot encrypt the file (invalid key?):" << DateinameCloud;
         }
         QFile::remove(temp);
     } else {
@@ -365,7 +366,7 @@ bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QS
         ok = !Terminated() && FTP.storeFile(LokalerPfad, DateinameCloud, fortschritt);
     }
     if (!ok)
-        qCWarning(lcFtp) << "Datei nicht gesendet:" << DateinameCloud << FTP.errorString();
+        qCWarning(lcFtp) << "file not sent:" << DateinameCloud << FTP.errorString();
     return ok;
 }
 
@@ -402,7 +403,7 @@ void TDatenAusCloudThread::DateienAufraeumen()
     // file table still names (pending ones above all: deleting those would
     // lose them before they are sent).
     const QString sql = QStringLiteral(" select OBJ_ID from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
-                        + mandant + QStringLiteral(" AND PLD_ID = 99998 AND Text3 = :fName")
+                        + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(" AND Text3 = :fName")
                         + QStringLiteral(" UNION ALL select ID from ") + QXU_Dateien
                         + QStringLiteral(" where DAT_FileNameInCloud = :fName");
 
@@ -439,7 +440,7 @@ void TDatenAusCloudThread::DateienAufraeumen()
                     // file got its name.
                     UnfertigeDatei::Vollenden(ordner, eigenerName);
             } catch (...) {
-                qCWarning(lcSync) << "Aufraeumen einer Datei fehlgeschlagen:" << AktuellerFehler();
+                qCWarning(lcSync) << "cannot clean up a file:" << AktuellerFehler();
             }
         }
     };
@@ -455,9 +456,9 @@ void TDatenAusCloudThread::DateienUploadsBereinigen()
         q->setSql(QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ") + mandant
                   + QStringLiteral(" and   DAT_FilenameInCloud IN ")
                   + QStringLiteral("(SELECT qxu_synctabelle.Text3 FROM qxu_synctabelle ")
-                  + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = 99998) "));
+                  + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(") "));
         q->execSql();
     } catch (...) {
-        qCWarning(lcSync) << "Bereinigen der Hochlade-Zeilen fehlgeschlagen:" << AktuellerFehler();
+        qCWarning(lcSync) << "cannot clean up the upload rows:" << AktuellerFehler();
     }
 }

@@ -1,4 +1,5 @@
-// The action button of the list form, which reports to the host.
+// The action button of the list form: its click goes to the host with the
+// list and record on show.
 
 #include "records/SorvantoListe.h"
 
