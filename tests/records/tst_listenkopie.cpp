@@ -341,14 +341,16 @@ private slots:
         const int vorher = u.f->SchnellwegFuellungen();
         u.fuellen(c, true);
         const QList<Zeile> gezeigt = zeilen(u.f->ModellRechts());
+        const bool ausKopie = u.f->SchnellwegFuellungen() == vorher + 1;
         QVERIFY(gelaufen);
-        QCOMPARE(u.f->SchnellwegFuellungen() == vorher + 1, !gemeldet);
         u.f->FVorAbfrage = nullptr;
         const QList<Zeile> erwartet = u.fuellen(c, false);
         QVERIFY(std::any_of(erwartet.cbegin(), erwartet.cend(),
                             [](const Zeile &z) { return z.text1 == QLatin1String("ersetzt"); })
                 == gemeldet);
         QVERIFY2(gezeigt == erwartet, qPrintable(QStringLiteral("statement:\n%1\nshown:\n%2").arg(zeigen(erwartet), zeigen(gezeigt))));
+        // Unreported, the rows read are taken: the statement gives no others.
+        QCOMPARE(ausKopie, !gemeldet);
     }
 
     // A change reported for the list's rows sends the next fill to the
