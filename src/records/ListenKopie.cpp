@@ -87,12 +87,9 @@ struct TWortTest {
 
 } // namespace
 
-std::vector<qint64> TListenKopie::Suchen(const TSuche &s, const std::atomic<int> *abbruch, int generation,
-                                         bool *abgebrochen) const
+std::vector<qint64> TListenKopie::Suchen(const TSuche &s) const
 {
     std::vector<qint64> r;
-    if (abgebrochen)
-        *abgebrochen = false;
     const int limit = s.Limit > 0 ? s.Limit : std::numeric_limits<int>::max();
     std::vector<TWortTest> tests;
     for (const QString &w : s.Woerter) {
@@ -108,11 +105,6 @@ std::vector<qint64> TListenKopie::Suchen(const TSuche &s, const std::atomic<int>
     for (qsizetype k = 0; k < n && static_cast<int>(r.size()) < limit; ++k) {
         const TZeile &z = m_zeilen[static_cast<size_t>(s.Absteigend ? n - 1 - k : k)];
         if (suche) {
-            if (abbruch && (k & 0x3ff) == 0 && abbruch->load(std::memory_order_relaxed) != generation) {
-                if (abgebrochen)
-                    *abgebrochen = true;
-                return r;
-            }
             if (z.ohneText)
                 continue;
             const QStringView text(m_texte.constData() + z.text, z.laenge);
@@ -140,9 +132,13 @@ TListenKopieBau::TListenKopieBau(QString schluessel, int mandant, int pld, quint
     // the extra column is read as SQLite turns it into text.
     const QString text = zusatz.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("ifnull(") + zusatz
                                                                           + QStringLiteral(" || '', '')");
-    m_sql = QStringLiteral("select zZeile, Sortierung || '', ") + text + QStringLiteral(", OBJ_ID from (select *, rowid as zZeile from ")
-            + tabelle + grund + QStringLiteral(") ") + tabelle + QStringLiteral(" where %1 ") + weitere
-            + QStringLiteral(" order by OBJ_ID limit %2");
+    // A list holds several rows of one record (one per SUB_ID): the slices
+    // go by the whole key, so rows of a record split by a slice's end are
+    // all read. The key index serves the row-value comparison.
+    m_sql = QStringLiteral("select zZeile, Sortierung || '', ") + text
+            + QStringLiteral(", OBJ_ID, SUB_ID from (select *, rowid as zZeile from ") + tabelle + grund
+            + QStringLiteral(") ") + tabelle + QStringLiteral(" where %1 ") + weitere
+            + QStringLiteral(" order by OBJ_ID, SUB_ID limit %2");
 }
 
 namespace {
@@ -170,9 +166,11 @@ quint64 praefixVon(const QString &s)
 bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
 {
     auto q = query();
-    q->setSql(m_sql.arg(m_erste ? QStringLiteral("1") : QStringLiteral("OBJ_ID > :letzte")).arg(n));
-    if (!m_erste)
-        q->setParam(QStringLiteral("letzte"), m_letzteObj);
+    q->setSql(m_sql.arg(m_erste ? QStringLiteral("1") : QStringLiteral("(OBJ_ID, SUB_ID) > (:obj, :sub)")).arg(n));
+    if (!m_erste) {
+        q->setParam(QStringLiteral("obj"), m_letzteObj);
+        q->setParam(QStringLiteral("sub"), m_letzteSub);
+    }
     q->open();
     int gelesen = 0;
     for (; !q->eof(); q->next()) {
@@ -196,6 +194,7 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
         r.laenge = static_cast<quint32>(m_texte.size()) - r.text;
         m_roh.push_back(std::move(r));
         m_letzteObj = q->fields(3).asLargeInt();
+        m_letzteSub = q->fields(4).asLargeInt();
     }
     m_erste = false;
     m_komplett = gelesen < n;

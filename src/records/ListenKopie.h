@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,10 +40,8 @@ public:
     int Anzahl() const { return static_cast<int>(m_zeilen.size()); }
     // The memory the copy holds, in bytes.
     qint64 Bytes() const;
-    // The row ids to show, in order. abbruch (may be null) ends the search
-    // early; the result is then incomplete and *abgebrochen is set.
-    std::vector<qint64> Suchen(const TSuche &s, const std::atomic<int> *abbruch = nullptr, int generation = 0,
-                               bool *abgebrochen = nullptr) const;
+    // The row ids to show, in order.
+    std::vector<qint64> Suchen(const TSuche &s) const;
 
     // Folds a word into the like pattern the statement binds ("%" word "%").
     static QString Muster(const QString &Wort);
@@ -64,7 +61,7 @@ private:
 };
 
 // Builds a copy slice by slice. Each slice reads the next rows of the list
-// (by record id) through the query factory.
+// (by record and sub-row id) through the query factory.
 class TListenKopieBau {
 public:
     using TQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
@@ -100,7 +97,8 @@ private:
     int m_mandant, m_pld;
     quint64 m_stand;
     QString m_sql;
-    qint64 m_letzteObj = 0;
+    qint64 m_letzteObj = 0; // the key of the last row read (OBJ_ID, SUB_ID)
+    qint64 m_letzteSub = 0;
     bool m_erste = true;
     bool m_komplett = false;
     std::vector<TRoh> m_roh;

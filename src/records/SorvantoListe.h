@@ -315,6 +315,8 @@ public:
     int KopieHaltenMs = 180'000;
     // Milliseconds a slice of the build may take (the window's longest wait).
     int KopieScheibeMs = 40;
+    // Rows per slice of the build, fixed (tests); 0: adapted to KopieScheibeMs.
+    int KopieScheibeZeilen = 0;
     // Whether the fills of this list (of the current company) now come from
     // a current copy; the number of fills answered from copies so far.
     bool ListenKopieAktiv(int PLD) const;

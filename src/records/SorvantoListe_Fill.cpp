@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 using platform::sql::Query;
 
@@ -547,25 +548,36 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
     }
     const int subIndex = spalte;
 
-    const auto eintrag = [&](const Query &q) {
+    // A row of the statement, read once; then added to the model.
+    struct TGelesen {
+        int obj = 0, sub = 0;
+        bool inArbeit = false;
+        QString text1, farbe, zusatz;
+    };
+    const auto lesen = [&](const Query &q) {
+        TGelesen r;
+        r.obj = q.fields(0).asInteger();
+        r.sub = q.fields(subIndex).asInteger();
+        r.inArbeit = q.fields(2).asFloat() > 0;
+        r.text1 = q.fields(1).asString();
+        r.farbe = farbIndex >= 0 ? q.fields(farbIndex).asString() : QStringLiteral("S");
+        if (zusatzIndex >= 0)
+            r.zusatz = q.fields(zusatzIndex).asString();
+        return r;
+    };
+    const auto eintrag = [&](const TGelesen &r) {
         TListenEintrag &e = f.M->Add();
-        const int obj = q.fields(0).asInteger();
-        const int sub = q.fields(subIndex).asInteger();
-        e.Tag = obj;
-        e.TagString = zahl(sub);
-        e.Bezeichnung = q.fields(2).asFloat() > 0 ? QStringLiteral("geänderter Datensatz wird verarbeitet") : QString();
+        e.Tag = r.obj;
+        e.TagString = zahl(r.sub);
+        e.Bezeichnung = r.inArbeit ? QStringLiteral("geänderter Datensatz wird verarbeitet") : QString();
         e.FarbeBezeichnung = FColorBeschriftung ? FColorBeschriftung : FarbeAusCode(QStringLiteral("S"));
-        e.Text1 = q.fields(1).asString();
-        const QString farbe = farbIndex >= 0 ? q.fields(farbIndex).asString() : QStringLiteral("S");
-        e.FarbeText1 = FarbeAusCode(farbe);
+        e.Text1 = r.text1;
+        e.FarbeText1 = FarbeAusCode(r.farbe);
         e.FarbeText2 = e.FarbeText1;
-        if (zusatzIndex >= 0) {
-            const QString z = q.fields(zusatzIndex).asString();
-            if (!z.trimmed().isEmpty())
-                e.Text2 = z;
-        }
+        if (!r.zusatz.trimmed().isEmpty())
+            e.Text2 = r.zusatz;
         ListView_RechtsUpdateObjects(f.View, e);
-        if (f.Links && obj == f.OBJ && sub == f.SUB)
+        if (f.Links && r.obj == f.OBJ && r.sub == f.SUB)
             f.LinksAuswahl = f.M->Count() - 1;
     };
 
@@ -598,39 +610,53 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         such.Absteigend = FSortierungTag == 1;
         such.Limit = MaxListenEintraege;
         const std::vector<qint64> ids = kopie->Suchen(such);
-        ++FSchnellwegFuellungen;
-        if ((static_cast<int>(ids.size()) >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
-            SucheAnzeigen(true);
-        if (ids.empty())
+        // Only the rows shown are read, by row id, and shown in the copy's
+        // order. The read keeps to the company and the list: a row id freed
+        // by a write since the copy was read may belong to another list now.
+        // (The unary plus keeps the planner on the row ids instead of
+        // reading the whole list through the key index.)
+        std::vector<std::optional<TGelesen>> gelesen(ids.size());
+        bool aktuell = true;
+        if (!ids.empty()) {
+            QString liste;
+            liste.reserve(static_cast<qsizetype>(ids.size()) * 8);
+            QHash<qint64, size_t> stelleVon;
+            stelleVon.reserve(static_cast<qsizetype>(ids.size()));
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (!liste.isEmpty())
+                    liste += QLatin1Char(',');
+                liste += QString::number(ids[i]);
+                stelleVon.insert(ids[i], i);
+            }
+            auto q = QueryHolen();
+            if (FVorAbfrage)
+                FVorAbfrage(QStringLiteral("Datensaetze"));
+            q->setSql(sql + QStringLiteral(" , SUB_ID, ") + TableDaten + QStringLiteral(".rowid from ") + TableDaten
+                      + journal + QStringLiteral(" where +") + TableDaten + QStringLiteral(".MandantID = ")
+                      + zahl(MandantID) + QStringLiteral(" and +") + TableDaten + QStringLiteral(".PLD_ID = ")
+                      + zahl(f.PLD) + QStringLiteral(" and ") + TableDaten + QStringLiteral(".rowid in (") + liste
+                      + QStringLiteral(")"));
+            q->open();
+            for (; !q->eof(); q->next()) {
+                const auto it = stelleVon.constFind(q->fields(subIndex + 1).asLargeInt());
+                if (it != stelleVon.constEnd())
+                    gelesen[it.value()] = lesen(*q);
+            }
+            // Rows written since the copy was checked (a run's page replaces
+            // rows under new row ids) are missing from what was read: the
+            // statement answers, and the copy is read again.
+            aktuell = DatenStand::Stand(MandantID, f.PLD) == kopie->Stand;
+        }
+        if (aktuell) {
+            ++FSchnellwegFuellungen;
+            if ((static_cast<int>(ids.size()) >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
+                SucheAnzeigen(true);
+            for (const std::optional<TGelesen> &r : gelesen)
+                if (r)
+                    eintrag(*r);
             return;
-        // Only the rows shown are read, by row id, and shown in the copy's order.
-        QString liste;
-        liste.reserve(static_cast<qsizetype>(ids.size()) * 8);
-        for (const qint64 id : ids) {
-            if (!liste.isEmpty())
-                liste += QLatin1Char(',');
-            liste += QString::number(id);
         }
-        auto q = QueryHolen();
-        if (FVorAbfrage)
-            FVorAbfrage(QStringLiteral("Datensaetze"));
-        q->setSql(sql + QStringLiteral(" , SUB_ID, ") + TableDaten + QStringLiteral(".rowid from ") + TableDaten + journal
-                  + QStringLiteral(" where ") + TableDaten + QStringLiteral(".rowid in (") + liste + QStringLiteral(")"));
-        q->open();
-        QHash<qint64, int> zeileVon;
-        zeileVon.reserve(q->recordCount());
-        for (int i = 0; !q->eof(); q->next(), ++i)
-            zeileVon.insert(q->fields(subIndex + 1).asLargeInt(), i);
-        for (const qint64 id : ids) {
-            const auto it = zeileVon.constFind(id);
-            if (it == zeileVon.constEnd())
-                continue;
-            q->first();
-            for (int i = 0; i < it.value(); ++i)
-                q->next();
-            eintrag(*q);
-        }
-        return;
+        qCDebug(lcRecords) << "rows of list" << f.PLD << "changed while read through its copy: read by the statement";
     }
 
     // The rows are chosen, sorted and cut first; only the rows shown are
@@ -691,7 +717,7 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
         SucheAnzeigen(true);
 
     for (; !q->eof(); q->next())
-        eintrag(*q);
+        eintrag(lesen(*q));
 
     // A list that fills its row limit, or whose search took its time, gets
     // a copy for its next fills and keys.
@@ -834,7 +860,8 @@ void TSorvantoListe::KopieScheibe()
     QElapsedTimer zeit;
     zeit.start();
     try {
-        FKopieBau->Scheibe([this] { return QueryHolen(); }, std::min(FKopieScheibe, SchnellwegMaxZeilen + 1));
+        const int zeilen = KopieScheibeZeilen > 0 ? KopieScheibeZeilen : FKopieScheibe;
+        FKopieBau->Scheibe([this] { return QueryHolen(); }, std::min(zeilen, SchnellwegMaxZeilen + 1));
     } catch (const std::exception &e) {
         // The statement keeps answering; the next full fill tries again.
         qCWarning(lcRecords) << "reading the copy of list" << pld << "failed, the list is read by its statement:"

@@ -9,6 +9,7 @@
 #include "support/RecordsFixture.h"
 #include "store/DatenStand.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
@@ -72,7 +73,9 @@ public:
     RecordsFixture fx;
     TSorvantoListe *f = nullptr;
 
-    explicit Umgebung(quint32 saat, int zeilen)
+    // unterzeilen: some records get further rows (SUB_ID > 0), written
+    // before their first row, so row ids and keys are in different orders.
+    explicit Umgebung(quint32 saat, int zeilen, bool unterzeilen = false)
     {
         ListenDef d;
         d.zusatzFeld = QStringLiteral("Text2");
@@ -81,6 +84,7 @@ public:
         fx.liste(RecordsFixture::M1, Kinder, QStringLiteral("Kinder"), d);
         fx.liste(RecordsFixture::M2, Liste, QStringLiteral("Fremd"), d);
         QRandomGenerator z(saat);
+        QRandomGenerator u(saat + 1000); // the sub-rows' own, so the other rows stay as they were
         // One transaction for the rows: a commit each would take most of the test's time.
         fx.store().exec(QStringLiteral("BEGIN"));
         for (int i = 1; i <= zeilen; ++i) {
@@ -92,7 +96,13 @@ public:
             if (z.bounded(3) > 0)
                 w.insert(QStringLiteral("Text2"), zufallsText(z, 5));
             w.insert(QStringLiteral("Text3"), z.bounded(2) ? QStringLiteral("G") : QStringLiteral("R"));
-            fx.datensatz(RecordsFixture::M1, pld, i, sort, w, z.bounded(3) + 4, z.bounded(3));
+            const int par = z.bounded(3) + 4;
+            const int sub = z.bounded(3);
+            if (unterzeilen) {
+                for (int weitere = u.bounded(3) * 10; weitere > 0; weitere -= 10)
+                    fx.datensatz(RecordsFixture::M1, pld, i, u.bounded(2) ? sort : zufallsText(u, 3), w, par, weitere);
+            }
+            fx.datensatz(RecordsFixture::M1, pld, i, sort, w, par, sub);
             if (z.bounded(8) == 0)
                 fx.journal(RecordsFixture::M1, pld, i, 0, false);
         }
@@ -141,7 +151,13 @@ public:
         voll.suche.clear();
         // From a copy already, or the statement fills its limit and a copy is read.
         fuellen(voll, true);
-        if (!QTest::qWaitFor([this] { return !f->ListenKopieImBau(); }, 20000))
+        // The build's slices follow each other through the event loop;
+        // processed without pauses, as a copy of small slices takes many.
+        QElapsedTimer zeit;
+        zeit.start();
+        while (f->ListenKopieImBau() && zeit.elapsed() < 20000)
+            QCoreApplication::processEvents();
+        if (f->ListenKopieImBau())
             return false;
         const int vorher = f->SchnellwegFuellungen();
         fuellen(voll, true);
@@ -224,7 +240,9 @@ private slots:
     void zufaellig()
     {
         for (quint32 saat : {1u, 2u, 3u}) {
-            Umgebung u(saat, 300);
+            Umgebung u(saat, 300, true);
+            // Small slices, so records' rows are split between slices.
+            u.f->KopieScheibeZeilen = static_cast<int>(2 * saat + 1);
             QRandomGenerator z(saat * 977);
             for (int i = 0; i < 40; ++i) {
                 Fall c;
@@ -243,6 +261,96 @@ private slots:
                     return;
             }
         }
+    }
+
+    // A list holds several rows per record (SUB_ID): rows of one record
+    // split by a slice's end are all read into the copy.
+    void unterzeilenAnScheibengrenzen_data()
+    {
+        QTest::addColumn<int>("datensaetze");
+        QTest::addColumn<int>("unterzeilen");
+        QTest::addColumn<int>("scheibe");
+        QTest::newRow("5 x 2, Scheibe 3") << 5 << 2 << 3;
+        QTest::newRow("4 x 3, Scheibe 2") << 4 << 3 << 2;
+        QTest::newRow("Grenze am Ende eines Datensatzes") << 3 << 4 << 4;
+        QTest::newRow("ein Datensatz") << 1 << 5 << 2;
+        QTest::newRow("Scheibe 1") << 6 << 2 << 1;
+        QTest::newRow("Scheibe größer als die Liste") << 3 << 3 << 50;
+    }
+
+    void unterzeilenAnScheibengrenzen()
+    {
+        QFETCH(int, datensaetze);
+        QFETCH(int, unterzeilen);
+        QFETCH(int, scheibe);
+        Umgebung u(1, 0);
+        // Sub-rows with gaps between their ids, the later ones written
+        // first; half the sort texts equal, so the row ids decide.
+        for (int obj = 1; obj <= datensaetze; ++obj)
+            for (int k = unterzeilen - 1; k >= 0; --k)
+                u.fx.datensatz(RecordsFixture::M1, Liste, obj * 3,
+                               k % 2 ? QStringLiteral("gleich") : QStringLiteral("Z %1 %2").arg(obj).arg(k), {}, 0, k * 7);
+        u.fx.datensatz(RecordsFixture::M1, Kinder, 1, QStringLiteral("andere Liste"));
+        u.f->KopieScheibeZeilen = scheibe;
+        Fall c;
+        u.vergleiche(c);
+        QCOMPARE(u.f->ListenKopienZeilen(), datensaetze * unterzeilen);
+    }
+
+    // Rows written between the check of the copy and the read of the rows
+    // it picked: a change reported for the list (a row replaced under a new
+    // row id) sends the fill to the statement; a row of another list on a
+    // freed row id, its change not yet reported, is not shown.
+    void aenderungBeimLesen_data()
+    {
+        QTest::addColumn<bool>("gemeldet");
+        QTest::newRow("ersetzt und gemeldet") << true;
+        QTest::newRow("andere Liste auf freier Zeilennummer") << false;
+    }
+
+    void aenderungBeimLesen()
+    {
+        QFETCH(bool, gemeldet);
+        Umgebung u(5, 200);
+        Fall c;
+        QVERIFY(u.kopieLesen(c));
+        StoreFixture &db = u.fx.store();
+        bool gelaufen = false;
+        u.f->FVorAbfrage = [&](const QString &was) {
+            if (gelaufen || was != QLatin1String("Datensaetze"))
+                return;
+            gelaufen = true;
+            const QString liste = QStringLiteral(" from QXU_SyncTabelle where MandantID = %1 and PLD_ID = %2")
+                                      .arg(RecordsFixture::M1)
+                                      .arg(Liste);
+            if (gemeldet) {
+                db.exec(QStringLiteral("insert or replace into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, "
+                                       "Sortierung) select MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, 'ersetzt'")
+                        + liste + QStringLiteral(" order by OBJ_ID limit 1"));
+                DatenStand::Geaendert(RecordsFixture::M1, Liste);
+            } else {
+                const qint64 frei = db.value(QStringLiteral("select max(rowid)") + liste).toLongLong();
+                db.exec(QStringLiteral("delete from QXU_SyncTabelle where rowid = %1").arg(frei));
+                db.exec(QStringLiteral("insert into QXU_SyncTabelle (rowid, MandantID, PLD_ID, OBJ_ID, Sortierung) "
+                                       "values (%1, %2, %3, 9999, 'fremd')")
+                            .arg(frei)
+                            .arg(RecordsFixture::M1)
+                            .arg(Kinder));
+            }
+        };
+        const int vorher = u.f->SchnellwegFuellungen();
+        u.fuellen(c, true);
+        const QList<Zeile> gezeigt = zeilen(u.f->ModellRechts());
+        const bool ausKopie = u.f->SchnellwegFuellungen() == vorher + 1;
+        QVERIFY(gelaufen);
+        u.f->FVorAbfrage = nullptr;
+        const QList<Zeile> erwartet = u.fuellen(c, false);
+        QVERIFY(std::any_of(erwartet.cbegin(), erwartet.cend(),
+                            [](const Zeile &z) { return z.text1 == QLatin1String("ersetzt"); })
+                == gemeldet);
+        QVERIFY2(gezeigt == erwartet, qPrintable(QStringLiteral("statement:\n%1\nshown:\n%2").arg(zeigen(erwartet), zeigen(gezeigt))));
+        // Unreported, the rows read are taken: the statement gives no others.
+        QCOMPARE(ausKopie, !gemeldet);
     }
 
     // A change reported for the list's rows sends the next fill to the
