@@ -13,6 +13,7 @@
 #include "support/TestDialogs.h"
 #include "support/Testdatei.h"
 #include "support/Zeitgrenze.h"
+#include "support/ListenKlick.h"
 
 #include "platform/crypto.h"
 #include "sync/Thread.FTPDownload.h"
@@ -55,17 +56,6 @@ int zeileArt(const TListenModell *m, const QString &art)
         if (m->Eintrag(i).TextDatenTyp == art)
             return i;
     return -1;
-}
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const int i = zeile(f->ModellRechts(), text1);
-    if (i < 0)
-        return false;
-    f->ListView_Rechts->scrollTo(f->ModellRechts()->index(i));
-    const QRect r = f->ListView_Rechts->visualRect(f->ModellRechts()->index(i));
-    QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
 }
 
 using testdatei::lesen;

@@ -5,6 +5,7 @@
 #include "records/ListenModell.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
+#include "support/ListenKlick.h"
 
 #include <QLabel>
 #include <QListView>
@@ -24,17 +25,6 @@ const TListenEintrag *feld(const TListenModell *m, const QString &bez)
         if (m->Eintrag(i).Bezeichnung == bez)
             return &m->Eintrag(i);
     return nullptr;
-}
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const int i = zeile(f->ModellRechts(), text1);
-    if (i < 0)
-        return false;
-    // A real tap on the entry.
-    const QRect r = f->ListView_Rechts->visualRect(f->ModellRechts()->index(i));
-    QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
 }
 
 bool klickeLinks(TSorvantoListe *f, const QString &text1)

@@ -10,6 +10,7 @@
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
 #include "support/Testdatei.h"
+#include "support/ListenKlick.h"
 
 #include "platform/os.h"
 #include "sync/Thread.FTPDownload.h"
@@ -29,17 +30,6 @@ struct PfadOpener : platform::os::UrlOpener {
         return true;
     }
 } g_pfadOpener;
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const int i = modell::zeile(f->ModellRechts(), text1);
-    if (i < 0)
-        return false;
-    f->ListView_Rechts->scrollTo(f->ModellRechts()->index(i));
-    const QRect r = f->ListView_Rechts->visualRect(f->ModellRechts()->index(i));
-    QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
-}
 
 QString aufServer(const QString &root, const QString &name)
 {

@@ -8,6 +8,7 @@
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
 #include "support/UrlRecorder.h"
+#include "support/ListenKlick.h"
 
 #include <QAction>
 #include <QListView>
@@ -19,19 +20,6 @@
 namespace {
 
 const QString kKarte = QStringLiteral("https://maps.google.com?q=");
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const TListenModell *m = f->ModellRechts();
-    for (int i = 0; i < m->Count(); ++i) {
-        if (!m->Eintrag(i).IstHeader && m->Eintrag(i).Text1 == text1) {
-            const QRect r = f->ListView_Rechts->visualRect(m->index(i));
-            QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {}, r.center());
-            return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 

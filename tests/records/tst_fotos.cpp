@@ -8,6 +8,7 @@
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
 #include "support/Testdatei.h"
+#include "support/ListenKlick.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -19,17 +20,6 @@
 namespace {
 
 const QDateTime kJetzt(QDate(2024, 3, 5), QTime(14, 7, 9, 123));
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const int i = modell::zeile(f->ModellRechts(), text1);
-    if (i < 0)
-        return false;
-    f->ListView_Rechts->scrollTo(f->ModellRechts()->index(i));
-    const QRect r = f->ListView_Rechts->visualRect(f->ModellRechts()->index(i));
-    QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
-}
 
 } // namespace
 

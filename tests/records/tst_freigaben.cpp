@@ -13,6 +13,7 @@
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
+#include "support/ListenKlick.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -27,16 +28,6 @@ namespace {
 using modell::texte;
 using modell::zeile;
 constexpr int M = RecordsFixture::M1;
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const int i = zeile(f->ModellRechts(), text1);
-    if (i < 0)
-        return false;
-    const QRect r = f->ListView_Rechts->visualRect(f->ModellRechts()->index(i));
-    QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
-}
 
 bool klickeLinks(TSorvantoListe *f, const QString &text1)
 {

@@ -6,6 +6,7 @@
 #include "records/ListenModell.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
+#include "support/ListenKlick.h"
 
 #include <QApplication>
 #include <QListView>
@@ -23,19 +24,6 @@ using M = RecordsFixture;
 
 const QString kBeschreibung =
     QStringLiteral("Prüft das Gerät des Kunden beim nächsten Besuch und legt einen Bericht an, der alle Werte enthält.");
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const TListenModell *m = f->ModellRechts();
-    for (int i = 0; i < m->Count(); ++i) {
-        if (!m->Eintrag(i).IstHeader && m->Eintrag(i).Text1 == text1) {
-            QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {},
-                              f->ListView_Rechts->visualRect(m->index(i)).center());
-            return true;
-        }
-    }
-    return false;
-}
 
 // The demo with functions 7 and 8 of list 10, 9 of list 20, and one of the other company.
 void funktionen(RecordsFixture &fx)

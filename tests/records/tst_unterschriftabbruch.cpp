@@ -12,6 +12,7 @@
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
+#include "support/ListenKlick.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -65,17 +66,6 @@ private:
         }
     }
 };
-
-bool klicke(TSorvantoListe *f, const QString &text1)
-{
-    const int i = modell::zeile(f->ModellRechts(), text1);
-    if (i < 0)
-        return false;
-    f->ListView_Rechts->scrollTo(f->ModellRechts()->index(i));
-    const QRect r = f->ListView_Rechts->visualRect(f->ModellRechts()->index(i));
-    QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
-}
 
 bool kopiereOrdner(const QString &von, const QString &nach)
 {
