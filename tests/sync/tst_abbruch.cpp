@@ -3,6 +3,7 @@
 // committed state stood instead of starting over.
 
 #include "cloud/CloudServer.h"
+#include "support/KindToeten.h"
 #include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
 
@@ -40,20 +41,8 @@ private slots:
         QProcess erster;
         erster.start(kind, args);
         QVERIFY2(erster.waitForStarted(10000), qPrintable(erster.errorString()));
-        bool getoetet = false;
-        QElapsedTimer t;
-        t.start();
-        while (!getoetet && t.elapsed() < 60000 && erster.state() == QProcess::Running) {
-            erster.waitForReadyRead(200);
-            while (erster.canReadLine()) {
-                const QByteArray zeile = erster.readLine().trimmed();
-                if (zeile.startsWith("ZEILEN ") && zeile.mid(7).toInt() >= 6500) {
-                    erster.kill(); // SIGKILL: no clean-up of any kind
-                    getoetet = true;
-                    break;
-                }
-            }
-        }
+        const bool getoetet = toeteBeiZeile(
+            erster, [](const QByteArray &zeile) { return zeile.startsWith("ZEILEN ") && zeile.mid(7).toInt() >= 6500; });
         QVERIFY2(getoetet, "the child was not caught in its data download");
         QVERIFY(erster.waitForFinished(10000));
         QCOMPARE(erster.exitStatus(), QProcess::CrashExit);

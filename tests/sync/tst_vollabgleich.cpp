@@ -7,6 +7,7 @@
 #include "cloud/CloudServer.h"
 #include "store/DM_Sqlite1.h"
 #include "support/CloudFixture.h"
+#include "support/KindToeten.h"
 #include "support/MassenMandant.h"
 #include "support/StoreFixture.h"
 #include "support/Zeitgrenze.h"
@@ -184,21 +185,11 @@ private slots:
         QProcess erster;
         erster.start(kind, args + QStringList{QString::number(halt), QString::number(pause)});
         QVERIFY2(erster.waitForStarted(10000), qPrintable(erster.errorString()));
-        bool getoetet = false;
-        QElapsedTimer t;
-        t.start();
-        while (!getoetet && t.elapsed() < 60000 && erster.state() == QProcess::Running) {
-            erster.waitForReadyRead(200);
-            while (erster.canReadLine()) {
-                const QList<QByteArray> teile = erster.readLine().trimmed().split(' ');
-                if (teile.size() == 2 && teile[0] == wo.toLatin1()
-                    && (wo == QLatin1String("ZEILEN") ? teile[1].toInt() >= 1000 : teile[1].toInt() == halt)) {
-                    erster.kill(); // SIGKILL: no clean-up of any kind
-                    getoetet = true;
-                    break;
-                }
-            }
-        }
+        const bool getoetet = toeteBeiZeile(erster, [&](const QByteArray &zeile) {
+            const QList<QByteArray> teile = zeile.split(' ');
+            return teile.size() == 2 && teile[0] == wo.toLatin1()
+                   && (wo == QLatin1String("ZEILEN") ? teile[1].toInt() >= 1000 : teile[1].toInt() == halt);
+        });
         QVERIFY2(getoetet, "the child was not caught where it should be");
         QVERIFY(erster.waitForFinished(10000));
         QCOMPARE(erster.exitStatus(), QProcess::CrashExit);
