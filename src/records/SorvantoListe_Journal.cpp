@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <QLabel>
 
 namespace fieldtype = tables::fieldtype;
@@ -62,9 +63,65 @@ QString getrimmt(const QString &s)
 // transaction until a sync run has let go, and from then on no statement of
 // the act and not its COMMIT can find the file busy, so a run that works
 // meanwhile never makes a save fail.
-TransactionHolder::Options journalTransaktion()
+TransactionHolder::Options journalTransaction()
 {
     return {.lock = platform::sql::Transaction::Lock::Exclusive, .throughQuery = true, .joinOpen = true};
+}
+
+// A reported value as the journal keeps it in column spalte: texts trimmed,
+// numbers as floats, dates by the field's kind; nothing when the value does
+// not fit the field type (logged).
+std::optional<QVariant> journalValue(const QString &spalte, int FeldTyp, const QVariant &Wert, bool WertIstNULL)
+{
+    QVariant wert;
+    switch (FeldTyp) {
+    case fieldtype::Text:
+    case fieldtype::Memo:
+    case fieldtype::Address:
+    case fieldtype::Phone:
+    case fieldtype::Email:
+    case fieldtype::Web:
+    case fieldtype::LongText:
+        wert = getrimmt(Wert.toString());
+        break;
+    case fieldtype::Integer:
+    case fieldtype::Decimal: {
+        // An empty number is stored as 0; one that does not read as a number
+        // is refused, so the value in the journal stays what it was.
+        const QString t = getrimmt(Wert.toString());
+        double d = 0;
+        QString gefiltert;
+        if (!t.isEmpty() && !TFrameEdit::ZahlLesen(t, d)
+            && !(TFrameEdit::TypFilter(t, fieldtype::Decimal, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d))) {
+            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no number";
+            return std::nullopt;
+        }
+        wert = d;
+        break;
+    }
+    case fieldtype::Date:
+    case fieldtype::DateTime:
+    case fieldtype::Time: {
+        if (WertIstNULL)
+            break;
+        const QDateTime dt = Field(spalte, Wert).asDateTime();
+        if (!dt.isValid()) {
+            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no date";
+            return std::nullopt;
+        }
+        if (FeldTyp == fieldtype::Date)
+            wert = QDateTime(dt.date(), QTime(0, 0));
+        else if (FeldTyp == fieldtype::Time)
+            wert = QDateTime(TFrameEditBasis::TagNull().date(), dt.time());
+        else
+            wert = dt;
+        break;
+    }
+    default:
+        qCWarning(lcRecords) << "refused a value of" << spalte << "with field type" << FeldTyp;
+        return std::nullopt;
+    }
+    return wert;
 }
 
 } // namespace
@@ -137,57 +194,12 @@ bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldN
         return false;
     }
 
-    QVariant wert;
-    switch (FeldTyp) {
-    case fieldtype::Text:
-    case fieldtype::Memo:
-    case fieldtype::Address:
-    case fieldtype::Phone:
-    case fieldtype::Email:
-    case fieldtype::Web:
-    case fieldtype::LongText:
-        wert = getrimmt(Wert.toString());
-        break;
-    case fieldtype::Integer:
-    case fieldtype::Decimal: {
-        // An empty number is stored as 0; one that does not read as a number
-        // is refused, so the value in the journal stays what it was.
-        const QString t = getrimmt(Wert.toString());
-        double d = 0;
-        QString gefiltert;
-        if (!t.isEmpty() && !TFrameEdit::ZahlLesen(t, d)
-            && !(TFrameEdit::TypFilter(t, fieldtype::Decimal, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d))) {
-            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no number";
-            return false;
-        }
-        wert = d;
-        break;
-    }
-    case fieldtype::Date:
-    case fieldtype::DateTime:
-    case fieldtype::Time: {
-        if (WertIstNULL)
-            break;
-        const QDateTime dt = Field(spalte, Wert).asDateTime();
-        if (!dt.isValid()) {
-            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no date";
-            return false;
-        }
-        if (FeldTyp == fieldtype::Date)
-            wert = QDateTime(dt.date(), QTime(0, 0));
-        else if (FeldTyp == fieldtype::Time)
-            wert = QDateTime(TFrameEditBasis::TagNull().date(), dt.time());
-        else
-            wert = dt;
-        break;
-    }
-    default:
-        qCWarning(lcRecords) << "refused a value of" << spalte << "with field type" << FeldTyp;
+    const std::optional<QVariant> wert = journalValue(spalte, FeldTyp, Wert, WertIstNULL);
+    if (!wert)
         return false;
-    }
 
     try {
-        Journal().writeValue(FGUIDedit, spalte, wert);
+        Journal().writeValue(FGUIDedit, spalte, *wert);
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot write" << spalte << "into the journal:" << e.what();
@@ -214,7 +226,7 @@ bool TSorvantoListe::EditSpeichern()
     if (FGUIDedit.isNull())
         return false;
     try {
-        TransactionHolder tr(QueryHolen(), journalTransaktion());
+        TransactionHolder tr(QueryHolen(), journalTransaction());
         EditJournal journal = Journal();
         auto z = journal.row(FGUIDedit);
         if (z->eof())
@@ -271,7 +283,7 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int Ty
 {
     Guid = QUuid();
     try {
-        TransactionHolder tr(QueryHolen(), journalTransaktion());
+        TransactionHolder tr(QueryHolen(), journalTransaction());
         const QUuid g = EditZeileAnlegen(false);
         if (g.isNull())
             return TJournalErgebnis::DatensatzFehlt;
