@@ -202,7 +202,7 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
     const QString guid = guidText(roh.asString());
     if (guid.isEmpty())
         return; // not a GUID: it could never be matched on the server
-    TransactionHolder tr(FRun.GibQuery(), FRun.LaufTransaktion());
+    TransactionHolder tr(FRun.GibQuery(), FRun.transactionOptions());
     auto q = FRun.GibQuery();
     q->setSql(changeTableInsertSql());
     q->setParam(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
@@ -376,7 +376,7 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
     if (guid.isEmpty())
         return;
     try {
-        TransactionHolder tr(FRun.GibQuery(), FRun.LaufTransaktion());
+        TransactionHolder tr(FRun.GibQuery(), FRun.transactionOptions());
         FJournal.removeProcessed(guid);
         // The change row's GUID may be stored with or without braces, in any case.
         auto q = FRun.GibQuery();

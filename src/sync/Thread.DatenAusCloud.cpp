@@ -152,7 +152,7 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
     return std::make_unique<TMeineFDQuery>(this);
 }
 
-platform::sql::TransactionHolder::Options TDatenAusCloudThread::LaufTransaktion()
+platform::sql::TransactionHolder::Options TDatenAusCloudThread::transactionOptions()
 {
     platform::sql::TransactionHolder::Options o;
     o.hook = [this](const QString &sql) { RufeStatementHook(sql, false); };
@@ -803,7 +803,7 @@ void TDatenAusCloudThread::VollabgleichPruefen()
 // lose them, and the download does not begin before the flagging is done.
 void TDatenAusCloudThread::VollabgleichBeginnen(const QDateTime &jetzt)
 {
-    platform::sql::TransactionHolder t(GibQuery(), LaufTransaktion());
+    platform::sql::TransactionHolder t(GibQuery(), transactionOptions());
     auto q = GibQuery();
     auto setze = [&](const QString &key, const QString &spalte, const QVariant &v) {
         q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
@@ -880,7 +880,7 @@ void TDatenAusCloudThread::VollabgleichMarkieren()
 // the flags, so a kill at any point leaves flags and key in step.
 bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
 {
-    platform::sql::TransactionHolder tr(GibQuery(), LaufTransaktion());
+    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
     auto grenze = GibQuery();
     grenze->setSql(QStringLiteral(" SELECT rowid FROM ") + QXU_SyncTabelle
                    + QStringLiteral(" WHERE rowid >= :ab ORDER BY rowid LIMIT 1 OFFSET :n"));
@@ -1039,7 +1039,7 @@ const tables::DefTabelle &definitionTable(const QString &name)
 void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platform::remotedb::Query &r)
 {
     std::optional<platform::sql::TransactionHolder> tr;
-    tr.emplace(GibQuery(), LaufTransaktion());
+    tr.emplace(GibQuery(), transactionOptions());
     auto q = GibQuery();
     // The company column comes first, as on the host.
     const QList<tables::DefSpalte> spalten = t.Def.vomHost();
@@ -1072,7 +1072,7 @@ void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platf
             tr->commit();
             tr.reset();
             SQLiteAbgeben();
-            tr.emplace(GibQuery(), LaufTransaktion());
+            tr.emplace(GibQuery(), transactionOptions());
         }
     }
     tr->commit();

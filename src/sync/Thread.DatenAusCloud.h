@@ -209,7 +209,7 @@ public:
     // of GibQuery: the statement hook sees BEGIN and COMMIT, and BEGIN never
     // waits while the run keeps its lock on the file (it lets go and leaves
     // the file to the main thread, then tries again).
-    platform::sql::TransactionHolder::Options LaufTransaktion();
+    platform::sql::TransactionHolder::Options transactionOptions();
     int AnzahlQueries() const { return FAnzahlQueries; }
     // Turn-taking with the main thread, which marks the run (bSQLiteGesperrt)
     // while it has queries alive. SQLiteAbgeben: when the main thread waits

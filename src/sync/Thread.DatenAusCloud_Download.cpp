@@ -270,7 +270,7 @@ void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
     if (jetzt == st.zuletzt)
         return;
     try {
-        platform::sql::TransactionHolder tr(GibQuery(), LaufTransaktion());
+        platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
         writeRestartPosition(*this, jetzt);
         tr.commit();
         st.zuletzt = jetzt;
@@ -355,7 +355,7 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
                                             TMeineFDQuery &q)
 {
     const size_t n = seite.werte.size();
-    platform::sql::TransactionHolder tr(GibQuery(), LaufTransaktion());
+    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
     const std::set<std::tuple<int, int, int>> geloescht = LoeschungenImJournal();
     std::array<int, kSyncSpaltenAnzahl> slot;
     for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)

@@ -51,7 +51,7 @@ private slots:
                 q->setSql(QStringLiteral("SELECT count(*) FROM INTERNAL"));
                 q->open();
                 gelesen = true;
-                platform::sql::TransactionHolder t(lauf->GibQuery(), lauf->LaufTransaktion());
+                platform::sql::TransactionHolder t(lauf->GibQuery(), lauf->transactionOptions());
                 auto w = lauf->GibQuery();
                 w->setSql(QStringLiteral("UPDATE INTERNAL SET INTVALUE = INTVALUE + 10 WHERE KEYVALUE = 'Probe'"));
                 w->execSql();
