@@ -7,6 +7,7 @@
 
 #include "platform/logging.h"
 #include "records/SorvantoListe.h"
+#include "store/EditJournal.h"
 #include "store/dm1.h"
 
 #include <QFrame>
@@ -64,7 +65,7 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
     qxu->TableDaten = QXU_SyncTabelle;
     qxu->TableFilterDef = QXU_FilterDef;
     qxu->TableUserFilter = QXU_UserFilter;
-    qxu->TableEDIT = QXU_SyncTabelleEDIT;
+    qxu->TableEDIT = EditJournal::defaultTable();
     qxu->TableParentDef = QXU_ParentView;
     qxu->TableDateien = QXU_Dateien;
     qxu->MandantID = LoginMandantID;

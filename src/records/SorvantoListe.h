@@ -50,6 +50,7 @@ class TMeldeWache;
 class TListenDelegate;
 class TListenModell;
 struct TListenEintrag;
+class EditJournal;
 
 using TQXUGibListenEbene = std::function<void(QObject *Sender, int ListenID, bool bIstListenansicht)>;
 using TQXUReagiereAufEditieren = std::function<void(QObject *Sender)>;
@@ -60,9 +61,6 @@ using TQXUAnzeigeBeendet = std::function<void(QObject *Sender)>;
 using TQXUButtonPressedMitListenIDundObjektID = std::function<void(QObject *Sender, int ListenID, int ObjektID)>;
 using TQXUProzedur = std::function<void()>;
 using TFDQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
-
-// The text form of a journal row's GUID: braced, upper case.
-QString guidText(const QUuid &g);
 
 class TSorvantoListe : public QObject, public SQLiteTurnMarks {
     Q_OBJECT
@@ -580,6 +578,9 @@ public:
     // Outcome of a journal act: done, refused because the record is no
     // longer in the local data table, or failed (nothing was changed).
     enum class TJournalErgebnis { Ok, DatensatzFehlt, Fehler };
+
+    // The edit journal on TableEDIT, through the query factory.
+    EditJournal Journal();
 
     // Creates the journal row of a new act (status 1): for a new record of
     // ListenID under ParentID, or a copy of the record shown (ListenID,

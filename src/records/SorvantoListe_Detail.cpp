@@ -5,6 +5,7 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
+#include "store/EditJournal.h"
 #include "store/UnfertigeDatei.h"
 #include "sync/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
@@ -188,10 +189,8 @@ void TSorvantoListe::DetailFuellen(TFill &f)
     auto rec = QueryHolen();
     if (FVorAbfrage)
         FVorAbfrage(QStringLiteral("Detail"));
-    rec->setSql(QStringLiteral(" Select *,  ifnull((select sum(mandantID) from ") + TableEDIT
-                + QStringLiteral(" where MandantID = ") + TableDaten + QStringLiteral(".MandantID AND ")
-                + QStringLiteral(" PLD_ID = ") + TableDaten + QStringLiteral(".PLD_ID AND OBJ_ID = ") + TableDaten
-                + QStringLiteral(".OBJ_ID ),0) as IstEditStatus ") + QStringLiteral(" from  ") + TableDaten + f.Mandant
+    rec->setSql(QStringLiteral(" Select *,  ") + Journal().markSum(TableDaten)
+                + QStringLiteral(" as IstEditStatus ") + QStringLiteral(" from  ") + TableDaten + f.Mandant
                 + f.ListenBed + f.DatensatzBed + f.ParentBed + QStringLiteral(" order by Sortierung "));
     rec->open();
 

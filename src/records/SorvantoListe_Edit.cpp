@@ -14,6 +14,7 @@
 #include "records/FrameEditMemo1.h"
 #include "records/FrameEditText1.h"
 #include "records/FrameEditTime1.h"
+#include "store/EditJournal.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QColor>
@@ -206,10 +207,7 @@ void TSorvantoListe::EditFramesErzeugen(QScrollArea *Box)
     if (!inhalt)
         return;
     try {
-        auto zeile = QueryHolen();
-        zeile->setSql(QStringLiteral("Select * from ") + TableEDIT + QStringLiteral(" Where EDITGUID = :dieGuid"));
-        zeile->setParam(QStringLiteral("dieGuid"), FGUIDedit.toString(QUuid::WithBraces).toUpper());
-        zeile->open();
+        auto zeile = Journal().row(FGUIDedit);
         if (zeile->eof())
             return;
 

@@ -6,6 +6,7 @@
 #include "platform/logging.h"
 #include "records/ListenModell.h"
 #include "store/DatenStand.h"
+#include "store/EditJournal.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -481,14 +482,7 @@ QString TSorvantoListe::FarbFeldSpalteLesen(int PLD)
 bool TSorvantoListe::NeueEintraegeVorhanden(int PLD, int PAR)
 {
     try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" Select count(*) Anzahl from  ") + TableEDIT
-                  + QStringLiteral(" where MandantID = :mandantid and PLD_ID = :PLDID and PAR_ID = :PARID and EditIstNeu = 1"));
-        q->setParam(QStringLiteral("mandantid"), MandantID);
-        q->setParam(QStringLiteral("PLDID"), PLD);
-        q->setParam(QStringLiteral("PARID"), PAR);
-        q->open();
-        return !q->eof() && q->fields(0).asInteger() > 0;
+        return Journal().hasPendingNew(MandantID, PLD, PAR);
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot count pending new records" << e.what();
         return false;
@@ -529,12 +523,7 @@ void TSorvantoListe::DatensaetzeFuellen(TFill &f)
     // journal rows, 0 without any) comes from one grouped pass over the
     // journal joined to the shown rows: asked per row, every shown row read
     // the whole journal again.
-    const QString listeImJournal = f.PLD == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + zahl(f.PLD);
-    const QString journal = QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
-                            + TableEDIT + f.Mandant + listeImJournal
-                            + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + TableDaten
-                            + QStringLiteral(".MandantID AND j.jListe = ") + TableDaten + QStringLiteral(".PLD_ID AND j.jObjekt = ")
-                            + TableDaten + QStringLiteral(".OBJ_ID");
+    const QString journal = Journal().markJoin(MandantID, f.PLD, TableDaten);
     QString sql = QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.jSumme, 0) as IstEditStatus ");
     int spalte = 3;
     int zusatzIndex = -1, farbIndex = -1;

@@ -6,6 +6,7 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
+#include "store/EditJournal.h"
 #include "store/dm1.h"
 #include "tables/ListIdsFieldTypes.h"
 
@@ -242,7 +243,7 @@ bool nichtLeer(Query &q)
 
 bool TSorvantoListe::InsertErlaubt(int PLD_ID)
 {
-    if (!bBerechtigtInsert || TableEDIT.isEmpty()
+    if (!bBerechtigtInsert || !Journal().configured()
         || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLInsert")) != 1)
         return false;
     auto q = QueryHolen();
@@ -254,7 +255,7 @@ bool TSorvantoListe::InsertErlaubt(int PLD_ID)
 
 bool TSorvantoListe::UpdateErlaubt(int PLD_ID)
 {
-    if (!bBerechtigtEdit || TableEDIT.isEmpty()
+    if (!bBerechtigtEdit || !Journal().configured()
         || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLUpdate")) != 1)
         return false;
     auto q = QueryHolen();
@@ -266,7 +267,7 @@ bool TSorvantoListe::UpdateErlaubt(int PLD_ID)
 
 bool TSorvantoListe::DeleteErlaubt(int PLD_ID)
 {
-    if (!bBerechtigtDelete || TableEDIT.isEmpty()
+    if (!bBerechtigtDelete || !Journal().configured()
         || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLDelete")) != 1)
         return false;
     auto q = QueryHolen();

@@ -1,8 +1,7 @@
-// The edit journal: one row per editing act, written the moment a value is
-// reported, finished or dropped by the editor, and created finished at once
-// by deleting, signing and list functions. The upload reads the rows as
-// written here: GUIDs as braced upper-case text, dates as
-// "yyyy-MM-dd hh:mm:ss.zzz" text, NULL where a value is empty.
+// The list form's side of the edit journal (store/EditJournal): a row is
+// written the moment a value is reported, finished or dropped by the
+// editor, and created finished at once by deleting, signing and list
+// functions.
 //
 // Every act that writes more than one statement (save, delete, the
 // finished-at-once rows) runs in one transaction: it happens whole or not at
@@ -10,11 +9,13 @@
 
 #include "records/SorvantoListe.h"
 
+#include "platform/TransactionHolder.h"
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "records/FrameEditBasis.h"
 #include "records/FrameEditText1.h"
 #include "store/DatenStand.h"
+#include "store/EditJournal.h"
 #include "tables/Spalten.h"
 #include "tables/ListIdsFieldTypes.h"
 
@@ -26,9 +27,9 @@
 namespace fieldtype = tables::fieldtype;
 
 using platform::Field;
-using platform::sql::Connection;
 using platform::sql::Query;
 using platform::sql::SqlError;
+using platform::sql::TransactionHolder;
 
 namespace {
 
@@ -43,22 +44,6 @@ const QStringList &wertSpalten()
     return tables::wertSpaltenNamen();
 }
 
-// A stored value re-typed by its column: texts as text, numbers as floats,
-// dates in the journal's date text; NULL stays NULL.
-QVariant typisiert(const QString &Spalte, const Field &f)
-{
-    if (f.isNull())
-        return QVariant();
-    if (Spalte.startsWith(QLatin1String("Zahl"), Qt::CaseInsensitive))
-        return f.asFloat();
-    if (Spalte.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive)) {
-        const QDateTime dt = f.asDateTime();
-        // A stored text that is no date is kept as it stands rather than lost.
-        return dt.isValid() ? QVariant(dt) : f.value();
-    }
-    return f.asString();
-}
-
 // Characters up to the blank removed at both ends, line breaks included.
 QString getrimmt(const QString &s)
 {
@@ -70,44 +55,81 @@ QString getrimmt(const QString &s)
     return s.mid(a, e - a);
 }
 
-} // namespace
-
-QString guidText(const QUuid &g)
+// A transaction on the list form's connection; inside a transaction that is
+// already running it only joins. BEGIN and COMMIT run through the held
+// query, so they take their turn on the file as every statement of the
+// window does (and a COMMIT that finds a run still reading is run again).
+// BEGIN takes the file exclusively: it waits (and is retried) outside the
+// transaction until a sync run has let go, and from then on no statement of
+// the act and not its COMMIT can find the file busy, so a run that works
+// meanwhile never makes a save fail.
+TransactionHolder::Options journalTransaction()
 {
-    return g.toString(QUuid::WithBraces).toUpper();
+    return {.lock = platform::sql::Transaction::Lock::Exclusive, .throughQuery = true, .joinOpen = true};
 }
 
-// A transaction on the list form's connection. It holds a query for its
-// lifetime, so the shared connection cannot close under it; one that is not
-// committed is rolled back when it goes out of scope. Inside a transaction
-// that is already running it only joins.
-class JournalTransaktion {
-public:
-    explicit JournalTransaktion(TSorvantoListe &f) : FHalter(f.QueryHolen())
-    {
-        Connection *con = FHalter->connection();
-        if (!con)
-            throw SqlError(QStringLiteral("query without a connection"));
-        con->ensureOpen();
-        // Through the holder, so BEGIN and COMMIT take their turn on the file
-        // as every statement of the window does. BEGIN takes the file
-        // exclusively: it waits (and is retried) outside the transaction
-        // until a sync run has let go, and from then on no statement of the
-        // act and not its COMMIT can find the file busy, so a run that works
-        // meanwhile never makes a save fail.
-        if (!con->inTransaction())
-            FGuard.emplace(*FHalter, platform::sql::Transaction::Lock::Exclusive);
+// A reported value as the journal keeps it in column spalte: texts trimmed,
+// numbers as floats, dates by the field's kind; nothing when the value does
+// not fit the field type (logged).
+std::optional<QVariant> journalValue(const QString &spalte, int FeldTyp, const QVariant &Wert, bool WertIstNULL)
+{
+    QVariant wert;
+    switch (FeldTyp) {
+    case fieldtype::Text:
+    case fieldtype::Memo:
+    case fieldtype::Address:
+    case fieldtype::Phone:
+    case fieldtype::Email:
+    case fieldtype::Web:
+    case fieldtype::LongText:
+        wert = getrimmt(Wert.toString());
+        break;
+    case fieldtype::Integer:
+    case fieldtype::Decimal: {
+        // An empty number is stored as 0; one that does not read as a number
+        // is refused, so the value in the journal stays what it was.
+        const QString t = getrimmt(Wert.toString());
+        double d = 0;
+        QString gefiltert;
+        if (!t.isEmpty() && !TFrameEdit::ZahlLesen(t, d)
+            && !(TFrameEdit::TypFilter(t, fieldtype::Decimal, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d))) {
+            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no number";
+            return std::nullopt;
+        }
+        wert = d;
+        break;
     }
-    void Commit()
-    {
-        if (FGuard)
-            FGuard->commit();
+    case fieldtype::Date:
+    case fieldtype::DateTime:
+    case fieldtype::Time: {
+        if (WertIstNULL)
+            break;
+        const QDateTime dt = Field(spalte, Wert).asDateTime();
+        if (!dt.isValid()) {
+            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no date";
+            return std::nullopt;
+        }
+        if (FeldTyp == fieldtype::Date)
+            wert = QDateTime(dt.date(), QTime(0, 0));
+        else if (FeldTyp == fieldtype::Time)
+            wert = QDateTime(TFrameEditBasis::TagNull().date(), dt.time());
+        else
+            wert = dt;
+        break;
     }
+    default:
+        qCWarning(lcRecords) << "refused a value of" << spalte << "with field type" << FeldTyp;
+        return std::nullopt;
+    }
+    return wert;
+}
 
-private:
-    std::unique_ptr<Query> FHalter; // before FGuard: outlives it
-    std::optional<platform::sql::Transaction> FGuard;
-};
+} // namespace
+
+EditJournal TSorvantoListe::Journal()
+{
+    return EditJournal([this] { return QueryHolen(); }, TableEDIT);
+}
 
 QString TSorvantoListe::WertSpalte(const QString &FeldName)
 {
@@ -124,24 +146,8 @@ QUuid TSorvantoListe::EditZeileAnlegen(bool bNeu)
 {
     const QUuid guid = QUuid::createUuid();
     const QDateTime jetzt = QDateTime::currentDateTime();
-    auto q = QueryHolen();
     if (bNeu) {
-        q->setSql(QStringLiteral("insert into ") + TableEDIT
-                  + QStringLiteral(" (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, EDITGUID, EDITistNeu, EDITstatus, "
-                                   "LPE_ID, MUTTimeStamp, TYPSQL) values (:MandantID, :PLD_ID, :OBJ_ID, :PAR_ID, "
-                                   ":SUB_ID, :EDITGUID, :EDITistNeu, :EDITstatus, :LPE_ID, :MUTTimeStamp, :TYPSQL)"));
-        q->setParam(QStringLiteral("MandantID"), MandantID);
-        q->setParam(QStringLiteral("PLD_ID"), ListenID);
-        q->setParam(QStringLiteral("OBJ_ID"), -1);
-        q->setParam(QStringLiteral("PAR_ID"), ParentID);
-        q->setParam(QStringLiteral("SUB_ID"), SubID);
-        q->setParam(QStringLiteral("EDITGUID"), guidText(guid));
-        q->setParam(QStringLiteral("EDITistNeu"), 1);
-        q->setParam(QStringLiteral("EDITstatus"), 1);
-        q->setParam(QStringLiteral("LPE_ID"), UserLPE_ID);
-        q->setParam(QStringLiteral("MUTTimeStamp"), jetzt);
-        q->setParam(QStringLiteral("TYPSQL"), 1);
-        q->execSql();
+        Journal().addNew(guid, MandantID, ListenID, ParentID, SubID, UserLPE_ID, jetzt);
         return guid;
     }
 
@@ -151,6 +157,7 @@ QUuid TSorvantoListe::EditZeileAnlegen(bool bNeu)
         qCWarning(lcRecords) << "no journal row for a record without key: list" << ListenID << "record" << ObjektID;
         return {};
     }
+    auto q = QueryHolen();
     q->setSql(QStringLiteral("select * from ") + TableDaten
               + QStringLiteral(" Where MandantID = :MandantID and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID  and SUB_ID = "
                                ":SUB_ID"));
@@ -164,39 +171,7 @@ QUuid TSorvantoListe::EditZeileAnlegen(bool bNeu)
         return {};
     }
 
-    QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                        QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
-    spalten << wertSpalten() << QStringLiteral("FlagGeloescht");
-    QStringList namen;
-    for (const QString &s : spalten)
-        namen << QLatin1Char(':') + s;
-    const QStringList eigene{QStringLiteral("EDITGUID"), QStringLiteral("EDITistNeu"), QStringLiteral("EDITstatus"),
-                             QStringLiteral("LPE_ID"), QStringLiteral("MUTTimeStamp"), QStringLiteral("TYPSQL"),
-                             QStringLiteral("SUB_ID")};
-    for (const QString &s : eigene)
-        namen << QLatin1Char(':') + s;
-
-    auto ins = QueryHolen();
-    ins->setSql(QStringLiteral("insert into ") + TableEDIT + QStringLiteral(" (")
-                + (spalten + eigene).join(QStringLiteral(", ")) + QStringLiteral(") values (")
-                + namen.join(QStringLiteral(", ")) + QStringLiteral(")"));
-    for (const char *c : {"MandantID", "PLD_ID", "OBJ_ID", "PAR_ID"})
-        ins->setParam(QLatin1String(c), q->fieldByName(QLatin1String(c)).asInteger());
-    for (const char *c : {"Sortierung", "Header"}) {
-        const Field f = q->fieldByName(QLatin1String(c));
-        ins->setParam(QLatin1String(c), f.isNull() ? QVariant() : QVariant(f.asString()));
-    }
-    for (const QString &c : wertSpalten())
-        ins->setParam(c, typisiert(c, q->fieldByName(c)));
-    ins->setParam(QStringLiteral("FlagGeloescht"), false);
-    ins->setParam(QStringLiteral("EDITGUID"), guidText(guid));
-    ins->setParam(QStringLiteral("EDITistNeu"), 0);
-    ins->setParam(QStringLiteral("EDITstatus"), 1);
-    ins->setParam(QStringLiteral("LPE_ID"), UserLPE_ID);
-    ins->setParam(QStringLiteral("MUTTimeStamp"), jetzt);
-    ins->setParam(QStringLiteral("TYPSQL"), 2);
-    ins->setParam(QStringLiteral("SUB_ID"), q->fieldByName(QStringLiteral("SUB_ID")).asInteger());
-    ins->execSql();
+    Journal().addCopy(guid, *q, UserLPE_ID, jetzt);
     return guid;
 }
 
@@ -219,64 +194,12 @@ bool TSorvantoListe::EditSaveDatenAusFrame(QObject *Sender, const QString &FeldN
         return false;
     }
 
-    QVariant wert;
-    switch (FeldTyp) {
-    case fieldtype::Text:
-    case fieldtype::Memo:
-    case fieldtype::Address:
-    case fieldtype::Phone:
-    case fieldtype::Email:
-    case fieldtype::Web:
-    case fieldtype::LongText:
-        wert = getrimmt(Wert.toString());
-        break;
-    case fieldtype::Integer:
-    case fieldtype::Decimal: {
-        // An empty number is stored as 0; one that does not read as a number
-        // is refused, so the value in the journal stays what it was.
-        const QString t = getrimmt(Wert.toString());
-        double d = 0;
-        QString gefiltert;
-        if (!t.isEmpty() && !TFrameEdit::ZahlLesen(t, d)
-            && !(TFrameEdit::TypFilter(t, fieldtype::Decimal, gefiltert) && TFrameEdit::ZahlLesen(gefiltert, d))) {
-            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no number";
-            return false;
-        }
-        wert = d;
-        break;
-    }
-    case fieldtype::Date:
-    case fieldtype::DateTime:
-    case fieldtype::Time: {
-        if (WertIstNULL)
-            break;
-        const QDateTime dt = Field(spalte, Wert).asDateTime();
-        if (!dt.isValid()) {
-            qCWarning(lcRecords) << "refused a value of" << spalte << "that is no date";
-            return false;
-        }
-        if (FeldTyp == fieldtype::Date)
-            wert = QDateTime(dt.date(), QTime(0, 0));
-        else if (FeldTyp == fieldtype::Time)
-            wert = QDateTime(TFrameEditBasis::TagNull().date(), dt.time());
-        else
-            wert = dt;
-        break;
-    }
-    default:
-        qCWarning(lcRecords) << "refused a value of" << spalte << "with field type" << FeldTyp;
+    const std::optional<QVariant> wert = journalValue(spalte, FeldTyp, Wert, WertIstNULL);
+    if (!wert)
         return false;
-    }
 
     try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral("update ") + TableEDIT + QStringLiteral(" set ") + spalte
-                  + QStringLiteral(" = :wert where EDITGUID = :dieGuid"));
-        q->setParam(QStringLiteral("wert"), wert);
-        q->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
-        q->execSql();
-        if (q->rowsAffected() < 1)
-            throw SqlError(QStringLiteral("the journal row of the open edit is gone"));
+        Journal().writeValue(FGUIDedit, spalte, *wert);
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot write" << spalte << "into the journal:" << e.what();
@@ -303,11 +226,9 @@ bool TSorvantoListe::EditSpeichern()
     if (FGUIDedit.isNull())
         return false;
     try {
-        JournalTransaktion tr(*this);
-        auto z = QueryHolen();
-        z->setSql(QStringLiteral("select * from ") + TableEDIT + QStringLiteral(" where EDITGUID = :dieGuid"));
-        z->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
-        z->open();
+        TransactionHolder tr(QueryHolen(), journalTransaction());
+        EditJournal journal = Journal();
+        auto z = journal.row(FGUIDedit);
         if (z->eof())
             throw SqlError(QStringLiteral("the journal row of the open edit is gone"));
         const int geaendertePLD = z->fieldByName(QStringLiteral("PLD_ID")).asInteger();
@@ -322,16 +243,13 @@ bool TSorvantoListe::EditSpeichern()
                       + QStringLiteral(" where MandantID = :xMandantID and PLD_ID = :xPLD_ID and OBJ_ID = :xOBJ_ID "
                                        "and SUB_ID = :xSUB_ID"));
             for (const QString &c : wertSpalten())
-                u->setParam(c, typisiert(c, z->fieldByName(c)));
+                u->setParam(c, EditJournal::typedValue(c, z->fieldByName(c)));
             for (const char *c : {"MandantID", "PLD_ID", "OBJ_ID", "SUB_ID"})
                 u->setParam(QStringLiteral("x") + QLatin1String(c), z->fieldByName(QLatin1String(c)).asInteger());
             u->execSql();
         }
-        auto s = QueryHolen();
-        s->setSql(QStringLiteral("update ") + TableEDIT + QStringLiteral(" set EDITStatus = 2 where EDITGUID = :dieGuid"));
-        s->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
-        s->execSql();
-        tr.Commit();
+        journal.finish(FGUIDedit);
+        tr.commit();
         DatenStand::Geaendert(MandantID, geaendertePLD);
         return true;
     } catch (const std::exception &e) {
@@ -346,10 +264,7 @@ void TSorvantoListe::EditAbbrechen()
 {
     if (!FGUIDedit.isNull()) {
         try {
-            auto q = QueryHolen();
-            q->setSql(QStringLiteral("delete from ") + TableEDIT + QStringLiteral(" where EDITGUID = :dieGuid"));
-            q->setParam(QStringLiteral("dieGuid"), guidText(FGUIDedit));
-            q->execSql();
+            Journal().remove(FGUIDedit);
         } catch (const std::exception &e) {
             // The open row is never uploaded; it goes when the next list
             // form of the company is created.
@@ -368,16 +283,11 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int Ty
 {
     Guid = QUuid();
     try {
-        JournalTransaktion tr(*this);
+        TransactionHolder tr(QueryHolen(), journalTransaction());
         const QUuid g = EditZeileAnlegen(false);
         if (g.isNull())
             return TJournalErgebnis::DatensatzFehlt;
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral("update ") + TableEDIT
-                  + QStringLiteral(" set TYPSQL = :typ, EDITStatus = 2 Where EDITGUID = :dieGuid"));
-        q->setParam(QStringLiteral("typ"), TypSql);
-        q->setParam(QStringLiteral("dieGuid"), guidText(g));
-        q->execSql();
+        Journal().finishAs(g, TypSql);
         if (bDatensatzEntfernen) {
             auto d = QueryHolen();
             d->setSql(QStringLiteral("delete from ") + TableDaten + QStringLiteral(" where mandantid = ")
@@ -386,7 +296,7 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int Ty
                       + zahl(SubID));
             d->execSql();
         }
-        tr.Commit();
+        tr.commit();
         if (bDatensatzEntfernen)
             DatenStand::Geaendert(MandantID, ListenID);
         Guid = g;
@@ -432,16 +342,13 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::FunktionEditEintrag(int iFunkti
 
 void TSorvantoListe::EditZeilenOffenEntfernen()
 {
-    if (TableEDIT.trimmed().isEmpty())
+    EditJournal journal = Journal();
+    if (!journal.configured())
         return;
     try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral("delete from ") + TableEDIT + QStringLiteral(" where MandantID = ") + zahl(MandantID)
-                  + QStringLiteral(" and EDITstatus = 1 and EDITGUID <> :offen"));
-        q->setParam(QStringLiteral("offen"), FGUIDedit.isNull() ? QString() : guidText(FGUIDedit));
-        q->execSql();
-        if (q->rowsAffected() > 0)
-            qCInfo(lcRecords) << "removed" << q->rowsAffected() << "unfinished journal rows";
+        const int weg = journal.removeUnfinished(MandantID, FGUIDedit);
+        if (weg > 0)
+            qCInfo(lcRecords) << "removed" << weg << "unfinished journal rows";
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot remove unfinished journal rows:" << e.what();
     }

@@ -4,9 +4,11 @@
 
 #include "records/SorvantoListe.h"
 
+#include "platform/TransactionHolder.h"
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "records/FrameUnterschrift1.h"
+#include "store/EditJournal.h"
 #include "store/UnfertigeDatei.h"
 #include "sync/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
@@ -18,6 +20,9 @@
 #include <QLayout>
 #include <QUuid>
 #include <QWidget>
+
+using platform::sql::Transaction;
+using platform::sql::TransactionHolder;
 
 namespace {
 
@@ -155,12 +160,10 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
     QUuid signierZeile;
     try {
         const bool signieren = SignSQLVorhanden(ListenID);
-        // The query keeps the shared connection open while the guard lives.
         // BEGIN takes the file exclusively, as every save of the editor
         // does: it waits there until a running sync has let go, so the
         // COMMIT cannot find the file busy.
-        const auto halter = QueryHolen();
-        platform::sql::Transaction tr(*halter, platform::sql::Transaction::Lock::Exclusive);
+        TransactionHolder tr(QueryHolen(), {.lock = Transaction::Lock::Exclusive, .throughQuery = true});
         if (DateiEintragen(name, name, true, QStringLiteral("jpg"), ordner, jetzt)
             && (!signieren || EditZeileFertigEintragen(4, false, signierZeile) == TJournalErgebnis::Ok)) {
             tr.commit();
@@ -198,19 +201,17 @@ void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnt
 bool TSorvantoListe::UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile)
 {
     try {
-        const auto q = QueryHolen();
-        platform::sql::Transaction tr(*q, platform::sql::Transaction::Lock::Exclusive);
+        TransactionHolder tr(QueryHolen(), {.lock = Transaction::Lock::Exclusive, .throughQuery = true});
         if (!TableDateien.isEmpty()) {
+            const auto q = QueryHolen();
             q->setSql(QStringLiteral(" delete from ") + TableDateien + QStringLiteral(" where MandantID = ")
                       + QString::number(MandantID) + QStringLiteral(" and DAT_FileNameInCloud = :name"));
             q->setParam(QStringLiteral("name"), Dateiname);
             q->execSql();
         }
-        if (!SignierZeile.isNull() && !TableEDIT.isEmpty()) {
-            q->setSql(QStringLiteral(" delete from ") + TableEDIT + QStringLiteral(" where EDITGUID = :g"));
-            q->setParam(QStringLiteral("g"), guidText(SignierZeile));
-            q->execSql();
-        }
+        EditJournal journal = Journal();
+        if (!SignierZeile.isNull() && journal.configured())
+            journal.remove(SignierZeile);
         tr.commit();
         return true;
     } catch (const std::exception &e) {
@@ -223,7 +224,7 @@ bool TSorvantoListe::UnterschriftZeilenZuruecknehmen(const QString &Dateiname, c
 
 bool TSorvantoListe::SignSQLVorhanden(int PLD)
 {
-    if (!bBerechtigtEdit || TableEDIT.isEmpty()
+    if (!bBerechtigtEdit || !Journal().configured()
         || ProbeCache(FSpaltePLD_SQLSignExist, FTableListen, QStringLiteral("PLD_SQLSign")) != 1)
         return false;
     try {

@@ -4,6 +4,7 @@
 
 #include "store/dm1.h"
 #include "store/DatenStand.h"
+#include "store/EditJournal.h"
 
 #include "platform/logging.h"
 
@@ -302,7 +303,7 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
 {
     const QString tabellen[] = {QXU_FelderDef,   QXU_FilterDef,  QXU_ListenDef,  QXU_Grundlagen,
                                 QXU_User,        QXU_UserGruppen, QXU_UserListen, QXU_UserFilter,
-                                QXU_Aenderungen, QXU_SyncTabelleEDIT, QXU_SyncTabelle};
+                                QXU_Aenderungen, QXU_SyncTabelle};
     for (const QString &t : tabellen) {
         try {
             auto q = GetQueryInstance();
@@ -313,6 +314,13 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
             qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << t << "failed:"
                                << platform::logging::currentExceptionText();
         }
+    }
+    EditJournal journal([this] { return GetQueryInstance(); });
+    try {
+        journal.removeCompany(MandantID);
+    } catch (...) {
+        qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << journal.table() << "failed:"
+                           << platform::logging::currentExceptionText();
     }
     DatenStand::Geaendert(MandantID, 0);
 }

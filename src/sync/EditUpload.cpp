@@ -1,8 +1,8 @@
 #include "sync/EditUpload.h"
-#include "sync/TTransaktion.h"
 
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
+#include "store/EditJournal.h"
 #include "store/dm1.h"
 #include "sync/SyncFehler.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 using platform::sql::SqlError;
+using platform::sql::TransactionHolder;
 
 namespace {
 
@@ -122,25 +123,11 @@ const QString &serverInsertSql()
     return sql;
 }
 
-// A transaction on the run's connection. It holds a query of the run for its
-// lifetime so the run cannot let go of the file under it; not committed, it
-// is rolled back when it goes out of scope.
-// Its BEGIN takes turns with the main thread as every transaction of the
-// run does (see TTransaktion).
-class LokaleTransaktion {
-public:
-    explicit LokaleTransaktion(TDatenAusCloudThread *run) : FGuard(run) {}
-    void Commit() { FGuard.Commit(); }
-
-private:
-    TTransaktion FGuard;
-};
-
 } // namespace
 
 TEditUpload::TEditUpload(TDatenAusCloudThread &run)
     : FRun(run), FDevice(guidText(run.InternalLeseTXT(Schluessel::DeviceGuid, QString()))),
-      FMandant(QString::number(run.FmandantID))
+      FMandant(QString::number(run.FmandantID)), FJournal([&run] { return run.GibQuery(); })
 {
     if (FDevice.isEmpty())
         throw std::runtime_error("DeviceGuid is not a GUID");
@@ -155,10 +142,7 @@ void TEditUpload::JournalUebernehmen()
 {
     std::exception_ptr schluesselFehler;
     try {
-        auto edit = FRun.GibQuery();
-        edit->setSql(QStringLiteral(" select * from ") + QXU_SyncTabelleEDIT
-                     + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + FMandant);
-        edit->open();
+        auto edit = FJournal.finishedRows(FRun.FmandantID);
         if (!edit->eof()) {
             std::array<int, 3> c{};
             try {
@@ -218,7 +202,7 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
     const QString guid = guidText(roh.asString());
     if (guid.isEmpty())
         return; // not a GUID: it could never be matched on the server
-    LokaleTransaktion tr(&FRun);
+    TransactionHolder tr(FRun.GibQuery(), FRun.transactionOptions());
     auto q = FRun.GibQuery();
     q->setSql(changeTableInsertSql());
     q->setParam(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
@@ -231,13 +215,8 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
     q->setParam(QStringLiteral("MUTTimeStamp"), dateOrNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
     q->execSql();
 
-    q->setSql(QStringLiteral(" Update ") + QXU_SyncTabelleEDIT + QStringLiteral(" set EDITstatus = :status ")
-              + QStringLiteral(" where EDITGUID = :guid"));
-    q->clearParams();
-    q->setParam(QStringLiteral("status"), 3);
-    q->setParam(QStringLiteral("guid"), roh.value());
-    q->execSql();
-    tr.Commit();
+    FJournal.markCopied(roh.value());
+    tr.commit();
 }
 
 // 2. Pending changes of this company to the server. Each one is looked up by
@@ -397,18 +376,16 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
     if (guid.isEmpty())
         return;
     try {
-        LokaleTransaktion tr(&FRun);
+        TransactionHolder tr(FRun.GibQuery(), FRun.transactionOptions());
+        FJournal.removeProcessed(guid);
+        // The change row's GUID may be stored with or without braces, in any case.
         auto q = FRun.GibQuery();
-        // The journal's GUID may be stored with or without braces, in any case.
-        q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelleEDIT
-                  + QStringLiteral(" where upper(EDITGUID) = :guid OR upper(EDITGUID) = :guidOhne"));
+        q->setSql(QStringLiteral(" delete from ") + QXU_Aenderungen
+                  + QStringLiteral(" where upper(PAT_GUID) = :guid OR upper(PAT_GUID) = :guidOhne"));
         q->setParam(QStringLiteral("guid"), guid);
         q->setParam(QStringLiteral("guidOhne"), withoutBraces(guid));
         q->execSql();
-        q->setSql(QStringLiteral(" delete from ") + QXU_Aenderungen
-                  + QStringLiteral(" where upper(PAT_GUID) = :guid OR upper(PAT_GUID) = :guidOhne"));
-        q->execSql();
-        tr.Commit();
+        tr.commit();
     } catch (...) {
         qCWarning(lcSync) << "cannot remove a processed edit locally:" << AktuellerFehler();
         return; // not acknowledged: the next run removes and acknowledges it

@@ -7,6 +7,8 @@
 // stays pending, and the server is asked before each insert whether it holds
 // the change already.
 
+#include "store/EditJournal.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,4 +55,5 @@ private:
     TDatenAusCloudThread &FRun;
     QString FDevice;
     QString FMandant;
+    EditJournal FJournal; // on the run's queries
 };

@@ -2,7 +2,6 @@
 #include "sync/SyncFehler.h"
 #include "sync/SyncPauses.h"
 #include "sync/SyncSeitenVorrat.h"
-#include "sync/TTransaktion.h"
 
 #include "platform/config.h"
 #include "platform/field.h"
@@ -151,6 +150,19 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
         qCWarning(lcSql) << "cannot open the run's connection:" << e.what();
     }
     return std::make_unique<TMeineFDQuery>(this);
+}
+
+platform::sql::TransactionHolder::Options TDatenAusCloudThread::transactionOptions()
+{
+    platform::sql::TransactionHolder::Options o;
+    o.hook = [this](const QString &sql) { RufeStatementHook(sql, false); };
+    o.handOver = [this] {
+        DateiLoslassen();
+        WarteAufHauptthread();
+    };
+    o.giveUp = [this] { return Terminated(); };
+    o.begun = [this] { FDateiLos = false; };
+    return o;
 }
 
 void TDatenAusCloudThread::WarteAufHauptthread()
@@ -791,7 +803,7 @@ void TDatenAusCloudThread::VollabgleichPruefen()
 // lose them, and the download does not begin before the flagging is done.
 void TDatenAusCloudThread::VollabgleichBeginnen(const QDateTime &jetzt)
 {
-    TTransaktion t(this);
+    platform::sql::TransactionHolder t(GibQuery(), transactionOptions());
     auto q = GibQuery();
     auto setze = [&](const QString &key, const QString &spalte, const QVariant &v) {
         q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen
@@ -811,7 +823,7 @@ void TDatenAusCloudThread::VollabgleichBeginnen(const QDateTime &jetzt)
     setze(Schluessel::LastFullSyncDate, T, DatumAlsText(jetzt));
     setze(Schluessel::threadVollabgleichAbMUT, T, QString());
     setze(Schluessel::threadVollabgleichMarkierenAb, T, QString::number(std::numeric_limits<qint64>::min()));
-    t.Commit();
+    t.commit();
 }
 
 void TDatenAusCloudThread::VollabgleichMarkieren()
@@ -868,7 +880,7 @@ void TDatenAusCloudThread::VollabgleichMarkieren()
 // the flags, so a kill at any point leaves flags and key in step.
 bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
 {
-    TTransaktion tr(this);
+    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
     auto grenze = GibQuery();
     grenze->setSql(QStringLiteral(" SELECT rowid FROM ") + QXU_SyncTabelle
                    + QStringLiteral(" WHERE rowid >= :ab ORDER BY rowid LIMIT 1 OFFSET :n"));
@@ -909,7 +921,7 @@ bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
                           fertig ? QString() : QString::number(ab));
     QElapsedTimer commit;
     commit.start();
-    tr.Commit();
+    tr.commit();
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
     return fertig;
 }
@@ -1026,8 +1038,8 @@ const tables::DefTabelle &definitionTable(const QString &name)
 
 void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platform::remotedb::Query &r)
 {
-    std::optional<TTransaktion> tr;
-    tr.emplace(this);
+    std::optional<platform::sql::TransactionHolder> tr;
+    tr.emplace(GibQuery(), transactionOptions());
     auto q = GibQuery();
     // The company column comes first, as on the host.
     const QList<tables::DefSpalte> spalten = t.Def.vomHost();
@@ -1057,13 +1069,13 @@ void TDatenAusCloudThread::DefinitionZeilenSchreiben(const TDefTabelle &t, platf
         // rows so far are kept (the version moves only when every table is
         // through).
         if (bSQLiteGesperrt()) {
-            tr->Commit();
+            tr->commit();
             tr.reset();
             SQLiteAbgeben();
-            tr.emplace(this);
+            tr.emplace(GibQuery(), transactionOptions());
         }
     }
-    tr->Commit();
+    tr->commit();
 }
 
 // Rows the server no longer holds go here too.

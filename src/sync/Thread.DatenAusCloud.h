@@ -18,6 +18,7 @@
 // Reports are only sent while the run holds no query open, so it has let go
 // of the file and a handler on the main thread can use the database.
 
+#include "platform/TransactionHolder.h"
 #include "platform/remotedb.h"
 #include "platform/sql.h"
 #include "store/FTPKonto.h"
@@ -204,6 +205,11 @@ public:
     // store access
     std::unique_ptr<TMeineFDQuery> GibQuery();
     std::unique_ptr<TRemoteDataset> GibRemoteDataset();
+    // How every transaction on the run's connection is held, with a query
+    // of GibQuery: the statement hook sees BEGIN and COMMIT, and BEGIN never
+    // waits while the run keeps its lock on the file (it lets go and leaves
+    // the file to the main thread, then tries again).
+    platform::sql::TransactionHolder::Options transactionOptions();
     int AnzahlQueries() const { return FAnzahlQueries; }
     // Turn-taking with the main thread, which marks the run (bSQLiteGesperrt)
     // while it has queries alive. SQLiteAbgeben: when the main thread waits
@@ -352,8 +358,6 @@ private:
     void AlleDefinitionenLaden();
     void DefinitionsversionSichern(int V);
     void LaufAbschliessen();
-    // A transaction on the run's connection; see the .cpp.
-    friend class TTransaktion;
 
     int FAnzahlQueries = 0;
     // The run let go of the file and has not taken it back since.

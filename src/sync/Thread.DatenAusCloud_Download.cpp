@@ -2,6 +2,7 @@
 // fetcher, the page converter and the slice writer.
 
 #include "store/DatenStand.h"
+#include "store/EditJournal.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/logging.h"
@@ -13,7 +14,6 @@
 #include "sync/SyncSeitenAbholer.h"
 #include "sync/SyncSeitenQuelle.h"
 #include "sync/SyncSeitenVorrat.h"
-#include "sync/TTransaktion.h"
 
 #include <QElapsedTimer>
 
@@ -270,9 +270,9 @@ void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
     if (jetzt == st.zuletzt)
         return;
     try {
-        TTransaktion tr(this);
+        platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
         writeRestartPosition(*this, jetzt);
-        tr.Commit();
+        tr.commit();
         st.zuletzt = jetzt;
     } catch (const std::exception &e) {
         // as each single write: errors are ignored
@@ -344,15 +344,7 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
 // the window, so the slice sees both or neither.
 std::set<std::tuple<int, int, int>> TDatenAusCloudThread::LoeschungenImJournal()
 {
-    std::set<std::tuple<int, int, int>> weg;
-    auto j = GibQuery();
-    j->setSql(QStringLiteral(" select PLD_ID, OBJ_ID, SUB_ID from ") + QXU_SyncTabelleEDIT
-              + QStringLiteral(" where MandantID = :MandantID and TYPSQL = 3"));
-    j->setParam(QStringLiteral("MandantID"), FmandantID);
-    j->open();
-    for (; !j->eof(); j->next())
-        weg.emplace(j->fields(0).asInteger(), j->fields(1).asInteger(), j->fields(2).asInteger());
-    return weg;
+    return EditJournal([this] { return GibQuery(); }).pendingDeletions(FmandantID);
 }
 
 // One slice from row k on, in one transaction. A row of a record that the
@@ -363,7 +355,7 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
                                             TMeineFDQuery &q)
 {
     const size_t n = seite.werte.size();
-    TTransaktion tr(this);
+    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
     const std::set<std::tuple<int, int, int>> geloescht = LoeschungenImJournal();
     std::array<int, kSyncSpaltenAnzahl> slot;
     for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
@@ -404,7 +396,7 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
         writeRestartPosition(*this, ende);
     QElapsedTimer commit;
     commit.start();
-    tr.Commit();
+    tr.commit();
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
     for (const int pld : std::as_const(listen))
         DatenStand::Geaendert(FmandantID, pld);

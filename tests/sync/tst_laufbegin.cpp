@@ -7,7 +7,6 @@
 #include "store/DM_Sqlite1.h"
 #include "support/StoreFixture.h"
 #include "support/Zeitgrenze.h"
-#include "sync/TTransaktion.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <QElapsedTimer>
@@ -52,11 +51,11 @@ private slots:
                 q->setSql(QStringLiteral("SELECT count(*) FROM INTERNAL"));
                 q->open();
                 gelesen = true;
-                TTransaktion t(lauf.get());
+                platform::sql::TransactionHolder t(lauf->GibQuery(), lauf->transactionOptions());
                 auto w = lauf->GibQuery();
                 w->setSql(QStringLiteral("UPDATE INTERNAL SET INTVALUE = INTVALUE + 10 WHERE KEYVALUE = 'Probe'"));
                 w->execSql();
-                t.Commit();
+                t.commit();
             } catch (const std::exception &e) {
                 laufFehler = QString::fromUtf8(e.what());
             }
