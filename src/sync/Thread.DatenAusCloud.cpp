@@ -61,73 +61,6 @@ constexpr int kMarkierVersuche = 10;
 
 // queries
 
-TDatenAusCloudThread::TMeineFDQuery::TMeineFDQuery(TDatenAusCloudThread *run)
-    : platform::sql::Query(run->Fcon_sqlite.get()), FRun(run)
-{
-    ++FRun->FAnzahlQueries;
-}
-
-TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
-{
-    close();
-    if (--FRun->FAnzahlQueries <= 0) {
-        FRun->FAnzahlQueries = 0;
-        try {
-            FRun->DateiLoslassen();
-        } catch (...) {
-            qCWarning(lcSync) << "the run cannot release the file:" << AktuellerFehler();
-        }
-        FRun->setbSQLiteAngefordert(false);
-    }
-}
-
-bool TDatenAusCloudThread::TMeineFDQuery::retryAfterBusy(int attempt)
-{
-    auto *c = FRun->Fcon_sqlite.get();
-    if (!c || FRun->Terminated())
-        return false;
-    if (attempt == 1)
-        FBusySeit.start();
-    if (FBusySeit.elapsed() >= c->busyTimeoutMs())
-        return false;
-    FRun->DateiLoslassen();
-    FRun->setbSQLiteAngefordert(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    FRun->WarteAufHauptthread();
-    FRun->FDateiLos = false; // the statement is tried again: it takes the file
-    return true;
-}
-
-// A statement takes the file: the run holds a lock from here on.
-void TDatenAusCloudThread::TMeineFDQuery::beforeOpen()
-{
-    FRun->FDateiLos = false;
-    FRun->RufeStatementHook(sql(), false);
-}
-
-void TDatenAusCloudThread::TMeineFDQuery::beforeExecute()
-{
-    FRun->FDateiLos = false;
-    FRun->RufeStatementHook(sql(), false);
-}
-
-TDatenAusCloudThread::TRemoteDataset::TRemoteDataset(TDatenAusCloudThread *run)
-    : platform::remotedb::Query(&run->FRemoteDBDatabase1), FRun(run)
-{
-}
-
-void TDatenAusCloudThread::TRemoteDataset::open()
-{
-    FRun->RufeStatementHook(sql(), true);
-    platform::remotedb::Query::open();
-}
-
-void TDatenAusCloudThread::TRemoteDataset::execSql()
-{
-    FRun->RufeStatementHook(sql(), true);
-    platform::remotedb::Query::execSql();
-}
-
 void TDatenAusCloudThread::RufeStatementHook(const QString &sql, bool bRemote)
 {
     if (FStatementHook)
@@ -310,17 +243,6 @@ void TDatenAusCloudThread::Terminate()
         std::lock_guard<std::mutex> lock(FWarteMutex);
     }
     FWarteCond.notify_all();
-}
-
-void TDatenAusCloudThread::SetDateienPfad(const QString &v)
-{
-    FDateienPfad = v;
-    FDateienPfadUnterschriften = QDir(v).filePath(QStringLiteral("Unterschriften"));
-    FDateienPfadDokumente = QDir(v).filePath(QStringLiteral("Dokumente"));
-    if (v.isEmpty())
-        return;
-    QDir().mkpath(FDateienPfadUnterschriften);
-    QDir().mkpath(FDateienPfadDokumente);
 }
 
 bool TDatenAusCloudThread::IstSichererDateiname(const QString &Name)
