@@ -119,7 +119,7 @@ public:
     {
     }
 
-    bool readResult(Result &out)
+    bool read(Result &out)
     {
         if (rest() < 5 || std::memcmp(m_p, kMagic, 4) != 0 || m_p[4] != kBinaryVersion)
             return false;
@@ -348,7 +348,7 @@ bool readBinaryResult(const QByteArray &body, Result &out)
 {
     out = Result();
     Reader leser(body.constData(), body.constData() + body.size());
-    return leser.readResult(out);
+    return leser.read(out);
 }
 
 // BinaryWriter

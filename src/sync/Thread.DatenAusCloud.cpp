@@ -89,9 +89,9 @@ std::unique_ptr<TDatenAusCloudThread::TMeineFDQuery> TDatenAusCloudThread::GibQu
 void TDatenAusCloudThread::WarteAufHauptthread()
 {
     // The run's turn counts from here: it takes the file right after.
-    struct TZugBeginnt {
+    struct TurnStart {
         QElapsedTimer &seit;
-        ~TZugBeginnt() { seit.start(); }
+        ~TurnStart() { seit.start(); }
     } zug{FDateiSeit};
     if (!bSQLiteGesperrt() || Terminated())
         return;
@@ -295,24 +295,24 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
     // Shared with the posted call: the run may give up and go on (or be
     // freed) while the call is still queued; then the call does nothing. The
     // call touches nothing but this state and the values it captured.
-    struct Warte {
+    struct ReportWait {
         std::mutex m;
         std::condition_variable cv;
-        bool fertig = false;
-        bool aufgegeben = false;
+        bool done = false;
+        bool givenUp = false;
     };
-    auto w = std::make_shared<Warte>();
+    auto w = std::make_shared<ReportWait>();
     const bool gepostet = QMetaObject::invokeMethod(
         receiver,
         [w, fn = std::move(fn)] {
             {
                 std::lock_guard<std::mutex> lock(w->m);
-                if (w->aufgegeben)
+                if (w->givenUp)
                     return;
             }
             fn();
             std::lock_guard<std::mutex> lock(w->m);
-            w->fertig = true;
+            w->done = true;
             w->cv.notify_all();
         },
         Qt::QueuedConnection);
@@ -323,13 +323,13 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
     // or a program that is shutting down is seen at once.
     std::unique_lock<std::mutex> lock(w->m);
     FWartetAufBericht = true;
-    struct WarteEnde {
+    struct ClearOnExit {
         std::atomic<bool> &flag;
-        ~WarteEnde() { flag = false; }
+        ~ClearOnExit() { flag = false; }
     } warteEnde{FWartetAufBericht};
-    while (!w->fertig) {
+    while (!w->done) {
         if (Terminated() || FReceiverWeg->load() || QCoreApplication::closingDown()) {
-            w->aufgegeben = true;
+            w->givenUp = true;
             return;
         }
         w->cv.wait_for(lock, std::chrono::milliseconds(20));

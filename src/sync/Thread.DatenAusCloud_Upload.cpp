@@ -46,7 +46,7 @@ QVariant dateOrNull(const platform::Field &f)
 
 // One pending file row, copied out so that no query is open while the run
 // reports or sends.
-struct DateiZeile {
+struct PendingFile {
     qint64 ID = 0;
     int PLD_ID = 0;
     int OBJ_ID = 0;
@@ -75,15 +75,15 @@ void TDatenAusCloudThread::EditDatenHochladen()
 
 namespace {
 
-std::vector<DateiZeile> pendingFiles(TDatenAusCloudThread &run)
+std::vector<PendingFile> pendingFiles(TDatenAusCloudThread &run)
 {
-    std::vector<DateiZeile> zeilen;
+    std::vector<PendingFile> zeilen;
     auto q = run.GibQuery();
     q->setSql(QStringLiteral(" select * from ") + QXU_Dateien + QStringLiteral(" where MandantID = ")
               + QString::number(run.FmandantID) + QStringLiteral(" AND DAT_FTPuploaded = 0"));
     q->open();
     for (; !q->eof(); q->next()) {
-        DateiZeile z;
+        PendingFile z;
         z.ID = q->fieldByName(QStringLiteral("ID")).asLargeInt();
         z.PLD_ID = q->fieldByName(QStringLiteral("DAT_PLD_ID")).asInteger();
         z.OBJ_ID = q->fieldByName(QStringLiteral("DAT_OBJ_ID")).asInteger();
@@ -101,7 +101,7 @@ std::vector<DateiZeile> pendingFiles(TDatenAusCloudThread &run)
 
 // How many rows of the server's file table name the file; -1 when the server
 // could not be asked.
-int fileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
+int fileOnServer(TDatenAusCloudThread &run, const PendingFile &z)
 {
     if (!run.RemoteDBVerbinden())
         return -1;
@@ -121,7 +121,7 @@ int fileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
 
 // Registers a sent file in the server's file table. A failure leaves it
 // pending; the next pass finds out whether it got there.
-bool registerFileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
+bool registerFileOnServer(TDatenAusCloudThread &run, const PendingFile &z)
 {
     try {
         auto r = run.GibRemoteDataset();
@@ -153,7 +153,7 @@ bool registerFileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
     }
 }
 
-bool markUploadedLocally(TDatenAusCloudThread &run, const DateiZeile &z)
+bool markUploadedLocally(TDatenAusCloudThread &run, const PendingFile &z)
 {
     try {
         auto q = run.GibQuery();
@@ -187,7 +187,7 @@ void removeRowsOfMissingFiles(TDatenAusCloudThread &run, const QStringList &fehl
 // failed)? Then the file went up before the insert: it is only marked. True
 // when it is marked as sent here; fehlt when the file is gone and the server
 // does not have it either.
-bool uploadFile(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
+bool uploadFile(TDatenAusCloudThread &run, const PendingFile &z, bool &fehlt)
 {
     const int registriert = fileOnServer(run, z);
     const QString pfad = QDir(z.Pfad).filePath(z.FileNameInCloud);
@@ -214,13 +214,13 @@ bool uploadFile(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
 
 bool TDatenAusCloudThread::DateienHochladen()
 {
-    const std::vector<DateiZeile> zeilen = pendingFiles(*this);
+    const std::vector<PendingFile> zeilen = pendingFiles(*this);
     FTPAnzahlDateien = static_cast<int>(zeilen.size());
     DateienFTPSendAnzahlSynchronice();
 
     bool gesendet = false;
     QStringList fehlend;
-    for (const DateiZeile &z : zeilen) {
+    for (const PendingFile &z : zeilen) {
         if (Terminated())
             break;
         // The cloud name is both a local file name and a name on the server.
