@@ -280,6 +280,11 @@ public:
                 ftp.abort();
         });
     }
+    ~AbortWatcher()
+    {
+        if (m_thread.joinable())
+            stop();
+    }
     AbortWatcher(const AbortWatcher &) = delete;
     AbortWatcher &operator=(const AbortWatcher &) = delete;
 
