@@ -10,7 +10,7 @@ namespace {
 // A number outside the target range is clamped to its nearest end, and a
 // NaN is 0: converting such a double to an integer type directly is
 // undefined, and the numbers come from the server or the file.
-qint64 ganzzahlAus(double d)
+qint64 clampedInteger(double d)
 {
     if (std::isnan(d))
         return 0;
@@ -57,7 +57,7 @@ qint64 Field::asLargeInt() const
     switch (m_value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return ganzzahlAus(m_value.toDouble());
+        return clampedInteger(m_value.toDouble());
     case QMetaType::QString: {
         const QString s = m_value.toString().trimmed();
         bool ok = false;
@@ -66,7 +66,7 @@ qint64 Field::asLargeInt() const
             return v;
         // "nan", "inf", "1e30" and digits beyond 64 bits read as doubles.
         const double d = s.toDouble(&ok);
-        return ok ? ganzzahlAus(d) : 0;
+        return ok ? clampedInteger(d) : 0;
     }
     case QMetaType::Bool:
         return m_value.toBool() ? 1 : 0;

@@ -28,7 +28,7 @@ void globalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool istHostZeichen(QChar c)
+bool isHostChar(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
         || c == u'.' || c == u'_';
@@ -84,7 +84,7 @@ size_t readCb(char *buffer, size_t size, size_t nitems, void *userdata)
     return size_t(n);
 }
 
-// Runs while data moves; the request's own loop (Client::perform) looks at
+// Runs while data moves; the request's own loop (Client::runRequest) looks at
 // the stop conditions between its short waits as well, so a stop request
 // ends any stage.
 int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
@@ -116,7 +116,7 @@ int xferCb(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultot
 
 // Whether a request should stop now: abort() (unless it is a clean-up after
 // one), a stop of the calling thread or the program ending.
-bool sollStoppen(Transfer &t)
+bool shouldStop(Transfer &t)
 {
     if (!t.ignoreAbortFlag && t.abortFlag->load())
         return true;
@@ -171,6 +171,7 @@ struct Client::Request {
     bool ignoreAbort = false; // clean-up requests after an abort
     long responseCode = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURLcode result = CURLE_OK;
 };
 
 Client::Client()
@@ -277,7 +278,7 @@ bool Client::parseHost(const QString &text, QString *host, int *port, QString *w
     // A name in another script goes to the server in its ASCII form.
     const QString ascii = QString::fromLatin1(QUrl::toAce(name));
     if (ascii.isEmpty() || ascii.size() > 253 || ascii.startsWith(u'.') || ascii.startsWith(u'-')
-        || ascii.contains(QLatin1String("..")) || !std::all_of(ascii.cbegin(), ascii.cend(), istHostZeichen))
+        || ascii.contains(QLatin1String("..")) || !std::all_of(ascii.cbegin(), ascii.cend(), isHostChar))
         return nein("it is no host name or IPv4 address");
     *host = ascii;
     if (textPort > 0)
@@ -339,6 +340,31 @@ bool Client::perform(Request &r)
         m_curlInMulti = false;
     }
     curl_easy_reset(c); // keeps the live connection
+    setOptions(r);
+
+    curl_slist *quote = nullptr;
+    for (const QByteArray &cmd : r.postQuote)
+        quote = curl_slist_append(quote, cmd.constData());
+    if (quote)
+        curl_easy_setopt(c, CURLOPT_POSTQUOTE, quote);
+
+    setCallbacks(r);
+    runRequest(r);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    // The callbacks point into r, which ends here; closing the connection
+    // later must not call them.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
+    curl_slist_free_all(quote);
+    return reportResult(r);
+}
+
+// The account's and the request's options on the freshly reset handle.
+void Client::setOptions(Request &r)
+{
+    CURL *c = m_curl;
     const QByteArray user = m_account.user.toUtf8();
     const QByteArray password = m_account.password.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, r.url.constData());
@@ -367,13 +393,11 @@ bool Client::perform(Request &r)
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     if (r.dirListOnly)
         curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+}
 
-    curl_slist *quote = nullptr;
-    for (const QByteArray &cmd : r.postQuote)
-        quote = curl_slist_append(quote, cmd.constData());
-    if (quote)
-        curl_easy_setopt(c, CURLOPT_POSTQUOTE, quote);
-
+void Client::setCallbacks(Request &r)
+{
+    CURL *c = m_curl;
     r.transfer.abortFlag = &m_abort;
     r.transfer.ignoreAbortFlag = r.ignoreAbort;
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -392,31 +416,33 @@ bool Client::perform(Request &r)
         // Swallow any body (e.g. a listing we did not ask for).
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char *, size_t s, size_t n, void *) { return s * n; });
     }
+}
 
-    // Driven here rather than by curl_easy_perform, whose waits look at a
-    // stop only about once a second while nothing moves.
-    CURLcode rc = CURLE_OK;
+// Driven here rather than by curl_easy_perform, whose waits look at a
+// stop only about once a second while nothing moves.
+void Client::runRequest(Request &r)
+{
+    CURL *c = m_curl;
+    auto *multi = static_cast<CURLM *>(m_multi);
+    r.result = CURLE_OK;
     if (curl_multi_add_handle(multi, c) != CURLM_OK) {
-        rc = CURLE_FAILED_INIT;
+        r.result = CURLE_FAILED_INIT;
     } else {
         m_curlInMulti = true;
-        const curlmulti::Outcome out = curlmulti::drive(multi, c, [&r] { return sollStoppen(r.transfer); }, lcFtp);
-        rc = out.result;
+        const curlmulti::Outcome out = curlmulti::drive(multi, c, [&r] { return shouldStop(r.transfer); }, lcFtp);
+        r.result = out.result;
         if (out.stopped) {
             // Ends the transfer; a connection cut in the middle is closed.
             curl_multi_remove_handle(multi, c);
             m_curlInMulti = false;
         }
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.responseCode);
-    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
-    // The callbacks point into r, which ends here; closing the connection
-    // later must not call them.
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
-    curl_slist_free_all(quote);
+}
 
+// The request's curl result as the client's error (or none).
+bool Client::reportResult(const Request &r)
+{
+    const CURLcode rc = r.result;
     if (rc == CURLE_OK) {
         m_error = Error::None;
         m_errorString.clear();

@@ -126,6 +126,11 @@ public:
 private:
     struct Request;
     bool perform(Request &r);
+    // The steps of perform().
+    void setOptions(Request &r);
+    void setCallbacks(Request &r);
+    void runRequest(Request &r);
+    bool reportResult(const Request &r);
     bool fail(Error e, const QString &text);
     bool checkName(const QString &name);
     bool requireConnected();

@@ -43,7 +43,7 @@ struct Received {
     bool aborted = false;
 };
 
-bool sollEnden(Received *r)
+bool shouldStop(Received *r)
 {
     if (!r->aborted && transferSollEnden(*r->abort))
         r->aborted = true;
@@ -54,13 +54,13 @@ bool sollEnden(Received *r)
 // answer ends it with CURLE_ABORTED_BY_CALLBACK.
 int onXferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return sollEnden(static_cast<Received *>(user)) ? 1 : 0;
+    return shouldStop(static_cast<Received *>(user)) ? 1 : 0;
 }
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *r = static_cast<Received *>(user);
-    if (sollEnden(r))
+    if (shouldStop(r))
         return 0;
     r->body.append(data, static_cast<qsizetype>(size * count));
     return size * count;
@@ -104,10 +104,74 @@ CURLcode perform(CURL *curl, Received *received)
         curl_multi_cleanup(multi);
         return CURLE_FAILED_INIT;
     }
-    const curlmulti::Outcome out = curlmulti::drive(multi, curl, [received] { return sollEnden(received); }, lcHttp);
+    const curlmulti::Outcome out = curlmulti::drive(multi, curl, [received] { return shouldStop(received); }, lcHttp);
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
     return out.result;
+}
+
+// Addresses, time-outs, callbacks and certificate checks.
+void setTransferOptions(CURL *curl, const Request &request, const QByteArray &url, Received *received)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (request.timeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
+    const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : request.timeoutMs;
+    if (connectMs > 0)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+    if (request.lowSpeedBytesPerSec > 0 && request.lowSpeedSecs > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytesPerSec));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSecs));
+    }
+    // "": offer every encoding this libcurl decodes; the body arrives decoded.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onXferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, received);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, received);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, received);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = platform::config::caFile().toLocal8Bit();
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+}
+
+// The method (upper case) and, for any but GET and HEAD, the body.
+void setMethod(CURL *curl, const QByteArray &method, const Request &request)
+{
+    if (method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else {
+        if (method == "POST") {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+}
+
+void setHeaders(EasyHandle &h, const Request &request)
+{
+    bool haveContentType = false;
+    for (const auto &hd : request.headers) {
+        if (hd.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            haveContentType = true;
+        const QByteArray line = hd.first + ": " + hd.second;
+        h.headers = curl_slist_append(h.headers, line.constData());
+    }
+    if (!haveContentType && !request.body.isEmpty())
+        h.headers = curl_slist_append(h.headers, "Content-Type: application/octet-stream");
+    // No "Expect: 100-continue" round trip for larger bodies.
+    h.headers = curl_slist_append(h.headers, "Expect:");
+    curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, h.headers);
 }
 
 } // namespace
@@ -127,64 +191,15 @@ Response send(const Request &request)
     const QByteArray url = request.url.toUtf8();
     Received received;
     received.abort = &request.abort;
-    if (sollEnden(&received)) {
+    if (shouldStop(&received)) {
         response.aborted = true;
         response.error = QStringLiteral("aborted");
         return response;
     }
 
-    curl_easy_setopt(h.curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h.curl, CURLOPT_NOSIGNAL, 1L);
-    if (request.timeoutMs > 0)
-        curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
-    const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : request.timeoutMs;
-    if (connectMs > 0)
-        curl_easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
-    if (request.lowSpeedBytesPerSec > 0 && request.lowSpeedSecs > 0) {
-        curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytesPerSec));
-        curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedSecs));
-    }
-    // "": offer every encoding this libcurl decodes; the body arrives decoded.
-    curl_easy_setopt(h.curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, onXferInfo);
-    curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &received);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &received);
-    curl_easy_setopt(h.curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(h.curl, CURLOPT_HEADERDATA, &received);
-    curl_easy_setopt(h.curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h.curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray caFile = platform::config::caFile().toLocal8Bit();
-    if (!caFile.isEmpty())
-        curl_easy_setopt(h.curl, CURLOPT_CAINFO, caFile.constData());
-
-    if (method == "GET") {
-        curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        curl_easy_setopt(h.curl, CURLOPT_NOBODY, 1L);
-    } else {
-        if (method == "POST") {
-            curl_easy_setopt(h.curl, CURLOPT_POST, 1L);
-        } else {
-            curl_easy_setopt(h.curl, CURLOPT_CUSTOMREQUEST, method.constData());
-        }
-        curl_easy_setopt(h.curl, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(h.curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    }
-
-    bool haveContentType = false;
-    for (const auto &hd : request.headers) {
-        if (hd.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
-            haveContentType = true;
-        const QByteArray line = hd.first + ": " + hd.second;
-        h.headers = curl_slist_append(h.headers, line.constData());
-    }
-    if (!haveContentType && !request.body.isEmpty())
-        h.headers = curl_slist_append(h.headers, "Content-Type: application/octet-stream");
-    // No "Expect: 100-continue" round trip for larger bodies.
-    h.headers = curl_slist_append(h.headers, "Expect:");
-    curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, h.headers);
+    setTransferOptions(h.curl, request, url, &received);
+    setMethod(h.curl, method, request);
+    setHeaders(h, request);
 
     const CURLcode rc = perform(h.curl, &received);
     if (rc != CURLE_OK) {

@@ -39,13 +39,13 @@ QString errorText(const http::Response &r)
 
 // A gateway or an overloaded host that answers for a service it cannot
 // reach: the service itself did not answer.
-bool istGatewayFehler(int status)
+bool isGatewayError(int status)
 {
     return status == 502 || status == 503 || status == 504;
 }
 
 // The body of a 200 answer; throws RemoteError on anything else.
-QByteArray postRoh(http::Request req, const QString &url, const QByteArray &body)
+QByteArray postRaw(http::Request req, const QString &url, const QByteArray &body)
 {
     req.method = QStringLiteral("POST");
     req.url = url;
@@ -56,7 +56,7 @@ QByteArray postRoh(http::Request req, const QString &url, const QByteArray &body
         throw RemoteError(QStringLiteral("no answer from %1: %2").arg(url, r.error), RemoteError::Art::Unreachable);
     if (r.status != 200)
         throw RemoteError(errorText(r),
-                          istGatewayFehler(r.status) ? RemoteError::Art::Unreachable : RemoteError::Art::Answered);
+                          isGatewayError(r.status) ? RemoteError::Art::Unreachable : RemoteError::Art::Answered);
     return std::move(r.body);
 }
 
@@ -89,7 +89,7 @@ http::Request statementRequest(const Database &db, bool wantRows)
 
 QJsonObject post(const http::Request &req, const QString &url, const QJsonObject &body)
 {
-    const QByteArray answer = postRoh(req, url, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray answer = postRaw(req, url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject())
@@ -185,7 +185,7 @@ void Query::run(bool wantRows)
                            {QStringLiteral("params"), params}};
     // The answer is read straight into rows: a page is megabytes.
     const QString url = endpoint(m_db->serverUri(), "query");
-    const QByteArray answer = postRoh(statementRequest(*m_db, wantRows), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray answer = postRaw(statementRequest(*m_db, wantRows), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     wire::Result result;
     if (!wire::readResult(answer, result))
         throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));

@@ -30,11 +30,11 @@ enum Tag : unsigned char {
 };
 
 // Column kinds, in the order of their names in the JSON answer.
-enum Art : unsigned char { kArtNull = 0, kArtInt = 1, kArtFloat = 2, kArtText = 3, kArtBlob = 4, kArtMixed = 5 };
+enum Kind : unsigned char { kKindNull = 0, kKindInt = 1, kKindFloat = 2, kKindText = 3, kKindBlob = 4, kKindMixed = 5 };
 
 // The value of an upper-case hex digit, -1 for every other byte: lower case
 // must stay text, or it would come back changed.
-constexpr std::array<signed char, 256> hexWerte()
+constexpr std::array<signed char, 256> hexValues()
 {
     std::array<signed char, 256> t{};
     for (int i = 0; i < 256; ++i)
@@ -45,81 +45,81 @@ constexpr std::array<signed char, 256> hexWerte()
         t[static_cast<size_t>('A' + i)] = static_cast<signed char>(10 + i);
     return t;
 }
-constexpr std::array<signed char, 256> kHexWert = hexWerte();
+constexpr std::array<signed char, 256> kHexValue = hexValues();
 
 // Each byte as its two upper-case digits, ready to be copied as UTF-16.
-struct HexPaar {
+struct HexPair {
     char16_t z[2];
 };
-constexpr std::array<HexPaar, 256> hexPaare()
+constexpr std::array<HexPair, 256> hexPairs()
 {
     constexpr char ziffern[] = "0123456789ABCDEF";
-    std::array<HexPaar, 256> t{};
+    std::array<HexPair, 256> t{};
     for (int i = 0; i < 256; ++i)
-        t[static_cast<size_t>(i)] = HexPaar{{static_cast<char16_t>(ziffern[i >> 4]), static_cast<char16_t>(ziffern[i & 15])}};
+        t[static_cast<size_t>(i)] = HexPair{{static_cast<char16_t>(ziffern[i >> 4]), static_cast<char16_t>(ziffern[i & 15])}};
     return t;
 }
-constexpr std::array<HexPaar, 256> kHexPaar = hexPaare();
+constexpr std::array<HexPair, 256> kHexPair = hexPairs();
 
-quint64 zickzack(qint64 v)
+quint64 zigzag(qint64 v)
 {
     return (static_cast<quint64>(v) << 1) ^ static_cast<quint64>(v >> 63);
 }
 
-qint64 zackzick(quint64 v)
+qint64 unzigzag(quint64 v)
 {
     return static_cast<qint64>(v >> 1) ^ -static_cast<qint64>(v & 1);
 }
 
 // A column's kind as wire::columnKind sorts a cell's type (a null cell does
 // not count).
-unsigned char artVon(const QVariant &v)
+unsigned char kindOf(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return kArtFloat;
+        return kKindFloat;
     case QMetaType::QByteArray:
-        return kArtBlob;
+        return kKindBlob;
     case QMetaType::QString:
     case QMetaType::QDateTime:
-        return kArtText;
+        return kKindText;
     default:
-        return kArtInt;
+        return kKindInt;
     }
 }
 
 // The hex form of a text, when it is upper-case hex of even, non-zero length.
-bool istHex(const char *p, size_t n)
+bool isHex(const char *p, size_t n)
 {
     if (n == 0 || (n & 1) != 0)
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (kHexWert[static_cast<unsigned char>(p[i])] < 0)
+        if (kHexValue[static_cast<unsigned char>(p[i])] < 0)
             return false;
     return true;
 }
 
-bool istHex(const QString &s)
+bool isHex(const QString &s)
 {
     const qsizetype n = s.size();
     if (n == 0 || (n & 1) != 0)
         return false;
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
     for (qsizetype i = 0; i < n; ++i)
-        if (p[i] > 0xFF || kHexWert[p[i]] < 0)
+        if (p[i] > 0xFF || kHexValue[p[i]] < 0)
             return false;
     return true;
 }
 
-class Leser {
+class Reader {
 public:
-    Leser(const char *p, const char *ende) : m_p(reinterpret_cast<const unsigned char *>(p)),
+    Reader(const char *p, const char *ende) : m_p(reinterpret_cast<const unsigned char *>(p)),
         m_ende(reinterpret_cast<const unsigned char *>(ende))
     {
     }
 
-    bool ergebnis(Result &out)
+    bool read(Result &out)
     {
         if (rest() < 5 || std::memcmp(m_p, kMagic, 4) != 0 || m_p[4] != kBinaryVersion)
             return false;
@@ -127,7 +127,7 @@ public:
         quint64 v = 0;
         if (!varint(v))
             return false;
-        const qint64 betroffen = zackzick(v);
+        const qint64 betroffen = unzigzag(v);
         if (betroffen < std::numeric_limits<int>::min() || betroffen > std::numeric_limits<int>::max())
             return false;
         out.rowsAffected = static_cast<int>(betroffen);
@@ -148,9 +148,9 @@ public:
             return false;
         std::vector<bool> gleit(spalten);
         for (quint64 c = 0; c < spalten; ++c) {
-            if (m_p[c] > kArtMixed)
+            if (m_p[c] > kKindMixed)
                 return false;
-            gleit[c] = m_p[c] == kArtFloat;
+            gleit[c] = m_p[c] == kKindFloat;
         }
         m_p += spalten;
         quint32 zeilen = 0;
@@ -165,24 +165,24 @@ public:
 
         out.rows.resize(zeilen);
         if (zeilen < 2 || rest() < kParallelAb)
-            return zeilenLesen(out.rows.data(), zeilen, gleit) && m_p == m_ende;
+            return readRows(out.rows.data(), zeilen, gleit) && m_p == m_ende;
         // A large page is read by two threads, the second from the middle
         // row, which a quick walk over the cells' tags and lengths finds.
         const size_t haelfte = zeilen / 2;
         const unsigned char *mitte = m_p;
         {
-            Leser suche(*this);
+            Reader suche(*this);
             for (size_t z = 0; z < haelfte * spalten; ++z)
-                if (!suche.ueberspringen())
+                if (!suche.skipCell())
                     return false;
             mitte = suche.m_p;
         }
-        Leser zweiter(reinterpret_cast<const char *>(mitte), reinterpret_cast<const char *>(m_ende));
+        Reader zweiter(reinterpret_cast<const char *>(mitte), reinterpret_cast<const char *>(m_ende));
         auto lauf = std::async(std::launch::async, [&] {
-            return zweiter.zeilenLesen(out.rows.data() + haelfte, zeilen - haelfte, gleit) && zweiter.m_p == zweiter.m_ende;
+            return zweiter.readRows(out.rows.data() + haelfte, zeilen - haelfte, gleit) && zweiter.m_p == zweiter.m_ende;
         });
         m_ende = mitte;
-        const bool ok = zeilenLesen(out.rows.data(), haelfte, gleit) && m_p == m_ende;
+        const bool ok = readRows(out.rows.data(), haelfte, gleit) && m_p == m_ende;
         return lauf.get() && ok;
     }
 
@@ -190,21 +190,21 @@ private:
     // Bodies from this size on are read by two threads.
     static constexpr quint64 kParallelAb = 256 * 1024;
 
-    bool zeilenLesen(std::vector<QVariant> *zeilen, size_t anzahl, const std::vector<bool> &gleit)
+    bool readRows(std::vector<QVariant> *zeilen, size_t anzahl, const std::vector<bool> &gleit)
     {
         const size_t spalten = gleit.size();
         for (size_t z = 0; z < anzahl; ++z) {
             std::vector<QVariant> &zeile = zeilen[z];
             zeile.resize(spalten);
             for (size_t c = 0; c < spalten; ++c)
-                if (!zelle(zeile[c], gleit[c]))
+                if (!readCell(zeile[c], gleit[c]))
                     return false;
         }
         return true;
     }
 
-    // Steps over one cell, checking its form as zelle() does.
-    bool ueberspringen()
+    // Steps over one cell, checking its form as readCell() does.
+    bool skipCell()
     {
         if (m_p >= m_ende)
             return false;
@@ -221,11 +221,11 @@ private:
             break;
         case kText:
         case kBlob:
-            if (!laenge(n))
+            if (!readLength(n))
                 return false;
             break;
         case kHexText:
-            if (!laenge(n) || n == 0)
+            if (!readLength(n) || n == 0)
                 return false;
             break;
         default:
@@ -256,12 +256,12 @@ private:
         return false;
     }
 
-    bool laenge(quint64 &n)
+    bool readLength(quint64 &n)
     {
         return varint(n) && n <= rest();
     }
 
-    bool zelle(QVariant &out, bool gleit)
+    bool readCell(QVariant &out, bool gleit)
     {
         if (m_p >= m_ende)
             return false;
@@ -278,7 +278,7 @@ private:
             quint64 v = 0;
             if (!varint(v))
                 return false;
-            const qint64 i = zackzick(v);
+            const qint64 i = unzigzag(v);
             out = gleit ? QVariant(static_cast<double>(i)) : QVariant(static_cast<qlonglong>(i));
             return true;
         }
@@ -302,7 +302,7 @@ private:
         }
         case kText: {
             quint64 n = 0;
-            if (!laenge(n))
+            if (!readLength(n))
                 return false;
             out = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(m_p), static_cast<qsizetype>(n)));
             m_p += n;
@@ -310,19 +310,19 @@ private:
         }
         case kHexText: {
             quint64 n = 0;
-            if (!laenge(n) || n == 0)
+            if (!readLength(n) || n == 0)
                 return false; // never written: an empty text goes as text
             QString s(static_cast<qsizetype>(2 * n), Qt::Uninitialized);
             char16_t *z = reinterpret_cast<char16_t *>(s.data());
             for (quint64 i = 0; i < n; ++i, z += 2)
-                std::memcpy(z, kHexPaar[m_p[i]].z, sizeof(HexPaar));
+                std::memcpy(z, kHexPair[m_p[i]].z, sizeof(HexPair));
             m_p += n;
             out = QVariant(std::move(s));
             return true;
         }
         case kBlob: {
             quint64 n = 0;
-            if (!laenge(n))
+            if (!readLength(n))
                 return false;
             out = QVariant(QByteArray(reinterpret_cast<const char *>(m_p), static_cast<qsizetype>(n)));
             m_p += n;
@@ -347,8 +347,8 @@ bool isBinaryResult(const QByteArray &body)
 bool readBinaryResult(const QByteArray &body, Result &out)
 {
     out = Result();
-    Leser leser(body.constData(), body.constData() + body.size());
-    return leser.ergebnis(out);
+    Reader leser(body.constData(), body.constData() + body.size());
+    return leser.read(out);
 }
 
 // BinaryWriter
@@ -359,7 +359,7 @@ BinaryWriter::BinaryWriter(std::string &out, const QStringList &columns, int row
     m_out.clear();
     m_out.append(reinterpret_cast<const char *>(kMagic), 4);
     m_out += static_cast<char>(kBinaryVersion);
-    varint(zickzack(rowsAffected));
+    varint(zigzag(rowsAffected));
     varint(m_spalten);
     for (const QString &c : columns) {
         const QByteArray u = c.toUtf8();
@@ -367,7 +367,7 @@ BinaryWriter::BinaryWriter(std::string &out, const QStringList &columns, int row
         m_out.append(u.constData(), static_cast<size_t>(u.size()));
     }
     m_artenAb = m_out.size();
-    m_arten.assign(m_spalten, static_cast<char>(kArtNull));
+    m_arten.assign(m_spalten, static_cast<char>(kKindNull));
     m_out.append(m_spalten, '\0');
     m_out.append(4, '\0'); // the row count, filled in by finish()
 }
@@ -386,13 +386,13 @@ void BinaryWriter::tag(unsigned char t, int kind)
     m_out += static_cast<char>(t);
     if (m_artVorgabe >= 0)
         kind = std::exchange(m_artVorgabe, -1);
-    if (m_spalte < m_spalten && kind != kArtNull) {
+    if (m_spalte < m_spalten && kind != kKindNull) {
         char &a = m_arten[m_spalte];
-        if (a == kArtNull)
+        if (a == kKindNull)
             a = static_cast<char>(kind);
-        else if (a != kind && a != kArtMixed)
+        else if (a != kind && a != kKindMixed)
             // Whole numbers beside floats are still a float column.
-            a = (a == kArtInt && kind == kArtFloat) || (a == kArtFloat && kind == kArtInt) ? kArtFloat : kArtMixed;
+            a = (a == kKindInt && kind == kKindFloat) || (a == kKindFloat && kind == kKindInt) ? kKindFloat : kKindMixed;
     }
     weiter();
 }
@@ -408,27 +408,27 @@ void BinaryWriter::weiter()
 
 void BinaryWriter::null()
 {
-    tag(kNull, kArtNull);
+    tag(kNull, kKindNull);
 }
 
 void BinaryWriter::boolean(bool v)
 {
-    tag(v ? kTrue : kFalse, kArtInt);
+    tag(v ? kTrue : kFalse, kKindInt);
 }
 
 void BinaryWriter::integer(qint64 v)
 {
-    tag(kInteger, kArtInt);
-    varint(zickzack(v));
+    tag(kInteger, kKindInt);
+    varint(zigzag(v));
 }
 
 void BinaryWriter::real(double v)
 {
     if (!std::isfinite(v)) {
-        tag(kNull, kArtFloat);
+        tag(kNull, kKindFloat);
         return;
     }
-    tag(kDouble, kArtFloat);
+    tag(kDouble, kKindFloat);
     quint64 bits = 0;
     std::memcpy(&bits, &v, sizeof v);
     char b[8];
@@ -441,18 +441,18 @@ void BinaryWriter::utf8Text(std::string_view v)
 {
     const char *p = v.data() ? v.data() : "";
     const size_t n = v.size();
-    if (istHex(p, n)) {
-        tag(kHexText, kArtText);
+    if (isHex(p, n)) {
+        tag(kHexText, kKindText);
         varint(n / 2);
         const size_t ab = m_out.size();
         m_out.resize(ab + n / 2);
         char *z = m_out.data() + ab;
         for (size_t i = 0; i < n; i += 2)
-            *z++ = static_cast<char>((kHexWert[static_cast<unsigned char>(p[i])] << 4)
-                                     | kHexWert[static_cast<unsigned char>(p[i + 1])]);
+            *z++ = static_cast<char>((kHexValue[static_cast<unsigned char>(p[i])] << 4)
+                                     | kHexValue[static_cast<unsigned char>(p[i + 1])]);
         return;
     }
-    tag(kText, kArtText);
+    tag(kText, kKindText);
     varint(n);
     m_out.append(p, n);
 }
@@ -461,7 +461,7 @@ void BinaryWriter::text(const QString &v)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
     const qsizetype n = v.size();
-    if (istHex(v)) {
+    if (isHex(v)) {
         // Upper-case hex is ASCII: one byte per character.
         std::string a(static_cast<size_t>(n), '\0');
         for (qsizetype i = 0; i < n; ++i)
@@ -497,14 +497,14 @@ void BinaryWriter::text(const QString &v)
         }
         u += static_cast<char>(0x80 | (c & 0x3F));
     }
-    tag(kText, kArtText);
+    tag(kText, kKindText);
     varint(u.size());
     m_out += u;
 }
 
 void BinaryWriter::blob(const char *data, size_t size)
 {
-    tag(kBlob, kArtBlob);
+    tag(kBlob, kKindBlob);
     varint(size);
     if (size)
         m_out.append(data, size);
@@ -519,7 +519,7 @@ void BinaryWriter::cell(const QVariant &v)
         null();
         return;
     }
-    m_artVorgabe = artVon(v);
+    m_artVorgabe = kindOf(v);
     switch (k) {
     case ValueKind::Bool:
         boolean(v.toBool());

@@ -11,217 +11,10 @@
 #include <vector>
 
 #include <QDate>
-#include <QHash>
 #include <QDateTime>
 #include <QTime>
 
 namespace platform::sql {
-
-namespace {
-
-// SQL function foldcase(x): x folded by unicodeFold, for searches that
-// ignore case beyond ASCII. Rows are read as UTF-16 (the file's encoding),
-// and pure ASCII texts take a short path: a search over many rows calls
-// this once per row.
-void foldcaseSql(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    if (!text) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const qsizetype n = bytes / 2;
-    bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        QString r(reinterpret_cast<const QChar *>(text), n);
-        for (QChar &c : r)
-            if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-                c = QChar(c.unicode() + 32);
-        sqlite3_result_text16(ctx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
-        return;
-    }
-    const QString r = unicodeFold(QString(reinterpret_cast<const QChar *>(text), n));
-    sqlite3_result_text16(ctx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
-}
-
-void registerFoldFunction(sqlite3 *db)
-{
-    sqlite3_create_function_v2(db, "foldcase", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, foldcaseSql,
-                               nullptr, nullptr, nullptr);
-}
-
-} // namespace
-
-bool SqlError::isBusy() const
-{
-    const int primary = m_code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-// Connection
-
-Connection::Connection(QString database) : m_database(std::move(database)) {}
-
-Connection::~Connection()
-{
-    close();
-}
-
-void Connection::open()
-{
-    if (m_db)
-        return;
-    sqlite3 *db = nullptr;
-    const QByteArray path = m_database.toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        if (db)
-            sqlite3_close(db);
-        throw SqlError(QStringLiteral("cannot open database %1: %2").arg(m_database, msg), rc);
-    }
-    sqlite3_extended_result_codes(db, 1);
-    // Waits for a busy file in short even steps: SQLite's own timeout handler
-    // backs off to 100 ms sleeps, so a file given back after 40 ms was
-    // taken only after ~100 ms, and two connections taking turns lost most
-    // of their time sleeping.
-    sqlite3_busy_handler(
-        db,
-        [](void *self, int n) -> int {
-            const auto *c = static_cast<Connection *>(self);
-            if (c->m_busyNoWait)
-                return 0;
-            const int bis = c->m_busyAttemptMs > 0 && c->m_db && sqlite3_get_autocommit(c->m_db)
-                                ? std::min(c->m_busyAttemptMs, c->m_busyTimeoutMs)
-                                : c->m_busyTimeoutMs;
-            if (n * kBusySchrittMs >= bis)
-                return 0;
-            sqlite3_sleep(kBusySchrittMs);
-            return 1;
-        },
-        this);
-    m_db = db;
-    registerFoldFunction(db);
-    try {
-        // The encoding takes effect only on a file that has no table yet.
-        exec(m_exclusiveLocking ? QStringLiteral("PRAGMA encoding = 'UTF-16'; PRAGMA locking_mode = EXCLUSIVE;")
-                                : QStringLiteral("PRAGMA encoding = 'UTF-16';"));
-        if (m_cacheKiB > 0)
-            exec(QStringLiteral("PRAGMA cache_size = -%1;").arg(m_cacheKiB));
-    } catch (...) {
-        close();
-        throw;
-    }
-}
-
-void Connection::close()
-{
-    if (!m_db)
-        return;
-    // Statements kept prepared by queries are finalised here, so the file and
-    // its locks are really released.
-    while (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr))
-        sqlite3_finalize(st);
-    if (sqlite3_close_v2(m_db) != SQLITE_OK)
-        qCWarning(lcSql) << "closing" << m_database << "failed:" << lastError();
-    m_db = nullptr;
-    ++*m_generation;
-}
-
-bool Connection::releaseLock()
-{
-    if (!m_db)
-        return true;
-    if (inTransaction())
-        return false;
-    if (!m_exclusiveLocking)
-        return true; // normal locking lets go after every statement
-    // A statement still reading (a cursor) keeps its read lock; only
-    // finalising it lets go.
-    for (sqlite3_stmt *st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
-        if (sqlite3_stmt_busy(st)) {
-            close();
-            return true;
-        }
-    // In normal locking mode the next access of the file ends with its lock
-    // released; exclusive mode then holds the next lock it takes again.
-    m_busyNoWait = true;
-    char *fehler = nullptr;
-    const int rc = sqlite3_exec(m_db, "PRAGMA locking_mode = NORMAL; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr,
-                                nullptr, &fehler);
-    const int zurueck = sqlite3_exec(m_db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
-    m_busyNoWait = false;
-    const bool gelesen = rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
-    if (!gelesen || zurueck != SQLITE_OK) {
-        qCWarning(lcSql) << "releasing the lock on" << m_database << "failed, closing instead:"
-                         << (gelesen ? lastError() : QString::fromUtf8(fehler ? fehler : sqlite3_errstr(rc)));
-        close();
-    }
-    sqlite3_free(fehler);
-    return true;
-}
-
-void Connection::ensureOpen()
-{
-    if (!m_db)
-        open();
-}
-
-std::unique_ptr<Connection> Connection::clone() const
-{
-    auto c = std::make_unique<Connection>(m_database);
-    c->setBusyTimeoutMs(m_busyTimeoutMs);
-    c->setCacheKiB(m_cacheKiB);
-    c->setExclusiveLocking(m_exclusiveLocking);
-    return c;
-}
-
-void Connection::exec(const QString &sql)
-{
-    ensureOpen();
-    char *err = nullptr;
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : lastError();
-        sqlite3_free(err);
-        throw SqlError(msg, rc);
-    }
-}
-
-void Connection::rollback()
-{
-    if (!m_db || sqlite3_get_autocommit(m_db))
-        return;
-    // Callers roll back on their way out of a failure and go on with that
-    // failure; one that cannot roll back is left with what SQLite keeps.
-    if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
-        qCWarning(lcSql) << "ROLLBACK on" << m_database << "failed:" << lastError();
-}
-
-bool Connection::inTransaction() const
-{
-    return m_db && !sqlite3_get_autocommit(m_db);
-}
-
-QString Connection::lastError() const
-{
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-}
-
-// Query
 
 namespace {
 
@@ -440,9 +233,9 @@ namespace {
 // sqlite3_changes() keeps the count of the last INSERT, UPDATE or DELETE of
 // the connection, so a SELECT or CREATE after an UPDATE would still report
 // the UPDATE's rows. Only a statement that changed something reports it.
-int changedRows(sqlite3 *db, sqlite3_int64 gesamtVorher)
+int changedRows(sqlite3 *db, sqlite3_int64 totalBefore)
 {
-    return sqlite3_total_changes64(db) == gesamtVorher ? 0 : sqlite3_changes(db);
+    return sqlite3_total_changes64(db) == totalBefore ? 0 : sqlite3_changes(db);
 }
 } // namespace
 
@@ -488,30 +281,47 @@ void Query::run(bool wantRows)
     m_rowsAffected = 0;
     m_statementsDone = 0;
     m_connection->ensureOpen();
-    sqlite3 *db = m_connection->handle();
 
-    // Fast path: the kept statement of a single-statement text.
     if (m_stmt && (m_stmtConnection != m_connection || !statementValid()))
         dropStatement();
-    if (m_stmt) {
-        sqlite3_reset(m_stmt);
-        const int nParams = static_cast<int>(m_stmtNames.size());
-        for (int i = 0; i < nParams; ++i) {
-            int &slot = m_stmtSlots[static_cast<size_t>(i)];
-            const QString &name = m_stmtNames[static_cast<size_t>(i)];
-            if (!m_params.nameAt(slot, name))
-                slot = m_params.indexOf(name);
-            bindValue(m_stmt, i + 1, slot >= 0 ? m_params.items()[static_cast<size_t>(slot)].second : QVariant());
-        }
-        const bool collected = stepRows(m_stmt, wantRows);
-        sqlite3_reset(m_stmt);
-        if (wantRows && !collected)
-            throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
-        if (wantRows)
-            m_result.activate();
-        return;
-    }
+    const bool gotRows = m_stmt ? runKeptStatement(wantRows) : runStatements(wantRows);
+    if (wantRows && !gotRows)
+        throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
+    if (wantRows)
+        m_result.activate();
+}
 
+// Fast path: the kept statement of a single-statement text.
+bool Query::runKeptStatement(bool wantRows)
+{
+    sqlite3_reset(m_stmt);
+    const int nParams = static_cast<int>(m_stmtNames.size());
+    for (int i = 0; i < nParams; ++i) {
+        int &slot = m_stmtSlots[static_cast<size_t>(i)];
+        const QString &name = m_stmtNames[static_cast<size_t>(i)];
+        if (!m_params.nameAt(slot, name))
+            slot = m_params.indexOf(name);
+        bindValue(m_stmt, i + 1, slot >= 0 ? m_params.items()[static_cast<size_t>(slot)].second : QVariant());
+    }
+    const bool collected = stepRows(m_stmt, wantRows);
+    sqlite3_reset(m_stmt);
+    return collected;
+}
+
+namespace {
+bool onlySpaceFollows(const char *tail, const char *end)
+{
+    for (const char *c = tail; c && c < end; ++c)
+        if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';')
+            return false;
+    return true;
+}
+} // namespace
+
+// Prepares and runs the statements of the text one after the other.
+bool Query::runStatements(bool wantRows)
+{
+    sqlite3 *db = m_connection->handle();
     const QByteArray text = m_sql.toUtf8();
     const char *tail = text.constData();
     const char *end = tail + text.size();
@@ -537,32 +347,29 @@ void Query::run(bool wantRows)
         gotRows = stepRows(s.stmt, wantRows) || gotRows;
         ++m_statementsDone;
         // Keep it when nothing but white space follows.
-        bool alone = true;
-        for (const char *c = tail; c && c < end; ++c)
-            if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';') {
-                alone = false;
-                break;
-            }
-        if (alone && wasFirst && !m_stmt) {
-            sqlite3_reset(s.stmt);
-            m_stmt = s.stmt;
+        if (onlySpaceFollows(tail, end) && wasFirst && !m_stmt) {
+            keepStatement(s.stmt);
             s.stmt = nullptr;
-            m_stmtConnection = m_connection;
-            m_stmtGeneration = m_connection->generation();
-            m_stmtGenerationValue = *m_stmtGeneration.lock();
-            m_stmtNames.clear();
-            m_stmtSlots.clear();
-            for (int i = 1; i <= nParams; ++i) {
-                const char *pn = sqlite3_bind_parameter_name(m_stmt, i);
-                m_stmtNames.push_back(pn ? m_params.bareName(QString::fromUtf8(pn)) : QString());
-                m_stmtSlots.push_back(-1);
-            }
         }
     }
-    if (wantRows && !gotRows)
-        throw SqlError(QStringLiteral("statement returned no result set [%1]").arg(m_sql));
-    if (wantRows)
-        m_result.activate();
+    return gotRows;
+}
+
+void Query::keepStatement(sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    m_stmt = stmt;
+    m_stmtConnection = m_connection;
+    m_stmtGeneration = m_connection->generation();
+    m_stmtGenerationValue = *m_stmtGeneration.lock();
+    m_stmtNames.clear();
+    m_stmtSlots.clear();
+    const int nParams = sqlite3_bind_parameter_count(m_stmt);
+    for (int i = 1; i <= nParams; ++i) {
+        const char *pn = sqlite3_bind_parameter_name(m_stmt, i);
+        m_stmtNames.push_back(pn ? m_params.bareName(QString::fromUtf8(pn)) : QString());
+        m_stmtSlots.push_back(-1);
+    }
 }
 
 Field Query::fieldByName(const QString &name) const
@@ -787,90 +594,6 @@ QByteArrayView Cursor::blob(int column) const
 {
     const void *b = sqlite3_column_blob(m_stmt, column);
     return QByteArrayView(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, column));
-}
-
-// case folding
-
-QString sqliteUpper(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
-QString sqliteLower(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return r;
-}
-
-namespace {
-
-// The fold of every UTF-16 unit outside the surrogates, made once: upper
-// first, then lower, so "ß" and "SS" meet as "ss", "Ü" and "ü" as "ü".
-// Qt's case mappings take no context, so folding a text character by
-// character gives what folding it whole gives.
-struct FoldTabelle {
-    std::vector<char16_t> einfach;   // the one unit a unit folds to; 0: see mehr
-    QHash<char16_t, QString> mehr;   // units that fold to more than one
-
-    FoldTabelle() : einfach(0x10000, 0)
-    {
-        for (int c = 1; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                einfach[c] = static_cast<char16_t>(c); // a lone surrogate stays
-                continue;
-            }
-            const QChar ch(static_cast<char16_t>(c));
-            const QString f = QString(ch).toUpper().toLower();
-            if (f.size() == 1 && f.at(0).unicode() != 0)
-                einfach[c] = f.at(0).unicode();
-            else
-                mehr.insert(static_cast<char16_t>(c), f);
-        }
-    }
-};
-
-const FoldTabelle &foldTabelle()
-{
-    static const FoldTabelle t;
-    return t;
-}
-
-} // namespace
-
-void unicodeFoldAppend(QStringView s, QString &out)
-{
-    const FoldTabelle &t = foldTabelle();
-    const qsizetype n = s.size();
-    const char16_t *p = s.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-            // Outside the basic plane: folded as a pair, as the whole text is.
-            out += QString(s.mid(i, 2).toString()).toUpper().toLower();
-            ++i;
-            continue;
-        }
-        const char16_t f = c == 0 ? 0 : t.einfach[c];
-        if (f != 0 || c == 0)
-            out += QChar(f);
-        else
-            out += t.mehr.value(c);
-    }
-}
-
-QString unicodeFold(const QString &s)
-{
-    QString r;
-    r.reserve(s.size());
-    unicodeFoldAppend(s, r);
-    return r;
 }
 
 } // namespace platform::sql

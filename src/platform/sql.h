@@ -3,13 +3,11 @@
 // opens it again by itself when a query runs on it while it is closed, and a
 // query with ":name" parameters whose rows are all read when it is opened (so
 // a loop over one table may write to that table).
-//
-// Every new file is created with UTF-16 text; every connection runs in
-// exclusive locking mode (unless it opts out) with a busy timeout, so two
-// connections on one file take turns instead of failing at once.
 
 #include "platform/field.h"
 #include "platform/rowset.h"
+#include "platform/sql_connection.h"
+#include "platform/sql_fold.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,103 +17,11 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <stdexcept>
 #include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform::sql {
-
-class SqlError : public std::runtime_error {
-public:
-    SqlError(const QString &message, int code = 0)
-        : std::runtime_error(message.toStdString()), m_code(code) {}
-    int code() const { return m_code; }
-    // SQLITE_BUSY / SQLITE_LOCKED: the file was held by another connection
-    // for longer than the busy timeout. A caller may try again later.
-    bool isBusy() const;
-
-private:
-    int m_code;
-};
-
-class Connection {
-public:
-    static constexpr int kDefaultBusyTimeoutMs = 8000;
-    static constexpr int kBusySchrittMs = 2;
-
-    explicit Connection(QString database = {});
-    virtual ~Connection();
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    void setDatabase(const QString &path) { m_database = path; }
-    const QString &database() const { return m_database; }
-    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
-    int busyTimeoutMs() const { return m_busyTimeoutMs; }
-    // While above 0, a busy file is waited for at most this long before the
-    // statement fails with busy (a query that retries sets it, see
-    // Query::busyAttemptMs); 0 waits the whole busy timeout.
-    void setBusyAttemptMs(int ms) { m_busyAttemptMs = ms; }
-    // SQLite's page cache of this connection in KiB (0: SQLite's default of
-    // about 2 MB), applied whenever it opens. A transaction whose changed
-    // pages do not fit spills them into the file before its commit, which
-    // costs an extra sync of the journal; the cache costs no safety.
-    void setCacheKiB(int kib) { m_cacheKiB = kib; }
-    int cacheKiB() const { return m_cacheKiB; }
-    // Exclusive locking mode (the default) keeps the file's lock from the
-    // first write until close() or releaseLock(), which a single-process
-    // client wants. A file that several connections of one process read and
-    // write side by side (with write-ahead logging) turns it off before
-    // open().
-    void setExclusiveLocking(bool on) { m_exclusiveLocking = on; }
-    bool exclusiveLocking() const { return m_exclusiveLocking; }
-
-    // Opens the file (creating it when missing). Throws SqlError.
-    virtual void open();
-    virtual void close();
-    bool connected() const { return m_db != nullptr; }
-    // Lets go of the file's lock as close() does, but keeps the connection
-    // with its page cache, its parsed schema and the statements its queries
-    // keep prepared. Another connection in exclusive mode can then take the
-    // file; this one takes it again with its next statement, and SQLite
-    // keeps its cache only when the file did not change meanwhile. Never
-    // waits for a busy file: a connection that cannot read holds no lock.
-    // Falls back to close() when SQLite refuses. Answers whether the
-    // connection holds no lock now: inside a transaction it keeps the lock
-    // and answers false.
-    bool releaseLock();
-    // Opens the connection when it is closed; every query calls this first.
-    void ensureOpen();
-
-    // A new, closed connection on the same file with the same settings.
-    std::unique_ptr<Connection> clone() const;
-
-    // Runs one or more statements without parameters or result rows.
-    void exec(const QString &sql);
-    void startTransaction() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
-    void commit() { exec(QStringLiteral("COMMIT")); }
-    void rollback();
-    bool inTransaction() const;
-
-    sqlite3 *handle() const { return m_db; }
-    QString lastError() const;
-    // Raised whenever the handle is closed (and gone with the connection):
-    // statements kept by queries are finalised by close() and must not be
-    // touched once it changed or expired.
-    std::weak_ptr<const quint64> generation() const { return m_generation; }
-
-private:
-    std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
-    QString m_database;
-    int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
-    int m_busyAttemptMs = 0;
-    int m_cacheKiB = 0;
-    bool m_exclusiveLocking = true;
-    bool m_busyNoWait = false;
-    sqlite3 *m_db = nullptr;
-};
 
 class Query {
 public:
@@ -206,6 +112,9 @@ private:
     void runRetrying(bool wantRows);
     static bool isCommit(const QString &sql);
     void run(bool wantRows);
+    bool runKeptStatement(bool wantRows);
+    bool runStatements(bool wantRows);
+    void keepStatement(sqlite3_stmt *stmt);
     void checkParamName(const QString &name) const;
     void checkUncheckedParams();
     bool stepRows(sqlite3_stmt *stmt, bool wantRows);
@@ -322,17 +231,5 @@ private:
     quint64 m_generationValue = 0;
     sqlite3_stmt *m_stmt = nullptr;
 };
-
-// Folds ASCII letters only, the way SQLite's upper() and lower() do.
-QString sqliteUpper(const QString &s);
-QString sqliteLower(const QString &s);
-
-// Case folding for matching that covers every letter, not only ASCII. Every
-// connection carries it as the SQL function foldcase(x), so a statement can
-// compare foldcase(column) with a parameter folded here. The result is that
-// of s.toUpper().toLower(), read per character from a table.
-QString unicodeFold(const QString &s);
-// The same, appended to out (no allocation per call once out has room).
-void unicodeFoldAppend(QStringView s, QString &out);
 
 } // namespace platform::sql

@@ -13,7 +13,7 @@ namespace {
 std::atomic<bool> gQuitGemeldet{false};
 thread_local int tAufgeschoben = 0;
 
-void beobachteQuit()
+void watchForQuit()
 {
     // Once per application object; a thread that asks before the object
     // exists asks again later.
@@ -34,7 +34,7 @@ void beobachteQuit()
 
 bool programEndet()
 {
-    beobachteQuit();
+    watchForQuit();
     return gQuitGemeldet.load() || QCoreApplication::closingDown();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A small chat channel over MQTT: every device of a company may publish
 // short texts on one topic and is told the texts of the other devices.
-// Nothing in the program creates one yet; it is built so it can be switched
-// on later.
+// Nothing in the program creates one: the main window works with a client
+// only when one is handed to it.
 //
 // The client runs libmosquitto's own network thread. What arrives there
 // reaches the receiver on the thread that started the client (the main

@@ -20,7 +20,7 @@ using tables::Art;
 
 // What each position of the insert becomes before it is bound, in the data
 // table's column order: the page carries the cells at the same positions.
-const std::array<Art, kSyncSpaltenAnzahl> &arten()
+const std::array<Art, kSyncSpaltenAnzahl> &columnKinds()
 {
     static const std::array<Art, kSyncSpaltenAnzahl> a = [] {
         const QList<tables::Spalte> &spalten = tables::syncTabelle().spalten;
@@ -105,7 +105,7 @@ QVariant convertCell(Art w, const QVariant &zelle, const TVerschluesseln &cipher
 void convertRows(TSyncSeite &s, size_t von, size_t bis, int c1, int c2, int c3)
 {
     const TVerschluesseln cipher(c1, c2, c3, false);
-    const std::array<Art, kSyncSpaltenAnzahl> &a = arten();
+    const std::array<Art, kSyncSpaltenAnzahl> &a = columnKinds();
     for (size_t k = von; k < bis; ++k) {
         auto &w = s.werte[k];
         for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)

@@ -11,25 +11,25 @@
 
 namespace {
 
-struct TAbgelegt {
-    std::mutex sperre;
-    std::shared_ptr<TSyncSeitenAbholer> abholer;
-    QElapsedTimer seit;
+struct KeptFetcher {
+    std::mutex mutex;
+    std::shared_ptr<TSyncSeitenAbholer> fetcher;
+    QElapsedTimer since;
 };
 
-TAbgelegt &abgelegt()
+KeptFetcher &keptFetcher()
 {
-    static TAbgelegt a;
+    static KeptFetcher a;
     return a;
 }
 
 // The kept fetcher, taken out, and how long it was kept.
-std::pair<std::shared_ptr<TSyncSeitenAbholer>, qint64> herausnehmen()
+std::pair<std::shared_ptr<TSyncSeitenAbholer>, qint64> takeKeptFetcher()
 {
-    TAbgelegt &a = abgelegt();
-    std::lock_guard g(a.sperre);
-    const qint64 alter = a.seit.isValid() ? a.seit.elapsed() : 0;
-    return {std::move(a.abholer), alter};
+    KeptFetcher &a = keptFetcher();
+    std::lock_guard g(a.mutex);
+    const qint64 alter = a.since.isValid() ? a.since.elapsed() : 0;
+    return {std::move(a.fetcher), alter};
 }
 
 } // namespace
@@ -38,10 +38,10 @@ void TSeitenVorrat::Ablegen(std::shared_ptr<TSyncSeitenAbholer> abholer)
 {
     std::shared_ptr<TSyncSeitenAbholer> alt;
     {
-        TAbgelegt &a = abgelegt();
-        std::lock_guard g(a.sperre);
-        alt = std::exchange(a.abholer, std::move(abholer));
-        a.seit.start();
+        KeptFetcher &a = keptFetcher();
+        std::lock_guard g(a.mutex);
+        alt = std::exchange(a.fetcher, std::move(abholer));
+        a.since.start();
     }
     // stopped outside the lock: it waits for the fetcher's thread
     alt.reset();
@@ -49,7 +49,7 @@ void TSeitenVorrat::Ablegen(std::shared_ptr<TSyncSeitenAbholer> abholer)
 
 std::shared_ptr<TSyncSeitenAbholer> TSeitenVorrat::Nehmen(const TSeitenVorratSchluessel &schluessel, qint64 ab)
 {
-    auto [abholer, alter] = herausnehmen();
+    auto [abholer, alter] = takeKeptFetcher();
     if (!abholer)
         return {};
     if (!(abholer->Quelle().Schluessel() == schluessel) || alter > kMaxAlterMs) {
@@ -65,5 +65,5 @@ std::shared_ptr<TSyncSeitenAbholer> TSeitenVorrat::Nehmen(const TSeitenVorratSch
 
 void TSeitenVorrat::Verwerfen()
 {
-    herausnehmen().first.reset();
+    takeKeptFetcher().first.reset();
 }

@@ -60,73 +60,6 @@ constexpr int kMarkierVersuche = 10;
 
 // queries
 
-TDatenAusCloudThread::TMeineFDQuery::TMeineFDQuery(TDatenAusCloudThread *run)
-    : platform::sql::Query(run->Fcon_sqlite.get()), FRun(run)
-{
-    ++FRun->FAnzahlQueries;
-}
-
-TDatenAusCloudThread::TMeineFDQuery::~TMeineFDQuery()
-{
-    close();
-    if (--FRun->FAnzahlQueries <= 0) {
-        FRun->FAnzahlQueries = 0;
-        try {
-            FRun->DateiLoslassen();
-        } catch (...) {
-            qCWarning(lcSync) << "the run cannot release the file:" << AktuellerFehler();
-        }
-        FRun->setbSQLiteAngefordert(false);
-    }
-}
-
-bool TDatenAusCloudThread::TMeineFDQuery::retryAfterBusy(int attempt)
-{
-    auto *c = FRun->Fcon_sqlite.get();
-    if (!c || FRun->Terminated())
-        return false;
-    if (attempt == 1)
-        FBusySeit.start();
-    if (FBusySeit.elapsed() >= c->busyTimeoutMs())
-        return false;
-    FRun->DateiLoslassen();
-    FRun->setbSQLiteAngefordert(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    FRun->WarteAufHauptthread();
-    FRun->FDateiLos = false; // the statement is tried again: it takes the file
-    return true;
-}
-
-// A statement takes the file: the run holds a lock from here on.
-void TDatenAusCloudThread::TMeineFDQuery::beforeOpen()
-{
-    FRun->FDateiLos = false;
-    FRun->RufeStatementHook(sql(), false);
-}
-
-void TDatenAusCloudThread::TMeineFDQuery::beforeExecute()
-{
-    FRun->FDateiLos = false;
-    FRun->RufeStatementHook(sql(), false);
-}
-
-TDatenAusCloudThread::TRemoteDataset::TRemoteDataset(TDatenAusCloudThread *run)
-    : platform::remotedb::Query(&run->FRemoteDBDatabase1), FRun(run)
-{
-}
-
-void TDatenAusCloudThread::TRemoteDataset::open()
-{
-    FRun->RufeStatementHook(sql(), true);
-    platform::remotedb::Query::open();
-}
-
-void TDatenAusCloudThread::TRemoteDataset::execSql()
-{
-    FRun->RufeStatementHook(sql(), true);
-    platform::remotedb::Query::execSql();
-}
-
 void TDatenAusCloudThread::RufeStatementHook(const QString &sql, bool bRemote)
 {
     if (FStatementHook)
@@ -168,9 +101,9 @@ platform::sql::TransactionHolder::Options TDatenAusCloudThread::transactionOptio
 void TDatenAusCloudThread::WarteAufHauptthread()
 {
     // The run's turn counts from here: it takes the file right after.
-    struct TZugBeginnt {
+    struct TurnStart {
         QElapsedTimer &seit;
-        ~TZugBeginnt() { seit.start(); }
+        ~TurnStart() { seit.start(); }
     } zug{FDateiSeit};
     if (!bSQLiteGesperrt() || Terminated())
         return;
@@ -324,17 +257,6 @@ void TDatenAusCloudThread::Terminate()
     FWarteCond.notify_all();
 }
 
-void TDatenAusCloudThread::SetDateienPfad(const QString &v)
-{
-    FDateienPfad = v;
-    FDateienPfadUnterschriften = QDir(v).filePath(QStringLiteral("Unterschriften"));
-    FDateienPfadDokumente = QDir(v).filePath(QStringLiteral("Dokumente"));
-    if (v.isEmpty())
-        return;
-    QDir().mkpath(FDateienPfadUnterschriften);
-    QDir().mkpath(FDateienPfadDokumente);
-}
-
 bool TDatenAusCloudThread::IstSichererDateiname(const QString &Name)
 {
     if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String(".."))
@@ -385,24 +307,24 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
     // Shared with the posted call: the run may give up and go on (or be
     // freed) while the call is still queued; then the call does nothing. The
     // call touches nothing but this state and the values it captured.
-    struct Warte {
+    struct ReportWait {
         std::mutex m;
         std::condition_variable cv;
-        bool fertig = false;
-        bool aufgegeben = false;
+        bool done = false;
+        bool givenUp = false;
     };
-    auto w = std::make_shared<Warte>();
+    auto w = std::make_shared<ReportWait>();
     const bool gepostet = QMetaObject::invokeMethod(
         receiver,
         [w, fn = std::move(fn)] {
             {
                 std::lock_guard<std::mutex> lock(w->m);
-                if (w->aufgegeben)
+                if (w->givenUp)
                     return;
             }
             fn();
             std::lock_guard<std::mutex> lock(w->m);
-            w->fertig = true;
+            w->done = true;
             w->cv.notify_all();
         },
         Qt::QueuedConnection);
@@ -413,13 +335,13 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
     // or a program that is shutting down is seen at once.
     std::unique_lock<std::mutex> lock(w->m);
     FWartetAufBericht = true;
-    struct WarteEnde {
+    struct ClearOnExit {
         std::atomic<bool> &flag;
-        ~WarteEnde() { flag = false; }
+        ~ClearOnExit() { flag = false; }
     } warteEnde{FWartetAufBericht};
-    while (!w->fertig) {
+    while (!w->done) {
         if (Terminated() || FReceiverWeg->load() || QCoreApplication::closingDown()) {
-            w->aufgegeben = true;
+            w->givenUp = true;
             return;
         }
         w->cv.wait_for(lock, std::chrono::milliseconds(20));

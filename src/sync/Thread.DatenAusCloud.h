@@ -6,17 +6,6 @@
 // own remote-database client; it reads and writes no state of the main window
 // or of the data module and reaches the main thread only through its four
 // reports.
-//
-// Reports. Status and progress are handed to the thread of the report
-// receiver and the run waits until the handler has returned; a run that is
-// terminated while it waits (or whose receiver is destroyed, or whose program
-// is shutting down) stops waiting at once and drops the report, so closing the
-// program never hangs on a run. File upload reports are queued with the values
-// of the moment they were queued and never touch the run object afterwards.
-// Without a receiver every report is called on the run's own thread.
-//
-// Reports are only sent while the run holds no query open, so it has let go
-// of the file and a handler on the main thread can use the database.
 
 #include "platform/TransactionHolder.h"
 #include "platform/remotedb.h"
@@ -24,7 +13,11 @@
 #include "store/FTPKonto.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/SyncTypes.h"
+#include "sync/SyncRunDataset.h"
+#include "sync/SyncRunQuery.h"
+#include "sync/SyncRunState.h"
 #include "sync/SyncSeitenQuelle.h"
+#include "sync/TSyncStart.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -49,75 +42,18 @@ namespace platform::ftp {
 class Client;
 }
 
-// Report callback types of a run. Sender is the run itself.
-using TNotifySync =
-    std::function<void(QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition, int iWertGesamt)>;
-using TNotifyFortschritt = std::function<void(QObject *Sender, const QString &Status)>;
-using TNotifyFileUpload = std::function<void(int Status, qint64 Counter)>;
-using TNotifyFileUplaodAnzDateien = std::function<void(int iAnzahl)>;
-
-// What a run starts with: the servers' addresses, the company's login, the
-// person, the report callbacks (delivered on ReportReceiver's thread when one
-// is given) and where an interrupted chain of runs stands.
-struct TSyncStart {
-    QString RemoteDBURLa{}, RemoteDBURLb{}, RemoteSparkleURLa{}, RemoteSparkleURLb{};
-    int MandantPin = 0;
-    QString MandantKennwort{};
-    int LPE_ID = 0;
-    TNotifySync NotifyStatus{};
-    TNotifyFortschritt NotifyFortschritt{};
-    bool IstRestart = false;
-    int RestartPos = 0;
-    int RestartGesamt = 0;
-    QObject *ReportReceiver = nullptr;
-};
-
-class TDatenAusCloudThread : public QThread, public SQLiteTurnMarks, public TFTPKontoEigenschaften {
+class TDatenAusCloudThread : public QThread,
+                             public SQLiteTurnMarks,
+                             public TFTPKontoEigenschaften,
+                             public SyncRunState {
     Q_OBJECT
 public:
     // Page size and restart threshold of the data download.
     static constexpr int kSeitenGroesse = 2000;
     static constexpr int kRestartNachZeilen = 10000;
 
-    // queries
-    // The run's own query class: every instance counts itself on the run;
-    // when the last one is freed the run lets go of the file at once (its
-    // connection stays open, with cache and parsed schema), so the main
-    // thread gets its turn on the exclusively locked file. While
-    // the run holds one (or waits to take the file back) it sets
-    // bSQLiteAngefordert, so the main-thread connection closes as soon as it
-    // is idle. It never waits on bSQLiteGesperrt.
-    class TMeineFDQuery : public platform::sql::Query {
-    public:
-        explicit TMeineFDQuery(TDatenAusCloudThread *run);
-        ~TMeineFDQuery() override;
-
-    protected:
-        void beforeOpen() override;
-        void beforeExecute() override;
-        // Outside a transaction a busy file is waited for in short attempts;
-        // between them the run lets go of the file (a main thread inside its
-        // own transaction may be waiting for this run's read lock) and leaves
-        // it to the main thread for a moment.
-        bool retryAfterBusy(int attempt) override;
-        int busyAttemptMs() const override { return 200; }
-
-    private:
-        TDatenAusCloudThread *FRun;
-        QElapsedTimer FBusySeit;
-    };
-
-    // A dataset on the run's remote-database client.
-    class TRemoteDataset : public platform::remotedb::Query {
-    public:
-        explicit TRemoteDataset(TDatenAusCloudThread *run);
-        // Hide the base operations so that the run's statement hook sees them.
-        void open();
-        void execSql();
-
-    private:
-        TDatenAusCloudThread *FRun;
-    };
+    using TMeineFDQuery = SyncRunQuery;
+    using TRemoteDataset = SyncRunDataset;
 
     // construction
     // Arguments in the order of the main window's call. FDConnClone is a
@@ -134,35 +70,6 @@ public:
     // Thread-safe. Every later step returns at once; a report the run is
     // waiting on is given up.
     void Terminate();
-    bool Terminated() const { return FTerminated.load(); }
-    // Thread-safe. The run has posted a report to its receiver's thread and
-    // waits until that thread has handled it.
-    bool WartetAufBericht() const { return FWartetAufBericht.load(); }
-    // Thread-safe. The download waits for a page its fetcher has not got yet.
-    bool WartetAufSeite() const { return FWartetAufSeite.load(); }
-
-    // properties
-    // Set before start(); bSQLiteGesperrt / bSQLiteInVerwendung come from
-    // SQLiteTurnMarks (written by the main-thread connection).
-    bool bAniIndikatorAusblenden() const { return FbAniIndikatorAusblenden; }
-    void SetbAniIndikatorAusblenden(bool v) { FbAniIndikatorAusblenden = v; }
-    const QString &DateienPfad() const { return FDateienPfad; }
-    // Also sets the "Unterschriften" and "Dokumente" sub-folders and creates
-    // them when missing.
-    void SetDateienPfad(const QString &v);
-    const QString &DateienPfadUnterschriften() const { return FDateienPfadUnterschriften; }
-    const QString &DateienPfadDokumente() const { return FDateienPfadDokumente; }
-    void SetNotifyFileUpload(TNotifyFileUpload v) { FNotifyFileUpload = std::move(v); }
-    void SetNotifyFileUplaodAnzDateien(TNotifyFileUplaodAnzDateien v) { FNotifyFileUplaodAnzDateien = std::move(v); }
-
-
-    // Restart state as it stands (after a SyncRestart report: the values the
-    // next run continues with).
-    bool IstRestart() const { return FIstRestart; }
-    int RestartPos() const { return FRestartPos; }
-    int RestartGesamt() const { return FRestartGesamt; }
-    // True once the run has sent SyncStatusStop.
-    bool Abgeschlossen() const { return FAbgeschlossen.load(); }
 
     // Test hook: called before every local and remote statement of the run
     // with the SQL text; it may throw platform::sql::SqlError or
@@ -182,7 +89,7 @@ public:
     static QDateTime TextAlsDatum(const QString &s, const QDateTime &standard);
 
 protected:
-    void run() override; // Execute
+    void run() override;
 
 public:
     // The operations below run on the run's own thread only. They are public
@@ -283,56 +190,18 @@ public:
     // (sent and registered), so a repeat stops once a pass sends nothing.
     bool DateienHochladen();
     bool DateiFTPSenden(const QString &LokalerPfad, const QString &DateinameCloud, bool &DateiExistiert);
-    // Progress handler of a store; answers False to abort it (run terminated).
     bool DateiUebertragen(platform::ftp::Client &FTP, const QString &LokalerPfad, const QString &temp,
                           const QString &DateinameCloud);
+    // Progress handler of a store; answers False to abort it (run terminated).
     bool FTPWork(qint64 AWorkCount);
     // Clean-ups after the data download. DateienAufraeumen keeps every file
     // that the register or a row of the file table names.
     void DateienAufraeumen();
     void DateienUploadsBereinigen();
 
-public:
-    // fields
-    std::unique_ptr<platform::sql::Connection> Fcon_sqlite;
-    int FMandantPIN = 0;
-    QString FMandantKennwort;
-    int FmandantID = 0;
-    int FLPE_ID = 0;
-    int FServerVersionCloud = 0;
-    TNotifyFortschritt FNotifyFortschritt;
-    QString FNotifyFortschrittText;
-    int FZaehler = 0;
-    TNotifySync FNotifyStatus;
-    TSyncStatus FAktuellerSyncStatus = SyncStatusNone;
-    int FStartFromSyncVersion = 0;
-    qint64 FStartFromSyncTimeStamp = 0;
-    bool FIstRestart = false;
-    int FRestartPos = 0;
-    int FRestartGesamt = 0;
-    bool FFlagGeloeschtNichtLaden = false;
-    platform::remotedb::Database FRemoteDBDatabase1;
-    QString FRemoteDBURLa, FRemoteSparkleURLa, FRemoteDBURLb, FRemoteSparkleURLb;
-    bool FbAniIndikatorAusblenden = false;
-    QString FDateienPfad, FDateienPfadUnterschriften, FDateienPfadDokumente;
-    TNotifyFileUpload FNotifyFileUpload;
-    int FTPSendStatus = 0;
-    qint64 FTPSendCounter = 0;
-    qint64 FTPZaehler = 0;
-    int FTPAnzahlDateien = 0;
-    TNotifyFileUplaodAnzDateien FNotifyFileUplaodAnzDateien;
-
-    // Set False when a definition download was skipped for want of a
-    // connection or failed; the definition version is stored only when all
-    // eight ran.
-    bool FDefinitionenVollstaendig = true;
-    // Set when a file pass could not reach the FTP host; the run sends no
-    // further file (they stay pending for the next run).
-    bool FFTPVerbindungFehlt = false;
-
 private:
-    friend class TMeineFDQuery;
-    friend class TRemoteDataset;
+    friend class SyncRunQuery;
+    friend class SyncRunDataset;
 
     // Runs fn in the receiver's thread and waits for it, giving up when the
     // run is terminated, the receiver is gone or the program shuts down.
@@ -367,13 +236,9 @@ private:
     // How long the last commits of data slices took (a ring).
     std::array<qint64, 4> FLetzteCommitsMs{};
     size_t FNaechsterCommit = 0;
-    std::atomic<bool> FTerminated{false};
-    std::atomic<bool> FAbgeschlossen{false};
     QPointer<QObject> FReportReceiver;
     std::shared_ptr<std::atomic<bool>> FReceiverWeg;
     bool FHatReceiver = false;
-    std::atomic<bool> FWartetAufBericht{false};
-    std::atomic<bool> FWartetAufSeite{false};
     TStatementHook FStatementHook;
 
     // Wakes a report wait on Terminate().

@@ -58,11 +58,11 @@ const QString &insertSql()
 // The restart keys as last committed; the keys of a page's end are committed
 // with its last rows, so they are not written again when the next round finds
 // them unchanged.
-struct TRestartstand {
-    bool geschrieben = false;
+struct RestartPosition {
+    bool written = false;
     bool flag = false, restart = false;
-    int pos = 0, gesamt = 0;
-    bool operator==(const TRestartstand &) const = default;
+    int pos = 0, total = 0;
+    bool operator==(const RestartPosition &) const = default;
 };
 
 // Binds one row and inserts it. A row refused for its own values is skipped;
@@ -103,7 +103,7 @@ struct TDatenAusCloudThread::TDownloadStand {
     int G = 0; // rows of the chain
     int N = 0; // rows written by this run
     QElapsedTimer letzteMeldung;
-    TRestartstand zuletzt;
+    RestartPosition zuletzt;
     QString aufgeschoben; // a progress text held back until the file is given back
 
     QString FortschrittText() const
@@ -114,17 +114,17 @@ struct TDatenAusCloudThread::TDownloadStand {
 
 namespace {
 
-TRestartstand restartPositionNow(const TDatenAusCloudThread &run, const TDatenAusCloudThread::TDownloadStand &st)
+RestartPosition restartPositionNow(const TDatenAusCloudThread &run, const TDatenAusCloudThread::TDownloadStand &st)
 {
-    return TRestartstand{true, run.FFlagGeloeschtNichtLaden, run.FIstRestart || st.P < st.G, st.P, st.G};
+    return RestartPosition{true, run.FFlagGeloeschtNichtLaden, run.FIstRestart || st.P < st.G, st.P, st.G};
 }
 
-void writeRestartPosition(TDatenAusCloudThread &run, const TRestartstand &r)
+void writeRestartPosition(TDatenAusCloudThread &run, const RestartPosition &r)
 {
     run.GrundlagenSchreibeBool(run.FmandantID, Schluessel::threadFlagGeloeschtNichtLaden, r.flag);
     run.GrundlagenSchreibeBool(run.FmandantID, Schluessel::threadIstRestart, r.restart);
     run.GrundlagenSchreibeINT(run.FmandantID, Schluessel::threadRestartPos, r.pos);
-    run.GrundlagenSchreibeINT(run.FmandantID, Schluessel::threadRestartGesamt, r.gesamt);
+    run.GrundlagenSchreibeINT(run.FmandantID, Schluessel::threadRestartGesamt, r.total);
 }
 
 } // namespace
@@ -266,7 +266,7 @@ qint64 TDatenAusCloudThread::NachlaufStart()
 // 5.1 restart state of this moment, the four keys in one commit.
 void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
 {
-    const TRestartstand jetzt = restartPositionNow(*this, st);
+    const RestartPosition jetzt = restartPositionNow(*this, st);
     if (jetzt == st.zuletzt)
         return;
     try {
@@ -329,7 +329,7 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
             ScheibeSchreiben(st, seite, k, einfuegen);
             return;
         } catch (const SqlError &e) {
-            st.zuletzt = TRestartstand{};
+            st.zuletzt = RestartPosition{};
             if (!e.isBusy() || versuch >= kSeitenVersuche || Terminated())
                 throw;
         }
@@ -391,7 +391,7 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     }
     if (geschrieben)
         LastSyncTimeStampSpeichern(letzteMut);
-    const TRestartstand ende = restartPositionNow(*this, st);
+    const RestartPosition ende = restartPositionNow(*this, st);
     if (k == n)
         writeRestartPosition(*this, ende);
     QElapsedTimer commit;
@@ -400,7 +400,7 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
     for (const int pld : std::as_const(listen))
         DatenStand::Geaendert(FmandantID, pld);
-    st.zuletzt = k == n ? ende : TRestartstand{};
+    st.zuletzt = k == n ? ende : RestartPosition{};
 }
 
 // After a page: whether the chain goes on. When it has run through, once more

@@ -46,7 +46,7 @@ QVariant dateOrNull(const platform::Field &f)
 
 // One pending file row, copied out so that no query is open while the run
 // reports or sends.
-struct DateiZeile {
+struct PendingFile {
     qint64 ID = 0;
     int PLD_ID = 0;
     int OBJ_ID = 0;
@@ -75,15 +75,15 @@ void TDatenAusCloudThread::EditDatenHochladen()
 
 namespace {
 
-std::vector<DateiZeile> pendingFiles(TDatenAusCloudThread &run)
+std::vector<PendingFile> pendingFiles(TDatenAusCloudThread &run)
 {
-    std::vector<DateiZeile> zeilen;
+    std::vector<PendingFile> zeilen;
     auto q = run.GibQuery();
     q->setSql(QStringLiteral(" select * from ") + QXU_Dateien + QStringLiteral(" where MandantID = ")
               + QString::number(run.FmandantID) + QStringLiteral(" AND DAT_FTPuploaded = 0"));
     q->open();
     for (; !q->eof(); q->next()) {
-        DateiZeile z;
+        PendingFile z;
         z.ID = q->fieldByName(QStringLiteral("ID")).asLargeInt();
         z.PLD_ID = q->fieldByName(QStringLiteral("DAT_PLD_ID")).asInteger();
         z.OBJ_ID = q->fieldByName(QStringLiteral("DAT_OBJ_ID")).asInteger();
@@ -101,7 +101,7 @@ std::vector<DateiZeile> pendingFiles(TDatenAusCloudThread &run)
 
 // How many rows of the server's file table name the file; -1 when the server
 // could not be asked.
-int fileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
+int fileOnServer(TDatenAusCloudThread &run, const PendingFile &z)
 {
     if (!run.RemoteDBVerbinden())
         return -1;
@@ -121,7 +121,7 @@ int fileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
 
 // Registers a sent file in the server's file table. A failure leaves it
 // pending; the next pass finds out whether it got there.
-bool registerFileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
+bool registerFileOnServer(TDatenAusCloudThread &run, const PendingFile &z)
 {
     try {
         auto r = run.GibRemoteDataset();
@@ -153,7 +153,7 @@ bool registerFileOnServer(TDatenAusCloudThread &run, const DateiZeile &z)
     }
 }
 
-bool markUploadedLocally(TDatenAusCloudThread &run, const DateiZeile &z)
+bool markUploadedLocally(TDatenAusCloudThread &run, const PendingFile &z)
 {
     try {
         auto q = run.GibQuery();
@@ -187,7 +187,7 @@ void removeRowsOfMissingFiles(TDatenAusCloudThread &run, const QStringList &fehl
 // failed)? Then the file went up before the insert: it is only marked. True
 // when it is marked as sent here; fehlt when the file is gone and the server
 // does not have it either.
-bool uploadFile(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
+bool uploadFile(TDatenAusCloudThread &run, const PendingFile &z, bool &fehlt)
 {
     const int registriert = fileOnServer(run, z);
     const QString pfad = QDir(z.Pfad).filePath(z.FileNameInCloud);
@@ -214,13 +214,13 @@ bool uploadFile(TDatenAusCloudThread &run, const DateiZeile &z, bool &fehlt)
 
 bool TDatenAusCloudThread::DateienHochladen()
 {
-    const std::vector<DateiZeile> zeilen = pendingFiles(*this);
+    const std::vector<PendingFile> zeilen = pendingFiles(*this);
     FTPAnzahlDateien = static_cast<int>(zeilen.size());
     DateienFTPSendAnzahlSynchronice();
 
     bool gesendet = false;
     QStringList fehlend;
-    for (const DateiZeile &z : zeilen) {
+    for (const PendingFile &z : zeilen) {
         if (Terminated())
             break;
         // The cloud name is both a local file name and a name on the server.
@@ -245,6 +245,101 @@ bool TDatenAusCloudThread::DateienHochladen()
     return gesendet && !FFTPVerbindungFehlt;
 }
 
+namespace {
+
+platform::ftp::Account uploadAccount(const TFTPKonto &ftp, bool &portOk)
+{
+    platform::ftp::Account konto;
+    konto.host = ftp.Server;
+    konto.user = ftp.User;
+    konto.password = ftp.Kennwort;
+    konto.passive = true;
+    konto.readTimeoutMs = 600000;
+    // Stored under the cloud name with a plain STOR: an account without
+    // rename or delete rights must work too. A cut transfer leaves a part
+    // on the server that nothing names (the server's file table learns of
+    // a file only after it arrived) and the next pass sends it again.
+    konto.atomicStore = false;
+    portOk = platform::ftp::Client::parsePort(ftp.Port.trimmed(), &konto.port);
+    return konto;
+}
+
+// Terminate() reaches the transfer at once, also while libcurl waits
+// inside a request (for the server's reply after the data): a watcher
+// cuts the connection when the run is told to stop.
+class AbortWatcher {
+public:
+    AbortWatcher(std::mutex &mutex, std::condition_variable &cond, const TDatenAusCloudThread &run,
+                 platform::ftp::Client &ftp)
+        : m_mutex(mutex), m_cond(cond)
+    {
+        m_thread = std::thread([this, &run, &ftp] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cond.wait(lock, [this, &run] { return m_done || run.Terminated(); });
+            if (!m_done)
+                ftp.abort();
+        });
+    }
+    ~AbortWatcher()
+    {
+        if (m_thread.joinable())
+            stop();
+    }
+    AbortWatcher(const AbortWatcher &) = delete;
+    AbortWatcher &operator=(const AbortWatcher &) = delete;
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cond.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex &m_mutex;
+    std::condition_variable &m_cond;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// Connects and sends one file; answers whether it arrived.
+bool connectAndSend(TDatenAusCloudThread &run, platform::ftp::Client &FTP, bool portOk, const QString &LokalerPfad,
+                    const QString &temp, const QString &DateinameCloud)
+{
+    const TFTPKonto &ftp = run.FTPKonto();
+    bool ok = false;
+    try {
+        bool verbunden = false;
+        if (portOk && TDatenAusCloudThread::IstSichererDateiname(DateinameCloud)) {
+            verbunden = FTP.connect();
+            if (!verbunden && !run.Terminated()) {
+                // Every further file would wait for the same host again.
+                run.FFTPVerbindungFehlt = true;
+                qCWarning(lcFtp) << "FTP connection to" << ftp.Server << "Port" << ftp.Port
+                                 << "failed:" << FTP.errorString();
+            }
+        } else {
+            qCWarning(lcFtp) << "invalid FTP port or file name:" << ftp.Port << DateinameCloud;
+        }
+        if (verbunden)
+            ok = run.DateiUebertragen(FTP, LokalerPfad, temp, DateinameCloud);
+    } catch (const std::exception &e) {
+        qCWarning(lcFtp) << "file not sent:" << DateinameCloud << e.what();
+        ok = false;
+        QFile::remove(temp);
+    } catch (...) {
+        qCWarning(lcFtp) << "file not sent:" << DateinameCloud;
+        ok = false;
+        QFile::remove(temp);
+    }
+    return ok;
+}
+
+} // namespace
+
 bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QString &DateinameCloud,
                                           bool &DateiExistiert)
 {
@@ -255,62 +350,11 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
     bool ok = false;
     const QString temp = LokalerPfad + QStringLiteral("_temp");
     {
-        platform::ftp::Account konto;
-        konto.host = FFTP.Server;
-        konto.user = FFTP.User;
-        konto.password = FFTP.Kennwort;
-        konto.passive = true;
-        konto.readTimeoutMs = 600000;
-        // Stored under the cloud name with a plain STOR: an account without
-        // rename or delete rights must work too. A cut transfer leaves a part
-        // on the server that nothing names (the server's file table learns of
-        // a file only after it arrived) and the next pass sends it again.
-        konto.atomicStore = false;
-        const bool portOk = platform::ftp::Client::parsePort(FFTP.Port.trimmed(), &konto.port);
-        platform::ftp::Client FTP(konto);
-        // Terminate() reaches the transfer at once, also while libcurl waits
-        // inside a request (for the server's reply after the data): a
-        // watcher cuts the connection when the run is told to stop.
-        bool fertig = false;
-        std::thread waechter([this, &FTP, &fertig] {
-            std::unique_lock<std::mutex> lock(FWarteMutex);
-            FWarteCond.wait(lock, [this, &fertig] { return fertig || Terminated(); });
-            if (!fertig)
-                FTP.abort();
-        });
-        const auto waechterEnde = [this, &fertig, &waechter] {
-            {
-                std::lock_guard<std::mutex> lock(FWarteMutex);
-                fertig = true;
-            }
-            FWarteCond.notify_all();
-            waechter.join();
-        };
-        try {
-            bool verbunden = false;
-            if (portOk && IstSichererDateiname(DateinameCloud)) {
-                verbunden = FTP.connect();
-                if (!verbunden && !Terminated()) {
-                    // Every further file would wait for the same host again.
-                    FFTPVerbindungFehlt = true;
-                    qCWarning(lcFtp) << "FTP connection to" << FFTP.Server << "Port" << FFTP.Port
-                                     << "failed:" << FTP.errorString();
-                }
-            } else {
-                qCWarning(lcFtp) << "invalid FTP port or file name:" << FFTP.Port << DateinameCloud;
-            }
-            if (verbunden)
-                ok = DateiUebertragen(FTP, LokalerPfad, temp, DateinameCloud);
-        } catch (const std::exception &e) {
-            qCWarning(lcFtp) << "file not sent:" << DateinameCloud << e.what();
-            ok = false;
-            QFile::remove(temp);
-        } catch (...) {
-            qCWarning(lcFtp) << "file not sent:" << DateinameCloud;
-            ok = false;
-            QFile::remove(temp);
-        }
-        waechterEnde();
+        bool portOk = false;
+        platform::ftp::Client FTP(uploadAccount(FFTP, portOk));
+        AbortWatcher waechter(FWarteMutex, FWarteCond, *this, FTP);
+        ok = connectAndSend(*this, FTP, portOk, LokalerPfad, temp, DateinameCloud);
+        waechter.stop();
         FTP.disconnect();
     }
     if (!ok && Terminated() && (FTPSendStatus == 1 || FTPSendStatus == 2)) {
