@@ -6,11 +6,9 @@
 #include "app/GlobalTypes.h"
 #include "app/TabControl.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QRectF>
 #include <QRgb>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -29,6 +27,7 @@ class QTextBrowser;
 class QThread;
 class QToolButton;
 class QVBoxLayout;
+class RunControl;
 class TClickLabel;
 class TMeineFDQuery;
 class TMyMQTT;
@@ -80,9 +79,9 @@ public:
 
     // background work
     // sync
-    // Sync run control and report handlers (MainForm1_Sync.cpp). Runs and
-    // the timer are registered in dm->FThreadDatenAusCloud / dm->FMeinTimer;
-    // reports of a run that is no longer registered are ignored.
+    // Fronts of the run control (app/RunControl.h), and the handlers of the
+    // run's reports (MainForm1_Sync.cpp); reports of a run that is no
+    // longer registered are ignored.
     void ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden);
     void ThreadDatenAusCloudTerminieren();
     void ThreadMeinTimerStarten();
@@ -96,36 +95,18 @@ public:
     void SyncAnzeigeSichtbar(bool bAnzeigen);
     // Sends through the MQTT wrapper when one is connected (MainForm1_MQTT.cpp).
     void MQTTSenden(const QString &sNachricht);
+    // A start that waits for the end of an earlier run.
+    bool LaufStartWartet() const;
 
 private:
-    // Keeps forgotten runs and timers until their threads have ended.
-    class TSyncBegleiter;
-    TSyncBegleiter *SyncBegleiter();
-    void ThreadDatenAusCloudBeendet(QObject *Lauf);
-    void LaufOhneAbschlussVergessen(QObject *Lauf);
+    void VerbindeRunControl();
     // List form parts of the run reports; the list form is hosted later.
     void ListenformNachSyncStop();
     void ListenformNachListenLaden();
     void ListenformFTPDatenUebernehmen();
-    TSyncBegleiter *FSyncBegleiter = nullptr;
-    // One run at a time: a start asked for while an earlier run is still
-    // ending waits for that run's end (its finished signal).
-    bool FLaufStartWartet = false;
-    bool FLaufStartWartetAusblenden = false;
-    // Inside the edit window runs follow one another, but a run starts at
-    // most once per syncPauses().chainedRunGapMs: on a fast link a run takes
-    // a few dozen milliseconds, and each asks the server its checks and
-    // queries. FLetzterLaufStart: the start of the last run;
-    // FKettenStart: a next run that waits for its moment.
-    void KettenLaufStarten();
-    QElapsedTimer FLetzterLaufStart;
-    QTimer *FKettenStart = nullptr;
+    RunControl *FRunControl = nullptr;
 
 public:
-    bool LaufStartWartet() const { return FLaufStartWartet; }
-
-public:
-
     // mqtt (MainForm1_MQTT.cpp): the window creates no MQTT
     // client; with none, these do nothing.
     bool MQTTIstVerbunden() const;
