@@ -105,8 +105,7 @@ private:
     void handleStatement(const httplib::Request &req, httplib::Response &res, const QJsonObject &in);
     bool runStatement(httplib::Response &res, const QString &sql, const QVariantMap &params, bool rows, bool binary,
                       StatementAnswer &answer);
-    void sendStatementAnswer(const httplib::Request &req, httplib::Response &res, StatementAnswer &answer,
-                             bool binary);
+    void sendStatementAnswer(const httplib::Request &req, httplib::Response &res, StatementAnswer &answer, bool binary);
     void handleSparkle(const httplib::Request &req, httplib::Response &res);
 
     std::unique_ptr<CloudStore> m_store;

@@ -172,8 +172,9 @@ void baueSettingsKopf(TMainForm *f, QVBoxLayout *spalte)
     kopf->addWidget(f->Label_AppVersion, 0, Qt::AlignTop);
     spalte->addLayout(kopf);
 
-    f->Label_ServerVersionInfo = neuesLabel(QStringLiteral("Label_ServerVersionInfo"),
-                                            QStringLiteral("Server-Update:\rBitte aktualisieren sie ihren TARN-Server."));
+    f->Label_ServerVersionInfo =
+        neuesLabel(QStringLiteral("Label_ServerVersionInfo"),
+                   QStringLiteral("Server-Update:\rBitte aktualisieren sie ihren TARN-Server."));
     f->Label_ServerVersionInfo->setWordWrap(true);
     f->Label_ServerVersionInfo->hide();
     spalte->addWidget(f->Label_ServerVersionInfo);
@@ -210,8 +211,8 @@ void schluesselFeld(QHBoxLayout *keys, QLabel *&caption, const QString &cname, c
 // The cipher numbers, in rows 4 and 5 of the login card.
 void baueSchluesselFelder(TMainForm *f, QGridLayout *lg)
 {
-    f->Label_TextVerschluesselung = neuesLabel(QStringLiteral("Label_TextVerschluesselung"),
-                                               QStringLiteral("Verschlüsselung:"));
+    f->Label_TextVerschluesselung =
+        neuesLabel(QStringLiteral("Label_TextVerschluesselung"), QStringLiteral("Verschlüsselung:"));
     lg->addWidget(f->Label_TextVerschluesselung, 4, 0, 1, 2);
     lg->setRowMinimumHeight(4, 34);
     auto *keys = new QHBoxLayout;
@@ -309,8 +310,8 @@ void baueEinstellungenKarte(TMainForm *f, QVBoxLayout *spalte)
                   QStringLiteral("Label_30Sekunden"),
                   QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"), f->Switch_30Sekunden);
     f->ComboBox_BilderPixel = benannt(new QComboBox, QStringLiteral("ComboBox_BilderPixel"));
-    f->ComboBox_BilderPixel->addItems({QStringLiteral("1024 px"), QStringLiteral("2048 px"),
-                                       QStringLiteral("3072 px"), QStringLiteral("4096 px")});
+    f->ComboBox_BilderPixel->addItems(
+        {QStringLiteral("1024 px"), QStringLiteral("2048 px"), QStringLiteral("3072 px"), QStringLiteral("4096 px")});
     f->ComboBox_BilderPixel->setMinimumWidth(130);
     settingsZeile(el, f->Layout_SettingBilderPixel, QStringLiteral("Layout_SettingBilderPixel"), f->Label_BilderPixel,
                   QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"),
@@ -349,7 +350,8 @@ void baueSyncKarte(TMainForm *f, QVBoxLayout *spalte)
     f->Button1 = neuerIconButton(QStringLiteral("Button1"));
     f->Button1->setToolTip(QStringLiteral("Datenschutz"));
     settingsZeile(el, dummy, QStringLiteral("Layout_InfoDatenschutz"), f->Label_InfoDatenschutz,
-                  QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"), f->Button1);
+                  QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"),
+                  f->Button1);
     spalte->addWidget(sync);
 }
 
