@@ -96,6 +96,46 @@ bool accountOk(const QJsonObject &o)
            && o.value(QStringLiteral("password")).toString() == QLatin1String(platform::config::kRemoteDbPassword);
 }
 
+// The request body as a JSON object of the built-in account; false (and
+// answered) when it is not one.
+bool leseAnfrage(const httplib::Request &req, httplib::Response &res, QJsonObject &in)
+{
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+        answerError(res, 400, QStringLiteral("the request is not a JSON object"));
+        return false;
+    }
+    in = doc.object();
+    if (!accountOk(in)) {
+        answerError(res, 401, QStringLiteral("unknown user or wrong password"));
+        return false;
+    }
+    return true;
+}
+
+QVariantMap leseParameter(const QJsonObject &in)
+{
+    QVariantMap params;
+    for (const QJsonValue &p : in.value(QStringLiteral("params")).toArray()) {
+        const QJsonObject po = p.toObject();
+        params.insert(po.value(QStringLiteral("name")).toString(), platform::remotedb::wire::decodeParam(po));
+    }
+    return params;
+}
+
+// The statement has been committed; its answer is lost.
+void antwortVerlieren(httplib::Response &res, FaultPlan::DropMode mode)
+{
+    if (mode == FaultPlan::DropMode::ErrorStatus) {
+        answerError(res, 500, QStringLiteral("the answer was lost"));
+    } else {
+        // Promise a body and close the connection before it comes.
+        res.status = 200;
+        res.set_content_provider(1024, kJson, [](size_t, size_t, httplib::DataSink &) { return false; });
+    }
+}
+
 } // namespace
 
 CloudServer::CloudServer(const QString &databasePath) : m_store(std::make_unique<CloudStore>(databasePath)) {}
@@ -128,7 +168,7 @@ bool CloudServer::start(int port, const QString &host)
     m_http->Get(platform::config::kUpdateInfoPath, [this](const httplib::Request &, httplib::Response &res) {
         QString version;
         {
-            std::lock_guard g(m_switchLock);
+            std::lock_guard g(m_updateLock);
             version = m_updateVersion;
         }
         if (version.isEmpty()) {
@@ -197,101 +237,16 @@ void CloudServer::stop()
 
 // switches
 
-void CloudServer::setBasePathDown(const QString &version, bool down)
-{
-    std::lock_guard g(m_switchLock);
-    if (version.compare(QLatin1String("Version3a"), Qt::CaseInsensitive) == 0)
-        m_down3a = down;
-    else if (version.compare(QLatin1String("Version3b"), Qt::CaseInsensitive) == 0)
-        m_down3b = down;
-}
-
-void CloudServer::setCompression(bool on)
-{
-    m_compression.store(on);
-}
-
-void CloudServer::setBinaryAnswers(bool on)
-{
-    m_binaryAnswers.store(on);
-}
-
-void CloudServer::setPingAnswer(const QByteArray &body)
-{
-    std::lock_guard g(m_switchLock);
-    m_pingAnswer = body;
-}
-
-void CloudServer::setVersionEndpointFails(bool fails)
-{
-    std::lock_guard g(m_switchLock);
-    m_versionFails = fails;
-}
-
-void CloudServer::failStatementAt(int n)
-{
-    std::lock_guard g(m_switchLock);
-    m_failAt = n > 0 ? m_statements + n : 0;
-}
-
-void CloudServer::dropNextResponseAfterCommit(DropMode mode)
-{
-    std::lock_guard g(m_switchLock);
-    m_drop = true;
-    m_dropMode = mode;
-}
-
-void CloudServer::setResponseDelayMs(int ms)
-{
-    m_delayMs = ms;
-}
-
-void CloudServer::holdStatementsContaining(const QString &text)
-{
-    std::lock_guard g(m_holdLock);
-    m_holdText = text;
-}
-
 void CloudServer::releaseHeld()
 {
-    {
-        std::lock_guard g(m_holdLock);
-        m_holdText.clear();
-    }
-    m_holdCv.notify_all();
+    m_faults.releaseHeld();
     m_store->releaseReads();
 }
 
 void CloudServer::resetSwitches()
 {
     releaseHeld();
-    std::lock_guard g(m_switchLock);
-    m_down3a = m_down3b = false;
-    m_pingAnswer = "OK";
-    m_versionFails = false;
-    m_failAt = 0;
-    m_drop = false;
-    m_delayMs = 0;
-    m_compression = true;
-    m_binaryAnswers = true;
-}
-
-bool CloudServer::pathDown(const std::string &version) const
-{
-    std::lock_guard g(m_switchLock);
-    return version == "Version3a" ? m_down3a : m_down3b;
-}
-
-void CloudServer::delay()
-{
-    const int ms = m_delayMs.load();
-    if (ms <= 0)
-        return;
-    ++m_delayedCount;
-    // In slices, so stopping the server is not held up.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!m_stopping && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_faults.reset();
 }
 
 // remote database
@@ -305,20 +260,11 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
         res.set_content("service unavailable", "text/plain");
         return;
     }
-    delay();
+    m_faults.delay(m_stopping);
 
-    QJsonParseError pe{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &pe);
-    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
-        answerError(res, 400, QStringLiteral("the request is not a JSON object"));
+    QJsonObject in;
+    if (!leseAnfrage(req, res, in))
         return;
-    }
-    const QJsonObject in = doc.object();
-    if (!accountOk(in)) {
-        answerError(res, 401, QStringLiteral("unknown user or wrong password"));
-        return;
-    }
-
     if (action == "connect") {
         answerJson(res, 200,
                    QJsonObject{{QStringLiteral("ok"), true},
@@ -330,23 +276,14 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
         answerError(res, 404, QStringLiteral("unknown request %1").arg(QString::fromStdString(action)));
         return;
     }
+    handleStatement(req, res, in);
+}
 
+void CloudServer::handleStatement(const httplib::Request &req, httplib::Response &res, const QJsonObject &in)
+{
     const int number = ++m_statements;
-    bool fail = false;
-    bool drop = false;
-    DropMode dropMode = DropMode::ErrorStatus;
-    {
-        std::lock_guard g(m_switchLock);
-        if (m_failAt > 0 && number == m_failAt) {
-            fail = true;
-            m_failAt = 0;
-        } else if (m_drop) {
-            drop = true;
-            dropMode = m_dropMode;
-            m_drop = false;
-        }
-    }
-    if (fail) {
+    const FaultPlan::StatementFault fault = m_faults.takeStatementFault(number);
+    if (fault.fail) {
         answerError(res, 500, QStringLiteral("simulated failure of statement %1").arg(number));
         return;
     }
@@ -357,62 +294,57 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
         answerError(res, 400, QStringLiteral("no SQL text"));
         return;
     }
-    {
-        std::unique_lock g(m_holdLock);
-        if (!m_holdText.isEmpty() && sql.contains(m_holdText, Qt::CaseInsensitive)) {
-            ++m_heldCount;
-            // In slices, so stopping the server is not held up.
-            while (!m_stopping && !m_holdText.isEmpty())
-                m_holdCv.wait_for(g, std::chrono::milliseconds(20));
-        }
-    }
-    QVariantMap params;
-    for (const QJsonValue &p : in.value(QStringLiteral("params")).toArray()) {
-        const QJsonObject po = p.toObject();
-        params.insert(po.value(QStringLiteral("name")).toString(), platform::remotedb::wire::decodeParam(po));
-    }
+    m_faults.holdIfMatching(sql, m_stopping);
+    const QVariantMap params = leseParameter(in);
 
     // A row statement of a client that reads the binary form gets it;
     // exec statements and errors answer JSON.
     const bool zeilen = mode != QLatin1String("exec");
-    const bool binaer = zeilen && m_binaryAnswers.load() && nimmtBinaer(req);
-    StatementResult result;
-    std::optional<std::string> direkt;
+    const bool binaer = zeilen && m_faults.binaryAnswers() && nimmtBinaer(req);
+    StatementAnswer answer;
+    if (!runStatement(res, sql, params, zeilen, binaer, answer))
+        return;
+    if (fault.drop) {
+        antwortVerlieren(res, fault.dropMode);
+        return;
+    }
+    sendStatementAnswer(req, res, answer, binaer);
+}
+
+bool CloudServer::runStatement(httplib::Response &res, const QString &sql, const QVariantMap &params, bool rows,
+                               bool binary, StatementAnswer &answer)
+{
     try {
         // Row-returning statements are written straight from SQLite where
         // they can be; everything else (and any error) takes execute().
-        if (zeilen)
-            direkt = m_store->selectJson(sql, params, binaer);
-        if (!direkt)
-            result = m_store->execute(sql, params, zeilen);
-        if (!direkt && binaer)
-            direkt = ergebnisBinaer(result.columns, result.rows, result.rowsAffected);
+        if (rows)
+            answer.direct = m_store->selectJson(sql, params, binary);
+        if (!answer.direct)
+            answer.result = m_store->execute(sql, params, rows);
+        if (!answer.direct && binary)
+            answer.direct = ergebnisBinaer(answer.result.columns, answer.result.rows, answer.result.rowsAffected);
     } catch (const std::exception &e) {
         answerError(res, 500, QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
+    return true;
+}
 
-    if (drop) {
-        if (dropMode == DropMode::ErrorStatus) {
-            answerError(res, 500, QStringLiteral("the answer was lost"));
-        } else {
-            // Promise a body and close the connection before it comes.
-            res.status = 200;
-            res.set_content_provider(
-                1024, kJson, [](size_t, size_t, httplib::DataSink &) { return false; });
-        }
-        return;
-    }
+void CloudServer::sendStatementAnswer(const httplib::Request &req, httplib::Response &res, StatementAnswer &answer,
+                                      bool binary)
+{
+    const StatementResult &result = answer.result;
     res.status = 200;
-    res.body = direkt ? std::move(*direkt) : ergebnisJson(result.columns, result.rows, result.rowsAffected);
-    res.set_header("Content-Type", binaer ? platform::remotedb::wire::kBinaryMediaType : kJson);
+    res.body = answer.direct ? std::move(*answer.direct)
+                             : ergebnisJson(result.columns, result.rows, result.rowsAffected);
+    res.set_header("Content-Type", binary ? platform::remotedb::wire::kBinaryMediaType : kJson);
     m_bytesRaw += static_cast<qint64>(res.body.size());
     // The binary form is not compressed: its bulk is the scrambled texts'
     // bytes, nearly random. Measured on a data page of 2000 rows (3.9 MB):
     // gzip at level 1 leaves 94 % of it and takes 80-100 ms to compress and
     // 13 ms to inflate, where the whole transfer on loopback takes 6 ms; even
     // at 100 Mbit/s the 0.2 MB it saves are worth only 18 ms.
-    if (m_compression.load() && !binaer && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
+    if (m_faults.compression() && !binary && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
         // gzip, as a real host's web server does for a client that asks.
         std::string gz;
         if (gzipVon(res.body, kGzipStufe, gz)) {
@@ -428,7 +360,7 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
 
 void CloudServer::setUpdateVersion(const QString &version)
 {
-    std::lock_guard g(m_switchLock);
+    std::lock_guard g(m_updateLock);
     m_updateVersion = version.trimmed();
 }
 
@@ -442,23 +374,16 @@ void CloudServer::handleSparkle(const httplib::Request &req, httplib::Response &
         return;
     }
     if (action == "ping") {
-        QByteArray answer;
-        {
-            std::lock_guard g(m_switchLock);
-            answer = m_pingAnswer;
-        }
+        const QByteArray answer = m_faults.pingAnswer();
         res.status = 200;
         res.set_content(answer.constData(), static_cast<size_t>(answer.size()), "text/plain; charset=utf-8");
         return;
     }
     if (action == "GetSyncVersionOnServer") {
-        {
-            std::lock_guard g(m_switchLock);
-            if (m_versionFails) {
-                res.status = 500;
-                res.set_content("simulated failure", "text/plain");
-                return;
-            }
+        if (m_faults.versionEndpointFails()) {
+            res.status = 500;
+            res.set_content("simulated failure", "text/plain");
+            return;
         }
         if (req.get_header_value("KEY") != platform::config::kSyncVersionKey) {
             res.status = 403;

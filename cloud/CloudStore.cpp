@@ -509,50 +509,14 @@ void CloudStore::applyChange(const QVariantMap &change)
                                                              "AND PLD_ID = :p AND OBJ_ID = :o AND SUB_ID = :s"),
                                               keys)
                                      .isEmpty();
-            QStringList cols = changeValueColumns();
             if (typ == 1) {
-                const QList<QVariantMap> r = selectLocked(
-                    QStringLiteral("SELECT ifnull(max(OBJ_ID), 0) + 1 AS n FROM QXU_SyncTabelle "
-                                   "WHERE MandantID = :m AND PLD_ID = :p"),
-                    {{QStringLiteral("m"), m}, {QStringLiteral("p"), pld}});
-                const int newObj = r.first().value(QStringLiteral("n")).toInt();
-                QStringList names = cols;
-                names << QStringLiteral("Sortierung") << QStringLiteral("Header");
-                QStringList placeholders;
-                for (const QString &c : names)
-                    placeholders << u':' + c;
-                values.insert(QStringLiteral("Sortierung"), header);
-                values.insert(QStringLiteral("Header"), header);
-                values.insert(QStringLiteral("xm"), m);
-                values.insert(QStringLiteral("xp"), pld);
-                values.insert(QStringLiteral("xo"), newObj);
-                values.insert(QStringLiteral("xpar"), change.value(QStringLiteral("PAR_ID")).toInt());
-                values.insert(QStringLiteral("xs"), sub);
-                execLocked(QStringLiteral("INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, "
-                                          "FlagGeloescht, %1) VALUES (:xm, :xp, :xo, :xpar, :xs, 0, %2)")
-                               .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                           values);
-                ergebnis = newObj;
+                ergebnis = insertChangedRecord(change, values, header);
             } else if (typ == 2) {
                 if (!exists) {
                     fehler = QStringLiteral("record not found");
                     return;
                 }
-                QStringList sets;
-                for (const QString &c : cols)
-                    sets << c + QStringLiteral(" = :") + c;
-                sets << QStringLiteral("Sortierung = :Sortierung") << QStringLiteral("Header = :Header")
-                     << QStringLiteral("FlagGeloescht = 0");
-                values.insert(QStringLiteral("Sortierung"), header);
-                values.insert(QStringLiteral("Header"), header);
-                values.insert(QStringLiteral("m"), m);
-                values.insert(QStringLiteral("p"), pld);
-                values.insert(QStringLiteral("o"), obj);
-                values.insert(QStringLiteral("s"), sub);
-                execLocked(QStringLiteral("UPDATE QXU_SyncTabelle SET %1 WHERE MandantID = :m AND PLD_ID = :p "
-                                          "AND OBJ_ID = :o AND SUB_ID = :s")
-                               .arg(sets.join(QStringLiteral(", "))),
-                           values);
+                updateChangedRecord(keys, values, header);
                 ergebnis = obj;
             } else if (typ == 3) {
                 if (!exists) {
@@ -579,6 +543,52 @@ void CloudStore::applyChange(const QVariantMap &change)
                {{QStringLiteral("f"), fehler.isEmpty() ? QVariant() : QVariant(fehler)},
                 {QStringLiteral("e"), ergebnis},
                 {QStringLiteral("id"), id}});
+}
+
+int CloudStore::insertChangedRecord(const QVariantMap &change, QVariantMap values, const QVariant &header)
+{
+    const int m = change.value(QStringLiteral("MandantID")).toInt();
+    const int pld = change.value(QStringLiteral("PLD_ID")).toInt();
+    const int sub = change.value(QStringLiteral("SUB_ID")).toInt();
+    const QList<QVariantMap> r =
+        selectLocked(QStringLiteral("SELECT ifnull(max(OBJ_ID), 0) + 1 AS n FROM QXU_SyncTabelle "
+                                    "WHERE MandantID = :m AND PLD_ID = :p"),
+                     {{QStringLiteral("m"), m}, {QStringLiteral("p"), pld}});
+    const int newObj = r.first().value(QStringLiteral("n")).toInt();
+    QStringList names = changeValueColumns();
+    names << QStringLiteral("Sortierung") << QStringLiteral("Header");
+    QStringList placeholders;
+    for (const QString &c : names)
+        placeholders << u':' + c;
+    values.insert(QStringLiteral("Sortierung"), header);
+    values.insert(QStringLiteral("Header"), header);
+    values.insert(QStringLiteral("xm"), m);
+    values.insert(QStringLiteral("xp"), pld);
+    values.insert(QStringLiteral("xo"), newObj);
+    values.insert(QStringLiteral("xpar"), change.value(QStringLiteral("PAR_ID")).toInt());
+    values.insert(QStringLiteral("xs"), sub);
+    execLocked(QStringLiteral("INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, "
+                              "FlagGeloescht, %1) VALUES (:xm, :xp, :xo, :xpar, :xs, 0, %2)")
+                   .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+               values);
+    return newObj;
+}
+
+void CloudStore::updateChangedRecord(const QVariantMap &keys, QVariantMap values, const QVariant &header)
+{
+    QStringList sets;
+    for (const QString &c : changeValueColumns())
+        sets << c + QStringLiteral(" = :") + c;
+    sets << QStringLiteral("Sortierung = :Sortierung") << QStringLiteral("Header = :Header")
+         << QStringLiteral("FlagGeloescht = 0");
+    values.insert(QStringLiteral("Sortierung"), header);
+    values.insert(QStringLiteral("Header"), header);
+    // The record's keys m, p, o and s.
+    values.insert(keys);
+    execLocked(QStringLiteral("UPDATE QXU_SyncTabelle SET %1 WHERE MandantID = :m AND PLD_ID = :p "
+                              "AND OBJ_ID = :o AND SUB_ID = :s")
+                   .arg(sets.join(QStringLiteral(", "))),
+               values);
 }
 
 void CloudStore::registerFile(const QVariantMap &file)

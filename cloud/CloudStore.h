@@ -210,6 +210,11 @@ private:
     TVerschluesseln cipher(int mandantID);
     QString headerFieldOf(int mandantID, int pldID);
     void applyChange(const QVariantMap &change);
+    // The steps of a new (kind 1) and a changed (kind 2) record: values holds
+    // the change's columns; the record's header field gives its Sortierung
+    // and Header.
+    int insertChangedRecord(const QVariantMap &change, QVariantMap values, const QVariant &header);
+    void updateChangedRecord(const QVariantMap &keys, QVariantMap values, const QVariant &header);
     void registerFile(const QVariantMap &file);
     QList<QVariantMap> selectLocked(const QString &sql, const QVariantMap &params);
     int execLocked(const QString &sql, const QVariantMap &params);

@@ -184,11 +184,93 @@ bool legeDemoDateienAb(cloud::CloudStore &store, int mandantID, int pin, const Q
     return true;
 }
 
+// The program's command-line options.
+struct Optionen {
+    const QCommandLineOption port{QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)"),
+                                  QStringLiteral("N"), QStringLiteral("0")};
+    const QCommandLineOption host{QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("H"),
+                                  QStringLiteral("127.0.0.1")};
+    const QCommandLineOption db{QStringLiteral("db"), QStringLiteral("SQLite file of the server tables"),
+                                QStringLiteral("FILE")};
+    const QCommandLineOption demo{QStringLiteral("demo"), QStringLiteral("seed the demo companies")};
+    const QCommandLineOption ftpHost{QStringLiteral("ftp-host"), QStringLiteral("FTP host of the demo company"),
+                                     QStringLiteral("H"), QStringLiteral("127.0.0.1")};
+    const QCommandLineOption ftpPort{QStringLiteral("ftp-port"), QStringLiteral("FTP port"), QStringLiteral("P"),
+                                     QStringLiteral("21")};
+    const QCommandLineOption ftpUser{QStringLiteral("ftp-user"), QStringLiteral("FTP user"), QStringLiteral("U")};
+    const QCommandLineOption ftpPw{QStringLiteral("ftp-password"), QStringLiteral("FTP password"), QStringLiteral("W")};
+    const QCommandLineOption ftpDir{QStringLiteral("ftp-directory"), QStringLiteral("FTP root folder"),
+                                    QStringLiteral("D"), QStringLiteral("Sorvanto")};
+    const QCommandLineOption ftpAes{QStringLiteral("ftp-aes-key"),
+                                    QStringLiteral("encrypt record files with this 32-character key"),
+                                    QStringLiteral("KEY")};
+    const QCommandLineOption ftpRoot{QStringLiteral("ftp-root"),
+                                     QStringLiteral("with --demo: put the demo companies' documents into this "
+                                                    "folder, the root the FTP server serves"),
+                                     QStringLiteral("DIR")};
+    const QCommandLineOption update{QStringLiteral("update-version"),
+                                    QStringLiteral("version that the update info file offers (default: this "
+                                                   "build's, so no update is offered; empty: no info file)"),
+                                    QStringLiteral("V"), platform::os::programVersion()};
+
+    void anmelden(QCommandLineParser &parser) const
+    {
+        parser.addOptions({port, host, db, demo, ftpHost, ftpPort, ftpUser, ftpPw, ftpDir, ftpAes, ftpRoot, update});
+    }
+};
+
+// Seeds the demo companies and, with --ftp-root, puts their files there;
+// false when a file cannot be written.
+bool saeDemo(cloud::CloudServer &server, const QCommandLineParser &parser, const Optionen &o, QTextStream &err)
+{
+    cloud::DemoOptions demo;
+    demo.ftpHost = parser.value(o.ftpHost);
+    demo.ftpPort = parser.value(o.ftpPort).toInt();
+    demo.ftpUser = parser.value(o.ftpUser);
+    demo.ftpPassword = parser.value(o.ftpPw);
+    demo.ftpDirectory = parser.value(o.ftpDir);
+    if (parser.isSet(o.ftpAes)) {
+        demo.ftpAes = true;
+        demo.ftpAesKey = parser.value(o.ftpAes);
+    }
+    demo.fullCompany = true;
+    server.store().seedDemo(demo);
+    if (parser.isSet(o.ftpRoot))
+        for (const auto &[mandant, pin] : server.store().demoCompanies())
+            if (!legeDemoDateienAb(server.store(), mandant, pin, parser.value(o.ftpRoot), demo, err))
+                return false;
+    return true;
+}
+
+// Serves until one of the stop signals arrives; the program's exit code.
+int bedieneBisSignal(const QCommandLineParser &parser, const Optionen &o, const sigset_t &stopSignals, QTextStream &err)
+{
+    try {
+        cloud::CloudServer server(parser.value(o.db));
+        if (parser.isSet(o.demo) && !saeDemo(server, parser, o, err))
+            return 1;
+        server.setUpdateVersion(parser.value(o.update));
+        if (!server.start(parser.value(o.port).toInt(), parser.value(o.host))) {
+            err << "cannot listen on " << parser.value(o.host) << ":" << parser.value(o.port) << "\n";
+            return 1;
+        }
+        QTextStream(stdout) << "cloud stand-in listening on " << server.baseUrl() << Qt::endl;
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.stop();
+    } catch (const std::exception &e) {
+        err << "cloud stand-in failed: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Signals are taken by sigwait below; block them before any thread starts.
+    // Signals are taken by sigwait while the server runs; block them before
+    // any thread starts.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -201,74 +283,14 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the cloud host"));
     parser.addHelpOption();
-    const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)"),
-                                     QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption hostOpt(QStringLiteral("host"), QStringLiteral("address to listen on"),
-                                     QStringLiteral("H"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("SQLite file of the server tables"),
-                                   QStringLiteral("FILE"));
-    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("seed the demo companies"));
-    const QCommandLineOption ftpHostOpt(QStringLiteral("ftp-host"), QStringLiteral("FTP host of the demo company"),
-                                        QStringLiteral("H"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption ftpPortOpt(QStringLiteral("ftp-port"), QStringLiteral("FTP port"), QStringLiteral("P"),
-                                        QStringLiteral("21"));
-    const QCommandLineOption ftpUserOpt(QStringLiteral("ftp-user"), QStringLiteral("FTP user"), QStringLiteral("U"));
-    const QCommandLineOption ftpPwOpt(QStringLiteral("ftp-password"), QStringLiteral("FTP password"),
-                                      QStringLiteral("W"));
-    const QCommandLineOption ftpDirOpt(QStringLiteral("ftp-directory"), QStringLiteral("FTP root folder"),
-                                       QStringLiteral("D"), QStringLiteral("Sorvanto"));
-    const QCommandLineOption ftpAesOpt(QStringLiteral("ftp-aes-key"),
-                                       QStringLiteral("encrypt record files with this 32-character key"),
-                                       QStringLiteral("KEY"));
-    const QCommandLineOption ftpRootOpt(QStringLiteral("ftp-root"),
-                                        QStringLiteral("with --demo: put the demo companies' documents into this "
-                                                       "folder, the root the FTP server serves"),
-                                        QStringLiteral("DIR"));
-    const QCommandLineOption updateOpt(QStringLiteral("update-version"),
-                                       QStringLiteral("version that the update info file offers (default: this "
-                                                      "build's, so no update is offered; empty: no info file)"),
-                                       QStringLiteral("V"), platform::os::programVersion());
-    parser.addOptions({portOpt, hostOpt, dbOpt, demoOpt, ftpHostOpt, ftpPortOpt, ftpUserOpt, ftpPwOpt, ftpDirOpt,
-                       ftpAesOpt, ftpRootOpt, updateOpt});
+    const Optionen optionen;
+    optionen.anmelden(parser);
     parser.process(app);
 
     QTextStream err(stderr);
-    if (!parser.isSet(dbOpt)) {
+    if (!parser.isSet(optionen.db)) {
         err << "--db FILE is required\n";
         return 2;
     }
-    try {
-        cloud::CloudServer server(parser.value(dbOpt));
-        if (parser.isSet(demoOpt)) {
-            cloud::DemoOptions demo;
-            demo.ftpHost = parser.value(ftpHostOpt);
-            demo.ftpPort = parser.value(ftpPortOpt).toInt();
-            demo.ftpUser = parser.value(ftpUserOpt);
-            demo.ftpPassword = parser.value(ftpPwOpt);
-            demo.ftpDirectory = parser.value(ftpDirOpt);
-            if (parser.isSet(ftpAesOpt)) {
-                demo.ftpAes = true;
-                demo.ftpAesKey = parser.value(ftpAesOpt);
-            }
-            demo.fullCompany = true;
-            server.store().seedDemo(demo);
-            if (parser.isSet(ftpRootOpt))
-                for (const auto &[mandant, pin] : server.store().demoCompanies())
-                    if (!legeDemoDateienAb(server.store(), mandant, pin, parser.value(ftpRootOpt), demo, err))
-                        return 1;
-        }
-        server.setUpdateVersion(parser.value(updateOpt));
-        if (!server.start(parser.value(portOpt).toInt(), parser.value(hostOpt))) {
-            err << "cannot listen on " << parser.value(hostOpt) << ":" << parser.value(portOpt) << "\n";
-            return 1;
-        }
-        QTextStream(stdout) << "cloud stand-in listening on " << server.baseUrl() << Qt::endl;
-        int sig = 0;
-        sigwait(&stopSignals, &sig);
-        server.stop();
-    } catch (const std::exception &e) {
-        err << "cloud stand-in failed: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return bedieneBisSignal(parser, optionen, stopSignals, err);
 }

@@ -150,6 +150,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("TARN"));
+    VerbindeRunControl();
     SetupUi();
     VerbindeLoginSeiten();
     VerbindeSettingsSeiten();

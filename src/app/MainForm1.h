@@ -4,44 +4,33 @@
 // bottom bars. Every widget carries its component name as objectName.
 
 #include "app/GlobalTypes.h"
+#include "app/MainFormWidgets.h"
 #include "app/TabControl.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QRectF>
 #include <QRgb>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class LiveUpdate;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
-class QTextBrowser;
 class QThread;
-class QToolButton;
 class QVBoxLayout;
-class TClickLabel;
+class RunControl;
 class TMeineFDQuery;
 class TMyMQTT;
 class TSorvantoListe;
 namespace platform::sql {
 class Query;
 }
-class TToggleSwitch;
 
 // Application events that a platform may deliver (mobile platforms only).
 enum class TApplicationEvent { BecameActive, EnteredBackground, Other };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public MainFormWidgets {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate. The data module and the SQLite
@@ -80,9 +69,9 @@ public:
 
     // background work
     // sync
-    // Sync run control and report handlers (MainForm1_Sync.cpp). Runs and
-    // the timer are registered in dm->FThreadDatenAusCloud / dm->FMeinTimer;
-    // reports of a run that is no longer registered are ignored.
+    // Fronts of the run control (app/RunControl.h), and the handlers of the
+    // run's reports (MainForm1_Sync.cpp); reports of a run that is no
+    // longer registered are ignored.
     void ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden);
     void ThreadDatenAusCloudTerminieren();
     void ThreadMeinTimerStarten();
@@ -96,36 +85,18 @@ public:
     void SyncAnzeigeSichtbar(bool bAnzeigen);
     // Sends through the MQTT wrapper when one is connected (MainForm1_MQTT.cpp).
     void MQTTSenden(const QString &sNachricht);
+    // A start that waits for the end of an earlier run.
+    bool LaufStartWartet() const;
 
 private:
-    // Keeps forgotten runs and timers until their threads have ended.
-    class TSyncBegleiter;
-    TSyncBegleiter *SyncBegleiter();
-    void ThreadDatenAusCloudBeendet(QObject *Lauf);
-    void LaufOhneAbschlussVergessen(QObject *Lauf);
+    void VerbindeRunControl();
     // List form parts of the run reports; the list form is hosted later.
     void ListenformNachSyncStop();
     void ListenformNachListenLaden();
     void ListenformFTPDatenUebernehmen();
-    TSyncBegleiter *FSyncBegleiter = nullptr;
-    // One run at a time: a start asked for while an earlier run is still
-    // ending waits for that run's end (its finished signal).
-    bool FLaufStartWartet = false;
-    bool FLaufStartWartetAusblenden = false;
-    // Inside the edit window runs follow one another, but a run starts at
-    // most once per syncPauses().chainedRunGapMs: on a fast link a run takes
-    // a few dozen milliseconds, and each asks the server its checks and
-    // queries. FLetzterLaufStart: the start of the last run;
-    // FKettenStart: a next run that waits for its moment.
-    void KettenLaufStarten();
-    QElapsedTimer FLetzterLaufStart;
-    QTimer *FKettenStart = nullptr;
+    RunControl *FRunControl = nullptr;
 
 public:
-    bool LaufStartWartet() const { return FLaufStartWartet; }
-
-public:
-
     // mqtt (MainForm1_MQTT.cpp): the window creates no MQTT
     // client; with none, these do nothing.
     bool MQTTIstVerbunden() const;
@@ -276,131 +247,6 @@ public:
     void ListenformRechteSetzen(bool mitScan);
     void ListenformFTPDatenSetzen();
     void ListenformNeuZeichnen();
-
-    // widgets
-    // Top bar.
-    QFrame *ToolBar1 = nullptr;
-    QFrame *ColorBox_Toolbar = nullptr;
-    TClickLabel *Label_Sorvanto = nullptr;
-    QToolButton *Image_Synch = nullptr;
-    QToolButton *Image_SettingsButton = nullptr;
-    QLabel *LabelSyncFortschritt = nullptr;
-    QPushButton *Button_UpdateVerfuegbar = nullptr;
-    QToolButton *Button_RetourOben = nullptr;
-    QToolButton *Image_AufruferAppIcon = nullptr;
-
-    // Pages.
-    QScrollArea *VertScrollBox_App = nullptr;
-    TTabControl *TabControl1 = nullptr;
-    QWidget *TabItem_QXU = nullptr;
-    QWidget *ContainerLayout = nullptr;
-    QWidget *TabItem_Settings = nullptr;
-    QWidget *TabItem_Auswahl = nullptr;
-    QWidget *TabItem_log = nullptr;
-    QWidget *TabItem_News = nullptr;
-    QWidget *TabItem_DSGVO = nullptr;
-
-    // Settings page.
-    QFrame *ColorBox_Settings = nullptr;
-    QScrollArea *VertScrollBox_Settings = nullptr;
-    QLabel *Label_AppVersion = nullptr;
-    QLabel *Label_ServerVersionInfo = nullptr;
-    QLabel *label_Firmaname = nullptr;
-    QLabel *Label_UserName = nullptr;
-    QLabel *Label_FirmaPin = nullptr;
-    QLabel *Label_FirmaKennwort = nullptr;
-    QLabel *Label_UserKurz = nullptr;
-    QLabel *Label_UserKennwort = nullptr;
-    QLineEdit *Edit_FirmaPin = nullptr;
-    QLineEdit *Edit_FirmaKennwort = nullptr;
-    QLineEdit *Edit_userKurz = nullptr;
-    QLineEdit *Edit_userKennwort = nullptr;
-    QLabel *Label_TextVerschluesselung = nullptr;
-    QLabel *Label_Crypto1 = nullptr;
-    QLabel *Label_Crypto2 = nullptr;
-    QLabel *Label_Crypto3 = nullptr;
-    QLineEdit *Edit_Crypto1 = nullptr;
-    QLineEdit *Edit_Crypto2 = nullptr;
-    QLineEdit *Edit_Crypto3 = nullptr;
-    QWidget *Layout_SettingSplitt = nullptr;
-    QLabel *Label_Switch1 = nullptr;
-    TToggleSwitch *Switch1 = nullptr;
-    QWidget *Layout_SettingsGoogleMaps = nullptr;
-    QLabel *Label_Switch2 = nullptr;
-    TToggleSwitch *Switch2 = nullptr;
-    QWidget *Layout_Setting30Sekunden = nullptr;
-    QLabel *Label_30Sekunden = nullptr;
-    TToggleSwitch *Switch_30Sekunden = nullptr;
-    QWidget *Layout_SettingBilderPixel = nullptr;
-    QLabel *Label_BilderPixel = nullptr;
-    QComboBox *ComboBox_BilderPixel = nullptr;
-    QWidget *Layout_SettingBilderSpeichern = nullptr;
-    QLabel *Label_BilderSpeichern = nullptr;
-    TToggleSwitch *Switch_BilderSpeichern = nullptr;
-    QWidget *Layout_SettingDateienLoeschen = nullptr;
-    QLabel *Label_DateienLoeschen = nullptr;
-    TToggleSwitch *Switch_DateienLoeschen = nullptr;
-    QWidget *Layout_SettingAusrichtung = nullptr;
-    QLabel *Label_Ausrichtung = nullptr;
-    TToggleSwitch *Switch_Ausrichtung = nullptr;
-    QLabel *Label_TextDTLocalFullSync = nullptr;
-    QLabel *Label_DTLocalFullSync = nullptr;
-    QLabel *Label_TextDTServer = nullptr;
-    QLabel *Label_DTServer = nullptr;
-    QLabel *Label_InfoDatenschutz = nullptr;
-    QToolButton *Button1 = nullptr;
-
-    // Selection page.
-    QFrame *ColorBox_Auswahl = nullptr;
-    QFrame *ColorBox_AuswahlOben = nullptr;
-    QToolButton *Button_auswahlAbbruch = nullptr;
-    QLabel *Label_AuswahlOben = nullptr;
-    QToolButton *Button_AuswahlEditieren = nullptr;
-    QToolButton *Button_showSearch = nullptr;
-    QWidget *Layout_Search = nullptr;
-    QFrame *ColorBox_AuswahlSearch = nullptr;
-    QLabel *Label_AuswahlSuche = nullptr;
-    QLineEdit *Edit_AuswahlSearch = nullptr;
-    QToolButton *btnEdit_AuswahlClear = nullptr;
-    QLabel *Label_AuswahlHinweis = nullptr; // what a tap does, or why the list is empty
-    QListWidget *ListView_Auswahl = nullptr;
-
-    // Log page.
-    QListWidget *ListView_LOG = nullptr;
-    QPushButton *Button_LogClear = nullptr;
-
-    // News page.
-    QFrame *ColorBox_TabNews = nullptr;
-    QLabel *Image2 = nullptr;
-    QTextBrowser *Memo_News = nullptr;
-    TClickLabel *Label1 = nullptr;
-
-    // Privacy page.
-    QFrame *ColorBox_DSGVO_Tab = nullptr;
-    QFrame *ColorBox_dsgvo = nullptr;
-    QLabel *Image_DSGVOLogo = nullptr;
-    QTextBrowser *Memo_DSGVO = nullptr;
-    TClickLabel *Label_DSGVOWebseite = nullptr;
-
-    // Bottom bars.
-    QFrame *ToolBar_Settings = nullptr;
-    QFrame *ColorBox_ToolbarSettings = nullptr;
-    QPushButton *Button_LoginAuswahl = nullptr;
-    QPushButton *Button_NeuLaden = nullptr;
-    QPushButton *btn_Einloggen = nullptr;
-    QFrame *ToolBar_News_Startseite = nullptr;
-    QFrame *ColorBox_News = nullptr;
-    QPushButton *Button_News = nullptr;
-    QFrame *ToolBar_DSGVO = nullptr;
-    QFrame *ColorBox_dsgvo_toolbar = nullptr;
-    QPushButton *Button_DSGVO_OK = nullptr;
-    QFrame *ToolBar_News = nullptr;
-    QFrame *ColorBox_News_Toolbar = nullptr;
-    QPushButton *Button_News_OK = nullptr;
-    QFrame *Layout_ProgressBarMain = nullptr;
-    QProgressBar *TMSFMXProgressBar1 = nullptr;
-    QLabel *Label_AnzahlDateienUpload = nullptr;
-    QFrame *ColorBox_XBotom = nullptr;
 
     // The web site named on the news and privacy pages.
     static const QString WebSeite;

@@ -23,6 +23,80 @@ bool editFensterIstOffen()
 
 using namespace form_widgets;
 
+// the steps of QXUstarteAnsicht
+
+namespace {
+
+// Where the form starts (the record asked for, or the list level) and how it looks.
+void setzeStartUndAnsicht(TSorvantoListe *qxu, int ListenID, int ObjektID, int ParentID, bool bListenAnsicht)
+{
+    qxu->SetStartListenID(0);
+    qxu->SetStartObjektID(0);
+    qxu->StartSubID = 0;
+    qxu->SetStartParentID(0);
+    qxu->ListenID = ListenID;
+    qxu->ObjektID = ObjektID;
+    qxu->SubID = 0;
+    qxu->ParentID = ParentID;
+
+    qxu->ZusaetzlicherSQLFilter.clear();
+    qxu->bListenAnsicht = bListenAnsicht;
+    qxu->showAktionsbutton = false;
+    qxu->ZeigeSortierungASCDESC = true;
+    qxu->QXUAktionsButtonPressedMitListenIDundObjektID = nullptr;
+    qxu->QXUAnzeigeBeendet = nullptr;
+    qxu->AktionsbuttonText.clear();
+    qxu->AktionsButtonTextColor = 0xFF8B008B;
+    qxu->bBeimBeendenLayoutFreigeben = false;
+}
+
+// The callbacks reach the window only while it exists; the list form goes
+// with the window, so they never outlive it.
+void verbindeRueckrufe(TSorvantoListe *qxu, TMainForm *f)
+{
+    qxu->QXUGibListenEbene = [f](QObject *s, int id, bool la) { f->QXUReagiereAufListenEbene(s, id, la); };
+    qxu->QXUReagiereAufEditSpeichern = [f](QObject *s) { f->QXUReagiereAufEditieren(s); };
+    qxu->QXUReagiereAufEditStart = [f] { f->EditStartWeitergeben(); };
+    qxu->QXUReagiereAufEditCancel = [f] { f->EditCancelWeitergeben(); };
+    qxu->QXUVertScrollBoxStatus = [f](QObject *s, bool b) { f->QXUEditVertScrollBoxAktivieren(s, b); };
+    qxu->QXUStyleBookVorhanden = true;
+    qxu->QXUToolbarNewsAnzeige = [f](QObject *s, bool b) { f->QXUToolbarNewsAnzeige(s, b); };
+}
+
+void setzeBilderUndListen(TSorvantoListe *qxu)
+{
+    const int pixel = qBound(0, dm->InternalLeseINT(Schluessel::BilderPixelMax, 0), 3);
+    qxu->SetBildGroesseMax((pixel + 1) * 1024);
+    qxu->BildInLibrarySpeichern = false;
+    qxu->MaxListenEintraege = AuswahlMaxAnzahl;
+    qxu->TableUserListen = QXU_UserListen;
+}
+
+// The window's colours; the scan functions stay off until the rights say otherwise.
+void setzeFarbenUndScan(TSorvantoListe *qxu)
+{
+    qxu->Setqxu_ColorHintergrund(FarbeHintergrund);
+    qxu->Setqxu_ColorSchriftTop(FarbeSchriftTop);
+    qxu->Setqxu_ColorBeschriftung(FarbeBeschriftung);
+    qxu->qxu_ColorGelb = FarbeGelb;
+    qxu->Setqxu_ColorButtonText(FarbeSchriftTop);
+
+    qxu->SetQXUScanFunktionAktivAuswahl(false);
+    qxu->SetQXUScanFunktionAktivListe(false);
+    qxu->QXUDateienPfad = dm->GetDateienPfad();
+}
+
+// Places the form's container on the records page (once).
+void haengeEin(TSorvantoListe *qxu, QWidget *ContainerLayout)
+{
+    if (qxu->ContainerLayout->parentWidget() != ContainerLayout) {
+        ContainerLayout->layout()->addWidget(qxu->ContainerLayout);
+        qxu->ContainerLayout->show();
+    }
+}
+
+} // namespace
+
 // The page only holds the container the list form is placed in.
 QWidget *TMainForm::BaueQXUSeite()
 {
@@ -71,58 +145,15 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
     qxu->MandantID = LoginMandantID;
     qxu->MandantPIN = LoginFirmaPin;
 
-    qxu->SetStartListenID(0);
-    qxu->SetStartObjektID(0);
-    qxu->StartSubID = 0;
-    qxu->SetStartParentID(0);
-    qxu->ListenID = ListenID;
-    qxu->ObjektID = ObjektID;
-    qxu->SubID = 0;
-    qxu->ParentID = ParentID;
-
-    qxu->ZusaetzlicherSQLFilter.clear();
-    qxu->bListenAnsicht = bListenAnsicht;
-    qxu->showAktionsbutton = false;
-    qxu->ZeigeSortierungASCDESC = true;
-    qxu->QXUAktionsButtonPressedMitListenIDundObjektID = nullptr;
-    qxu->QXUAnzeigeBeendet = nullptr;
-    qxu->AktionsbuttonText.clear();
-    qxu->AktionsButtonTextColor = 0xFF8B008B;
-    qxu->bBeimBeendenLayoutFreigeben = false;
-
-    // The callbacks reach the window only while it exists; the list form
-    // goes with the window, so they never outlive it.
-    qxu->QXUGibListenEbene = [this](QObject *s, int id, bool la) { QXUReagiereAufListenEbene(s, id, la); };
-    qxu->QXUReagiereAufEditSpeichern = [this](QObject *s) { QXUReagiereAufEditieren(s); };
-    qxu->QXUReagiereAufEditStart = [this] { EditStartWeitergeben(); };
-    qxu->QXUReagiereAufEditCancel = [this] { EditCancelWeitergeben(); };
-    qxu->QXUVertScrollBoxStatus = [this](QObject *s, bool b) { QXUEditVertScrollBoxAktivieren(s, b); };
-    qxu->QXUStyleBookVorhanden = true;
-    qxu->QXUToolbarNewsAnzeige = [this](QObject *s, bool b) { QXUToolbarNewsAnzeige(s, b); };
-
-    const int pixel = qBound(0, dm->InternalLeseINT(Schluessel::BilderPixelMax, 0), 3);
-    qxu->SetBildGroesseMax((pixel + 1) * 1024);
-    qxu->BildInLibrarySpeichern = false;
-    qxu->MaxListenEintraege = AuswahlMaxAnzahl;
-    qxu->TableUserListen = QXU_UserListen;
+    setzeStartUndAnsicht(qxu, ListenID, ObjektID, ParentID, bListenAnsicht);
+    verbindeRueckrufe(qxu, this);
+    setzeBilderUndListen(qxu);
 
     ListenformRechteSetzen(false);
     qxu->UserKurz = LoginUserKurz;
 
-    qxu->Setqxu_ColorHintergrund(FarbeHintergrund);
-    qxu->Setqxu_ColorSchriftTop(FarbeSchriftTop);
-    qxu->Setqxu_ColorBeschriftung(FarbeBeschriftung);
-    qxu->qxu_ColorGelb = FarbeGelb;
-    qxu->Setqxu_ColorButtonText(FarbeSchriftTop);
-
-    qxu->SetQXUScanFunktionAktivAuswahl(false);
-    qxu->SetQXUScanFunktionAktivListe(false);
-    qxu->QXUDateienPfad = dm->GetDateienPfad();
-
-    if (qxu->ContainerLayout->parentWidget() != ContainerLayout) {
-        ContainerLayout->layout()->addWidget(qxu->ContainerLayout);
-        qxu->ContainerLayout->show();
-    }
+    setzeFarbenUndScan(qxu);
+    haengeEin(qxu, ContainerLayout);
 
     qxu->QXUiAmPhone = FiamPhone ? true : !dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false);
     ListenformFTPDatenSetzen();

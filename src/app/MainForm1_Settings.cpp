@@ -119,25 +119,28 @@ private:
 
 using namespace form_widgets;
 
-// the pages
+// the settings page, one builder per section in the order the page shows them
 
-QWidget *TMainForm::BaueSettingsSeite()
+namespace {
+
+// The scroll box with its centred column; returns the column.
+QVBoxLayout *baueSettingsRahmen(TMainForm *f, QWidget *&inhalt)
 {
-    TabItem_Settings = benannt(new QWidget, QStringLiteral("TabItem_Settings"));
-    auto *seite = new QVBoxLayout(TabItem_Settings);
+    f->TabItem_Settings = benannt(new QWidget, QStringLiteral("TabItem_Settings"));
+    auto *seite = new QVBoxLayout(f->TabItem_Settings);
     seite->setContentsMargins(0, 0, 0, 0);
-    ColorBox_Settings = benannt(new QFrame, QStringLiteral("ColorBox_Settings"));
-    seite->addWidget(ColorBox_Settings);
-    auto *box = new QVBoxLayout(ColorBox_Settings);
+    f->ColorBox_Settings = benannt(new QFrame, QStringLiteral("ColorBox_Settings"));
+    seite->addWidget(f->ColorBox_Settings);
+    auto *box = new QVBoxLayout(f->ColorBox_Settings);
     box->setContentsMargins(0, 0, 0, 0);
 
-    VertScrollBox_Settings = benannt(new QScrollArea, QStringLiteral("VertScrollBox_Settings"));
-    VertScrollBox_Settings->setWidgetResizable(true);
-    VertScrollBox_Settings->setFrameShape(QFrame::NoFrame);
-    VertScrollBox_Settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->addWidget(VertScrollBox_Settings);
+    f->VertScrollBox_Settings = benannt(new QScrollArea, QStringLiteral("VertScrollBox_Settings"));
+    f->VertScrollBox_Settings->setWidgetResizable(true);
+    f->VertScrollBox_Settings->setFrameShape(QFrame::NoFrame);
+    f->VertScrollBox_Settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->addWidget(f->VertScrollBox_Settings);
 
-    auto *inhalt = benannt(new QWidget, QStringLiteral("Layout_SettingsInhalt"));
+    inhalt = benannt(new QWidget, QStringLiteral("Layout_SettingsInhalt"));
     auto *zentriert = new QHBoxLayout(inhalt);
     zentriert->setContentsMargins(16, 18, 16, 24);
     // One column, centred and kept readable on wide windows.
@@ -149,29 +152,83 @@ QWidget *TMainForm::BaueSettingsSeite()
     zentriert->addStretch(1);
     zentriert->addWidget(spalteWidget, 100);
     zentriert->addStretch(1);
+    return spalte;
+}
 
-    // Company, user and version.
+// Company, user and version.
+void baueSettingsKopf(TMainForm *f, QVBoxLayout *spalte)
+{
     auto *kopf = new QHBoxLayout;
     auto *namen = new QVBoxLayout;
     namen->setSpacing(2);
-    label_Firmaname = neuesLabel(QStringLiteral("label_Firmaname"), QStringLiteral("Bitte zuerst Anmelden"));
-    label_Firmaname->setWordWrap(true);
-    Label_UserName = neuesLabel(QStringLiteral("Label_UserName"), QStringLiteral("Benutzer"));
-    namen->addWidget(label_Firmaname);
-    namen->addWidget(Label_UserName);
+    f->label_Firmaname = neuesLabel(QStringLiteral("label_Firmaname"), QStringLiteral("Bitte zuerst Anmelden"));
+    f->label_Firmaname->setWordWrap(true);
+    f->Label_UserName = neuesLabel(QStringLiteral("Label_UserName"), QStringLiteral("Benutzer"));
+    namen->addWidget(f->label_Firmaname);
+    namen->addWidget(f->Label_UserName);
     kopf->addLayout(namen, 1);
-    Label_AppVersion = neuesLabel(QStringLiteral("Label_AppVersion"), VersionsText);
-    Label_AppVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    kopf->addWidget(Label_AppVersion, 0, Qt::AlignTop);
+    f->Label_AppVersion = neuesLabel(QStringLiteral("Label_AppVersion"), VersionsText);
+    f->Label_AppVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    kopf->addWidget(f->Label_AppVersion, 0, Qt::AlignTop);
     spalte->addLayout(kopf);
 
-    Label_ServerVersionInfo = neuesLabel(QStringLiteral("Label_ServerVersionInfo"),
-                                         QStringLiteral("Server-Update:\rBitte aktualisieren sie ihren TARN-Server."));
-    Label_ServerVersionInfo->setWordWrap(true);
-    Label_ServerVersionInfo->hide();
-    spalte->addWidget(Label_ServerVersionInfo);
+    f->Label_ServerVersionInfo =
+        neuesLabel(QStringLiteral("Label_ServerVersionInfo"),
+                   QStringLiteral("Server-Update:\rBitte aktualisieren sie ihren TARN-Server."));
+    f->Label_ServerVersionInfo->setWordWrap(true);
+    f->Label_ServerVersionInfo->hide();
+    spalte->addWidget(f->Label_ServerVersionInfo);
+}
 
-    // Login fields.
+// A row of the login card: a caption and its field.
+void loginFeld(QGridLayout *lg, int zeile, QLabel *&caption, const QString &cname, const QString &text,
+               QLineEdit *&edit, const QString &ename)
+{
+    caption = neuesLabel(cname, text);
+    caption->setMinimumWidth(110);
+    edit = benannt(new QLineEdit, ename);
+    caption->setBuddy(edit);
+    lg->addWidget(caption, zeile, 0);
+    lg->addWidget(edit, zeile, 1);
+}
+
+// One of the three cipher numbers: a caption above its field.
+void schluesselFeld(QHBoxLayout *keys, QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
+                    const QString &ename)
+{
+    auto *k = new QVBoxLayout;
+    k->setSpacing(4);
+    caption = neuesLabel(cname, text);
+    edit = benannt(new QLineEdit, ename);
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    edit->setAlignment(Qt::AlignCenter);
+    caption->setBuddy(edit);
+    k->addWidget(caption);
+    k->addWidget(edit);
+    keys->addLayout(k, 1);
+}
+
+// The cipher numbers, in rows 4 and 5 of the login card.
+void baueSchluesselFelder(TMainForm *f, QGridLayout *lg)
+{
+    f->Label_TextVerschluesselung =
+        neuesLabel(QStringLiteral("Label_TextVerschluesselung"), QStringLiteral("Verschlüsselung:"));
+    lg->addWidget(f->Label_TextVerschluesselung, 4, 0, 1, 2);
+    lg->setRowMinimumHeight(4, 34);
+    auto *keys = new QHBoxLayout;
+    keys->setSpacing(12);
+    schluesselFeld(keys, f->Label_Crypto1, QStringLiteral("Label_Crypto1"), QStringLiteral("Key 1"), f->Edit_Crypto1,
+                   QStringLiteral("Edit_Crypto1"));
+    schluesselFeld(keys, f->Label_Crypto2, QStringLiteral("Label_Crypto2"), QStringLiteral("Key 2"), f->Edit_Crypto2,
+                   QStringLiteral("Edit_Crypto2"));
+    schluesselFeld(keys, f->Label_Crypto3, QStringLiteral("Label_Crypto3"), QStringLiteral("Key 3"), f->Edit_Crypto3,
+                   QStringLiteral("Edit_Crypto3"));
+    lg->addLayout(keys, 5, 0, 1, 2);
+}
+
+// Login fields.
+void baueLoginKarte(TMainForm *f, QVBoxLayout *spalte)
+{
     spalte->addSpacing(6);
     spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittAnmeldung"), QStringLiteral("ANMELDUNG")));
     auto *login = neueKarte(QStringLiteral("Layout_Login"));
@@ -179,137 +236,137 @@ QWidget *TMainForm::BaueSettingsSeite()
     lg->setContentsMargins(16, 14, 16, 14);
     lg->setHorizontalSpacing(14);
     lg->setVerticalSpacing(10);
-    auto feld = [&](int zeile, QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
-                    const QString &ename) {
-        caption = neuesLabel(cname, text);
-        caption->setMinimumWidth(110);
-        edit = benannt(new QLineEdit, ename);
-        caption->setBuddy(edit);
-        lg->addWidget(caption, zeile, 0);
-        lg->addWidget(edit, zeile, 1);
-    };
-    feld(0, Label_FirmaPin, QStringLiteral("Label_FirmaPin"), QStringLiteral("Firma-Pin"), Edit_FirmaPin,
-         QStringLiteral("Edit_FirmaPin"));
-    feld(1, Label_FirmaKennwort, QStringLiteral("Label_FirmaKennwort"), QStringLiteral("Kennwort"),
-         Edit_FirmaKennwort, QStringLiteral("Edit_FirmaKennwort"));
-    feld(2, Label_UserKurz, QStringLiteral("Label_UserKurz"), QStringLiteral("User kurz"), Edit_userKurz,
-         QStringLiteral("Edit_userKurz"));
-    feld(3, Label_UserKennwort, QStringLiteral("Label_UserKennwort"), QStringLiteral("Kennwort"),
-         Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
+    loginFeld(lg, 0, f->Label_FirmaPin, QStringLiteral("Label_FirmaPin"), QStringLiteral("Firma-Pin"), f->Edit_FirmaPin,
+              QStringLiteral("Edit_FirmaPin"));
+    loginFeld(lg, 1, f->Label_FirmaKennwort, QStringLiteral("Label_FirmaKennwort"), QStringLiteral("Kennwort"),
+              f->Edit_FirmaKennwort, QStringLiteral("Edit_FirmaKennwort"));
+    loginFeld(lg, 2, f->Label_UserKurz, QStringLiteral("Label_UserKurz"), QStringLiteral("User kurz"), f->Edit_userKurz,
+              QStringLiteral("Edit_userKurz"));
+    loginFeld(lg, 3, f->Label_UserKennwort, QStringLiteral("Label_UserKennwort"), QStringLiteral("Kennwort"),
+              f->Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
     // Hints for a first login; the captions alone do not tell the two passwords apart.
-    Edit_FirmaPin->setPlaceholderText(QStringLiteral("Pin Ihrer Firma (Ziffern)"));
-    Edit_FirmaKennwort->setPlaceholderText(QStringLiteral("Kennwort der Firma"));
-    Edit_userKurz->setPlaceholderText(QStringLiteral("Ihr Benutzerkürzel"));
-    Edit_userKennwort->setPlaceholderText(QStringLiteral("Ihr persönliches Kennwort"));
+    f->Edit_FirmaPin->setPlaceholderText(QStringLiteral("Pin Ihrer Firma (Ziffern)"));
+    f->Edit_FirmaKennwort->setPlaceholderText(QStringLiteral("Kennwort der Firma"));
+    f->Edit_userKurz->setPlaceholderText(QStringLiteral("Ihr Benutzerkürzel"));
+    f->Edit_userKennwort->setPlaceholderText(QStringLiteral("Ihr persönliches Kennwort"));
     // The PIN field also takes the sample account's name, so it takes any text.
-    Edit_FirmaPin->setInputMethodHints(Qt::ImhDigitsOnly);
-    Edit_FirmaKennwort->setEchoMode(QLineEdit::Password);
-    Edit_userKennwort->setEchoMode(QLineEdit::Password);
-    Edit_userKurz->setInputMethodHints(Qt::ImhNoAutoUppercase);
+    f->Edit_FirmaPin->setInputMethodHints(Qt::ImhDigitsOnly);
+    f->Edit_FirmaKennwort->setEchoMode(QLineEdit::Password);
+    f->Edit_userKennwort->setEchoMode(QLineEdit::Password);
+    f->Edit_userKurz->setInputMethodHints(Qt::ImhNoAutoUppercase);
 
-    Label_TextVerschluesselung = neuesLabel(QStringLiteral("Label_TextVerschluesselung"),
-                                            QStringLiteral("Verschlüsselung:"));
-    lg->addWidget(Label_TextVerschluesselung, 4, 0, 1, 2);
-    lg->setRowMinimumHeight(4, 34);
-    auto *keys = new QHBoxLayout;
-    keys->setSpacing(12);
-    auto key = [&](QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
-                   const QString &ename) {
-        auto *k = new QVBoxLayout;
-        k->setSpacing(4);
-        caption = neuesLabel(cname, text);
-        edit = benannt(new QLineEdit, ename);
-        edit->setInputMethodHints(Qt::ImhDigitsOnly);
-        edit->setAlignment(Qt::AlignCenter);
-        caption->setBuddy(edit);
-        k->addWidget(caption);
-        k->addWidget(edit);
-        keys->addLayout(k, 1);
-    };
-    key(Label_Crypto1, QStringLiteral("Label_Crypto1"), QStringLiteral("Key 1"), Edit_Crypto1,
-        QStringLiteral("Edit_Crypto1"));
-    key(Label_Crypto2, QStringLiteral("Label_Crypto2"), QStringLiteral("Key 2"), Edit_Crypto2,
-        QStringLiteral("Edit_Crypto2"));
-    key(Label_Crypto3, QStringLiteral("Label_Crypto3"), QStringLiteral("Key 3"), Edit_Crypto3,
-        QStringLiteral("Edit_Crypto3"));
-    lg->addLayout(keys, 5, 0, 1, 2);
+    baueSchluesselFelder(f, lg);
     lg->setColumnStretch(1, 1);
     spalte->addWidget(login);
+}
 
-    // Display and sync settings.
+// A row of a settings card: a caption and the control that goes with it.
+void settingsZeile(QVBoxLayout *el, QWidget *&layout, const QString &lname, QLabel *&caption, const QString &cname,
+                   const QString &text, QWidget *steuer)
+{
+    auto *row = benannt(new QFrame, lname);
+    row->setMinimumHeight(kZeileHoehe);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(16, 4, 16, 4);
+    caption = neuesLabel(cname, text);
+    caption->setWordWrap(true);
+    h->addWidget(caption, 1);
+    h->addWidget(steuer, 0, Qt::AlignVCenter);
+    el->addWidget(row);
+    layout = row;
+}
+
+TToggleSwitch *schalter(const QString &name)
+{
+    return benannt(new TToggleSwitch, name);
+}
+
+// A card whose rows are stacked without gaps.
+QVBoxLayout *zeilenKarte(QFrame *karte)
+{
+    auto *el = new QVBoxLayout(karte);
+    el->setContentsMargins(0, 4, 0, 4);
+    el->setSpacing(0);
+    return el;
+}
+
+// Display and sync settings.
+void baueEinstellungenKarte(TMainForm *f, QVBoxLayout *spalte)
+{
     spalte->addSpacing(6);
     spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittEinstellungen"), QStringLiteral("EINSTELLUNGEN")));
     auto *einst = neueKarte(QStringLiteral("Layout_Einstellungen"));
-    auto *el = new QVBoxLayout(einst);
-    el->setContentsMargins(0, 4, 0, 4);
-    el->setSpacing(0);
-    auto zeile = [&](QWidget *&layout, const QString &lname, QLabel *&caption, const QString &cname,
-                     const QString &text, QWidget *steuer) {
-        auto *row = benannt(new QFrame, lname);
-        row->setMinimumHeight(kZeileHoehe);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(16, 4, 16, 4);
-        caption = neuesLabel(cname, text);
-        caption->setWordWrap(true);
-        h->addWidget(caption, 1);
-        h->addWidget(steuer, 0, Qt::AlignVCenter);
-        el->addWidget(row);
-        layout = row;
-    };
-    auto schalter = [](const QString &name) { return benannt(new TToggleSwitch, name); };
-    Switch1 = schalter(QStringLiteral("Switch1"));
-    zeile(Layout_SettingSplitt, QStringLiteral("Layout_SettingSplitt"), Label_Switch1, QStringLiteral("Label_Switch1"),
-          QStringLiteral("Anzeige splitten"), Switch1);
-    Switch2 = schalter(QStringLiteral("Switch2"));
-    zeile(Layout_SettingsGoogleMaps, QStringLiteral("Layout_SettingsGoogleMaps"), Label_Switch2,
-          QStringLiteral("Label_Switch2"), QStringLiteral("Verwende Google Maps (Anstelle der Apple Karten App)"),
-          Switch2);
-    Layout_SettingsGoogleMaps->hide();
-    Switch_30Sekunden = schalter(QStringLiteral("Switch_30Sekunden"));
-    zeile(Layout_Setting30Sekunden, QStringLiteral("Layout_Setting30Sekunden"), Label_30Sekunden,
-          QStringLiteral("Label_30Sekunden"), QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"),
-          Switch_30Sekunden);
-    ComboBox_BilderPixel = benannt(new QComboBox, QStringLiteral("ComboBox_BilderPixel"));
-    ComboBox_BilderPixel->addItems({QStringLiteral("1024 px"), QStringLiteral("2048 px"), QStringLiteral("3072 px"),
-                                    QStringLiteral("4096 px")});
-    ComboBox_BilderPixel->setMinimumWidth(130);
-    zeile(Layout_SettingBilderPixel, QStringLiteral("Layout_SettingBilderPixel"), Label_BilderPixel,
-          QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"), ComboBox_BilderPixel);
-    Switch_BilderSpeichern = schalter(QStringLiteral("Switch_BilderSpeichern"));
-    zeile(Layout_SettingBilderSpeichern, QStringLiteral("Layout_SettingBilderSpeichern"), Label_BilderSpeichern,
-          QStringLiteral("Label_BilderSpeichern"), QStringLiteral("Bilder zusätzlich auf Gerät speichern"),
-          Switch_BilderSpeichern);
-    Layout_SettingBilderSpeichern->hide();
-    Switch_DateienLoeschen = schalter(QStringLiteral("Switch_DateienLoeschen"));
-    zeile(Layout_SettingDateienLoeschen, QStringLiteral("Layout_SettingDateienLoeschen"), Label_DateienLoeschen,
-          QStringLiteral("Label_DateienLoeschen"), QStringLiteral("Temporäre Daten jetzt aufräumen"),
-          Switch_DateienLoeschen);
-    Switch_Ausrichtung = schalter(QStringLiteral("Switch_Ausrichtung"));
-    zeile(Layout_SettingAusrichtung, QStringLiteral("Layout_SettingAusrichtung"), Label_Ausrichtung,
-          QStringLiteral("Label_Ausrichtung"), QStringLiteral("App nur Aufrecht (vertikal) verwenden"),
-          Switch_Ausrichtung);
+    QVBoxLayout *el = zeilenKarte(einst);
+    f->Switch1 = schalter(QStringLiteral("Switch1"));
+    settingsZeile(el, f->Layout_SettingSplitt, QStringLiteral("Layout_SettingSplitt"), f->Label_Switch1,
+                  QStringLiteral("Label_Switch1"), QStringLiteral("Anzeige splitten"), f->Switch1);
+    f->Switch2 = schalter(QStringLiteral("Switch2"));
+    settingsZeile(el, f->Layout_SettingsGoogleMaps, QStringLiteral("Layout_SettingsGoogleMaps"), f->Label_Switch2,
+                  QStringLiteral("Label_Switch2"),
+                  QStringLiteral("Verwende Google Maps (Anstelle der Apple Karten App)"), f->Switch2);
+    f->Layout_SettingsGoogleMaps->hide();
+    f->Switch_30Sekunden = schalter(QStringLiteral("Switch_30Sekunden"));
+    settingsZeile(el, f->Layout_Setting30Sekunden, QStringLiteral("Layout_Setting30Sekunden"), f->Label_30Sekunden,
+                  QStringLiteral("Label_30Sekunden"),
+                  QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"), f->Switch_30Sekunden);
+    f->ComboBox_BilderPixel = benannt(new QComboBox, QStringLiteral("ComboBox_BilderPixel"));
+    f->ComboBox_BilderPixel->addItems(
+        {QStringLiteral("1024 px"), QStringLiteral("2048 px"), QStringLiteral("3072 px"), QStringLiteral("4096 px")});
+    f->ComboBox_BilderPixel->setMinimumWidth(130);
+    settingsZeile(el, f->Layout_SettingBilderPixel, QStringLiteral("Layout_SettingBilderPixel"), f->Label_BilderPixel,
+                  QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"),
+                  f->ComboBox_BilderPixel);
+    f->Switch_BilderSpeichern = schalter(QStringLiteral("Switch_BilderSpeichern"));
+    settingsZeile(el, f->Layout_SettingBilderSpeichern, QStringLiteral("Layout_SettingBilderSpeichern"),
+                  f->Label_BilderSpeichern, QStringLiteral("Label_BilderSpeichern"),
+                  QStringLiteral("Bilder zusätzlich auf Gerät speichern"), f->Switch_BilderSpeichern);
+    f->Layout_SettingBilderSpeichern->hide();
+    f->Switch_DateienLoeschen = schalter(QStringLiteral("Switch_DateienLoeschen"));
+    settingsZeile(el, f->Layout_SettingDateienLoeschen, QStringLiteral("Layout_SettingDateienLoeschen"),
+                  f->Label_DateienLoeschen, QStringLiteral("Label_DateienLoeschen"),
+                  QStringLiteral("Temporäre Daten jetzt aufräumen"), f->Switch_DateienLoeschen);
+    f->Switch_Ausrichtung = schalter(QStringLiteral("Switch_Ausrichtung"));
+    settingsZeile(el, f->Layout_SettingAusrichtung, QStringLiteral("Layout_SettingAusrichtung"), f->Label_Ausrichtung,
+                  QStringLiteral("Label_Ausrichtung"), QStringLiteral("App nur Aufrecht (vertikal) verwenden"),
+                  f->Switch_Ausrichtung);
     spalte->addWidget(einst);
+}
 
-    // Times of the last syncs and the privacy link.
+// Times of the last syncs and the privacy link.
+void baueSyncKarte(TMainForm *f, QVBoxLayout *spalte)
+{
     spalte->addSpacing(6);
     spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittSync"), QStringLiteral("SYNCHRONISATION")));
     auto *sync = neueKarte(QStringLiteral("Layout_SyncZeiten"));
-    el = new QVBoxLayout(sync);
-    el->setContentsMargins(0, 4, 0, 4);
-    el->setSpacing(0);
+    QVBoxLayout *el = zeilenKarte(sync);
     QWidget *dummy = nullptr;
-    Label_DTLocalFullSync = neuesLabel(QStringLiteral("Label_DTLocalFullSync"), QStringLiteral("-"));
-    zeile(dummy, QStringLiteral("Layout_DTLocalFullSync"), Label_TextDTLocalFullSync,
-          QStringLiteral("Label_TextDTLocalFullSync"), QStringLiteral("Letzter kompleter lokaler Sync"),
-          Label_DTLocalFullSync);
-    Label_DTServer = neuesLabel(QStringLiteral("Label_DTServer"), QStringLiteral("-"));
-    zeile(dummy, QStringLiteral("Layout_DTServer"), Label_TextDTServer, QStringLiteral("Label_TextDTServer"),
-          QStringLiteral("Letzter Server Sync"), Label_DTServer);
-    Button1 = neuerIconButton(QStringLiteral("Button1"));
-    Button1->setToolTip(QStringLiteral("Datenschutz"));
-    zeile(dummy, QStringLiteral("Layout_InfoDatenschutz"), Label_InfoDatenschutz,
-          QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"), Button1);
+    f->Label_DTLocalFullSync = neuesLabel(QStringLiteral("Label_DTLocalFullSync"), QStringLiteral("-"));
+    settingsZeile(el, dummy, QStringLiteral("Layout_DTLocalFullSync"), f->Label_TextDTLocalFullSync,
+                  QStringLiteral("Label_TextDTLocalFullSync"), QStringLiteral("Letzter kompleter lokaler Sync"),
+                  f->Label_DTLocalFullSync);
+    f->Label_DTServer = neuesLabel(QStringLiteral("Label_DTServer"), QStringLiteral("-"));
+    settingsZeile(el, dummy, QStringLiteral("Layout_DTServer"), f->Label_TextDTServer,
+                  QStringLiteral("Label_TextDTServer"), QStringLiteral("Letzter Server Sync"), f->Label_DTServer);
+    f->Button1 = neuerIconButton(QStringLiteral("Button1"));
+    f->Button1->setToolTip(QStringLiteral("Datenschutz"));
+    settingsZeile(el, dummy, QStringLiteral("Layout_InfoDatenschutz"), f->Label_InfoDatenschutz,
+                  QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"),
+                  f->Button1);
     spalte->addWidget(sync);
+}
+
+} // namespace
+
+// the pages
+
+QWidget *TMainForm::BaueSettingsSeite()
+{
+    QWidget *inhalt = nullptr;
+    QVBoxLayout *spalte = baueSettingsRahmen(this, inhalt);
+    baueSettingsKopf(this, spalte);
+    baueLoginKarte(this, spalte);
+    baueEinstellungenKarte(this, spalte);
+    baueSyncKarte(this, spalte);
     spalte->addStretch(1);
 
     VertScrollBox_Settings->setWidget(inhalt);
