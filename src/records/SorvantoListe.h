@@ -44,9 +44,7 @@ class QStackedWidget;
 class QToolButton;
 class QWidget;
 class TFrameUnterschrift;
-class TFTPDownload;
-struct TFTPZugang;
-class TMeldeWache;
+class ListFileActions;
 class TListenDelegate;
 class TListenModell;
 struct TListenEintrag;
@@ -428,9 +426,9 @@ public:
     bool SignSQLVorhanden(int PLD);
     bool UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Dateiname);
     TFrameUnterschrift *FrameUnterschrift() const;
-    QWidget *UnterschriftLayout() const { return FUnterschriftLayout; }
+    QWidget *UnterschriftLayout() const;
     // Whether a signature picture of that name is being fetched.
-    bool SignaturAbrufLaeuft(const QString &Dateiname) const { return FSignaturAbrufe.contains(Dateiname); }
+    bool SignaturAbrufLaeuft(const QString &Dateiname) const;
 
     // Documents.
     void DateiOeffnen(const QString &Pfad);
@@ -452,25 +450,12 @@ public:
     int FTPLeseTimeoutMs = 600000;
 
 private:
+    // The file actions' work and state (ListFileActions.h); the members
+    // above forward to it.
+    friend class ListFileActions;
+    std::unique_ptr<ListFileActions> FDateien;
     void TaskDownloadFilesVonFTP(const QString &CloudName);
-    void UnterschriftFrameErzeugen(QWidget *Layout);
-    // Takes back the file row and signing row of a signature whose picture
-    // could not take its final name; false when that fails too.
-    bool UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile);
-    // Gives the record's signature pictures that a cut save left under their
-    // hidden name their final name, where the file table registers it.
     void UnterschriftVollenden(int PLD, int OBJ);
-    QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
-    bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
-    TFTPZugang FTPZugang() const;
-    std::shared_ptr<TMeldeWache> Wache();
-
-    QPointer<TFTPDownload> FThreadDownload;
-    double FProgressPos = 0;
-    QPointer<QWidget> FUnterschriftLayout;
-    QWidget *FDateienWebBrowserLayout = nullptr; // nothing embeds a document view
-    std::shared_ptr<TMeldeWache> FWache;
-    QSet<QString> FSignaturAbrufe;
     // end of record files
 
     // What each list view showed at its last fill (list, record, parent,
