@@ -42,6 +42,7 @@ class QStandardItemModel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TFrameUnterschrift;
 class ListFileActions;
@@ -476,6 +477,13 @@ private:
     // Widgets (SorvantoListe_Ui.cpp).
     void BaueUi();
     QWidget *BaueListenSeite();
+    // The list page's parts, top to bottom, each into the page's box.
+    void BaueObereLeiste(QVBoxLayout *inhalt);
+    void BaueSuchLeiste(QVBoxLayout *inhalt);
+    void BaueListen(QVBoxLayout *inhalt);
+    void BaueAktionsKnopf(QVBoxLayout *inhalt);
+    void BaueUntereLeiste(QVBoxLayout *inhalt);
+    void BaueFortschritt(QVBoxLayout *inhalt);
     QWidget *BaueEditSeite();
     QWidget *BaueAuswahlSeite();
     void VerbindeSignale();
