@@ -7,7 +7,6 @@
 #include "records/Form_Textanzeige.h"
 #include "records/ListFileActions.h"
 #include "records/ListenModell.h"
-#include "sync/Thread.FTPDownload.h"
 
 #include <QEvent>
 #include <QListView>
