@@ -49,9 +49,8 @@ QSize zuGrossZumLesen(const QString &Pfad)
 // success or a cancel.
 QString DownloadFehlerText(TFTPDownload::TErgebnis Ergebnis, const QString &Anzeigename)
 {
-    const QString name = Anzeigename.trimmed().isEmpty()
-                             ? QStringLiteral("Dokument")
-                             : QStringLiteral("Dokument „%1“").arg(Anzeigename.trimmed());
+    const QString name = Anzeigename.trimmed().isEmpty() ? QStringLiteral("Dokument")
+                                                         : QStringLiteral("Dokument „%1“").arg(Anzeigename.trimmed());
     switch (Ergebnis) {
     case TFTPDownload::TErgebnis::Ok:
     case TFTPDownload::TErgebnis::Abgebrochen:
@@ -182,13 +181,14 @@ bool ListFileActions::registerFile(const QString &Anzeigename, const QString &Da
         return true;
     try {
         auto q = m_liste.QueryHolen();
-        q->setSql(QStringLiteral(" insert into ") + l.TableDateien
-                  + QStringLiteral(" (MandantID,DAT_GUID,DAT_PLD_ID,DAT_OBJ_ID,DAT_IstUnterschrift,DAT_Typ,DAT_Filename,"
-                                   "DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID,")
-                  + QStringLiteral(" DAT_FileNameInCloud,DAT_FTPuploaded)") + QStringLiteral(" VALUES ")
-                  + QStringLiteral(" (:MandantID,:DAT_GUID,:DAT_PLD_ID,:DAT_OBJ_ID,:DAT_IstUnterschrift,:DAT_Typ,"
-                                   ":DAT_Filename,:DAT_Pfad,:DAT_TimeStamp,:DAT_LPE_ID,")
-                  + QStringLiteral(" :DAT_FileNameInCloud,:DAT_FTPuploaded)"));
+        q->setSql(
+            QStringLiteral(" insert into ") + l.TableDateien
+            + QStringLiteral(" (MandantID,DAT_GUID,DAT_PLD_ID,DAT_OBJ_ID,DAT_IstUnterschrift,DAT_Typ,DAT_Filename,"
+                             "DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID,")
+            + QStringLiteral(" DAT_FileNameInCloud,DAT_FTPuploaded)") + QStringLiteral(" VALUES ")
+            + QStringLiteral(" (:MandantID,:DAT_GUID,:DAT_PLD_ID,:DAT_OBJ_ID,:DAT_IstUnterschrift,:DAT_Typ,"
+                             ":DAT_Filename,:DAT_Pfad,:DAT_TimeStamp,:DAT_LPE_ID,")
+            + QStringLiteral(" :DAT_FileNameInCloud,:DAT_FTPuploaded)"));
         q->setParam(QStringLiteral("MandantID"), l.MandantID);
         q->setParam(QStringLiteral("DAT_GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
         q->setParam(QStringLiteral("DAT_PLD_ID"), l.ListenID);

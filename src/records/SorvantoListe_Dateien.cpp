@@ -2,8 +2,8 @@
 // documents (opening a local copy, the download with its progress bar). The
 // work is done by ListFileActions; these are the form's published names.
 
-#include "records/SorvantoListe.h"
 #include "records/ListFileActions.h"
+#include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
 

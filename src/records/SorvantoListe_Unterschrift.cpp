@@ -3,8 +3,8 @@
 // ListFileActions), and the lookup of the list definition's signing
 // statement.
 
-#include "records/SorvantoListe.h"
 #include "records/ListFileActions.h"
+#include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
 
