@@ -157,6 +157,16 @@ bool ListFileActions::writeJpeg(const QImage &Bild, const QString &Pfad, QString
     return true;
 }
 
+QString ListFileActions::signatureFolder() const
+{
+    return QDir(m_liste.QXUDateienPfad).filePath(QStringLiteral("Unterschriften"));
+}
+
+QString ListFileActions::documentFolder() const
+{
+    return QDir(m_liste.QXUDateienPfad).filePath(QStringLiteral("Dokumente"));
+}
+
 // file table
 
 QString ListFileActions::timeStampText(const QDateTime &Zeit)
@@ -233,7 +243,7 @@ void ListFileActions::choosePhoto()
 
 bool ListFileActions::savePhoto(const QImage &Image)
 {
-    const QString ordner = m_liste.DokumentePfad();
+    const QString ordner = documentFolder();
     // One reading of the clock for both names and the row.
     const QDateTime jetzt = now();
     QString anzeige, name;
@@ -343,7 +353,7 @@ void ListFileActions::cancelSignature()
 void ListFileActions::saveSignature(const QImage &DieUnterschrift)
 {
     releaseSignaturePad(true);
-    const QString ordner = m_liste.UnterschriftenPfad();
+    const QString ordner = signatureFolder();
     const QDateTime jetzt = now();
     const QString name = signatureFileName(false, jetzt);
     const QString pfad = QDir(ordner).filePath(name);
@@ -471,7 +481,7 @@ bool ListFileActions::findSignatureOnServer(int PLD, int OBJ, QString &Dateiname
 // commit; the record stays unsigned and the clean-up removes it.
 void ListFileActions::finishSignatures(int PLD, int OBJ)
 {
-    const QDir dir(m_liste.UnterschriftenPfad());
+    const QDir dir(signatureFolder());
     const QStringList verborgen = dir.entryList(
         {UnfertigeDatei::VerborgenerName(QStringLiteral("sign_") + QString::number(PLD) + QStringLiteral("_")
                                          + QString::number(OBJ) + QStringLiteral("_*.jpg"))},
@@ -504,7 +514,7 @@ void ListFileActions::fetchSignature(const QString &CloudName)
     m_signatureFetches.insert(CloudName);
     const std::shared_ptr<TMeldeWache> wache = guard();
     const TFTPZugang zugang = ftpAccess();
-    const QString ordner = m_liste.UnterschriftenPfad();
+    const QString ordner = signatureFolder();
     TFTPDownload::Pool().start([this, wache, zugang, ordner, CloudName] {
         const bool ok = TFTPDownload::DateiHolen(zugang, CloudName, ordner, CloudName, wache->AbbruchFlag())
                         == TFTPDownload::TErgebnis::Ok;
@@ -546,11 +556,11 @@ void ListFileActions::openDocumentEntry(const TListenEintrag &item)
         qCWarning(lcRecords) << "document name" << cloud << "is not a plain file name; not opened";
         return;
     }
-    const QString datei = QDir(m_liste.DokumentePfad()).filePath(cloud);
+    const QString datei = QDir(documentFolder()).filePath(cloud);
     if (QFileInfo::exists(datei))
         openFile(datei);
     else
-        startDownload(item.Text1, cloud, m_liste.DokumentePfad());
+        startDownload(item.Text1, cloud, documentFolder());
 }
 
 bool ListFileActions::downloadRunning() const

@@ -34,6 +34,10 @@ public:
     // fetches are cancelled, and nothing they report reaches it any more.
     void shutDown();
 
+    // The company's folders of signature pictures and of documents.
+    QString signatureFolder() const;
+    QString documentFolder() const;
+
     // Photos. A picture file chosen through the dialog interface, read at
     // most at the photo size and stored as a JPEG with its file row.
     void choosePhoto();

@@ -452,7 +452,8 @@ public:
 
 private:
     // The file actions' work and state (ListFileActions.h); the members
-    // above forward to it.
+    // above forward to it. It writes a signature's signing row through the
+    // journal act below.
     friend class ListFileActions;
     std::unique_ptr<ListFileActions> FDateien;
     void TaskDownloadFilesVonFTP(const QString &CloudName);

@@ -7,6 +7,16 @@
 
 #include "platform/logging.h"
 
+QString TSorvantoListe::UnterschriftenPfad() const
+{
+    return FDateien->signatureFolder();
+}
+
+QString TSorvantoListe::DokumentePfad() const
+{
+    return FDateien->documentFolder();
+}
+
 // file table
 
 QString TSorvantoListe::ZeitstempelText(const QDateTime &Zeit)

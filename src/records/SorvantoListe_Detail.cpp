@@ -389,16 +389,6 @@ bool TSorvantoListe::KindEintragZeigen(const TFill &f, int C, int IstInsert, int
 
 // signature section
 
-QString TSorvantoListe::UnterschriftenPfad() const
-{
-    return QDir(QXUDateienPfad).filePath(QStringLiteral("Unterschriften"));
-}
-
-QString TSorvantoListe::DokumentePfad() const
-{
-    return QDir(QXUDateienPfad).filePath(QStringLiteral("Dokumente"));
-}
-
 void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
 {
     QString lokal;
