@@ -5,8 +5,8 @@
 
 #include "platform/logging.h"
 #include "records/Form_Textanzeige.h"
+#include "records/ListFileActions.h"
 #include "records/ListenModell.h"
-#include "sync/Thread.FTPDownload.h"
 
 #include <QEvent>
 #include <QListView>
@@ -20,6 +20,7 @@ using platform::sql::SqlError;
 
 TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
 {
+    FDateien = std::make_unique<ListFileActions>(*this);
     setObjectName(QStringLiteral("SorvantoListe"));
     BaueUi();
     FContainerWache = ContainerLayout;
@@ -50,9 +51,7 @@ TSorvantoListe::~TSorvantoListe()
     EditFramesStummSchalten();
     // Background work ends with the form: the download and the signature
     // fetches are cancelled, and nothing they report reaches it any more.
-    FTPDownloadStoppen();
-    if (FWache)
-        FWache->Abmelden();
+    FDateien->shutDown();
     FLPC.clear();
     // The list views go with the root widget below, and while they are torn
     // down they still send events; a filter of this form must not see views

@@ -42,11 +42,10 @@ class QStandardItemModel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TFrameUnterschrift;
-class TFTPDownload;
-struct TFTPZugang;
-class TMeldeWache;
+class ListFileActions;
 class TListenDelegate;
 class TListenModell;
 struct TListenEintrag;
@@ -426,9 +425,9 @@ public:
     bool SignSQLVorhanden(int PLD);
     bool UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Dateiname);
     TFrameUnterschrift *FrameUnterschrift() const;
-    QWidget *UnterschriftLayout() const { return FUnterschriftLayout; }
+    QWidget *UnterschriftLayout() const;
     // Whether a signature picture of that name is being fetched.
-    bool SignaturAbrufLaeuft(const QString &Dateiname) const { return FSignaturAbrufe.contains(Dateiname); }
+    bool SignaturAbrufLaeuft(const QString &Dateiname) const;
 
     // Documents.
     void DateiOeffnen(const QString &Pfad);
@@ -450,25 +449,13 @@ public:
     int FTPLeseTimeoutMs = 600000;
 
 private:
+    // The file actions' work and state (ListFileActions.h); the members
+    // above forward to it. It writes a signature's signing row through the
+    // journal act below.
+    friend class ListFileActions;
+    std::unique_ptr<ListFileActions> FDateien;
     void TaskDownloadFilesVonFTP(const QString &CloudName);
-    void UnterschriftFrameErzeugen(QWidget *Layout);
-    // Takes back the file row and signing row of a signature whose picture
-    // could not take its final name; false when that fails too.
-    bool UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile);
-    // Gives the record's signature pictures that a cut save left under their
-    // hidden name their final name, where the file table registers it.
     void UnterschriftVollenden(int PLD, int OBJ);
-    QImage BildAusDateiLesen(const QString &Pfad, QString &Fehler) const;
-    bool JpegSchreiben(const QImage &Bild, const QString &Pfad, QString &Fehler) const;
-    TFTPZugang FTPZugang() const;
-    std::shared_ptr<TMeldeWache> Wache();
-
-    QPointer<TFTPDownload> FThreadDownload;
-    double FProgressPos = 0;
-    QPointer<QWidget> FUnterschriftLayout;
-    QWidget *FDateienWebBrowserLayout = nullptr; // nothing embeds a document view
-    std::shared_ptr<TMeldeWache> FWache;
-    QSet<QString> FSignaturAbrufe;
     // end of record files
 
     // What each list view showed at its last fill (list, record, parent,
@@ -489,6 +476,13 @@ private:
     // Widgets (SorvantoListe_Ui.cpp).
     void BaueUi();
     QWidget *BaueListenSeite();
+    // The list page's parts, top to bottom, each into the page's box.
+    void BaueObereLeiste(QVBoxLayout *inhalt);
+    void BaueSuchLeiste(QVBoxLayout *inhalt);
+    void BaueListen(QVBoxLayout *inhalt);
+    void BaueAktionsKnopf(QVBoxLayout *inhalt);
+    void BaueUntereLeiste(QVBoxLayout *inhalt);
+    void BaueFortschritt(QVBoxLayout *inhalt);
     QWidget *BaueEditSeite();
     QWidget *BaueAuswahlSeite();
     void VerbindeSignale();

@@ -124,7 +124,7 @@ bool TSorvantoListe::FunktionenVorhanden(int PLD)
 void TSorvantoListe::LeisteUntenAnzeigen()
 {
     // An open signature pad keeps the bar hidden through redraws.
-    const bool padOffen = FUnterschriftLayout && !FUnterschriftLayout->isHidden();
+    const bool padOffen = UnterschriftLayout() && !UnterschriftLayout()->isHidden();
     ToolBar_Unten->setVisible(!padOffen
                               && (!Button_Edit->isHidden() || !Button_Delete->isHidden()
                                   || !ImageButtonUnterschrift->isHidden() || !Layout_FotoBtn->isHidden()
@@ -387,45 +387,6 @@ bool TSorvantoListe::KindEintragZeigen(const TFill &f, int C, int IstInsert, int
 }
 
 // signature section
-
-QString TSorvantoListe::UnterschriftenPfad() const
-{
-    return QDir(QXUDateienPfad).filePath(QStringLiteral("Unterschriften"));
-}
-
-QString TSorvantoListe::DokumentePfad() const
-{
-    return QDir(QXUDateienPfad).filePath(QStringLiteral("Dokumente"));
-}
-
-// A save cut between its commit and the naming of its picture left the
-// picture under its hidden name beside its committed rows: it takes its name
-// now. A hidden picture without a row belongs to a save cut before its
-// commit; the record stays unsigned and the clean-up removes it.
-void TSorvantoListe::UnterschriftVollenden(int PLD, int OBJ)
-{
-    const QDir dir(UnterschriftenPfad());
-    const QStringList verborgen = dir.entryList(
-        {UnfertigeDatei::VerborgenerName(QStringLiteral("sign_") + zahl(PLD) + QStringLiteral("_") + zahl(OBJ)
-                                         + QStringLiteral("_*.jpg"))},
-        QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &v : verborgen) {
-        const QString name = UnfertigeDatei::EigenerName(v);
-        if (name.isEmpty() || TableDateien.isEmpty())
-            continue;
-        try {
-            auto q = QueryHolen();
-            q->setSql(QStringLiteral("select count(*) from ") + TableDateien + QStringLiteral(" where MandantID = ")
-                      + zahl(MandantID) + QStringLiteral(" and DAT_FileNameInCloud = :name"));
-            q->setParam(QStringLiteral("name"), name);
-            q->open();
-            if (!q->eof() && q->fields(0).asInteger() > 0)
-                UnfertigeDatei::Vollenden(dir.path(), name);
-        } catch (const std::exception &e) {
-            qCWarning(lcRecords) << "cannot look up the row of the unfinished signature" << v << e.what();
-        }
-    }
-}
 
 void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
 {

@@ -242,6 +242,79 @@ void TSorvantoListe::EditFramesErzeugen(QScrollArea *Box)
     }
 }
 
+namespace {
+// The start text of a text-like field: numbers in the locale's form
+// without group separators and with every digit they have, so that an
+// untouched number survives a save unchanged.
+QString startText(TSorvantoListe &liste, const Field &wert, int typ, int key, const QString &spalte)
+{
+    if ((typ == fieldtype::Integer || typ == fieldtype::Decimal) && !wert.isNull()) {
+        bool ok = false;
+        const double d = wert.value().toDouble(&ok);
+        if (ok)
+            return TFrameEdit::ZahlText(d);
+    }
+    QString text;
+    liste.FeldWertFormatieren(wert.value(), typ, key, spalte, text);
+    return text;
+}
+
+// The frame of a field by its type, with its caption and start value; it
+// is not yet told its field, so filling it reports nothing.
+TFrameEditBasis *frameNachTyp(TSorvantoListe &liste, QWidget *Inhalt, const Query &Feld, int typ, int key,
+                              const QString &spalte, const Field &wert, const QColor &farbe)
+{
+    TSorvantoListe *form = &liste;
+    const int dropDown = Feld.fieldByName(QStringLiteral("PFD_DropDownKey")).asInteger();
+    const QString bezeichnung = Feld.fieldByName(QStringLiteral("PFD_Bezeichnung")).asString();
+    const bool combo = dropDown != 0
+                       && (typ == fieldtype::Text || typ == fieldtype::Phone || typ == fieldtype::Email || typ == fieldtype::Web);
+    if (combo) {
+        auto *f = new TFrameEditCombo(Inhalt);
+        f->BezeichnungSetzen(bezeichnung, farbe);
+        f->StartwertSetzen(startText(liste, wert, typ, key, spalte));
+        f->Edit_ComboEdit->setEnabled(Feld.fieldByName(QStringLiteral("PFD_DDerlaubeEdit")).asInteger() == 1);
+        f->setDropDownKEY(dropDown);
+        f->setEditZeigeAuswahlListe([form](QObject *Sender, int DDK_Key, const QString &sCaption) {
+            form->AuswahlListeZeigen(Sender, DDK_Key, sCaption);
+        });
+        f->setSetzeIgnoreAppEvent([form] { form->IgnoreAppEventSetzen(); });
+        return f;
+    }
+    if (typ == fieldtype::Memo || typ == fieldtype::Address || typ == fieldtype::LongText) {
+        auto *f = new TFrameMemo(Inhalt);
+        f->BezeichnungSetzen(bezeichnung, farbe);
+        f->StartwertSetzen(startText(liste, wert, typ, key, spalte));
+        return f;
+    }
+    if (typ == fieldtype::Date) {
+        auto *f = new TFrameEditDate(Inhalt);
+        f->BezeichnungSetzen(bezeichnung, farbe);
+        f->StartwertSetzen(wert.value());
+        f->setEditFrameSendIgnoreAppEvent([form] { form->IgnoreAppEventSetzen(); });
+        return f;
+    }
+    if (typ == fieldtype::DateTime) {
+        auto *f = new TFrameEditDateTime(Inhalt);
+        f->BezeichnungSetzen(bezeichnung, farbe);
+        f->StartwertSetzen(wert.value());
+        f->setEditFrameSendIgnoreAppEvent([form] { form->IgnoreAppEventSetzen(); });
+        return f;
+    }
+    if (typ == fieldtype::Time) {
+        auto *f = new TFrameEditTime(Inhalt);
+        f->BezeichnungSetzen(bezeichnung, farbe);
+        f->StartwertSetzen(wert.value());
+        f->setEditFrameSendIgnoreAppEvent([form] { form->IgnoreAppEventSetzen(); });
+        return f;
+    }
+    auto *f = new TFrameEdit(Inhalt);
+    f->BezeichnungSetzen(bezeichnung, farbe);
+    f->StartwertSetzen(startText(liste, wert, typ, key, spalte));
+    return f;
+}
+} // namespace
+
 void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const Query &Zeile)
 {
     const int typ = Feld.fieldByName(QStringLiteral("PFD_FeldTyp")).asInteger();
@@ -256,68 +329,10 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
         return;
     }
     const int key = Feld.fieldByName(QStringLiteral("PFD_KEY")).asInteger();
-    const int dropDown = Feld.fieldByName(QStringLiteral("PFD_DropDownKey")).asInteger();
-    const QString bezeichnung = Feld.fieldByName(QStringLiteral("PFD_Bezeichnung")).asString();
     const Field wert = Zeile.fieldByName(spalte);
     const QColor farbe = QColor::fromRgba(FColorBeschriftung ? FColorBeschriftung : 0xFF00008B);
+    TFrameEditBasis *frame = frameNachTyp(*this, Inhalt, Feld, typ, key, spalte, wert, farbe);
 
-    // The start text of a text-like field: numbers in the locale's form
-    // without group separators and with every digit they have, so that an
-    // untouched number survives a save unchanged.
-    const auto startText = [&]() -> QString {
-        if ((typ == fieldtype::Integer || typ == fieldtype::Decimal) && !wert.isNull()) {
-            bool ok = false;
-            const double d = wert.value().toDouble(&ok);
-            if (ok)
-                return TFrameEdit::ZahlText(d);
-        }
-        QString text;
-        FeldWertFormatieren(wert.value(), typ, key, spalte, text);
-        return text;
-    };
-
-    TFrameEditBasis *frame = nullptr;
-    const bool combo = dropDown != 0
-                       && (typ == fieldtype::Text || typ == fieldtype::Phone || typ == fieldtype::Email || typ == fieldtype::Web);
-    if (combo) {
-        auto *f = new TFrameEditCombo(Inhalt);
-        f->BezeichnungSetzen(bezeichnung, farbe);
-        f->StartwertSetzen(startText());
-        f->Edit_ComboEdit->setEnabled(Feld.fieldByName(QStringLiteral("PFD_DDerlaubeEdit")).asInteger() == 1);
-        f->setDropDownKEY(dropDown);
-        f->setEditZeigeAuswahlListe(
-            [this](QObject *Sender, int DDK_Key, const QString &sCaption) { AuswahlListeZeigen(Sender, DDK_Key, sCaption); });
-        f->setSetzeIgnoreAppEvent([this] { IgnoreAppEventSetzen(); });
-        frame = f;
-    } else if (typ == fieldtype::Memo || typ == fieldtype::Address || typ == fieldtype::LongText) {
-        auto *f = new TFrameMemo(Inhalt);
-        f->BezeichnungSetzen(bezeichnung, farbe);
-        f->StartwertSetzen(startText());
-        frame = f;
-    } else if (typ == fieldtype::Date) {
-        auto *f = new TFrameEditDate(Inhalt);
-        f->BezeichnungSetzen(bezeichnung, farbe);
-        f->StartwertSetzen(wert.value());
-        f->setEditFrameSendIgnoreAppEvent([this] { IgnoreAppEventSetzen(); });
-        frame = f;
-    } else if (typ == fieldtype::DateTime) {
-        auto *f = new TFrameEditDateTime(Inhalt);
-        f->BezeichnungSetzen(bezeichnung, farbe);
-        f->StartwertSetzen(wert.value());
-        f->setEditFrameSendIgnoreAppEvent([this] { IgnoreAppEventSetzen(); });
-        frame = f;
-    } else if (typ == fieldtype::Time) {
-        auto *f = new TFrameEditTime(Inhalt);
-        f->BezeichnungSetzen(bezeichnung, farbe);
-        f->StartwertSetzen(wert.value());
-        f->setEditFrameSendIgnoreAppEvent([this] { IgnoreAppEventSetzen(); });
-        frame = f;
-    } else {
-        auto *f = new TFrameEdit(Inhalt);
-        f->BezeichnungSetzen(bezeichnung, farbe);
-        f->StartwertSetzen(startText());
-        frame = f;
-    }
     // Only now is the frame told its field: filling it reported nothing.
     frame->setFeldName(spalte);
     frame->setFeldTyp(typ);

@@ -128,6 +128,58 @@ QRgb TSorvantoListe::FarbeAusCode(const QString &Code) const
 
 // value formatting
 
+namespace {
+// One value on its way to the display, with the kind of column that holds it.
+struct TAnzeigeWert {
+    const QVariant &Value;
+    const platform::Field &Feld;
+    bool IstNull;
+    bool ZahlSpalte;
+    bool DatumSpalte;
+
+    // The value as its column holds it: a date column's date (with its
+    // time when it has one), a number column's number without group
+    // separators, anything else as text.
+    QString AlsText() const
+    {
+        if (IstNull)
+            return {};
+        if (DatumSpalte) {
+            const QDateTime dt = alsDatum(Value);
+            if (dt.isValid())
+                return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), datumsFormat())
+                                                : QLocale().toString(dt, datumsFormat() + QLatin1Char(' ') + uhrzeitFormat());
+        }
+        if (ZahlSpalte) {
+            const double d = Feld.asFloat();
+            return QLocale().toString(d, 'g', 15).remove(QLocale().groupSeparator());
+        }
+        return Feld.asString();
+    }
+};
+
+// A date, date-and-time or time field: in a date column the part its type
+// names (empty when the column holds no valid date), elsewhere as text.
+QString datumsFeldText(int FeldTyp, const TAnzeigeWert &w)
+{
+    if (!w.DatumSpalte)
+        return w.AlsText();
+    const QDateTime dt = alsDatum(w.Value);
+    if (!dt.isValid())
+        return {};
+    switch (FeldTyp) {
+    case fieldtype::Date:
+        return QLocale().toString(dt.date(), datumsFormat());
+    case fieldtype::DateTime:
+        return w.AlsText();
+    case fieldtype::Time:
+        return QLocale().toString(dt.time(), uhrzeitFormat());
+    default:
+        return {};
+    }
+}
+} // namespace
+
 void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int PFD_Key, const QString &FeldName,
                                          QString &Ergebnis)
 {
@@ -136,21 +188,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
     const platform::Field feld(FeldName, Value);
     const bool zahlSpalte = FeldName.startsWith(QLatin1String("Zahl"), Qt::CaseInsensitive);
     const bool datumSpalte = FeldName.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive);
-    const auto alsText = [&]() -> QString {
-        if (istNull)
-            return {};
-        if (datumSpalte) {
-            const QDateTime dt = alsDatum(Value);
-            if (dt.isValid())
-                return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), datumsFormat())
-                                                : QLocale().toString(dt, datumsFormat() + QLatin1Char(' ') + uhrzeitFormat());
-        }
-        if (zahlSpalte) {
-            const double d = feld.asFloat();
-            return QLocale().toString(d, 'g', 15).remove(QLocale().groupSeparator());
-        }
-        return feld.asString();
-    };
+    const TAnzeigeWert wert{Value, feld, istNull, zahlSpalte, datumSpalte};
     try {
         switch (FeldTyp) {
         case fieldtype::Text:
@@ -160,7 +198,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
         case fieldtype::Email:
         case fieldtype::Web:
         case fieldtype::LongText:
-            Ergebnis = alsText();
+            Ergebnis = wert.AlsText();
             break;
         case fieldtype::Integer:
             if (zahlSpalte) {
@@ -168,7 +206,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                     Ergebnis = QLocale().toString(static_cast<qlonglong>(std::llround(feld.asFloat())));
                 Ergebnis.remove(QLocale().groupSeparator());
             } else {
-                Ergebnis = alsText();
+                Ergebnis = wert.AlsText();
             }
             break;
         case fieldtype::Decimal:
@@ -178,35 +216,13 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                     Ergebnis = QLocale().toString(feld.asFloat(), 'f', stellen);
                 }
             } else {
-                Ergebnis = alsText();
+                Ergebnis = wert.AlsText();
             }
             break;
         case fieldtype::Date:
-            if (datumSpalte) {
-                const QDateTime dt = alsDatum(Value);
-                if (dt.isValid())
-                    Ergebnis = QLocale().toString(dt.date(), datumsFormat());
-            } else {
-                Ergebnis = alsText();
-            }
-            break;
         case fieldtype::DateTime:
-            if (datumSpalte) {
-                const QDateTime dt = alsDatum(Value);
-                if (dt.isValid())
-                    Ergebnis = alsText();
-            } else {
-                Ergebnis = alsText();
-            }
-            break;
         case fieldtype::Time:
-            if (datumSpalte) {
-                const QDateTime dt = alsDatum(Value);
-                if (dt.isValid())
-                    Ergebnis = QLocale().toString(dt.time(), uhrzeitFormat());
-            } else {
-                Ergebnis = alsText();
-            }
+            Ergebnis = datumsFeldText(FeldTyp, wert);
             break;
         default:
             break;

@@ -5,7 +5,6 @@
 #include "platform/logging.h"
 #include "records/Form_Textanzeige.h"
 #include "records/ListenModell.h"
-#include "sync/Thread.FTPDownload.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,17 +92,6 @@ void TSorvantoListe::HardwareRetourPressed()
 void TSorvantoListe::ZeigeTab(QWidget *Tab)
 {
     TabControl1->setCurrentWidget(Tab);
-}
-
-void TSorvantoListe::ResetDokumenteAnzeige()
-{
-    // Documents open with the default application; an embedded view is
-    // never built, but one that existed would go here.
-    if (FDateienWebBrowserLayout) {
-        delete FDateienWebBrowserLayout;
-        FDateienWebBrowserLayout = nullptr;
-    }
-    ZeigeTab(TabItem_QXU);
 }
 
 // right list
@@ -219,23 +207,6 @@ void TSorvantoListe::ListView_RechtsItemClick(int Index)
         return;
     }
     FeldAktionAusfuehren(item.Text1, art);
-}
-
-// A document entry: opened from the local folder when it is there, fetched first otherwise.
-void TSorvantoListe::DokumentEintragOeffnen(const TListenEintrag &item)
-{
-    const QString cloud = item.TextFeldnameID;
-    if (cloud.isEmpty() || QXUDateienPfad.isEmpty() || !Layout_Progressbar->isHidden() || DownloadLaeuft())
-        return;
-    if (!TFTPDownload::IstSchlichterDateiname(cloud)) {
-        qCWarning(lcRecords) << "document name" << cloud << "is not a plain file name; not opened";
-        return;
-    }
-    const QString datei = QDir(DokumentePfad()).filePath(cloud);
-    if (QFileInfo::exists(datei))
-        DateiOeffnen(datei);
-    else
-        DateienFTPDownloadStart(item.Text1, cloud, DokumentePfad());
 }
 
 // left list

@@ -31,18 +31,9 @@ W *benannt(W *w, const char *name)
 enum class Bild { Zurueck, Auf, Ab, Suche, Loeschen, Neu, Bearbeiten, Funktionen, Foto, Bibliothek, Unterschrift,
                   Scan, Leeren };
 
-QIcon zeichne(Bild b, const QColor &farbe)
+// The bars' pictures: back, sort direction, search, scan and clear.
+void richtungsPfad(Bild b, QPainterPath &path)
 {
-    QPixmap pm(48, 48);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(farbe);
-    pen.setWidthF(3.5);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    QPainterPath path;
     switch (b) {
     case Bild::Zurueck:
         path.moveTo(28, 12);
@@ -68,6 +59,28 @@ QIcon zeichne(Bild b, const QColor &farbe)
         path.moveTo(28, 28);
         path.lineTo(38, 38);
         break;
+    case Bild::Scan:
+        for (int x : {12, 17, 21, 27, 31, 36}) {
+            path.moveTo(x, 12);
+            path.lineTo(x, 36);
+        }
+        break;
+    case Bild::Leeren:
+        path.addEllipse(QPointF(24, 24), 13, 13);
+        path.moveTo(19, 19);
+        path.lineTo(29, 29);
+        path.moveTo(29, 19);
+        path.lineTo(19, 29);
+        break;
+    default:
+        break;
+    }
+}
+
+// The record acts' pictures: delete, new, edit, functions.
+void aktenPfad(Bild b, QPainterPath &path)
+{
+    switch (b) {
     case Bild::Loeschen:
         path.moveTo(12, 14);
         path.lineTo(36, 14);
@@ -100,6 +113,15 @@ QIcon zeichne(Bild b, const QColor &farbe)
             path.lineTo(36, y);
         }
         break;
+    default:
+        break;
+    }
+}
+
+// The file actions' pictures: photo, picture library, signature.
+void dateiPfad(Bild b, QPainterPath &path)
+{
+    switch (b) {
     case Bild::Foto:
         path.addRoundedRect(QRectF(8, 16, 32, 22), 4, 4);
         path.addEllipse(QPointF(24, 27), 6, 6);
@@ -123,18 +145,42 @@ QIcon zeichne(Bild b, const QColor &farbe)
         path.moveTo(8, 38);
         path.lineTo(40, 38);
         break;
-    case Bild::Scan:
-        for (int x : {12, 17, 21, 27, 31, 36}) {
-            path.moveTo(x, 12);
-            path.lineTo(x, 36);
-        }
+    default:
         break;
+    }
+}
+
+QIcon zeichne(Bild b, const QColor &farbe)
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(farbe);
+    pen.setWidthF(3.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    QPainterPath path;
+    switch (b) {
+    case Bild::Zurueck:
+    case Bild::Auf:
+    case Bild::Ab:
+    case Bild::Suche:
+    case Bild::Scan:
     case Bild::Leeren:
-        path.addEllipse(QPointF(24, 24), 13, 13);
-        path.moveTo(19, 19);
-        path.lineTo(29, 29);
-        path.moveTo(29, 19);
-        path.lineTo(19, 29);
+        richtungsPfad(b, path);
+        break;
+    case Bild::Loeschen:
+    case Bild::Neu:
+    case Bild::Bearbeiten:
+    case Bild::Funktionen:
+        aktenPfad(b, path);
+        break;
+    case Bild::Foto:
+    case Bild::Bibliothek:
+    case Bild::Unterschrift:
+        dateiPfad(b, path);
         break;
     }
     p.drawPath(path);
@@ -282,7 +328,18 @@ QWidget *TSorvantoListe::BaueListenSeite()
     auto *seite = benannt(new QWidget, "TabItem_QXU");
     auto *inhalt = fuellendeFarbBox(seite, ColorBox_qxu, "ColorBox_qxu");
 
-    // Top bar: back, title, sort, search.
+    BaueObereLeiste(inhalt);
+    BaueSuchLeiste(inhalt);
+    BaueListen(inhalt);
+    BaueAktionsKnopf(inhalt);
+    BaueUntereLeiste(inhalt);
+    BaueFortschritt(inhalt);
+    return seite;
+}
+
+// Top bar: back, title, sort, search.
+void TSorvantoListe::BaueObereLeiste(QVBoxLayout *inhalt)
+{
     ToolBar1 = leiste(benannt(new QFrame, "ToolBar1"), 48, ColorBox_ToolboxOben, "ColorBox_ToolboxOben");
     auto *oben = new QHBoxLayout(ColorBox_ToolboxOben);
     oben->setContentsMargins(2, 0, 2, 0);
@@ -300,8 +357,11 @@ QWidget *TSorvantoListe::BaueListenSeite()
     Button_showSearch = bildKnopf("Button_showSearch", Bild::Suche, QStringLiteral("Suche ein- oder ausblenden"));
     oben->addWidget(Button_showSearch);
     inhalt->addWidget(ToolBar1);
+}
 
-    // Search bar.
+// Search bar.
+void TSorvantoListe::BaueSuchLeiste(QVBoxLayout *inhalt)
+{
     Layout_Search = leiste(benannt(new QWidget, "Layout_Search"), 50, ColorBox_Search, "ColorBox_Search");
     auto *such = new QHBoxLayout(ColorBox_Search);
     such->setContentsMargins(8, 6, 8, 6);
@@ -322,8 +382,11 @@ QWidget *TSorvantoListe::BaueListenSeite()
     Image_ScanBarcodeUebersicht->setProperty("sorvantoBild", QVariant());
     such->addWidget(Image_ScanBarcodeUebersicht);
     inhalt->addWidget(Layout_Search);
+}
 
-    // The two lists side by side; the left one only in the split view.
+// The two lists side by side; the left one only in the split view.
+void TSorvantoListe::BaueListen(QVBoxLayout *inhalt)
+{
     auto *listen = dicht(new QHBoxLayout);
     Layout_Links = benannt(new QWidget, "Layout_Links");
     Layout_Links->setFixedWidth(400);
@@ -345,7 +408,11 @@ QWidget *TSorvantoListe::BaueListenSeite()
     ListView_Rechts->setItemDelegate(FDelegate);
     listen->addWidget(ListView_Rechts, 1);
     inhalt->addLayout(listen, 1);
+}
 
+// The action button below the lists, hidden until a host asks for it.
+void TSorvantoListe::BaueAktionsKnopf(QVBoxLayout *inhalt)
+{
     Layout_Aktionsbuttons = benannt(new QWidget, "Layout_Aktionsbuttons");
     auto *al = new QVBoxLayout(Layout_Aktionsbuttons);
     al->setContentsMargins(0, 0, 0, 0);
@@ -354,8 +421,11 @@ QWidget *TSorvantoListe::BaueListenSeite()
     al->addWidget(ButtonAktionButton1);
     Layout_Aktionsbuttons->hide();
     inhalt->addWidget(Layout_Aktionsbuttons);
+}
 
-    // Bottom bar.
+// Bottom bar.
+void TSorvantoListe::BaueUntereLeiste(QVBoxLayout *inhalt)
+{
     ToolBar_Unten = leiste(benannt(new QFrame, "ToolBar_Unten"), 48, ColorBox_ToolboxUnten, "ColorBox_ToolboxUnten");
     auto *unten = new QHBoxLayout(ColorBox_ToolboxUnten);
     unten->setContentsMargins(2, 0, 2, 0);
@@ -381,7 +451,11 @@ QWidget *TSorvantoListe::BaueListenSeite()
     Button_Funktionen = bildKnopf("Button_Funktionen", Bild::Funktionen, QStringLiteral("Funktionen"));
     unten->addWidget(Button_Funktionen);
     inhalt->addWidget(ToolBar_Unten);
+}
 
+// The download progress bar, hidden until a download runs.
+void TSorvantoListe::BaueFortschritt(QVBoxLayout *inhalt)
+{
     Layout_Progressbar = leiste(benannt(new QWidget, "Layout_Progressbar"), 20, ColorBox_Progressbar, "ColorBox_Progressbar");
     setzeHintergrund(ColorBox_Progressbar, 0xFFEAEAD1);
     auto *pbl = new QHBoxLayout(ColorBox_Progressbar);
@@ -391,7 +465,6 @@ QWidget *TSorvantoListe::BaueListenSeite()
     ProgressBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
     pbl->addWidget(ProgressBar1);
     inhalt->addWidget(Layout_Progressbar);
-    return seite;
 }
 
 QWidget *TSorvantoListe::BaueEditSeite()

@@ -1,28 +1,13 @@
-// Signatures: the pad below the list, saving its picture with its file row
-// and signing journal row, the lookups of the list definition, and fetching
-// the picture of a signature made on another device.
+// Signatures: the form's published names for the pad, its picture and the
+// fetch of a signature made on another device (the work is done by
+// ListFileActions), and the lookup of the list definition's signing
+// statement.
 
+#include "records/ListFileActions.h"
 #include "records/SorvantoListe.h"
 
-#include "platform/TransactionHolder.h"
 #include "platform/logging.h"
-#include "platform/ui/Dialogs.h"
-#include "records/FrameUnterschrift1.h"
 #include "store/EditJournal.h"
-#include "store/UnfertigeDatei.h"
-#include "sync/Thread.FTPDownload.h"
-#include "tables/ListIdsFieldTypes.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QFrame>
-#include <QLayout>
-#include <QUuid>
-#include <QWidget>
-
-using platform::sql::Transaction;
-using platform::sql::TransactionHolder;
 
 namespace {
 
@@ -40,15 +25,12 @@ QString ohneRand(const QString &s)
 
 } // namespace
 
-// names
+// the pad, names, save and cancel
 
 QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime &Zeit) const
 {
-    return QStringLiteral("sign_") + QString::number(ListenID) + QLatin1Char('_') + QString::number(ObjektID)
-           + QLatin1Char('_') + (AlsSuchmaske ? QStringLiteral("*") : ZeitstempelText(Zeit)) + QStringLiteral(".jpg");
+    return FDateien->signatureFileName(AlsSuchmaske, Zeit);
 }
-
-// the pad
 
 void TSorvantoListe::ImageButtonUnterschriftClick()
 {
@@ -60,164 +42,34 @@ void TSorvantoListe::ImageButtonUnterschriftClick()
 
 TFrameUnterschrift *TSorvantoListe::FrameUnterschrift() const
 {
-    return FUnterschriftLayout ? FUnterschriftLayout->findChild<TFrameUnterschrift *>() : nullptr;
+    return FDateien->signatureFrame();
+}
+
+QWidget *TSorvantoListe::UnterschriftLayout() const
+{
+    return FDateien->signaturePad();
 }
 
 void TSorvantoListe::UnterschriftStarten()
 {
-    UnterschriftLayoutFreigeben(false);
-    auto *layout = new QWidget(TabItem_QXU);
-    layout->setObjectName(QStringLiteral("UnterschriftLayout"));
-    layout->setFixedHeight(300);
-    if (TabItem_QXU->layout())
-        TabItem_QXU->layout()->addWidget(layout); // below everything: the bottom of the list tab
-    FUnterschriftLayout = layout;
-    UnterschriftFrameErzeugen(layout);
-    layout->show();
-    ToolBar_Unten->hide();
-}
-
-void TSorvantoListe::UnterschriftFrameErzeugen(QWidget *Layout)
-{
-    if (QXUReagiereAufEditStart)
-        QXUReagiereAufEditStart();
-    auto *frame = new TFrameUnterschrift(Layout);
-    auto *l = new QVBoxLayout(Layout);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(frame);
-    frame->NotifySignAbbrechenClick = [this](QObject *Sender) { UnterschriftAbbrechen(Sender); };
-    frame->NotifySignSpeichernClick = [this](QObject *Sender, const QImage &Bild) {
-        UnterschriftSpeichern(Sender, Bild);
-    };
-    frame->MandantID = MandantID;
-    frame->PLD_ID = ListenID;
-    frame->OBJ_ID = ObjektID;
+    FDateien->startSignature();
 }
 
 void TSorvantoListe::UnterschriftLayoutFreigeben(bool bSpeichern)
 {
-    if (!FUnterschriftLayout)
-        return;
-    if (QXUReagiereAufEditCancel)
-        QXUReagiereAufEditCancel();
-    if (bSpeichern) {
-        FUnterschriftLayout->hide();
-        ToolBar_Unten->show();
-    } else {
-        QWidget *weg = FUnterschriftLayout;
-        FUnterschriftLayout = nullptr;
-        weg->hide();
-        weg->setParent(nullptr);
-        // Later: this may run inside a click of the pad's own buttons.
-        weg->deleteLater();
-    }
+    FDateien->releaseSignaturePad(bSpeichern);
 }
-
-// save and cancel
 
 void TSorvantoListe::UnterschriftAbbrechen(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    UnterschriftLayoutFreigeben(true);
-    StarteDatenanzeige(-1, false);
-    if (QXUReagiereAufEditCancel)
-        QXUReagiereAufEditCancel();
+    FDateien->cancelSignature();
 }
 
 void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnterschrift)
 {
     Q_UNUSED(Sender);
-    UnterschriftLayoutFreigeben(true);
-    const QString ordner = UnterschriftenPfad();
-    const QDateTime jetzt = FUhr ? FUhr() : QDateTime::currentDateTime();
-    const QString name = UnterschriftDateiname(false, jetzt);
-    const QString pfad = QDir(ordner).filePath(name);
-    // Any picture under the signature mask counts as the record's signature,
-    // so the picture is written under a hidden name and takes its own name
-    // only once its rows are committed. A process killed before the commit
-    // leaves the record unsigned, with nothing registered; the hidden file
-    // goes with the clean-up of unregistered files. One killed after it
-    // leaves registered rows beside the hidden file: the next look at the
-    // signature, the upload and the clean-up give it its name.
-    const QString neu = QDir(ordner).filePath(UnfertigeDatei::VerborgenerName(name));
-
-    QString fehler;
-    if (QXUDateienPfad.isEmpty())
-        fehler = QStringLiteral("kein Firmenordner");
-    else if (!QDir().mkpath(ordner))
-        fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
-    if (!fehler.isEmpty() || !JpegSchreiben(DieUnterschrift, neu, fehler)) {
-        qCWarning(lcRecords) << "cannot save the signature" << pfad << fehler;
-        platform::ui::dialogs().showMessage(
-            ContainerLayout, QStringLiteral("Die Unterschrift kann nicht gespeichert werden.\n%1").arg(fehler));
-        return;
-    }
-
-    // The file row and the signing row stand or fall together: a signature
-    // the server signs must also arrive, and a file nobody registered would
-    // only be removed by the clean-up.
-    bool ok = false;
-    QUuid signierZeile;
-    try {
-        const bool signieren = SignSQLVorhanden(ListenID);
-        // BEGIN takes the file exclusively, as every save of the editor
-        // does: it waits there until a running sync has let go, so the
-        // COMMIT cannot find the file busy.
-        TransactionHolder tr(QueryHolen(), {.lock = Transaction::Lock::Exclusive, .throughQuery = true});
-        if (DateiEintragen(name, name, true, QStringLiteral("jpg"), ordner, jetzt)
-            && (!signieren || EditZeileFertigEintragen(4, false, signierZeile) == TJournalErgebnis::Ok)) {
-            tr.commit();
-            ok = true;
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "signature of record" << ObjektID << "not registered:" << e.what();
-    }
-    // A sync run that found the committed row first may have named it already.
-    bool zeilenBleiben = false;
-    if (ok && !UnfertigeDatei::Vollenden(ordner, name)) {
-        qCWarning(lcRecords) << "cannot give the signature its name" << pfad;
-        ok = false;
-        zeilenBleiben = !UnterschriftZeilenZuruecknehmen(name, signierZeile);
-    }
-    if (!ok) {
-        // Rows that could not be taken back name the hidden picture: it stays
-        // for whoever finds them next to give it its name.
-        if (zeilenBleiben)
-            qCWarning(lcRecords) << "signature rows stay registered, its picture keeps the hidden name" << neu;
-        else if (QFileInfo::exists(neu) && !QFile::remove(neu))
-            qCWarning(lcRecords) << "cannot remove the unregistered signature" << neu;
-        platform::ui::dialogs().showMessage(ContainerLayout,
-                                            QStringLiteral("Die Unterschrift kann nicht eingetragen werden."));
-        StarteDatenanzeige(-1, false);
-        return;
-    }
-    if (QXUReagiereAufEditSpeichern)
-        QXUReagiereAufEditSpeichern(this);
-    StarteDatenanzeige(-1, false);
-}
-
-// The rows of a signature whose picture could not take its name: without
-// them nothing is sent, and the server signs nothing without its picture.
-bool TSorvantoListe::UnterschriftZeilenZuruecknehmen(const QString &Dateiname, const QUuid &SignierZeile)
-{
-    try {
-        TransactionHolder tr(QueryHolen(), {.lock = Transaction::Lock::Exclusive, .throughQuery = true});
-        if (!TableDateien.isEmpty()) {
-            const auto q = QueryHolen();
-            q->setSql(QStringLiteral(" delete from ") + TableDateien + QStringLiteral(" where MandantID = ")
-                      + QString::number(MandantID) + QStringLiteral(" and DAT_FileNameInCloud = :name"));
-            q->setParam(QStringLiteral("name"), Dateiname);
-            q->execSql();
-        }
-        EditJournal journal = Journal();
-        if (!SignierZeile.isNull() && journal.configured())
-            journal.remove(SignierZeile);
-        tr.commit();
-        return true;
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "rows of the unnamed signature" << Dateiname << "not taken back:" << e.what();
-        return false;
-    }
+    FDateien->saveSignature(DieUnterschrift);
 }
 
 // list definition
@@ -242,45 +94,22 @@ bool TSorvantoListe::SignSQLVorhanden(int PLD)
 
 bool TSorvantoListe::UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Dateiname)
 {
-    Dateiname.clear();
-    try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" select Text2 from ") + TableDaten + QStringLiteral(" where Mandantid = ")
-                  + QString::number(MandantID) + QStringLiteral("   and PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(" ")
-                  + QStringLiteral("   and PAR_ID = :obj   and Zahl1 = :pld   and Zahl2 = 1"));
-        q->setParam(QStringLiteral("obj"), OBJ);
-        q->setParam(QStringLiteral("pld"), PLD);
-        q->open();
-        if (q->eof())
-            return false;
-        Dateiname = q->fields(0).asString();
-        return !Dateiname.trimmed().isEmpty();
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "cannot look up the signature of record" << OBJ << e.what();
-        return false;
-    }
+    return FDateien->findSignatureOnServer(PLD, OBJ, Dateiname);
+}
+
+void TSorvantoListe::UnterschriftVollenden(int PLD, int OBJ)
+{
+    FDateien->finishSignatures(PLD, OBJ);
 }
 
 // fetching a picture
 
 void TSorvantoListe::TaskDownloadFilesVonFTP(const QString &CloudName)
 {
-    // One fetch per name; the redraw that follows it finds the file under
-    // its register name.
-    if (QXUDateienPfad.isEmpty() || FSignaturAbrufe.contains(CloudName))
-        return;
-    FSignaturAbrufe.insert(CloudName);
-    const std::shared_ptr<TMeldeWache> wache = Wache();
-    const TFTPZugang zugang = FTPZugang();
-    const QString ordner = UnterschriftenPfad();
-    TFTPDownload::Pool().start([this, wache, zugang, ordner, CloudName] {
-        const bool ok = TFTPDownload::DateiHolen(zugang, CloudName, ordner, CloudName, wache->AbbruchFlag())
-                        == TFTPDownload::TErgebnis::Ok;
-        // Runs only while the form exists.
-        wache->Senden([this, CloudName, ok] {
-            FSignaturAbrufe.remove(CloudName);
-            if (ok)
-                StarteDatenanzeige(-1, false);
-        });
-    });
+    FDateien->fetchSignature(CloudName);
+}
+
+bool TSorvantoListe::SignaturAbrufLaeuft(const QString &Dateiname) const
+{
+    return FDateien->signatureFetchRunning(Dateiname);
 }
