@@ -3,6 +3,7 @@
 // code (records, settings, login selection, log, news, privacy) and a set of
 // bottom bars. Every widget carries its component name as objectName.
 
+#include "app/AppColours.h"
 #include "app/GlobalTypes.h"
 #include "app/TabControl.h"
 

@@ -698,8 +698,8 @@ void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item
     Q_UNUSED(Sender);
     if (!Item || FAuswahlEditModus || AktuellerAuswahlTyp != TAuswahlTyp::awtLogIn)
         return;
-    const int pin = Item->data(Tdm::AuswahlTagRole).toInt();
-    const QString user = Item->data(Tdm::AuswahlDetailRole).toString();
+    const int pin = Item->data(ListWidgetEntries::AuswahlTagRole).toInt();
+    const QString user = Item->data(ListWidgetEntries::AuswahlDetailRole).toString();
     int mandant = 0;
     try {
         mandant = dm->LoginDatenGibMandantID(pin, user);
@@ -722,8 +722,8 @@ void TMainForm::ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, boo
     QListWidgetItem *item = ListView_Auswahl->item(ItemIndex);
     if (!item)
         return;
-    const int pin = item->data(Tdm::AuswahlTagRole).toInt();
-    const QString user = item->data(Tdm::AuswahlDetailRole).toString();
+    const int pin = item->data(ListWidgetEntries::AuswahlTagRole).toInt();
+    const QString user = item->data(ListWidgetEntries::AuswahlDetailRole).toString();
     QPointer<TMainForm> self(this);
     platform::ui::dialogs().askYesNo(this, FrageLoginLoeschen, [self, pin, user](bool ja) {
         if (!ja || !self || !dm)

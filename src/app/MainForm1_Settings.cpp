@@ -10,6 +10,7 @@
 #include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TextHeight.h"
 #include "store/dm1.h"
 
 #include <QComboBox>
@@ -677,7 +678,7 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
     if (!Item)
         return;
     const int breite = qMax(40, ListView_LOG->viewport()->width() - 40);
-    const int hoehe = Tdm::GetTextHeight(ListView_LOG->font(), Qt::TextWordWrap, breite, Item->text());
+    const int hoehe = platform::ui::GetTextHeight(ListView_LOG->font(), Qt::TextWordWrap, breite, Item->text());
     Item->setSizeHint(QSize(breite, 10 + hoehe + 10));
 }
 

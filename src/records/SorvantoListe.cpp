@@ -6,7 +6,7 @@
 #include "platform/logging.h"
 #include "records/Form_Textanzeige.h"
 #include "records/ListenModell.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <QEvent>
 #include <QListView>

@@ -7,7 +7,7 @@
 #include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "platform/logging.h"
 #include "records/ListenModell.h"
 #include "store/UnfertigeDatei.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
-#include "store/dm1.h"
+#include "platform/ui/TextHeight.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QFontMetrics>
@@ -58,7 +58,7 @@ int TSorvantoListe::TextHoeheBerechnen(const QFont &Font, const QString &Text, d
     const QFontMetrics fm(Font);
     if (!Text.isEmpty() && !Text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(Text) < static_cast<int>(Breite))
         return fm.height();
-    return Tdm::GetTextHeight(Font, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Breite, Text);
+    return platform::ui::GetTextHeight(Font, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Breite, Text);
 }
 
 void TSorvantoListe::ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem)

@@ -8,7 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "records/FrameUnterschrift1.h"
 #include "store/UnfertigeDatei.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>

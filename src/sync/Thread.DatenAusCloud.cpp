@@ -12,7 +12,7 @@
 #include "tables/DefinitionTabellen.h"
 #include "tables/SyncTabelle.h"
 #include "tables/classMeineVerschluesselung.h"
-#include "store/dm1.h"
+#include "store/StoreNames.h"
 
 #include <QCoreApplication>
 #include <sqlite3.h>
