@@ -31,7 +31,6 @@ class QThread;
 class QToolButton;
 class QVBoxLayout;
 class TClickLabel;
-class TMeineFDQuery;
 class TMyMQTT;
 class TSorvantoListe;
 namespace platform::sql {
@@ -156,9 +155,6 @@ public:
     // labels and the login fields; True when it is still valid.
     bool LoginDatenLesen();
     void NachLoginDatenLesen();
-    // The stored login row of a tenant and user short name, opened (at its
-    // end when there is none).
-    std::unique_ptr<TMeineFDQuery> GespeichertesLogin(int MandantID, const QString &UserKurz);
     // The check of a login not stored on this device asks the server on a
     // worker thread; the window stays responsive, the indicator shows, and
     // the steps after the check follow on the main thread when the answer

@@ -11,6 +11,7 @@
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextHeight.h"
+#include "store/StoredLogin.h"
 #include "store/dm1.h"
 
 #include <QComboBox>
@@ -532,10 +533,10 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
 
 void TMainForm::ZeigeLoginNamen(int MandantID)
 {
-    auto q = GespeichertesLogin(MandantID, Edit_userKurz->text());
-    if (!q->eof()) {
-        label_Firmaname->setText(q->fieldByName(QStringLiteral("FirmaName")).asString());
-        Label_UserName->setText(q->fieldByName(QStringLiteral("UserName")).asString());
+    const StoredLogin gespeichert = StoredLogin::read(MandantID, Edit_userKurz->text());
+    if (gespeichert.found) {
+        label_Firmaname->setText(gespeichert.FirmaName);
+        Label_UserName->setText(gespeichert.UserName);
     }
 }
 
