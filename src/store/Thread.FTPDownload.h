@@ -94,7 +94,7 @@ public:
     static void AlleAbwarten();
 
 protected:
-    void run() override; // Execute
+    void run() override;
 
 private:
     TFTPDownload() = default;

@@ -1,9 +1,9 @@
 #pragma once
 // The data module: the one object through which the main window, the SQLite
 // module and the list form's query factory reach the local database and the
-// remote-database service. It also holds the unit state that the main window
-// keeps between its handlers and the version numbers of the local store; the
-// names of its tables and keys are in StoreNames.h.
+// remote-database service. The version numbers of the local store are here;
+// the names of its tables and keys are in StoreNames.h, the state that the
+// main window keeps between its handlers in SessionState.h.
 //
 // Its operations are grouped by subject; each group is implemented in its own
 // dm1_<subject>.cpp file.
@@ -13,6 +13,8 @@
 #include "store/FTPKonto.h"
 #include "store/DM_Sqlite1.h"
 #include "store/EntryList.h"
+#include "store/LoginDaten.h"
+#include "store/SessionState.h"
 #include "store/StoreNames.h"
 
 #include <QDateTime>
@@ -26,7 +28,7 @@
 
 class SQLiteTurnMarks;
 
-// constants
+// The database file, the schema version, and the window's version text and limits.
 
 inline const QString DBFileName = QStringLiteral("DB_sorvanto.sqlite");
 
@@ -35,32 +37,6 @@ inline constexpr int ServerVersionMindest = 15;
 inline const QString VersionsText = QStringLiteral("Version 1.33.2");
 inline constexpr int MinutenNeuStart = 15;
 inline constexpr int AuswahlMaxAnzahl = 200;
-
-enum class TAuswahlTyp { awtNone, awtLogIn };
-
-// unit state
-// Main thread only.
-
-extern int LoginMandantID;
-extern QString LoginFirmaPin, LoginFirmaPW, LoginFirmaName, LoginUserKurz, LoginUserPW, LoginUserName;
-extern int LoginPersonalID;
-extern bool LoginIstAngemeldet;
-extern bool SyncIstRestart;
-extern int SyncRestartPos, SyncRestartGesamt;
-extern float UploadFortschrittPos;
-extern bool IgnoreAppEvent;
-extern QDateTime IgnoreAppEventTimeStamp;
-extern bool AufrufAnstehend;
-extern QString AufrufAnstehendParameter;
-extern bool LoginVonAufruferApp;
-extern int AufrufStartListenID, AufrufStartObjektID;
-extern QString AufruferAppCode;
-extern TAuswahlTyp AktuellerAuswahlTyp;
-
-// Resets the unit state to its initial values (program start; tests).
-void ResetDm1UnitState();
-
-// Tdm
 
 class Tdm : public QObject, public TFTPKontoEigenschaften {
     Q_OBJECT
@@ -96,7 +72,6 @@ public:
 
     // --- schema creation and upgrade (dm1_Schema.cpp)
     void SQLiteDB_Erstellen();
-    // schema
     // Brings the file only up to version bisVersion (at most DBVersionSoll);
     // tests build files of older versions with it.
     void SQLiteDB_Erstellen(int bisVersion);
@@ -109,7 +84,6 @@ public:
     void (*FSchemaVorAnweisung)(int Schritt, const QString &Anweisung) = nullptr;
 
     // --- key/value stores (dm1_Stores.cpp)
-    // stores
     // Device store INTERNAL: errors are not caught (SqlError reaches the caller).
     int InternalLeseINT(const QString &keyname, int standard);
     QString InternalLeseTXT(const QString &keyname, const QString &standard);
@@ -134,7 +108,6 @@ public:
     bool Grundlagen99995Bool(int MandantID, const QString &keyname, bool standard);
 
     // --- text cipher wrappers (dm1_Crypto.cpp)
-    // crypto
     // Text cipher with the built-in standard keys; static because they touch
     // no state (callable from any thread).
     static QString cryptoStandart(const QString &s, bool verschluesseln);
@@ -152,27 +125,10 @@ public:
                                                 QString &FirmaName, QString &UserName, int &LPEID,
                                                 int &Status, int &MandantID, bool *ServerErreichbar = nullptr);
 
-    // The check in its two halves, so that the network half can run off the
-    // main thread. The login as typed (passwords plain):
-    struct TLoginDaten {
-        int MandantPIN = 0;
-        QString MandantKennwort, UserKurz, userKennwort;
-    };
-    // What the server half found: plain values, made without touching the
-    // data module; ServerLoginUebernehmen applies them on the main thread.
-    struct TServerLoginErgebnis {
-        bool Verbunden = false;   // a base path accepted the connect
-        bool Erreichbar = true;   // false: a connect or statement got no answer at all
-        bool FirmaGeprueft = false; // the company lookup answered; FirmaID is its result
-        int FirmaID = 0;          // 0 or below: no such active company
-        bool FirmaGelesen = false;
-        QString FirmaName;
-        int Status = 0;
-        bool UserGefunden = false;
-        QString UserName;
-        int LPEID = 0;
-        bool Gueltig = false;     // the server accepts the login
-    };
+    // The check in its two halves (LoginDaten.h), so that the network half
+    // can run off the main thread.
+    using TLoginDaten = ::TLoginDaten;
+    using TServerLoginErgebnis = ::TServerLoginErgebnis;
     // Step 1: a stored login (all four values exactly). Main thread.
     bool CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID,
                                  int &Status, int &MandantID);
@@ -215,7 +171,6 @@ public:
     static QString entferneZeilenumbruch(const QString &s);
 
     // --- permission lookups (dm1_Berechtigung.cpp)
-    // permission
     // The user's permission group; 0 when no user matches the short name
     // (any case) and the plain password (exactly).
     int BerechtigungGibBerID(int MandantID, const QString &LPE_kurz, const QString &USR_UserPW);
@@ -233,7 +188,6 @@ public:
     bool BerechtigungGibScanAktivAuswahl(int MandantID, int BERID);
 
     // --- company file folders and database reset (dm1_Dateien.cpp)
-    // files
     // <documents>/TARN_Files/Mandant_<LoginFirmaPin>, created when missing.
     QString GetDateienPfad();
     // Deletes the plain files of the company's "Unterschriften" and
@@ -245,7 +199,6 @@ public:
     void DBzuruecksetzen(int FirmaPin);
 
     // --- document FTP account (dm1_FTP.cpp)
-    // ftp
     // The default document FTP account's password, port and root folder.
     static inline const QString FTPStandardKennwort = QStringLiteral("Tq7Wm2Kx@vnde41PR");
     static inline const QString FTPStandardPort = QStringLiteral("21");
@@ -255,7 +208,6 @@ public:
     void DokumenteSetFTPDaten();
 
     // --- launch lookups, version numbers, log list (dm1_Start.cpp)
-    // start
     // The fields of a program file's version resource.
     struct TEXEVersionData {
         QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
@@ -293,10 +245,6 @@ public:
 private:
     QPointer<EntryList> FLogListView; // cleared when the widget is destroyed
     std::function<bool()> FLogAktivAbfrage;
-
-public:
-
-private:
 };
 
 extern Tdm *dm;
