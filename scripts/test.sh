@@ -10,6 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 art="${1:-normal}"
+# An include that points up a layer fails before anything is built.
+bash scripts/check-layers.sh
 bash scripts/install-deps.sh
 jobs="$(nproc)"
 

@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
 #include "store/dm1.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <QApplication>
 #include <QFileInfo>

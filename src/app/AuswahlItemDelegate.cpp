@@ -1,6 +1,6 @@
 #include "app/AuswahlItemDelegate.h"
 
-#include "store/dm1.h"
+#include "app/ListWidgetEntries.h"
 
 #include <QPainter>
 
@@ -21,7 +21,7 @@ void TAuswahlItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QVariant fg = index.data(Qt::ForegroundRole);
     painter->setPen(fg.canConvert<QBrush>() ? fg.value<QBrush>().color() : QColor(Qt::black));
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QString detail = index.data(Tdm::AuswahlDetailRole).toString();
+    const QString detail = index.data(ListWidgetEntries::AuswahlDetailRole).toString();
     if (detail.isEmpty()) {
         painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text);
     } else {
@@ -31,7 +31,7 @@ void TAuswahlItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                           painter->fontMetrics().elidedText(text, Qt::ElideRight, oben.width()));
         f.setPixelSize(13);
         painter->setFont(f);
-        const QVariant dc = index.data(Tdm::AuswahlDetailColorRole);
+        const QVariant dc = index.data(ListWidgetEntries::AuswahlDetailColorRole);
         painter->setPen(dc.canConvert<QColor>() ? dc.value<QColor>() : QColor(0x59, 0x63, 0x5B));
         painter->drawText(unten, Qt::AlignLeft | Qt::AlignVCenter, detail);
     }

@@ -1,6 +1,7 @@
 #include "app/ListWidgetEntries.h"
 
-#include "store/dm1.h"
+#include "app/AppColours.h"
+#include "platform/ui/TextHeight.h"
 
 #include <QColor>
 #include <QListWidget>
@@ -31,10 +32,10 @@ void ListWidgetEntries::append(const QList<ListEntry> &entries)
     for (const ListEntry &e : entries) {
         auto *item = new QListWidgetItem(e.text);
         item->setForeground(QColor(Qt::black));
-        item->setData(Tdm::AuswahlDetailRole, e.detail);
-        item->setData(Tdm::AuswahlDetailColorRole, QColor::fromRgba(e.detailColour));
-        item->setData(Tdm::AuswahlTagRole, e.tag);
-        item->setData(Tdm::AuswahlTagStringRole, e.tagText);
+        item->setData(AuswahlDetailRole, e.detail);
+        item->setData(AuswahlDetailColorRole, QColor::fromRgba(FarbeBeschriftung));
+        item->setData(AuswahlTagRole, e.tag);
+        item->setData(AuswahlTagStringRole, e.tagText);
         m_widget->addItem(item);
     }
     m_widget->setUpdatesEnabled(updates);
@@ -47,7 +48,7 @@ void ListWidgetEntries::prependLine(const QString &line)
     m_widget->setWordWrap(true);
     auto *item = new QListWidgetItem(line);
     const int breite = qMax(1, m_widget->width() - 40);
-    const int hoehe = Tdm::GetTextHeight(m_widget->font(), Qt::TextWordWrap, breite, line);
+    const int hoehe = platform::ui::GetTextHeight(m_widget->font(), Qt::TextWordWrap, breite, line);
     item->setSizeHint(QSize(breite, hoehe + 20));
     m_widget->insertItem(0, item);
     m_widget->setUpdatesEnabled(updates);

@@ -12,6 +12,14 @@ public:
     // The widget's entry list, made on first use.
     static ListWidgetEntries *of(QListWidget *widget);
 
+    // Item data of the stored-login picker: the item text (Qt::DisplayRole,
+    // company name) is in black; the detail is the user short name, drawn in
+    // the caption colour; the tag is the company PIN.
+    static constexpr int AuswahlDetailRole = Qt::UserRole + 1;      // QString
+    static constexpr int AuswahlDetailColorRole = Qt::UserRole + 2; // QColor
+    static constexpr int AuswahlTagRole = Qt::UserRole + 3;         // int
+    static constexpr int AuswahlTagStringRole = Qt::UserRole + 4;   // QString
+
     void clear() override;
     void append(const QList<ListEntry> &entries) override;
     void prependLine(const QString &line) override;

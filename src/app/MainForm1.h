@@ -3,6 +3,7 @@
 // code (records, settings, login selection, log, news, privacy) and a set of
 // bottom bars. Every widget carries its component name as objectName.
 
+#include "app/AppColours.h"
 #include "app/GlobalTypes.h"
 #include "app/MainFormWidgets.h"
 #include "app/TabControl.h"
@@ -20,7 +21,7 @@ class LiveUpdate;
 class QThread;
 class QVBoxLayout;
 class RunControl;
-class TMeineFDQuery;
+class TClickLabel;
 class TMyMQTT;
 class TSorvantoListe;
 namespace platform::sql {
@@ -126,9 +127,6 @@ public:
     // labels and the login fields; True when it is still valid.
     bool LoginDatenLesen();
     void NachLoginDatenLesen();
-    // The stored login row of a tenant and user short name, opened (at its
-    // end when there is none).
-    std::unique_ptr<TMeineFDQuery> GespeichertesLogin(int MandantID, const QString &UserKurz);
     // The check of a login not stored on this device asks the server on a
     // worker thread; the window stays responsive, the indicator shows, and
     // the steps after the check follow on the main thread when the answer

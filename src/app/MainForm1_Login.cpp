@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "records/SorvantoListe.h"
 #include "store/SQLiteTurnMarks.h"
+#include "store/StoredLogin.h"
 #include "store/dm1.h"
 
 #include <QEvent>
@@ -253,13 +254,13 @@ bool TMainForm::LoginDatenLesen()
     LoginUserKurz = dm->InternalLeseTXT(Schluessel::User_Kurz, QString());
 
     {
-        auto q = GespeichertesLogin(LoginMandantID, LoginUserKurz);
-        if (!q->eof()) {
-            LoginFirmaPin = q->fieldByName(QStringLiteral("FirmaPin")).asString();
-            LoginFirmaPW = q->fieldByName(QStringLiteral("FirmaPW")).asString();
-            LoginUserPW = Tdm::cryptoStandart(q->fieldByName(QStringLiteral("UserPW")).asString(), false);
-            LoginFirmaName = q->fieldByName(QStringLiteral("FirmaName")).asString();
-            LoginUserName = q->fieldByName(QStringLiteral("UserName")).asString();
+        const StoredLogin gespeichert = StoredLogin::read(LoginMandantID, LoginUserKurz);
+        if (gespeichert.found) {
+            LoginFirmaPin = gespeichert.FirmaPin;
+            LoginFirmaPW = gespeichert.FirmaPW;
+            LoginUserPW = Tdm::cryptoStandart(gespeichert.UserPW, false);
+            LoginFirmaName = gespeichert.FirmaName;
+            LoginUserName = gespeichert.UserName;
         }
     }
 
@@ -284,16 +285,6 @@ bool TMainForm::LoginDatenLesen()
 }
 
 void TMainForm::NachLoginDatenLesen() {}
-
-std::unique_ptr<TMeineFDQuery> TMainForm::GespeichertesLogin(int MandantID, const QString &UserKurz)
-{
-    auto q = dm->GetQueryInstance();
-    q->setSql(QStringLiteral(" select * from MandantenLogIn  where MandantID = :MandantID   AND UserKurz = :UserKurz  limit 1"));
-    q->setParam(QStringLiteral("MandantID"), MandantID);
-    q->setParam(QStringLiteral("UserKurz"), UserKurz);
-    q->open();
-    return q;
-}
 
 void TMainForm::StarteAnsichtausAppStart()
 {
@@ -698,8 +689,8 @@ void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item
     Q_UNUSED(Sender);
     if (!Item || FAuswahlEditModus || AktuellerAuswahlTyp != TAuswahlTyp::awtLogIn)
         return;
-    const int pin = Item->data(Tdm::AuswahlTagRole).toInt();
-    const QString user = Item->data(Tdm::AuswahlDetailRole).toString();
+    const int pin = Item->data(ListWidgetEntries::AuswahlTagRole).toInt();
+    const QString user = Item->data(ListWidgetEntries::AuswahlDetailRole).toString();
     int mandant = 0;
     try {
         mandant = dm->LoginDatenGibMandantID(pin, user);
@@ -722,8 +713,8 @@ void TMainForm::ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, boo
     QListWidgetItem *item = ListView_Auswahl->item(ItemIndex);
     if (!item)
         return;
-    const int pin = item->data(Tdm::AuswahlTagRole).toInt();
-    const QString user = item->data(Tdm::AuswahlDetailRole).toString();
+    const int pin = item->data(ListWidgetEntries::AuswahlTagRole).toInt();
+    const QString user = item->data(ListWidgetEntries::AuswahlDetailRole).toString();
     QPointer<TMainForm> self(this);
     platform::ui::dialogs().askYesNo(this, FrageLoginLoeschen, [self, pin, user](bool ja) {
         if (!ja || !self || !dm)

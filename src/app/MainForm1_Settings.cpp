@@ -10,6 +10,8 @@
 #include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TextHeight.h"
+#include "store/StoredLogin.h"
 #include "store/dm1.h"
 
 #include <QComboBox>
@@ -588,10 +590,10 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
 
 void TMainForm::ZeigeLoginNamen(int MandantID)
 {
-    auto q = GespeichertesLogin(MandantID, Edit_userKurz->text());
-    if (!q->eof()) {
-        label_Firmaname->setText(q->fieldByName(QStringLiteral("FirmaName")).asString());
-        Label_UserName->setText(q->fieldByName(QStringLiteral("UserName")).asString());
+    const StoredLogin gespeichert = StoredLogin::read(MandantID, Edit_userKurz->text());
+    if (gespeichert.found) {
+        label_Firmaname->setText(gespeichert.FirmaName);
+        Label_UserName->setText(gespeichert.UserName);
     }
 }
 
@@ -734,7 +736,7 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
     if (!Item)
         return;
     const int breite = qMax(40, ListView_LOG->viewport()->width() - 40);
-    const int hoehe = Tdm::GetTextHeight(ListView_LOG->font(), Qt::TextWordWrap, breite, Item->text());
+    const int hoehe = platform::ui::GetTextHeight(ListView_LOG->font(), Qt::TextWordWrap, breite, Item->text());
     Item->setSizeHint(QSize(breite, 10 + hoehe + 10));
 }
 

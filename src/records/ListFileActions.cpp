@@ -11,7 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "store/EditJournal.h"
 #include "store/UnfertigeDatei.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QBoxLayout>

@@ -7,7 +7,7 @@
 #include "records/ListenModell.h"
 #include "store/EditJournal.h"
 #include "store/UnfertigeDatei.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
+#include "platform/ui/TextHeight.h"
 #include "store/EditJournal.h"
-#include "store/dm1.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QFontMetrics>
@@ -59,7 +59,7 @@ int TSorvantoListe::TextHoeheBerechnen(const QFont &Font, const QString &Text, d
     const QFontMetrics fm(Font);
     if (!Text.isEmpty() && !Text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(Text) < static_cast<int>(Breite))
         return fm.height();
-    return Tdm::GetTextHeight(Font, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Breite, Text);
+    return platform::ui::GetTextHeight(Font, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Breite, Text);
 }
 
 void TSorvantoListe::ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem)

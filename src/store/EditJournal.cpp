@@ -1,7 +1,7 @@
 #include "store/EditJournal.h"
 
 #include "platform/field.h"
-#include "store/dm1.h"
+#include "store/StoreNames.h"
 #include "tables/Spalten.h"
 
 using platform::Field;

@@ -3,17 +3,15 @@
 // and the lines of the log. The app hands the data module one of these in
 // place of its widget, so the store needs no widgets; it lives as long as
 // the widget it stands for, and whoever keeps a pointer to it holds a
-// QPointer.
+// QPointer. How an entry looks (colours, sizes) is the app's.
 
 #include <QList>
 #include <QObject>
-#include <QRgb>
 #include <QString>
 
 struct ListEntry {
     QString text;
     QString detail;
-    QRgb detailColour = 0;
     int tag = 0;
     QString tagText;
 };

@@ -7,53 +7,8 @@
 #include "platform/os.h"
 
 #include <QDir>
-#include <QFontMetrics>
-#include <QTextLayout>
 
 Tdm *dm = nullptr;
-
-int LoginMandantID = 0;
-QString LoginFirmaPin, LoginFirmaPW, LoginFirmaName, LoginUserKurz, LoginUserPW, LoginUserName;
-int LoginPersonalID = 0;
-bool LoginIstAngemeldet = false;
-bool SyncIstRestart = false;
-int SyncRestartPos = 0, SyncRestartGesamt = 0;
-float UploadFortschrittPos = 0;
-bool IgnoreAppEvent = false;
-QDateTime IgnoreAppEventTimeStamp;
-bool AufrufAnstehend = false;
-QString AufrufAnstehendParameter;
-bool LoginVonAufruferApp = false;
-int AufrufStartListenID = 0, AufrufStartObjektID = 0;
-QString AufruferAppCode;
-TAuswahlTyp AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
-QRgb FarbeHintergrund = 0, FarbeSchriftTop = 0, FarbeBeschriftung = 0, FarbeGelb = 0, FarbeWarnung = 0;
-
-void ResetDm1UnitState()
-{
-    LoginMandantID = 0;
-    LoginFirmaPin.clear();
-    LoginFirmaPW.clear();
-    LoginFirmaName.clear();
-    LoginUserKurz.clear();
-    LoginUserPW.clear();
-    LoginUserName.clear();
-    LoginPersonalID = 0;
-    LoginIstAngemeldet = false;
-    SyncIstRestart = false;
-    SyncRestartPos = 0;
-    SyncRestartGesamt = 0;
-    UploadFortschrittPos = 0;
-    IgnoreAppEvent = false;
-    IgnoreAppEventTimeStamp = QDateTime();
-    AufrufAnstehend = false;
-    AufrufAnstehendParameter.clear();
-    LoginVonAufruferApp = false;
-    AufrufStartListenID = 0;
-    AufrufStartObjektID = 0;
-    AufruferAppCode.clear();
-    AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
-}
 
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
@@ -72,11 +27,6 @@ void Tdm::DataModuleCreate()
 {
     // No edit window is open at start.
     FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
-    FarbeHintergrund = 0xFFEAEAD1;
-    FarbeSchriftTop = 0xFF2F9FF2;
-    FarbeBeschriftung = 0xFF59635B;
-    FarbeGelb = 0xFFFED624;
-    FarbeWarnung = 0xFFE94130;
     LoginVonAufruferApp = false;
     AufrufStartListenID = 0;
     AufrufStartObjektID = 0;
@@ -170,11 +120,4 @@ QString Tdm::DTDatetimeToString(const QDateTime &dt)
 QDateTime Tdm::DTstringToDatetime(const QString &s, const QDateTime &StandartDT)
 {
     return platform::dateTimeFromSqlText(s, StandartDT);
-}
-
-int Tdm::GetTextHeight(const QFont &font, int flags, double Width, const QString &Text)
-{
-    const QFontMetrics fm(font);
-    const QRect r = fm.boundingRect(QRect(0, 0, static_cast<int>(Width), 65535), flags, Text);
-    return r.height();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The data module: the one object through which the main window, the SQLite
 // module and the list form's query factory reach the local database and the
-// remote-database service. It also holds the unit state that the main window
-// keeps between its handlers and the text constants of the local store.
+// remote-database service. The version numbers of the local store are here;
+// the names of its tables and keys are in StoreNames.h, the state that the
+// main window keeps between its handlers in SessionState.h.
 //
 // Its operations are grouped by subject; each group is implemented in its own
 // dm1_<subject>.cpp file.
@@ -12,12 +13,13 @@
 #include "store/FTPKonto.h"
 #include "store/DM_Sqlite1.h"
 #include "store/EntryList.h"
+#include "store/LoginDaten.h"
+#include "store/SessionState.h"
+#include "store/StoreNames.h"
 
 #include <QDateTime>
-#include <QFont>
 #include <QObject>
 #include <QPointer>
-#include <QRgb>
 #include <QString>
 #include <QStringList>
 
@@ -26,23 +28,7 @@
 
 class SQLiteTurnMarks;
 
-// constants
-
-inline const QString QXU_ListenDef = QStringLiteral("QXU_ListenDef");
-inline const QString QXU_FelderDef = QStringLiteral("QXU_FelderDef");
-inline const QString QXU_FilterDef = QStringLiteral("QXU_FilterDef");
-inline const QString QXU_SyncTabelle = QStringLiteral("QXU_SyncTabelle");
-inline const QString QXU_User = QStringLiteral("QXU_User");
-inline const QString QXU_UserGruppen = QStringLiteral("QXU_UserGruppen");
-inline const QString QXU_UserListen = QStringLiteral("QXU_UserListen");
-inline const QString QXU_UserFilter = QStringLiteral("QXU_UserFilter");
-inline const QString QXU_SyncTabelleEDIT = QStringLiteral("QXU_SyncTabelleEDIT");
-inline const QString QXU_ParentDef = QStringLiteral("QXU_ParentDef");
-inline const QString QXU_ParentView = QStringLiteral("QXU_ParentView");
-inline const QString QXU_Aenderungen = QStringLiteral("QXU_Aenderungen");
-inline const QString QXU_Dateien = QStringLiteral("QXU_Dateien");
-inline const QString TabINTERNAL = QStringLiteral("INTERNAL");
-inline const QString QXU_Grundlagen = QStringLiteral("QXU_Grundlagen");
+// The database file, the schema version, and the window's version text and limits.
 
 inline const QString DBFileName = QStringLiteral("DB_sorvanto.sqlite");
 
@@ -51,98 +37,6 @@ inline constexpr int ServerVersionMindest = 15;
 inline const QString VersionsText = QStringLiteral("Version 1.33.2");
 inline constexpr int MinutenNeuStart = 15;
 inline constexpr int AuswahlMaxAnzahl = 200;
-
-// Permission columns of the group table.
-inline const QString BER_DataNEU = QStringLiteral("BER_DataNEU");
-inline const QString BER_DataEdit = QStringLiteral("BER_DataEdit");
-inline const QString BER_DataDelete = QStringLiteral("BER_DataDelete");
-inline const QString BER_ScanAktivListe = QStringLiteral("BER_ScanAktivListe");
-inline const QString BER_ScanAktivAuswahl = QStringLiteral("BER_ScanAktivAuswahl");
-
-// Keys of the company settings that describe the document FTP account.
-inline const QString KeyFTPEigener = QStringLiteral("FTPEigener");
-inline const QString KeyFTPServer = QStringLiteral("FTPServer");
-inline const QString KeyFTPUser = QStringLiteral("FTPUser");
-inline const QString KeyFTPPassword = QStringLiteral("FTPPassword");
-inline const QString KeyFTPPort = QStringLiteral("FTPPort");
-inline const QString KeyFTPDirectory = QStringLiteral("FTPDirectory");
-inline const QString KeyFTPAESverwenden = QStringLiteral("FTPAESverwenden");
-inline const QString KeyFTPAESKey = QStringLiteral("FTPAESKey");
-inline const QString KeyFTPPassive = QStringLiteral("FTPPassive");
-inline const QString KeyFTPuseSSH = QStringLiteral("FTPuseSSH");
-
-// Key names of the device store INTERNAL and the company store
-// QXU_Grundlagen, for the main window and the sync thread alike.
-namespace Schluessel {
-// INTERNAL
-inline const QString DBVERSION = QStringLiteral("DBVERSION");
-inline const QString Mandant_ID = QStringLiteral("Mandant_ID");
-inline const QString User_Kurz = QStringLiteral("User_Kurz");
-inline const QString DeviceGuid = QStringLiteral("DeviceGuid");
-inline const QString LastMandantID = QStringLiteral("LastMandantID");
-inline const QString IstFirstLoad = QStringLiteral("IstFirstLoad"); // also a company key
-inline const QString AusrichtungNurVertikal = QStringLiteral("AusrichtungNurVertikal");
-inline const QString AnzeigeSplitten = QStringLiteral("AnzeigeSplitten");
-inline const QString AktualisiereAlle30Sekunden = QStringLiteral("AktualisiereAlle30Sekunden");
-inline const QString BilderPixelMax = QStringLiteral("BilderPixelMax");
-inline const QString BilderInLibrary = QStringLiteral("BilderInLibrary");
-inline const QString UseGoogleMaps = QStringLiteral("UseGoogleMaps");
-// QXU_Grundlagen
-inline const QString Crypto1 = QStringLiteral("Crypto1");
-inline const QString Crypto2 = QStringLiteral("Crypto2");
-inline const QString Crypto3 = QStringLiteral("Crypto3");
-inline const QString SyncVersion = QStringLiteral("SyncVersion");
-inline const QString LastSyncVersion = QStringLiteral("LastSyncVersion");
-inline const QString SyncTimeStamp = QStringLiteral("SyncTimeStamp");
-inline const QString LastSyncDate = QStringLiteral("LastSyncDate");
-inline const QString LastFullSyncDate = QStringLiteral("LastFullSyncDate");
-inline const QString LastSyncTimeStamp = QStringLiteral("LastSyncTimeStamp");
-inline const QString threadFlagGeloeschtNichtLaden = QStringLiteral("threadFlagGeloeschtNichtLaden");
-inline const QString threadIstRestart = QStringLiteral("threadIstRestart");
-inline const QString threadRestartPos = QStringLiteral("threadRestartPos");
-inline const QString threadRestartGesamt = QStringLiteral("threadRestartGesamt");
-// The server's highest change counter when a full resynchronisation began:
-// rows changed after it are fetched again with their deletion flags.
-inline const QString threadVollabgleichAbMUT = QStringLiteral("threadVollabgleichAbMUT");
-// While a full resynchronisation flags the company's rows (in slices): the
-// row id (rowid) from which on rows are still to be flagged; empty once
-// every row is flagged. Written with each slice's flags in one commit.
-inline const QString threadVollabgleichMarkierenAb = QStringLiteral("threadVollabgleichMarkierenAb");
-inline const QString DTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
-inline const QString DTLastServerSync = QStringLiteral("DTLastServerSync");
-inline const QString ServerVersion = QStringLiteral("ServerVersion");
-inline const QString GrundlagenChanged = QStringLiteral("GrundlagenChanged");
-inline const QString PersonalID = QStringLiteral("PersonalID");
-inline const QString MandantStatus = QStringLiteral("MandantStatus");
-inline const QString User_Anmeldung_OK = QStringLiteral("User_Anmeldung_OK");
-} // namespace Schluessel
-
-enum class TAuswahlTyp { awtNone, awtLogIn };
-
-// unit state
-// Main thread only.
-
-extern int LoginMandantID;
-extern QString LoginFirmaPin, LoginFirmaPW, LoginFirmaName, LoginUserKurz, LoginUserPW, LoginUserName;
-extern int LoginPersonalID;
-extern bool LoginIstAngemeldet;
-extern bool SyncIstRestart;
-extern int SyncRestartPos, SyncRestartGesamt;
-extern float UploadFortschrittPos;
-extern bool IgnoreAppEvent;
-extern QDateTime IgnoreAppEventTimeStamp;
-extern bool AufrufAnstehend;
-extern QString AufrufAnstehendParameter;
-extern bool LoginVonAufruferApp;
-extern int AufrufStartListenID, AufrufStartObjektID;
-extern QString AufruferAppCode;
-extern TAuswahlTyp AktuellerAuswahlTyp;
-extern QRgb FarbeHintergrund, FarbeSchriftTop, FarbeBeschriftung, FarbeGelb, FarbeWarnung;
-
-// Resets the unit state to its initial values (program start; tests).
-void ResetDm1UnitState();
-
-// Tdm
 
 class Tdm : public QObject, public TFTPKontoEigenschaften {
     Q_OBJECT
@@ -169,19 +63,15 @@ public:
     bool SQLiteVerbinden(bool Connect);
     QString GetDBFilePathAndName();
 
-    // --- date texts and text measurement
+    // --- date texts
     static QString DTDatetimeToString(const QDateTime &dt);
     static QDateTime DTstringToDatetime(const QString &s, const QDateTime &StandartDT);
-    // Height in pixels that a text needs at a width with the given font
-    // and alignment/wrapping flags (Qt::TextWordWrap and the like).
-    static int GetTextHeight(const QFont &font, int flags, double Width, const QString &Text);
     void AusrichtungEinstellen() {}
 
     // --- the document FTP account's properties come from TFTPKontoEigenschaften
 
     // --- schema creation and upgrade (dm1_Schema.cpp)
     void SQLiteDB_Erstellen();
-    // schema
     // Brings the file only up to version bisVersion (at most DBVersionSoll);
     // tests build files of older versions with it.
     void SQLiteDB_Erstellen(int bisVersion);
@@ -194,7 +84,6 @@ public:
     void (*FSchemaVorAnweisung)(int Schritt, const QString &Anweisung) = nullptr;
 
     // --- key/value stores (dm1_Stores.cpp)
-    // stores
     // Device store INTERNAL: errors are not caught (SqlError reaches the caller).
     int InternalLeseINT(const QString &keyname, int standard);
     QString InternalLeseTXT(const QString &keyname, const QString &standard);
@@ -219,7 +108,6 @@ public:
     bool Grundlagen99995Bool(int MandantID, const QString &keyname, bool standard);
 
     // --- text cipher wrappers (dm1_Crypto.cpp)
-    // crypto
     // Text cipher with the built-in standard keys; static because they touch
     // no state (callable from any thread).
     static QString cryptoStandart(const QString &s, bool verschluesseln);
@@ -227,15 +115,6 @@ public:
     static QString CryptoEntschluessleStandart(const QString &s);
 
     // --- login check and stored logins (dm1_Login.cpp)
-    // login
-    // Item data of the stored-login picker: the item text (Qt::DisplayRole,
-    // company name) is in black; the detail is the user short name, drawn in
-    // the caption colour; the tag is the company PIN.
-    static constexpr int AuswahlDetailRole = Qt::UserRole + 1;      // QString
-    static constexpr int AuswahlDetailColorRole = Qt::UserRole + 2; // QColor
-    static constexpr int AuswahlTagRole = Qt::UserRole + 3;         // int
-    static constexpr int AuswahlTagStringRole = Qt::UserRole + 4;   // QString
-
     // Stored login first, then the server. A failing local statement of the
     // stored-login lookup reaches the caller; server failures give False.
     // ServerErreichbar (when given) tells a refused login from a server
@@ -246,27 +125,10 @@ public:
                                                 QString &FirmaName, QString &UserName, int &LPEID,
                                                 int &Status, int &MandantID, bool *ServerErreichbar = nullptr);
 
-    // The check in its two halves, so that the network half can run off the
-    // main thread. The login as typed (passwords plain):
-    struct TLoginDaten {
-        int MandantPIN = 0;
-        QString MandantKennwort, UserKurz, userKennwort;
-    };
-    // What the server half found: plain values, made without touching the
-    // data module; ServerLoginUebernehmen applies them on the main thread.
-    struct TServerLoginErgebnis {
-        bool Verbunden = false;   // a base path accepted the connect
-        bool Erreichbar = true;   // false: a connect or statement got no answer at all
-        bool FirmaGeprueft = false; // the company lookup answered; FirmaID is its result
-        int FirmaID = 0;          // 0 or below: no such active company
-        bool FirmaGelesen = false;
-        QString FirmaName;
-        int Status = 0;
-        bool UserGefunden = false;
-        QString UserName;
-        int LPEID = 0;
-        bool Gueltig = false;     // the server accepts the login
-    };
+    // The check in its two halves (LoginDaten.h), so that the network half
+    // can run off the main thread.
+    using TLoginDaten = ::TLoginDaten;
+    using TServerLoginErgebnis = ::TServerLoginErgebnis;
     // Step 1: a stored login (all four values exactly). Main thread.
     bool CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID,
                                  int &Status, int &MandantID);
@@ -309,7 +171,6 @@ public:
     static QString entferneZeilenumbruch(const QString &s);
 
     // --- permission lookups (dm1_Berechtigung.cpp)
-    // permission
     // The user's permission group; 0 when no user matches the short name
     // (any case) and the plain password (exactly).
     int BerechtigungGibBerID(int MandantID, const QString &LPE_kurz, const QString &USR_UserPW);
@@ -327,7 +188,6 @@ public:
     bool BerechtigungGibScanAktivAuswahl(int MandantID, int BERID);
 
     // --- company file folders and database reset (dm1_Dateien.cpp)
-    // files
     // <documents>/TARN_Files/Mandant_<LoginFirmaPin>, created when missing.
     QString GetDateienPfad();
     // Deletes the plain files of the company's "Unterschriften" and
@@ -339,7 +199,6 @@ public:
     void DBzuruecksetzen(int FirmaPin);
 
     // --- document FTP account (dm1_FTP.cpp)
-    // ftp
     // The default document FTP account's password, port and root folder.
     static inline const QString FTPStandardKennwort = QStringLiteral("Tq7Wm2Kx@vnde41PR");
     static inline const QString FTPStandardPort = QStringLiteral("21");
@@ -349,7 +208,6 @@ public:
     void DokumenteSetFTPDaten();
 
     // --- launch lookups, version numbers, log list (dm1_Start.cpp)
-    // start
     // The fields of a program file's version resource.
     struct TEXEVersionData {
         QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
@@ -387,10 +245,6 @@ public:
 private:
     QPointer<EntryList> FLogListView; // cleared when the widget is destroyed
     std::function<bool()> FLogAktivAbfrage;
-
-public:
-
-private:
 };
 
 extern Tdm *dm;

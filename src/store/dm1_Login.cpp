@@ -371,7 +371,7 @@ void Tdm::ZeigeAuswahlRefreshDaten(EntryList *LVAuswahl, TAuswahlTyp AuswahlTyp,
     QList<ListEntry> eintraege;
     for (; !q->eof(); q->next())
         eintraege << ListEntry{entferneZeilenumbruch(q->fieldByName(QStringLiteral("FirmaName")).asString()),
-                               q->fieldByName(QStringLiteral("UserKurz")).asString(), FarbeBeschriftung,
+                               q->fieldByName(QStringLiteral("UserKurz")).asString(),
                                q->fieldByName(QStringLiteral("FirmaPin")).asInteger(), QString()};
     LVAuswahl->append(eintraege);
 }

@@ -444,7 +444,61 @@ void syncWerteZuruecksetzen(Leiter &L)
     }
 }
 
-// the steps
+// Step 15: the data table, new, with its sort index.
+void createDataTable(Leiter &L)
+{
+    const Schema &S = schema();
+    L.loescheWennDa(QXU_SyncTabelle);
+    L.erstelle(S.SyncTabelle, 42, QStringLiteral("MandantID, PLD_ID, OBJ_ID"));
+    L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
+                   + QStringLiteral(" (Sortierung)"),
+               [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); });
+}
+
+// Step 16: the stored logins get their sync times, set three months back; the
+// device store's last company starts at 0.
+void addSyncTimesToLogins(Leiter &L)
+{
+    const QString LogIn = schema().LogIn.name;
+    L.fuegeHinzu(LogIn, sp("SyncTimeStamp", "varchar(25) not null default ''"));
+    L.fuegeHinzu(LogIn, sp("LastSyncDate", "varchar(25) not null default ''"));
+    L.vor(QStringLiteral("INTERNAL LastMandantID := 0"));
+    L.m_d.InternalSchreibeINT(Schluessel::LastMandantID, 0);
+    const QString vorDreiMonaten = Tdm::DTDatetimeToString(QDateTime::currentDateTime().addMonths(-3));
+    L.ausfuehren(QStringLiteral("UPDATE MandantenLogIn SET SyncVersion = 0, SyncTimeStamp = :DT, "
+                                "LastSyncDate = :DT"),
+                 {{QStringLiteral("DT"), vorDreiMonaten}});
+}
+
+// Step 50: the sub id in the data table, the journal and the change table;
+// the data table is rebuilt with it, its sort index dropped and made again.
+void addSubIdAndRebuildDataTable(Leiter &L)
+{
+    const Schema &S = schema();
+    L.fuegeHinzu(S.SyncTabelle, QStringLiteral("SUB_ID"));
+    L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("SUB_ID"));
+    L.fuegeHinzu(S.Aenderungen, QStringLiteral("SUB_ID"));
+    const auto indexDa = [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); };
+    L.versuche(QStringLiteral("DROP INDEX ") + IndexSortierung, [&] { return !indexDa(); });
+    L.baueUm(QXU_SyncTabelle, QStringLiteral("QXU_SyncTabelle01"), createSql(S.SyncTabelle));
+    L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
+                   + QStringLiteral(" (Sortierung)"),
+               indexDa);
+}
+
+// Step 51: the view of the parent definitions over their data rows.
+void createParentView(Leiter &L)
+{
+    L.versuche(QStringLiteral("CREATE VIEW ") + QXU_ParentView
+                   + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
+                                    "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
+                                    "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
+                                    "FROM ")
+                   + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = ") + QString::number(tables::listid::ParentDefinitions) + QStringLiteral(")"),
+               [&L] { return L.objektDa(QStringLiteral("view"), QXU_ParentView); });
+}
+
+// the steps: each schema version's changes, oldest first
 
 struct Schritt {
     int nr;
@@ -483,25 +537,8 @@ QList<Schritt> leiter()
              firmenSchluesselFuellen(L);
          }},
         {14, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Searchtext")); }},
-        {15,
-         [&S](Leiter &L) {
-             L.loescheWennDa(QXU_SyncTabelle);
-             L.erstelle(S.SyncTabelle, 42, QStringLiteral("MandantID, PLD_ID, OBJ_ID"));
-             L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
-                            + QStringLiteral(" (Sortierung)"),
-                        [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); });
-         }},
-        {16,
-         [LogIn](Leiter &L) {
-             L.fuegeHinzu(LogIn, sp("SyncTimeStamp", "varchar(25) not null default ''"));
-             L.fuegeHinzu(LogIn, sp("LastSyncDate", "varchar(25) not null default ''"));
-             L.vor(QStringLiteral("INTERNAL LastMandantID := 0"));
-             L.m_d.InternalSchreibeINT(Schluessel::LastMandantID, 0);
-             const QString vorDreiMonaten = Tdm::DTDatetimeToString(QDateTime::currentDateTime().addMonths(-3));
-             L.ausfuehren(QStringLiteral("UPDATE MandantenLogIn SET SyncVersion = 0, SyncTimeStamp = :DT, "
-                                         "LastSyncDate = :DT"),
-                          {{QStringLiteral("DT"), vorDreiMonaten}});
-         }},
+        {15, [](Leiter &L) { createDataTable(L); }},
+        {16, [](Leiter &L) { addSyncTimesToLogins(L); }},
         {17, [&S](Leiter &L) { L.erstelle(S.UserFilter); }},
         {18,
          [&S](Leiter &L) {
@@ -586,28 +623,8 @@ QList<Schritt> leiter()
         {47, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ErlaubeEditNachSign")); }},
         {48, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderBy")); }},
         {49, [&S](Leiter &L) { L.fuegeHinzu(S.ParentDef, QStringLiteral("PAR_FeldBezChild")); }},
-        {50,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.SyncTabelle, QStringLiteral("SUB_ID"));
-             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("SUB_ID"));
-             L.fuegeHinzu(S.Aenderungen, QStringLiteral("SUB_ID"));
-             const auto indexDa = [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); };
-             L.versuche(QStringLiteral("DROP INDEX ") + IndexSortierung, [&] { return !indexDa(); });
-             L.baueUm(QXU_SyncTabelle, QStringLiteral("QXU_SyncTabelle01"), createSql(S.SyncTabelle));
-             L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
-                            + QStringLiteral(" (Sortierung)"),
-                        indexDa);
-         }},
-        {51,
-         [](Leiter &L) {
-             L.versuche(QStringLiteral("CREATE VIEW ") + QXU_ParentView
-                            + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
-                                             "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
-                                             "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
-                                             "FROM ")
-                            + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = ") + QString::number(tables::listid::ParentDefinitions) + QStringLiteral(")"),
-                        [&L] { return L.objektDa(QStringLiteral("view"), QXU_ParentView); });
-         }},
+        {50, [](Leiter &L) { addSubIdAndRebuildDataTable(L); }},
+        {51, [](Leiter &L) { createParentView(L); }},
         {53, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_NurFuerEdit")); }},
         {54, [&S](Leiter &L) { L.erstelle(S.ListenDetails); }},
         {55, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokumentePfad")); }},

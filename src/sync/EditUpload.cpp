@@ -3,7 +3,7 @@
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
 #include "store/EditJournal.h"
-#include "store/dm1.h"
+#include "store/StoreNames.h"
 #include "sync/SyncFehler.h"
 #include "sync/Thread.DatenAusCloud.h"
 #include "tables/Spalten.h"

@@ -11,7 +11,7 @@
 #include "tables/DefinitionTabellen.h"
 #include "tables/SyncTabelle.h"
 #include "tables/classMeineVerschluesselung.h"
-#include "store/dm1.h"
+#include "store/StoreNames.h"
 
 #include <QCoreApplication>
 #include <sqlite3.h>

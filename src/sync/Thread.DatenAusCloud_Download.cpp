@@ -7,7 +7,7 @@
 
 #include "platform/logging.h"
 #include "tables/SyncTabelle.h"
-#include "store/dm1.h"
+#include "store/StoreNames.h"
 #include "sync/SyncFehler.h"
 #include "sync/SyncSeite.h"
 #include "sync/SyncPauses.h"

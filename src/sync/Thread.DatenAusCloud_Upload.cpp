@@ -15,7 +15,7 @@
 #include "platform/transferabbruch.h"
 #include "tables/classMeineVerschluesselung.h"
 #include "store/UnfertigeDatei.h"
-#include "store/dm1.h"
+#include "store/StoreNames.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QDir>

@@ -3,6 +3,8 @@
 
 #include "support/MainFormFixture.h"
 
+#include "app/ListWidgetEntries.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,8 +30,8 @@ QStringList eintraege(TMainForm *f)
     QStringList r;
     for (int i = 0; i < f->ListView_Auswahl->count(); ++i) {
         const QListWidgetItem *it = f->ListView_Auswahl->item(i);
-        r << it->text() + u'/' + it->data(Tdm::AuswahlDetailRole).toString() + u'/'
-                 + QString::number(it->data(Tdm::AuswahlTagRole).toInt());
+        r << it->text() + u'/' + it->data(ListWidgetEntries::AuswahlDetailRole).toString() + u'/'
+                 + QString::number(it->data(ListWidgetEntries::AuswahlTagRole).toInt());
     }
     return r;
 }

@@ -16,7 +16,7 @@
 #include "support/ListenKlick.h"
 
 #include "platform/crypto.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "support/ListenKlick.h"
 
 #include "platform/os.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <QDir>
 #include <QLabel>

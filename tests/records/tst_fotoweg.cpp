@@ -11,7 +11,7 @@
 
 #include "records/SorvantoListe.h"
 #include "store/dm1.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <QApplication>
 #include <QDir>

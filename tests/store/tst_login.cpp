@@ -1,6 +1,7 @@
 // The login check (stored logins and the cloud stand-in over loopback HTTP),
 // the stored logins, the company's cipher numbers and the stored-login picker.
 
+#include "app/AppColours.h"
 #include "app/ListWidgetEntries.h"
 #include "support/CloudFixture.h"
 #include "support/StoreFixture.h"
@@ -78,7 +79,7 @@ private:
     {
         QStringList r;
         for (int i = 0; i < lv.count(); ++i)
-            r << lv.item(i)->text() + u'/' + lv.item(i)->data(Tdm::AuswahlDetailRole).toString();
+            r << lv.item(i)->text() + u'/' + lv.item(i)->data(ListWidgetEntries::AuswahlDetailRole).toString();
         return r;
     }
 
@@ -289,9 +290,9 @@ private slots:
         d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 0, QString(), 0);
         QCOMPARE(texts(lv), (QStringList{"Alpha/Anna", "Alpha/Bea", "O'Brien 100% Bau/O_K", "Zweite  Zeile/zed"}));
         QListWidgetItem *it = lv.item(2);
-        QCOMPARE(it->data(Tdm::AuswahlTagRole).toInt(), 200);
+        QCOMPARE(it->data(ListWidgetEntries::AuswahlTagRole).toInt(), 200);
         QCOMPARE(it->foreground().color(), QColor(Qt::black));
-        QCOMPARE(it->data(Tdm::AuswahlDetailColorRole).value<QColor>(), QColor::fromRgba(FarbeBeschriftung));
+        QCOMPARE(it->data(ListWidgetEntries::AuswahlDetailColorRole).value<QColor>(), QColor::fromRgba(FarbeBeschriftung));
 
         d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 2, QString(), 0);
         QCOMPARE(lv.count(), 2);
@@ -344,8 +345,8 @@ private slots:
         QListWidget lv;
         d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 0, QString(), 0);
         QCOMPARE(lv.count(), AuswahlMaxAnzahl);
-        QCOMPARE(lv.item(0)->data(Tdm::AuswahlTagRole).toInt(), 1);
-        QCOMPARE(lv.item(199)->data(Tdm::AuswahlTagRole).toInt(), 200);
+        QCOMPARE(lv.item(0)->data(ListWidgetEntries::AuswahlTagRole).toInt(), 1);
+        QCOMPARE(lv.item(199)->data(ListWidgetEntries::AuswahlTagRole).toInt(), 200);
     }
 
     void lineBreaksBecomeBlanks()
@@ -570,12 +571,12 @@ private slots:
         d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, true, 0, QString(), 0);
         QCOMPARE(texts(lv), (QStringList{"Zweite Firma/Ute", "Palk Haustechnik GmbH/Mia",
                                          "Palk Haustechnik GmbH/Palk"}));
-        QCOMPARE(lv.item(0)->data(Tdm::AuswahlTagRole).toInt(), 1001);
-        QCOMPARE(lv.item(2)->data(Tdm::AuswahlTagRole).toInt(), 4772);
+        QCOMPARE(lv.item(0)->data(ListWidgetEntries::AuswahlTagRole).toInt(), 1001);
+        QCOMPARE(lv.item(2)->data(ListWidgetEntries::AuswahlTagRole).toInt(), 4772);
 
         // A tapped entry is read back by PIN and short name.
-        const int pin = lv.item(1)->data(Tdm::AuswahlTagRole).toInt();
-        const QString kurz = lv.item(1)->data(Tdm::AuswahlDetailRole).toString();
+        const int pin = lv.item(1)->data(ListWidgetEntries::AuswahlTagRole).toInt();
+        const QString kurz = lv.item(1)->data(ListWidgetEntries::AuswahlDetailRole).toString();
         QCOMPARE(d.LoginDatenGibMandantID(pin, kurz), 1);
         QCOMPARE(d.LoginDatenGibFirmaPW(pin, kurz), QStringLiteral("palk"));
         QCOMPARE(d.LoginDatenGibUserPW(pin, kurz), QStringLiteral("mia"));

@@ -17,6 +17,7 @@
 // posted to it afterwards.
 
 #include "store/FTPKonto.h"
+#include "store/TMeldeWache.h"
 
 #include <QObject>
 #include <QString>
@@ -31,27 +32,6 @@
 namespace platform::ftp {
 class Client;
 }
-
-// The receiving end of a background job's reports. The receiver creates one,
-// hands a shared pointer to its jobs and calls Abmelden() in its destructor.
-class TMeldeWache {
-public:
-    explicit TMeldeWache(QObject *Empfaenger) : FEmpfaenger(Empfaenger) {}
-    // Queues Aufruf to the receiver's thread with the receiver as context;
-    // false (and nothing queued) once the receiver has gone.
-    bool Senden(std::function<void()> Aufruf);
-    // From the receiver's destructor: no report is posted any more and every
-    // job that holds this guard is asked to stop.
-    void Abmelden();
-    bool Abgemeldet() const { return FAbgemeldet.load(); }
-    // Set once the receiver has gone: the cancel flag of its jobs.
-    const std::atomic<bool> &AbbruchFlag() const { return FAbgemeldet; }
-
-private:
-    std::mutex FMutex;
-    QObject *FEmpfaenger = nullptr;
-    std::atomic<bool> FAbgemeldet{false};
-};
 
 // The FTP account and folder of one fetch, copied when the fetch starts.
 struct TFTPZugang {
@@ -114,7 +94,7 @@ public:
     static void AlleAbwarten();
 
 protected:
-    void run() override; // Execute
+    void run() override;
 
 private:
     TFTPDownload() = default;

@@ -9,7 +9,7 @@
 #include "support/Zeitgrenze.h"
 
 #include "platform/crypto.h"
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "sync/Thread.FTPDownload.h"
+#include "store/Thread.FTPDownload.h"
 
 #include "platform/crypto.h"
 #include "platform/ftp.h"
@@ -19,28 +19,6 @@ std::mutex g_laufendeMutex;
 QSet<TFTPDownload *> g_laufende; // every download thread not yet freed
 
 } // namespace
-
-// TMeldeWache
-
-bool TMeldeWache::Senden(std::function<void()> Aufruf)
-{
-    std::lock_guard lock(FMutex);
-    if (!FEmpfaenger)
-        return false;
-    // Posted under the lock: the receiver cannot be destroyed between the
-    // check and the post, and a posted call dies with its receiver.
-    QMetaObject::invokeMethod(FEmpfaenger, std::move(Aufruf), Qt::QueuedConnection);
-    return true;
-}
-
-void TMeldeWache::Abmelden()
-{
-    FAbgemeldet.store(true);
-    std::lock_guard lock(FMutex);
-    FEmpfaenger = nullptr;
-}
-
-// TFTPDownload
 
 TFTPDownload *TFTPDownload::CreateFTP(const QString &FileNameOnServer, const QString &ZielPfad,
                                       const QString &ZielFileName, const TNotifyFTPDownload &NotifyThread,
