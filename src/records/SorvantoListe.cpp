@@ -1,5 +1,5 @@
-// Construction, destruction, the properties with side effects, the query
-// factory and the column probe.
+// Construction, destruction, the properties with side effects and the acts
+// a list allows.
 
 #include "records/SorvantoListe.h"
 
@@ -14,9 +14,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWidget>
-
-using platform::sql::Query;
-using platform::sql::SqlError;
 
 TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
 {
@@ -65,14 +62,6 @@ TSorvantoListe::~TSorvantoListe()
 }
 
 // properties
-
-void TSorvantoListe::SetTableListen(const QString &v)
-{
-    FTableListen = v;
-    FbSearchTextSpeichern = SpalteVorhanden(v, QStringLiteral("PLD_Searchtext"));
-    FFeldExist_PLD_ZusatzFeld = SpalteVorhanden(v, QStringLiteral("PLD_ZusatzFeld"));
-    FFeldExist_PLD_FarbeFeld = SpalteVorhanden(v, QStringLiteral("PLD_FarbeFeld"));
-}
 
 void TSorvantoListe::SetStartListenID(int v)
 {
@@ -146,67 +135,21 @@ void TSorvantoListe::ToolbarNewsAnzeigen(bool bAnzeigen)
         QXUToolbarNewsAnzeige(this, bAnzeigen);
 }
 
-// query factory
+// the acts a list allows: the user's right, then the list's statement
 
-std::unique_ptr<Query> TSorvantoListe::QueryHolen()
+bool TSorvantoListe::InsertErlaubt(int PLD_ID)
 {
-    if (!FDQueryGet)
-        throw SqlError(QStringLiteral("list form without a query factory"));
-    auto q = FDQueryGet();
-    if (!q)
-        throw SqlError(QStringLiteral("the query factory gave no query"));
-    return q;
+    return bBerechtigtInsert && FAbfrage.actStatementSet(QStringLiteral("PLD_SQLInsert"), PLD_ID);
 }
 
-bool TSorvantoListe::SpalteVorhanden(const QString &Tabelle, const QString &Spalte)
+bool TSorvantoListe::UpdateErlaubt(int PLD_ID)
 {
-    if (Tabelle.trimmed().isEmpty())
-        return false;
-    try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" select * from ") + Tabelle + QStringLiteral(" Limit 0"));
-        q->open();
-        return q->hasField(Spalte);
-    } catch (const std::exception &e) {
-        // A missing table or column is an expected answer here.
-        qCDebug(lcRecords) << "column probe" << Tabelle << Spalte << e.what();
-        return false;
-    }
+    return bBerechtigtEdit && FAbfrage.actStatementSet(QStringLiteral("PLD_SQLUpdate"), PLD_ID);
 }
 
-int TSorvantoListe::ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte)
+bool TSorvantoListe::DeleteErlaubt(int PLD_ID)
 {
-    if (Cache == 0)
-        Cache = SpalteVorhanden(Tabelle, Spalte) ? 1 : 2;
-    return Cache;
-}
-
-QStringList TSorvantoListe::DatenSpalten()
-{
-    if (FDatenSpaltenTabelle != TableDaten || FDatenSpalten.isEmpty()) {
-        FDatenSpalten.clear();
-        FDatenSpaltenTabelle = TableDaten;
-        try {
-            auto q = QueryHolen();
-            q->setSql(QStringLiteral(" select * from ") + TableDaten + QStringLiteral(" Limit 0"));
-            q->open();
-            FDatenSpalten = q->fieldNames();
-        } catch (const std::exception &e) {
-            qCWarning(lcRecords) << "cannot read the columns of" << TableDaten << e.what();
-        }
-    }
-    return FDatenSpalten;
-}
-
-bool TSorvantoListe::IstDatenSpalte(const QString &Spalte)
-{
-    const QString s = Spalte.trimmed();
-    if (s.isEmpty())
-        return false;
-    for (const QString &name : DatenSpalten())
-        if (name.compare(s, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return bBerechtigtDelete && FAbfrage.actStatementSet(QStringLiteral("PLD_SQLDelete"), PLD_ID);
 }
 
 // mouse, resize

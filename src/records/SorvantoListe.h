@@ -8,6 +8,7 @@
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
+#include "records/ListQuery.h"
 #include "records/ListenKopie.h"
 #include "records/PRBarCodeScanner.h"
 #include "records/uHelperClasses.h"
@@ -59,30 +60,35 @@ using TQXUSetzeIgnoreAppEvent = std::function<void(QObject *Sender)>;
 using TQXUAnzeigeBeendet = std::function<void(QObject *Sender)>;
 using TQXUButtonPressedMitListenIDundObjektID = std::function<void(QObject *Sender, int ListenID, int ObjektID)>;
 using TQXUProzedur = std::function<void()>;
-using TFDQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
 
 // The text form of a journal row's GUID: braced, upper case.
 QString guidText(const QUuid &g);
 
 class TSorvantoListe : public QObject, public SQLiteTurnMarks {
     Q_OBJECT
+    // The statements and the state they are built from, published below
+    // under the form's own names.
+    ListQuery FAbfrage;
+
 public:
     explicit TSorvantoListe(QObject *AOwner = nullptr);
     ~TSorvantoListe() override;
 
     // tables
-    const QString &TableListen() const { return FTableListen; }
+    const QString &TableListen() const { return FAbfrage.TableListen(); }
     // Probes the table for its optional columns (search text, extra and colour column).
-    void SetTableListen(const QString &v);
-    QString TableFelder, TableDaten, TableFilterDef, TableUserFilter, TableUserListen, TableEDIT, TableParentDef,
-        TableDateien;
-    int TableUserBerID = 0;
+    void SetTableListen(const QString &v) { FAbfrage.setTableListen(v); }
+    QString &TableFelder = FAbfrage.TableFelder, &TableDaten = FAbfrage.TableDaten,
+            &TableFilterDef = FAbfrage.TableFilterDef, &TableUserFilter = FAbfrage.TableUserFilter,
+            &TableUserListen = FAbfrage.TableUserListen, &TableEDIT = FAbfrage.TableEDIT,
+            &TableParentDef = FAbfrage.TableParentDef, &TableDateien = FAbfrage.TableDateien;
+    int &TableUserBerID = FAbfrage.TableUserBerID;
 
     // company and user
-    int MandantID = 0;
+    int &MandantID = FAbfrage.MandantID;
     QString MandantPIN;
-    int UserLPE_ID = 0;
-    QString UserKurz;
+    int &UserLPE_ID = FAbfrage.UserLPE_ID;
+    QString &UserKurz = FAbfrage.UserKurz;
 
     // position
     int StartListenID() const { return FStartListenID; }
@@ -102,7 +108,7 @@ public:
     // behaviour and look
     QString ZusaetzlicherSQLFilter;
     int MaxListenEintraege = 0;
-    bool ZeigeAlleListen = true;
+    bool &ZeigeAlleListen = FAbfrage.ZeigeAlleListen;
     bool ZeigeSortierungASCDESC = false;
     bool bBinBeimListeFuellen = false;
     bool QXUiAmPhone = true;
@@ -159,7 +165,7 @@ public:
     int FotoAktionMaxGroesse() const { return FFotoMax; }
 
     // database access, callbacks
-    TFDQueryGet FDQueryGet;
+    TFDQueryGet &FDQueryGet = FAbfrage.Factory;
     TQXUGibListenEbene QXUGibListenEbene;
     TQXUReagiereAufEditieren QXUReagiereAufEditSpeichern;
     TQXUProzedur QXUReagiereAufEditStart;
@@ -180,8 +186,8 @@ public:
     void ToolbarNewsAnzeigen(bool bAnzeigen);
 
     // A new query from the factory. Throws SqlError when none is set.
-    std::unique_ptr<platform::sql::Query> QueryHolen();
-    bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
+    std::unique_ptr<platform::sql::Query> QueryHolen() { return FAbfrage.newQuery(); }
+    bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte) { return FAbfrage.columnExists(Tabelle, Spalte); }
 
     // navigation (4.102)
     TListenPosCollection &LPC() { return FLPC; }
@@ -194,17 +200,17 @@ public:
     QRgb FarbeAusCode(const QString &Code) const;
     void FeldWertFormatieren(const QVariant &Value, int FeldTyp, int PFD_Key, const QString &FeldName,
                              QString &Ergebnis);
-    int DezimalStellenLesen(int PLD_ID, int PFD_Key);
+    int DezimalStellenLesen(int PLD_ID, int PFD_Key) { return FAbfrage.decimalPlaces(PLD_ID, PFD_Key); }
     bool InsertErlaubt(int PLD_ID);
     bool UpdateErlaubt(int PLD_ID);
     bool DeleteErlaubt(int PLD_ID);
-    bool DokNurAnzeige(int PLD_ID);
-    bool UnterschriftUndDokumente(int PLD_ID, bool &bDokumente);
-    void NurFuerEditFilter(QString &Filter);
-    int WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte);
+    bool DokNurAnzeige(int PLD_ID) { return FAbfrage.documentsViewOnly(PLD_ID); }
+    bool UnterschriftUndDokumente(int PLD_ID, bool &bDokumente) { return FAbfrage.signatureAndDocuments(PLD_ID, bDokumente); }
+    void NurFuerEditFilter(QString &Filter) { Filter = FAbfrage.editOnlyFilter(); }
+    int WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte) { return FAbfrage.valueFromData(PLD_ID, OBJ_ID, Spalte); }
     // A company-defined column name is used only when it names a column of
     // the data table; anything else counts as no column.
-    bool IstDatenSpalte(const QString &Spalte);
+    bool IstDatenSpalte(const QString &Spalte) { return FAbfrage.isDataColumn(Spalte); }
 
     // clicks and text (4.104)
     void ListView_RechtsItemClick(int Index);
@@ -235,20 +241,15 @@ public:
     // events already queued (keys typed meanwhile), not for any time.
     static constexpr qint64 SucheLangMs = 50;
     // The words of a search text within these bounds (the first may be blank).
-    static QStringList SuchWoerter(const QString &S);
-    bool SearchTextSpeichern() const { return FbSearchTextSpeichern; }
+    static QStringList SuchWoerter(const QString &S) { return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter); }
+    bool SearchTextSpeichern() const { return FAbfrage.searchTextColumn(); }
     // The search condition and its bound values (each word one parameter).
-    struct TSuchFilter {
-        QString Sql;
-        QVariantMap Parameter;
-    };
-    TSuchFilter SuchFilterSQL(const QString &S, const QString &Z);
+    using TSuchFilter = ListQuery::SearchFilter;
+    TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
     // The role's filter condition (" and (...)") or empty.
-    QString UserFilterSQL(int PLD);
-    // The data table's index on the sort text, used to pick a list's rows
-    // without reading them; whether the data table has it is asked once.
-    static const QString &SortierIndexName();
-    bool SortierIndexVorhanden();
+    QString UserFilterSQL(int PLD) { return FAbfrage.groupFilterSql(PLD); }
+    static const QString &SortierIndexName() { return ListQuery::sortIndexName(); }
+    bool SortierIndexVorhanden() { return FAbfrage.sortIndexPresent(); }
 
     // widgets
     QWidget *ContainerLayout = nullptr;
@@ -304,7 +305,7 @@ public:
     int SortierungTag() const { return FSortierungTag; }
 
     // Test hook: runs before every query of a fill; it may throw.
-    std::function<void(const QString &Sql)> FVorAbfrage;
+    std::function<void(const QString &Sql)> &FVorAbfrage = FAbfrage.BeforeQuery;
 
     // The in-memory copies of the lists shown (ListenKopie.h): built in
     // slices once a records fill filled its row limit or searched, used by
@@ -497,16 +498,31 @@ private:
     void SetzeSortierungTag(int Tag);
     void FarbenAnwenden();
 
-    // The fill (SorvantoListe_Fill.cpp, _Detail.cpp).
+    // The fill: what it shows; the statements come from FAbfrage.
     struct TFill;
     void LinkeEbeneErmitteln(int &PLD, int &OBJ, int &SUB, int &PAR, bool &bLA, QString &sFeldnameChildID);
     void ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, int PAR, bool bLA, bool bIstParentDefEintrag);
     void ListeFuellenAblauf(TFill &f);
     void ListenDerListenFuellen(TFill &f);
     void VorbereitungFuellen(TFill &f);
+    void SucheVorbereiten(TFill &f);
+    void EbeneBedingungen(TFill &f);
     void DatensaetzeFuellen(TFill &f);
+    void DatensaetzeKopf(TFill &f);
+    bool DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan &p);
+    void DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPlan &p);
+    void DatensatzEintragen(TFill &f, const ListQuery::RecordRow &r);
     void DetailFuellen(TFill &f);
-    void KindListenFuellen(TFill &f, const platform::sql::Query &rec);
+    void DetailKnoepfe(TFill &f, bool &bDokumente);
+    void DetailFelder(TFill &f, platform::sql::Query &Felder, const platform::sql::Query &Rec);
+    void DetailHeader(TFill &f, const QString &Text);
+    void KindListenFuellen(TFill &f);
+    void KindListeEintragen(TFill &f, const platform::sql::Query &q);
+    // The steps of the clicks; both lists open a child list the same way.
+    void ListeGewaehlt(const TListenEintrag &item, const QString &Link);
+    void DatensatzGewaehlt(const TListenEintrag &item, const QString &Link);
+    void DetailEintragGeklickt(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe);
+    void KindListeOeffnen(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe);
     void UnterschriftAbschnitt(TFill &f);
     void DokumenteAbschnitt(TFill &f);
     void FillEnde(TFill &f);
@@ -522,16 +538,11 @@ private:
     bool FAktNeu = false, FAktAendern = false, FAktLoeschen = false, FAktSignieren = false;
     QString TitelErmitteln(int PLD);
     void AktionsbuttonAnzeigen(bool bAusblenden);
-    bool ListeErlaubt(int PLD);
-    bool NeueEintraegeVorhanden(int PLD, int PAR);
-    QString SortierRichtungSQL() const;
-    QString ZusatzFeldSpalteLesen(int PLD);
-    QString FarbFeldSpalteLesen(int PLD);
-    QString DefinitionsSpalteLesen(const QString &Spalte, int PLD);
-    bool FunktionenVorhanden(int PLD);
+    bool ListeErlaubt(int PLD) { return FAbfrage.listAllowed(PLD); }
+    bool FunktionenVorhanden(int PLD) { return bBerechtigtEdit && FAbfrage.functionsPresent(PLD); }
     bool KindEintragZeigen(const TFill &f, int C, int IstInsert, int IstParentDef, const QString &FeldBez,
                            const QString &FeldBezChild);
-    bool EditNachSignErlaubt(int PLD);
+    bool EditNachSignErlaubt(int PLD) { return bBerechtigtEdit && FAbfrage.editAfterSignAllowed(PLD); }
     QString UnterschriftenPfad() const;
     QString DokumentePfad() const;
     void EintragHoehen(QListView *View, TListenEintrag &e, int w);
@@ -546,10 +557,12 @@ private:
     void Button_EditAbbrechenClick();
     void ButtonAktionButton1Click();
 
-    int ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte);
-    QStringList DatenSpalten();
+    int ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte)
+    {
+        return FAbfrage.probe(Cache, Tabelle, Spalte);
+    }
 
-    QString FTableListen;
+    const QString &FTableListen = FAbfrage.TableListen();
     int FStartListenID = 0, FStartObjektID = 0, FStartParentID = 0;
     bool FScanListe = false, FScanAuswahl = false;
     QRgb FColorHintergrund = 0, FColorSchriftTop = 0, FColorBeschriftung = 0, FColorButtonText = 0;
@@ -558,15 +571,9 @@ private:
     int FSortierungTag = 0;
 
     TListenPosCollection FLPC;
-    bool FbSearchTextSpeichern = false;
-    bool FFeldExist_PLD_ZusatzFeld = false, FFeldExist_PLD_FarbeFeld = false;
-    int FSpalteDezimalStellenExist = 0, FSpalteNurFuerEditExist = 0, FSpalteEditInsertSQLExist = 0,
-        FSpaltePLD_UnterschriftSQLExist = 0, FSpaltePLD_DokNurAnzeigeExist = 0, FSpaltePLD_SQLSignExist = 0,
-        FSpaltePLD_EditNachSignExist = 0;
+    int FSpaltePLD_SQLSignExist = 0;
     bool FBIstParentDefEintrag = false;
     bool FBinBeimSearchen = false;
-    QStringList FDatenSpalten; // columns of the data table, read once
-    QString FDatenSpaltenTabelle;
 
     TListenModell *FModellRechts = nullptr, *FModellLinks = nullptr;
     TListenDelegate *FDelegate = nullptr;
@@ -656,8 +663,6 @@ private:
     void KopieScheibe();
     void KopieFertig();
     void KopienAufraeumen();
-    QString FSortierIndexTabelle; // the data table SortierIndexVorhanden last looked at
-    bool FSortierIndexDa = false;
     void EditStarten(bool bNeu);
     void EditFramesErzeugen(QScrollArea *Box);
     void EditFrameErzeugen(QWidget *Inhalt, const platform::sql::Query &Feld, const platform::sql::Query &Zeile);

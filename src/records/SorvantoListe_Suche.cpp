@@ -1,5 +1,5 @@
-// Sort direction and search text per list and user, and the search
-// condition of a record list.
+// Sort direction and search text per list and user, and the search box of
+// a record list.
 
 #include "records/SorvantoListe.h"
 
@@ -84,7 +84,7 @@ void TSorvantoListe::Button_sortierungClick()
 
 QString TSorvantoListe::SuchtextLesen(int PLD_ID)
 {
-    if (!FbSearchTextSpeichern)
+    if (!SearchTextSpeichern())
         return {};
     try {
         const QString schluessel = listenSchluessel(kSuchtext, PLD_ID, UserKurz);
@@ -98,7 +98,7 @@ QString TSorvantoListe::SuchtextLesen(int PLD_ID)
 
 void TSorvantoListe::SuchtextSpeichern(const QString &Text, int PLD_ID)
 {
-    if (!FbSearchTextSpeichern)
+    if (!SearchTextSpeichern())
         return;
     const KeyValueStores werte = listenWerte(*this);
     const QString schluessel = listenSchluessel(kSuchtext, PLD_ID, UserKurz);
@@ -199,52 +199,4 @@ void TSorvantoListe::SucheAusfuehren()
     dauer.start();
     StarteDatenanzeige(-1, false);
     FLetzteSucheMs = dauer.elapsed();
-}
-
-// search condition
-
-QStringList TSorvantoListe::SuchWoerter(const QString &S)
-{
-    // A stored search text comes back on every visit of its list, so any
-    // text must give a result: SQLite refuses a like pattern over 50,000
-    // bytes and a condition nested about a thousand deep. The text is cut at
-    // SuchMaxZeichen characters (never inside a surrogate pair) and at
-    // SuchMaxWoerter words; blank words after the first are no words.
-    QString text = S;
-    if (text.size() > SuchMaxZeichen) {
-        qsizetype n = SuchMaxZeichen;
-        if (text.at(n - 1).isHighSurrogate())
-            --n;
-        text.truncate(n);
-    }
-    QStringList woerter;
-    const QStringList teile = text.split(QLatin1Char(' '));
-    for (const QString &w : teile) {
-        if (!woerter.isEmpty() && w.trimmed().isEmpty())
-            continue;
-        if (woerter.size() >= SuchMaxWoerter)
-            break;
-        woerter << w;
-    }
-    return woerter;
-}
-
-TSorvantoListe::TSuchFilter TSorvantoListe::SuchFilterSQL(const QString &S, const QString &Z)
-{
-    // Each word is a bound parameter, folded for every letter; % and _ in a
-    // word stay wildcards of like. The folding function lives on the
-    // connection, the ordering stays SQLite's upper().
-    const QString E = Z.isEmpty() ? QStringLiteral("Sortierung")
-                                  : QStringLiteral("Sortierung || ' ' || ifnull(") + Z + QStringLiteral(",'')");
-    TSuchFilter r;
-    const QStringList woerter = SuchWoerter(S);
-    int n = 0;
-    for (const QString &w : woerter) {
-        const QString name = QStringLiteral("such") + zahl(n++);
-        const QString klausel = QStringLiteral("(foldcase(") + E + QStringLiteral(") like :") + name + QStringLiteral(") ");
-        r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
-        r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
-    }
-    r.Sql = QStringLiteral("(") + r.Sql + QStringLiteral(")");
-    return r;
 }
