@@ -8,6 +8,7 @@
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
+#include "records/ListCopies.h"
 #include "records/ListQuery.h"
 #include "records/ListenKopie.h"
 #include "records/PRBarCodeScanner.h"
@@ -69,6 +70,7 @@ class TSorvantoListe : public QObject, public SQLiteTurnMarks {
     // The statements and the state they are built from, published below
     // under the form's own names.
     ListQuery FAbfrage;
+    ListCopies FKopien{FAbfrage};
 
 public:
     explicit TSorvantoListe(QObject *AOwner = nullptr);
@@ -189,12 +191,12 @@ public:
     std::unique_ptr<platform::sql::Query> QueryHolen() { return FAbfrage.newQuery(); }
     bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte) { return FAbfrage.columnExists(Tabelle, Spalte); }
 
-    // navigation (4.102)
+    // navigation
     TListenPosCollection &LPC() { return FLPC; }
     void Button_RetourClick();
     void ListenEbeneZurueck();
 
-    // items and lookups (4.103)
+    // items and lookups
     void ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem);
     int TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const;
     QRgb FarbeAusCode(const QString &Code) const;
@@ -212,7 +214,7 @@ public:
     // the data table; anything else counts as no column.
     bool IstDatenSpalte(const QString &Spalte) { return FAbfrage.isDataColumn(Spalte); }
 
-    // clicks and text (4.104)
+    // clicks and text
     void ListView_RechtsItemClick(int Index);
     void ListView_LinksItemClick(int Index);
     void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
@@ -307,31 +309,19 @@ public:
     // Test hook: runs before every query of a fill; it may throw.
     std::function<void(const QString &Sql)> &FVorAbfrage = FAbfrage.BeforeQuery;
 
-    // The in-memory copies of the lists shown (ListenKopie.h): built in
-    // slices once a records fill filled its row limit or searched, used by
-    // every later fill and keystroke of the list while current. At most two
-    // (the left and the right list) and SchnellwegMaxZeilen rows each;
-    // dropped when unused for KopieHaltenMs or when the company changes.
-    int SchnellwegMaxZeilen = 1'000'000;
-    int KopieHaltenMs = 180'000;
-    // Milliseconds a slice of the build may take (the window's longest wait).
-    int KopieScheibeMs = 40;
-    // Rows per slice of the build, fixed (tests); 0: adapted to KopieScheibeMs.
-    int KopieScheibeZeilen = 0;
-    // Whether the fills of this list (of the current company) now come from
-    // a current copy; the number of fills answered from copies so far.
-    bool ListenKopieAktiv(int PLD) const;
-    int SchnellwegFuellungen() const { return FSchnellwegFuellungen; }
-    bool ListenKopieImBau() const { return FKopieBau != nullptr; }
-    // The rows and bytes held by all copies.
-    qint64 ListenKopienBytes() const;
-    int ListenKopienZeilen() const;
-    // Drops every copy and a build under way (logging out, tests).
-    void ListenKopienVerwerfen();
+    // The in-memory copies of the lists shown, their bounds and what they hold.
+    int &SchnellwegMaxZeilen = FKopien.MaxRows;
+    int &KopieHaltenMs = FKopien.HoldMs;
+    int &KopieScheibeMs = FKopien.SliceMs;
+    int &KopieScheibeZeilen = FKopien.SliceRows;
+    bool ListenKopieAktiv(int PLD) const { return FKopien.active(PLD); }
+    int SchnellwegFuellungen() const { return FKopien.Answered; }
+    bool ListenKopieImBau() const { return FKopien.building(); }
+    qint64 ListenKopienBytes() const { return FKopien.bytes(); }
+    int ListenKopienZeilen() const { return FKopien.rows(); }
+    void ListenKopienVerwerfen() { FKopien.drop(); }
 
-    // periphery: field actions (SorvantoListe_Aktionen.cpp),
-    // list functions (SorvantoListe_Funktionen.cpp), barcode scanners
-    // (also SorvantoListe_Funktionen.cpp).
+    // periphery: field actions, list functions, barcode scanners.
 public:
     static const QString MeldungTelefon;
     static const QString MeldungAdresseNichtGeoeffnet;
@@ -489,7 +479,7 @@ private:
     QPointer<QWidget> FViewportRechts; // the right view's viewport, filtered for right clicks
 
 private:
-    // Widgets (SorvantoListe_Ui.cpp).
+    // Widgets.
     void BaueUi();
     QWidget *BaueListenSeite();
     QWidget *BaueEditSeite();
@@ -549,7 +539,7 @@ private:
     int TextBreite(QListView *View) const;
     void ZeigeTab(QWidget *Tab);
 
-    // The editor's buttons (SorvantoListe_Edit.cpp) and the action button.
+    // The editor's buttons and the action button.
     void Button_EditClick();
     void Button_NEUClick();
     void Button_DeleteClick();
@@ -644,25 +634,6 @@ private:
     qint64 FLetzteSucheMs = 0; // the last search's fill
     bool FSucheAnstehend = false;
     int FSucheListe = 0; // the list the queued search belongs to
-    // in-memory copies of lists
-    struct TKopieEintrag {
-        std::shared_ptr<const TListenKopie> Kopie;
-        QElapsedTimer Benutzt;
-    };
-    std::vector<TKopieEintrag> FKopien;
-    std::unique_ptr<TListenKopieBau> FKopieBau;
-    QTimer *FKopieTimer = nullptr;      // runs the build's next slice
-    QTimer *FKopieAufraeumen = nullptr; // drops copies unused for long
-    int FKopieScheibe = 2000;           // rows per slice, adapted to KopieScheibeMs
-    int FKopieBauListe = 0;             // the list of the build under way, its conditions
-    QString FKopieBauGrund, FKopieBauWeitere, FKopieBauZusatz;
-    int FSchnellwegFuellungen = 0;
-    std::shared_ptr<const TListenKopie> KopieFuer(const QString &Schluessel, int Mandant, int PLD);
-    void KopieBauen(const QString &Schluessel, int PLD, const QString &Grund, const QString &Weitere,
-                    const QString &Zusatz);
-    void KopieScheibe();
-    void KopieFertig();
-    void KopienAufraeumen();
     void EditStarten(bool bNeu);
     void EditFramesErzeugen(QScrollArea *Box);
     void EditFrameErzeugen(QWidget *Inhalt, const platform::sql::Query &Feld, const platform::sql::Query &Zeile);

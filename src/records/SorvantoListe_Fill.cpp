@@ -15,10 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -421,7 +419,7 @@ bool TSorvantoListe::DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan 
 {
     // A list of the store's data table with a row limit can be answered
     // from its copy in memory.
-    const auto kopie = p.copyable ? KopieFuer(p.key, MandantID, f.PLD) : nullptr;
+    const auto kopie = p.copyable ? FKopien.find(p.key, MandantID, f.PLD) : nullptr;
     if (!kopie)
         return false;
     TListenKopie::TSuche such;
@@ -461,7 +459,7 @@ bool TSorvantoListe::DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan 
         qCDebug(lcRecords) << "rows of list" << f.PLD << "changed while read through its copy: read by the statement";
         return false;
     }
-    ++FSchnellwegFuellungen;
+    ++FKopien.Answered;
     if ((static_cast<int>(ids.size()) >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
         SucheAnzeigen(true);
     for (const std::optional<ListQuery::RecordRow> &r : gelesen)
@@ -506,169 +504,5 @@ void TSorvantoListe::DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPla
     // A list that fills its row limit, or whose search took its time, gets
     // a copy for its next fills and keys.
     if (p.copyable && (q->recordCount() >= MaxListenEintraege || (!f.SuchSql.isEmpty() && dauer.elapsed() >= 50)))
-        KopieBauen(p.key, f.PLD, p.grund, p.weitereOhneSuche, f.ZusatzSpalte);
-}
-
-// in-memory copies of lists
-
-std::shared_ptr<const TListenKopie> TSorvantoListe::KopieFuer(const QString &Schluessel, int Mandant, int PLD)
-{
-    KopienAufraeumen();
-    const quint64 stand = DatenStand::Stand(Mandant, PLD);
-    for (auto it = FKopien.begin(); it != FKopien.end(); ++it) {
-        if (it->Kopie->Schluessel != Schluessel || it->Kopie->Mandant != Mandant)
-            continue;
-        if (it->Kopie->Stand != stand) {
-            // Its rows changed since it was read: the statement answers
-            // until a new copy is built.
-            FKopien.erase(it);
-            return nullptr;
-        }
-        it->Benutzt.restart();
-        return it->Kopie;
-    }
-    return nullptr;
-}
-
-void TSorvantoListe::KopieBauen(const QString &Schluessel, int PLD, const QString &Grund, const QString &Weitere,
-                                const QString &Zusatz)
-{
-    const quint64 stand = DatenStand::Stand(MandantID, PLD);
-    if (FKopieBau && FKopieBau->Schluessel() == Schluessel && FKopieBau->Stand() == stand)
-        return;
-    // One build at a time: the list shown now wins.
-    FKopieBau = std::make_unique<TListenKopieBau>(Schluessel, MandantID, PLD, stand, TableDaten, Grund, Weitere, Zusatz);
-    FKopieBauListe = PLD;
-    FKopieBauGrund = Grund;
-    FKopieBauWeitere = Weitere;
-    FKopieBauZusatz = Zusatz;
-    if (!FKopieTimer) {
-        FKopieTimer = new QTimer(this);
-        FKopieTimer->setSingleShot(true);
-        connect(FKopieTimer, &QTimer::timeout, this, [this] { KopieScheibe(); });
-    }
-    FKopieTimer->start(0);
-}
-
-void TSorvantoListe::KopieScheibe()
-{
-    if (!FKopieBau)
-        return;
-    const int pld = FKopieBauListe;
-    if (DatenStand::Stand(MandantID, pld) != FKopieBau->Stand()) {
-        // Rows changed while the copy was read: read it again from the start.
-        const QString schluessel = FKopieBau->Schluessel();
-        FKopieBau.reset();
-        KopieBauen(schluessel, pld, FKopieBauGrund, FKopieBauWeitere, FKopieBauZusatz);
-        return;
-    }
-    if (FKopieBau->Komplett()) {
-        KopieFertig();
-        return;
-    }
-    QElapsedTimer zeit;
-    zeit.start();
-    try {
-        const int zeilen = KopieScheibeZeilen > 0 ? KopieScheibeZeilen : FKopieScheibe;
-        FKopieBau->Scheibe([this] { return QueryHolen(); }, std::min(zeilen, SchnellwegMaxZeilen + 1));
-    } catch (const std::exception &e) {
-        // The statement keeps answering; the next full fill tries again.
-        qCWarning(lcRecords) << "reading the copy of list" << pld << "failed, the list is read by its statement:"
-                             << e.what();
-        FKopieBau.reset();
-        return;
-    }
-    if (FKopieBau->Gelesen() > SchnellwegMaxZeilen) {
-        qCInfo(lcRecords) << "list" << pld << "has more than" << SchnellwegMaxZeilen
-                          << "rows: it is searched by its statement";
-        FKopieBau.reset();
-        return;
-    }
-    // The next slice takes about KopieScheibeMs; it grows at most twofold,
-    // as the file's pages may not all be as quick to read as these.
-    const qint64 ms = qMax<qint64>(1, zeit.elapsed());
-    FKopieScheibe = static_cast<int>(std::clamp<qint64>(qint64(FKopieScheibe) * KopieScheibeMs / ms, 500,
-                                                        std::min<qint64>(20'000, 2 * qint64(FKopieScheibe))));
-    // Sorting is a step of its own, so it does not add to a slice's reading.
-    FKopieTimer->start(0);
-}
-
-void TSorvantoListe::KopieFertig()
-{
-    std::shared_ptr<const TListenKopie> kopie = FKopieBau->Fertig();
-    FKopieBau.reset();
-    if (kopie->Stand != DatenStand::Stand(kopie->Mandant, kopie->PLD) || kopie->Mandant != MandantID)
-        return; // changed meanwhile; the next full fill builds it again
-    for (auto it = FKopien.begin(); it != FKopien.end();)
-        it = it->Kopie->Schluessel == kopie->Schluessel ? FKopien.erase(it) : it + 1;
-    // The left and the right list: the copy used longest ago goes.
-    while (FKopien.size() >= 2) {
-        auto alt = std::max_element(FKopien.begin(), FKopien.end(), [](const TKopieEintrag &a, const TKopieEintrag &b) {
-            return a.Benutzt.elapsed() < b.Benutzt.elapsed();
-        });
-        FKopien.erase(alt);
-    }
-    TKopieEintrag e;
-    e.Kopie = std::move(kopie);
-    e.Benutzt.start();
-    FKopien.push_back(std::move(e));
-    if (!FKopieAufraeumen) {
-        FKopieAufraeumen = new QTimer(this);
-        connect(FKopieAufraeumen, &QTimer::timeout, this, [this] { KopienAufraeumen(); });
-    }
-    FKopieAufraeumen->start(qBound(10, KopieHaltenMs / 3, 60'000));
-}
-
-void TSorvantoListe::KopienAufraeumen()
-{
-    // Unused for long, of another company, or its rows changed (a company's
-    // data removed at its logout counts too).
-    for (auto it = FKopien.begin(); it != FKopien.end();)
-        it = it->Benutzt.elapsed() > KopieHaltenMs || it->Kopie->Mandant != MandantID
-                     || it->Kopie->Stand != DatenStand::Stand(it->Kopie->Mandant, it->Kopie->PLD)
-                 ? FKopien.erase(it)
-                 : it + 1;
-    if (FKopieBau && FKopieBau->Mandant() != MandantID)
-        FKopieBau.reset();
-    if (FKopien.empty() && FKopieAufraeumen)
-        FKopieAufraeumen->stop();
-    else if (FKopieAufraeumen)
-        FKopieAufraeumen->setInterval(qBound(10, KopieHaltenMs / 3, 60'000));
-}
-
-bool TSorvantoListe::ListenKopieAktiv(int PLD) const
-{
-    for (const TKopieEintrag &e : FKopien)
-        if (e.Kopie->PLD == PLD && e.Kopie->Mandant == MandantID && e.Benutzt.elapsed() <= KopieHaltenMs
-            && e.Kopie->Stand == DatenStand::Stand(e.Kopie->Mandant, e.Kopie->PLD))
-            return true;
-    return false;
-}
-
-qint64 TSorvantoListe::ListenKopienBytes() const
-{
-    qint64 n = 0;
-    for (const TKopieEintrag &e : FKopien)
-        if (e.Benutzt.elapsed() <= KopieHaltenMs)
-            n += e.Kopie->Bytes();
-    return n;
-}
-
-int TSorvantoListe::ListenKopienZeilen() const
-{
-    int n = 0;
-    for (const TKopieEintrag &e : FKopien)
-        if (e.Benutzt.elapsed() <= KopieHaltenMs)
-            n += e.Kopie->Anzahl();
-    return n;
-}
-
-void TSorvantoListe::ListenKopienVerwerfen()
-{
-    FKopien.clear();
-    FKopieBau.reset();
-    if (FKopieTimer)
-        FKopieTimer->stop();
-    if (FKopieAufraeumen)
-        FKopieAufraeumen->stop();
+        FKopien.build(p.key, f.PLD, p.grund, p.weitereOhneSuche, f.ZusatzSpalte);
 }
