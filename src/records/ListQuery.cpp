@@ -418,6 +418,34 @@ QString ListQuery::groupFilterSql(int PLD) const
     return QStringLiteral(" and (") + filter + QStringLiteral(")");
 }
 
+ListQuery::SearchFilter ListQuery::selectionFilter(const QString &Suchtext)
+{
+    // Each word a bound parameter, compared with the value folded for every
+    // letter (umlauts too); % and _ in a word stay wildcards of like.
+    SearchFilter r;
+    int n = 0;
+    for (const QString &w : Suchtext.split(QLatin1Char(' '))) {
+        if (!r.Sql.isEmpty() && w.trimmed().isEmpty())
+            continue;
+        const QString name = QStringLiteral("wort") + zahl(n++);
+        const QString klausel = QStringLiteral("(foldcase(Text1) like :") + name + QStringLiteral(") ");
+        r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
+        r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
+    }
+    r.Sql = QStringLiteral("(") + r.Sql + QStringLiteral(")");
+    return r;
+}
+
+QString ListQuery::selectionSql(int DDK_Key, const SearchFilter &Filter) const
+{
+    QString sql = QStringLiteral("select Text1, OBJ_ID from ") + TableDaten + QStringLiteral(" where PLD_ID = ")
+                  + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ") + zahl(DDK_Key)
+                  + QStringLiteral(" and MandantID = ") + zahl(MandantID);
+    if (!Filter.Sql.isEmpty())
+        sql += QStringLiteral(" AND ") + Filter.Sql;
+    return sql + QStringLiteral(" order by Zahl2, Text1 LIMIT 200");
+}
+
 const QString &ListQuery::sortIndexName()
 {
     static const QString name = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");

@@ -84,6 +84,10 @@ public:
     static SearchFilter searchFilter(const QStringList &Words, const QString &ExtraColumn);
     // The role's filter condition (" and (...)") or empty.
     QString groupFilterSql(int PLD) const;
+    // The selection list of a field: its search words, each one parameter,
+    // and its statement (Filter empty: no search).
+    static SearchFilter selectionFilter(const QString &Suchtext);
+    QString selectionSql(int DDK_Key, const SearchFilter &Filter) const;
 
     // The data table's index on the sort text, used to pick a list's rows
     // without reading them; whether the data table has it is asked once.
