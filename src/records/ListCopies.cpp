@@ -38,7 +38,8 @@ void ListCopies::build(const QString &Schluessel, int PLD, const QString &Grund,
     if (m_build && m_build->Schluessel() == Schluessel && m_build->Stand() == stand)
         return;
     // One build at a time: the list shown now wins.
-    m_build = std::make_unique<TListenKopieBau>(Schluessel, m_query.MandantID, PLD, stand, m_query.TableDaten, Grund, Weitere, Zusatz);
+    m_build = std::make_unique<TListenKopieBau>(Schluessel, m_query.MandantID, PLD, stand, m_query.TableDaten, Grund,
+                                                Weitere, Zusatz);
     m_buildList = PLD;
     m_buildBase = Grund;
     m_buildFurther = Weitere;
@@ -74,22 +75,21 @@ void ListCopies::slice()
         m_build->Scheibe([this] { return m_query.newQuery(); }, std::min(zeilen, MaxRows + 1));
     } catch (const std::exception &e) {
         // The statement keeps answering; the next full fill tries again.
-        qCWarning(lcRecords) << "reading the copy of list" << pld << "failed, the list is read by its statement:"
-                             << e.what();
+        qCWarning(lcRecords) << "reading the copy of list" << pld
+                             << "failed, the list is read by its statement:" << e.what();
         m_build.reset();
         return;
     }
     if (m_build->Gelesen() > MaxRows) {
-        qCInfo(lcRecords) << "list" << pld << "has more than" << MaxRows
-                          << "rows: it is searched by its statement";
+        qCInfo(lcRecords) << "list" << pld << "has more than" << MaxRows << "rows: it is searched by its statement";
         m_build.reset();
         return;
     }
     // The next slice takes about SliceMs; it grows at most twofold,
     // as the file's pages may not all be as quick to read as these.
     const qint64 ms = qMax<qint64>(1, zeit.elapsed());
-    m_sliceRows = static_cast<int>(std::clamp<qint64>(qint64(m_sliceRows) * SliceMs / ms, 500,
-                                                        std::min<qint64>(20'000, 2 * qint64(m_sliceRows))));
+    m_sliceRows = static_cast<int>(
+        std::clamp<qint64>(qint64(m_sliceRows) * SliceMs / ms, 500, std::min<qint64>(20'000, 2 * qint64(m_sliceRows))));
     // Sorting is a step of its own, so it does not add to a slice's reading.
     m_sliceTimer->start(0);
 }

@@ -211,10 +211,11 @@ bool ListQuery::functionsPresent(int PLD) const
 {
     try {
         auto q = newQuery();
-        q->setSql(QStringList{QStringLiteral("SELECT count(*) a"), QStringLiteral("FROM"), TableDaten,
-                              QStringLiteral("WHERE"), QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
-                              QStringLiteral("MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
-                              QStringLiteral("Par_id = ") + zahl(PLD)}
+        q->setSql(QStringList{
+            QStringLiteral("SELECT count(*) a"), QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
+            QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
+            QStringLiteral("MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
+            QStringLiteral("Par_id = ") + zahl(PLD)}
                       .join(QLatin1Char('\n')));
         q->open();
         return !q->eof() && q->fields(0).asInteger() > 0;
@@ -362,7 +363,8 @@ ListQuery::SearchFilter ListQuery::searchFilter(const QStringList &Words, const 
     int n = 0;
     for (const QString &w : Words) {
         const QString name = QStringLiteral("such") + zahl(n++);
-        const QString klausel = QStringLiteral("(foldcase(") + E + QStringLiteral(") like :") + name + QStringLiteral(") ");
+        const QString klausel = QStringLiteral("(foldcase(") + E + QStringLiteral(") like :") + name
+                                + QStringLiteral(") ");
         r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
         r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
     }
@@ -378,18 +380,17 @@ QString ListQuery::groupFilterSql(int PLD) const
     try {
         const QString F = TableFilterDef, U = TableUserFilter;
         auto q = newQuery();
-        q->setSql(QStringList{QStringLiteral("SELECT "), QStringLiteral("  ") + F + QStringLiteral(".PFI_SQL"),
-                              QStringLiteral("FROM"), QStringLiteral("  ") + U,
-                              QStringLiteral("  INNER JOIN ") + F + QStringLiteral(" ON (") + U
-                                  + QStringLiteral(".UFI_PFI_ID = ") + F + QStringLiteral(".PFI_ID)"),
-                              QStringLiteral("  AND (") + U + QStringLiteral(".MandantID = ") + F
-                                  + QStringLiteral(".MandantID)"),
-                              QStringLiteral("WHERE"),
-                              QStringLiteral("  ") + U + QStringLiteral(".UFI_BER_ID = ") + zahl(TableUserBerID)
-                                  + QStringLiteral(" AND "),
-                              QStringLiteral("  ") + U + QStringLiteral(".UFI_PLD_ID = ") + zahl(PLD)
-                                  + QStringLiteral(" AND "),
-                              QStringLiteral("  ") + U + QStringLiteral(".MandantID = ") + zahl(MandantID)}
+        q->setSql(QStringList{
+            QStringLiteral("SELECT "), QStringLiteral("  ") + F + QStringLiteral(".PFI_SQL"), QStringLiteral("FROM"),
+            QStringLiteral("  ") + U,
+            QStringLiteral("  INNER JOIN ") + F + QStringLiteral(" ON (") + U + QStringLiteral(".UFI_PFI_ID = ") + F
+                + QStringLiteral(".PFI_ID)"),
+            QStringLiteral("  AND (") + U + QStringLiteral(".MandantID = ") + F + QStringLiteral(".MandantID)"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("  ") + U + QStringLiteral(".UFI_BER_ID = ") + zahl(TableUserBerID)
+                + QStringLiteral(" AND "),
+            QStringLiteral("  ") + U + QStringLiteral(".UFI_PLD_ID = ") + zahl(PLD) + QStringLiteral(" AND "),
+            QStringLiteral("  ") + U + QStringLiteral(".MandantID = ") + zahl(MandantID)}
                       .join(QLatin1Char('\n')));
         q->open();
         if (!q->eof())
@@ -462,7 +463,8 @@ bool ListQuery::sortIndexPresent()
     m_sortIndexThere = false;
     try {
         auto q = newQuery();
-        q->setSql(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = :name collate nocase and tbl_name = :tabelle collate nocase"));
+        q->setSql(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = :name collate "
+                                 "nocase and tbl_name = :tabelle collate nocase"));
         q->setParam(QStringLiteral("name"), sortIndexName());
         q->setParam(QStringLiteral("tabelle"), TableDaten);
         q->open();
@@ -485,8 +487,9 @@ void ListQuery::levelConditions(ListLevel &L, bool bLA, bool LinkDef, QString Li
     }
     if (LinkDef) {
         if (bLA)
-            L.DatensatzBed = L.OBJ > 0 && !Link.isEmpty() ? QStringLiteral(" AND ") + Link + QStringLiteral(" = ") + zahl(L.OBJ)
-                                                          : QStringLiteral(" AND OBJ_ID = -1");
+            L.DatensatzBed = L.OBJ > 0 && !Link.isEmpty()
+                                 ? QStringLiteral(" AND ") + Link + QStringLiteral(" = ") + zahl(L.OBJ)
+                                 : QStringLiteral(" AND OBJ_ID = -1");
         else
             L.DatensatzBed = L.OBJ == 0 ? QString() : QStringLiteral(" AND OBJ_ID = ") + zahl(L.OBJ);
     } else {
@@ -517,7 +520,8 @@ bool ListQuery::pendingNewRecords(int PLD, int PAR) const
     try {
         auto q = newQuery();
         q->setSql(QStringLiteral(" Select count(*) Anzahl from  ") + TableEDIT
-                  + QStringLiteral(" where MandantID = :mandantid and PLD_ID = :PLDID and PAR_ID = :PARID and EditIstNeu = 1"));
+                  + QStringLiteral(
+                      " where MandantID = :mandantid and PLD_ID = :PLDID and PAR_ID = :PARID and EditIstNeu = 1"));
         q->setParam(QStringLiteral("mandantid"), MandantID);
         q->setParam(QStringLiteral("PLDID"), PLD);
         q->setParam(QStringLiteral("PARID"), PAR);
@@ -550,7 +554,8 @@ ListQuery::RecordsPlan ListQuery::recordsPlan(const ListLevel &L, int MaxRows, i
     // journal joined to the shown rows: asked per row, every shown row read
     // the whole journal again.
     const QString listeImJournal = L.PLD == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + zahl(L.PLD);
-    p.journal = QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
+    p.journal = QStringLiteral(
+                    " LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
                 + TableEDIT + L.Mandant + listeImJournal
                 + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + TableDaten
                 + QStringLiteral(".MandantID AND j.jListe = ") + TableDaten + QStringLiteral(".PLD_ID AND j.jObjekt = ")
@@ -659,8 +664,9 @@ QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const
     const QString L = m_tableListen, P = TableParentDef, D = TableDaten, M = zahl(MandantID), PLD = zahl(PLDId),
                   OBJ = zahl(OBJId);
     QStringList z;
-    z << QStringLiteral("SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
-                        "IstParentDef, PLD_OrderBy, AllowEdit from")
+    z << QStringLiteral(
+        "SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
+        "IstParentDef, PLD_OrderBy, AllowEdit from")
       << QStringLiteral("(");
     if (WithInsert) {
         z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
@@ -668,13 +674,13 @@ QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const
           << QStringLiteral("1 as IstInsert, 0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
           << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L << QStringLiteral("WHERE ")
           << L + QStringLiteral(".MandantID = ") + M + QStringLiteral(" AND ")
-          << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND") << L + QStringLiteral(".PLD_SQLInsert <> ''")
-          << QStringLiteral("  union all");
+          << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND")
+          << L + QStringLiteral(".PLD_SQLInsert <> ''") << QStringLiteral("  union all");
         z << QStringLiteral("SELECT") << P + QStringLiteral(".PAR_PLD_ID AS PLD_ID,")
-          << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,") << P + QStringLiteral(".PAR_FeldBez AS FeldBez,")
-          << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ") << QStringLiteral("1 as IstInsert, 0 as IstParentDef,")
-          << QStringLiteral("99 as PLD_OrderBy") << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit")
-          << QStringLiteral("FROM") << P
+          << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,")
+          << P + QStringLiteral(".PAR_FeldBez AS FeldBez,") << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ")
+          << QStringLiteral("1 as IstInsert, 0 as IstParentDef,") << QStringLiteral("99 as PLD_OrderBy")
+          << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit") << QStringLiteral("FROM") << P
           << QStringLiteral("INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
                  + QStringLiteral(".MandantID)")
           << QStringLiteral("AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
@@ -684,7 +690,8 @@ QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const
     }
     z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
       << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
-      << QStringLiteral("0 as IstInsert,0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
+      << QStringLiteral("0 as IstInsert,0 as IstParentDef,")
+      << L + QStringLiteral(".PLD_OrderBy")
       // Led by the few child definitions: each looks up its rows through the
       // data table's key. Left to the planner, the data table leads and every
       // row of the company is read for a handful of definitions.
@@ -693,13 +700,13 @@ QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const
       << L + QStringLiteral(".MandantID = ") + M + QStringLiteral("  AND ")
       << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND ")
       << QStringLiteral("  (") + D + QStringLiteral(".PAR_ID = ") + OBJ + QStringLiteral(" AND ")
-      << D + QStringLiteral(".MandantID = ") + M + QStringLiteral("  )") << QStringLiteral("  ") << QStringLiteral("UNION ALL")
-      << QString();
+      << D + QStringLiteral(".MandantID = ") + M + QStringLiteral("  )") << QStringLiteral("  ")
+      << QStringLiteral("UNION ALL") << QString();
     z << QStringLiteral("SELECT ") << P + QStringLiteral(".PAR_PLD_ID as PLD_ID,")
       << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,") << P + QStringLiteral(".PAR_FeldBez as FeldBez,  ")
-      << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ") << QStringLiteral("0 as IstInsert, 1 as IstParentDef,")
-      << QStringLiteral("99 as PLD_OrderBy") << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit")
-      << QStringLiteral("FROM") << P
+      << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ")
+      << QStringLiteral("0 as IstInsert, 1 as IstParentDef,") << QStringLiteral("99 as PLD_OrderBy")
+      << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit") << QStringLiteral("FROM") << P
       << QStringLiteral("  INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
              + QStringLiteral(".MandantID)")
       << QStringLiteral("  AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
@@ -722,18 +729,18 @@ bool ListQuery::childRowsPresent(const ListLevel &L, int Child, const QString &F
     const QString D = TableDaten;
     try {
         auto q = newQuery();
-        q->setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
-                              D + QStringLiteral(" QXU_SyncTabelleChild"),
-                              QStringLiteral("INNER JOIN ") + D + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ")
-                                  + D + QStringLiteral(".MandantID)"),
-                              QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D
-                                  + QStringLiteral(".") + FeldBez + QStringLiteral(")"),
-                              QStringLiteral("WHERE"),
-                              D + QStringLiteral(".MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
-                              D + QStringLiteral(".PLD_ID = ") + zahl(L.PLD) + QStringLiteral(" AND"),
-                              D + QStringLiteral(".OBJ_ID = ") + zahl(L.OBJ) + QStringLiteral(" AND"),
-                              D + QStringLiteral(".SUB_ID = ") + zahl(L.SUB) + QStringLiteral(" AND"),
-                              QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + zahl(Child)}
+        q->setSql(QStringList{
+            QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
+            D + QStringLiteral(" QXU_SyncTabelleChild"),
+            QStringLiteral("INNER JOIN ") + D + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ") + D
+                + QStringLiteral(".MandantID)"),
+            QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D + QStringLiteral(".")
+                + FeldBez + QStringLiteral(")"),
+            QStringLiteral("WHERE"), D + QStringLiteral(".MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
+            D + QStringLiteral(".PLD_ID = ") + zahl(L.PLD) + QStringLiteral(" AND"),
+            D + QStringLiteral(".OBJ_ID = ") + zahl(L.OBJ) + QStringLiteral(" AND"),
+            D + QStringLiteral(".SUB_ID = ") + zahl(L.SUB) + QStringLiteral(" AND"),
+            QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + zahl(Child)}
                       .join(QLatin1Char('\n')));
         q->open();
         return !q->eof() && q->fields(0).asInteger() > 0;

@@ -135,6 +135,28 @@ void TSorvantoListe::ToolbarNewsAnzeigen(bool bAnzeigen)
         QXUToolbarNewsAnzeige(this, bAnzeigen);
 }
 
+// the statements' answers
+
+bool TSorvantoListe::SpalteVorhanden(const QString &Tabelle, const QString &Spalte)
+{
+    return FAbfrage.columnExists(Tabelle, Spalte);
+}
+
+bool TSorvantoListe::UnterschriftUndDokumente(int PLD_ID, bool &bDokumente)
+{
+    return FAbfrage.signatureAndDocuments(PLD_ID, bDokumente);
+}
+
+int TSorvantoListe::WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte)
+{
+    return FAbfrage.valueFromData(PLD_ID, OBJ_ID, Spalte);
+}
+
+QStringList TSorvantoListe::SuchWoerter(const QString &S)
+{
+    return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter);
+}
+
 // the acts a list allows: the user's right, then the list's statement
 
 bool TSorvantoListe::InsertErlaubt(int PLD_ID)

@@ -189,7 +189,7 @@ public:
 
     // A new query from the factory. Throws SqlError when none is set.
     std::unique_ptr<platform::sql::Query> QueryHolen() { return FAbfrage.newQuery(); }
-    bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte) { return FAbfrage.columnExists(Tabelle, Spalte); }
+    bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
 
     // navigation
     TListenPosCollection &LPC() { return FLPC; }
@@ -207,9 +207,9 @@ public:
     bool UpdateErlaubt(int PLD_ID);
     bool DeleteErlaubt(int PLD_ID);
     bool DokNurAnzeige(int PLD_ID) { return FAbfrage.documentsViewOnly(PLD_ID); }
-    bool UnterschriftUndDokumente(int PLD_ID, bool &bDokumente) { return FAbfrage.signatureAndDocuments(PLD_ID, bDokumente); }
+    bool UnterschriftUndDokumente(int PLD_ID, bool &bDokumente);
     void NurFuerEditFilter(QString &Filter) { Filter = FAbfrage.editOnlyFilter(); }
-    int WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte) { return FAbfrage.valueFromData(PLD_ID, OBJ_ID, Spalte); }
+    int WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte);
     // A company-defined column name is used only when it names a column of
     // the data table; anything else counts as no column.
     bool IstDatenSpalte(const QString &Spalte) { return FAbfrage.isDataColumn(Spalte); }
@@ -243,7 +243,7 @@ public:
     // events already queued (keys typed meanwhile), not for any time.
     static constexpr qint64 SucheLangMs = 50;
     // The words of a search text within these bounds (the first may be blank).
-    static QStringList SuchWoerter(const QString &S) { return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter); }
+    static QStringList SuchWoerter(const QString &S);
     bool SearchTextSpeichern() const { return FAbfrage.searchTextColumn(); }
     // The search condition and its bound values (each word one parameter).
     using TSuchFilter = ListQuery::SearchFilter;
