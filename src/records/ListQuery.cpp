@@ -1,6 +1,7 @@
 #include "records/ListQuery.h"
 
 #include "platform/logging.h"
+#include "store/KeyValueStores.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QRegularExpression>
@@ -61,6 +62,18 @@ bool nichtLeer(Query &q)
 {
     q.open();
     return !q.eof() && !q.fields(0).asString().trimmed().isEmpty();
+}
+
+// Sort direction and search text belong to the company and the user who
+// stored them: two users of one company on one device each find their own.
+// They are kept in the company's key/value store under a key that names the
+// list and the user.
+const QString kSortierung = QStringLiteral("PLD_OrderAscDesc");
+const QString kSuchtext = QStringLiteral("PLD_Searchtext");
+
+QString listenSchluessel(const QString &Was, int PLD_ID, const QString &User)
+{
+    return Was + u'|' + zahl(PLD_ID) + u'|' + User;
 }
 
 QString richtung(bool Descending)
@@ -445,6 +458,50 @@ QString ListQuery::selectionSql(int DDK_Key, const SearchFilter &Filter) const
     if (!Filter.Sql.isEmpty())
         sql += QStringLiteral(" AND ") + Filter.Sql;
     return sql + QStringLiteral(" order by Zahl2, Text1 LIMIT 200");
+}
+
+// stored per list and user
+
+int ListQuery::storedSort(int PLD) const
+{
+    const QString schluessel = listenSchluessel(kSortierung, PLD, UserKurz);
+    return KeyValueStores::toInt(values().company(MandantID, schluessel, KeyValueStores::IntColumn), 0);
+}
+
+void ListQuery::storeSort(int PLD, int Value) const
+{
+    const QString schluessel = listenSchluessel(kSortierung, PLD, UserKurz);
+    values().setCompany(MandantID, schluessel, KeyValueStores::IntColumn, Value);
+}
+
+QString ListQuery::storedSearchText(int PLD) const
+{
+    if (!m_hasSearchText)
+        return {};
+    try {
+        const QString schluessel = listenSchluessel(kSuchtext, PLD, UserKurz);
+        return KeyValueStores::toText(values().company(MandantID, schluessel, KeyValueStores::TextColumn), QString());
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the search text of list" << PLD << e.what();
+        return {};
+    }
+}
+
+void ListQuery::storeSearchText(const QString &Text, int PLD) const
+{
+    if (!m_hasSearchText)
+        return;
+    const KeyValueStores werte = values();
+    const QString schluessel = listenSchluessel(kSuchtext, PLD, UserKurz);
+    // Leaving a list stores an empty text; most often nothing changes then.
+    if (KeyValueStores::toText(werte.company(MandantID, schluessel, KeyValueStores::TextColumn), QString()) == Text)
+        return;
+    werte.setCompany(MandantID, schluessel, KeyValueStores::TextColumn, Text);
+}
+
+KeyValueStores ListQuery::values() const
+{
+    return KeyValueStores([this] { return newQuery(); });
 }
 
 const QString &ListQuery::sortIndexName()

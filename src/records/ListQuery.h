@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class KeyValueStores;
+
 using TFDQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
 
 // The conditions of one fill of a list view, built once by its preparation.
@@ -84,6 +86,13 @@ public:
     static SearchFilter searchFilter(const QStringList &Words, const QString &ExtraColumn);
     // The role's filter condition (" and (...)") or empty.
     QString groupFilterSql(int PLD) const;
+    // The sort direction (1 descending) and the search text of a list,
+    // stored per company and user; errors reach the caller, but a search
+    // text that cannot be read is none.
+    int storedSort(int PLD) const;
+    void storeSort(int PLD, int Value) const;
+    QString storedSearchText(int PLD) const;
+    void storeSearchText(const QString &Text, int PLD) const;
     // The selection list of a field: its search words, each one parameter,
     // and its statement (Filter empty: no search).
     static SearchFilter selectionFilter(const QString &Suchtext);
@@ -132,6 +141,7 @@ public:
     bool childRowsPresent(const ListLevel &L, int Child, const QString &FeldBez, const QString &FeldBezChild);
 
 private:
+    KeyValueStores values() const;
     QString definitionColumn(const QString &Column, int PLD);
     QStringList dataColumns();
 
