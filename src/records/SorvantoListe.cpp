@@ -1,5 +1,5 @@
-// Construction, destruction, the properties with side effects, the query
-// factory and the column probe.
+// Construction, destruction, the properties with side effects and the acts
+// a list allows.
 
 #include "records/SorvantoListe.h"
 
@@ -14,9 +14,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWidget>
-
-using platform::sql::Query;
-using platform::sql::SqlError;
 
 TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
 {
@@ -64,14 +61,6 @@ TSorvantoListe::~TSorvantoListe()
 }
 
 // properties
-
-void TSorvantoListe::SetTableListen(const QString &v)
-{
-    FTableListen = v;
-    FbSearchTextSpeichern = SpalteVorhanden(v, QStringLiteral("PLD_Searchtext"));
-    FFeldExist_PLD_ZusatzFeld = SpalteVorhanden(v, QStringLiteral("PLD_ZusatzFeld"));
-    FFeldExist_PLD_FarbeFeld = SpalteVorhanden(v, QStringLiteral("PLD_FarbeFeld"));
-}
 
 void TSorvantoListe::SetStartListenID(int v)
 {
@@ -145,67 +134,43 @@ void TSorvantoListe::ToolbarNewsAnzeigen(bool bAnzeigen)
         QXUToolbarNewsAnzeige(this, bAnzeigen);
 }
 
-// query factory
-
-std::unique_ptr<Query> TSorvantoListe::QueryHolen()
-{
-    if (!FDQueryGet)
-        throw SqlError(QStringLiteral("list form without a query factory"));
-    auto q = FDQueryGet();
-    if (!q)
-        throw SqlError(QStringLiteral("the query factory gave no query"));
-    return q;
-}
+// the statements' answers
 
 bool TSorvantoListe::SpalteVorhanden(const QString &Tabelle, const QString &Spalte)
 {
-    if (Tabelle.trimmed().isEmpty())
-        return false;
-    try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" select * from ") + Tabelle + QStringLiteral(" Limit 0"));
-        q->open();
-        return q->hasField(Spalte);
-    } catch (const std::exception &e) {
-        // A missing table or column is an expected answer here.
-        qCDebug(lcRecords) << "column probe" << Tabelle << Spalte << e.what();
-        return false;
-    }
+    return FAbfrage.columnExists(Tabelle, Spalte);
 }
 
-int TSorvantoListe::ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte)
+bool TSorvantoListe::UnterschriftUndDokumente(int PLD_ID, bool &bDokumente)
 {
-    if (Cache == 0)
-        Cache = SpalteVorhanden(Tabelle, Spalte) ? 1 : 2;
-    return Cache;
+    return FAbfrage.signatureAndDocuments(PLD_ID, bDokumente);
 }
 
-QStringList TSorvantoListe::DatenSpalten()
+int TSorvantoListe::WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte)
 {
-    if (FDatenSpaltenTabelle != TableDaten || FDatenSpalten.isEmpty()) {
-        FDatenSpalten.clear();
-        FDatenSpaltenTabelle = TableDaten;
-        try {
-            auto q = QueryHolen();
-            q->setSql(QStringLiteral(" select * from ") + TableDaten + QStringLiteral(" Limit 0"));
-            q->open();
-            FDatenSpalten = q->fieldNames();
-        } catch (const std::exception &e) {
-            qCWarning(lcRecords) << "cannot read the columns of" << TableDaten << e.what();
-        }
-    }
-    return FDatenSpalten;
+    return FAbfrage.valueFromData(PLD_ID, OBJ_ID, Spalte);
 }
 
-bool TSorvantoListe::IstDatenSpalte(const QString &Spalte)
+QStringList TSorvantoListe::SuchWoerter(const QString &S)
 {
-    const QString s = Spalte.trimmed();
-    if (s.isEmpty())
-        return false;
-    for (const QString &name : DatenSpalten())
-        if (name.compare(s, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter);
+}
+
+// the acts a list allows: the user's right, then the list's statement
+
+bool TSorvantoListe::InsertErlaubt(int PLD_ID)
+{
+    return bBerechtigtInsert && FAbfrage.actStatementSet(QStringLiteral("PLD_SQLInsert"), PLD_ID);
+}
+
+bool TSorvantoListe::UpdateErlaubt(int PLD_ID)
+{
+    return bBerechtigtEdit && FAbfrage.actStatementSet(QStringLiteral("PLD_SQLUpdate"), PLD_ID);
+}
+
+bool TSorvantoListe::DeleteErlaubt(int PLD_ID)
+{
+    return bBerechtigtDelete && FAbfrage.actStatementSet(QStringLiteral("PLD_SQLDelete"), PLD_ID);
 }
 
 // mouse, resize

@@ -8,6 +8,8 @@
 
 #include "platform/sql.h"
 #include "records/Form_Textanzeige.h"
+#include "records/ListCopies.h"
+#include "records/ListQuery.h"
 #include "records/ListenKopie.h"
 #include "records/PRBarCodeScanner.h"
 #include "records/uHelperClasses.h"
@@ -59,27 +61,33 @@ using TQXUSetzeIgnoreAppEvent = std::function<void(QObject *Sender)>;
 using TQXUAnzeigeBeendet = std::function<void(QObject *Sender)>;
 using TQXUButtonPressedMitListenIDundObjektID = std::function<void(QObject *Sender, int ListenID, int ObjektID)>;
 using TQXUProzedur = std::function<void()>;
-using TFDQueryGet = std::function<std::unique_ptr<platform::sql::Query>()>;
 
 class TSorvantoListe : public QObject, public SQLiteTurnMarks {
     Q_OBJECT
+    // The statements and the state they are built from, published below
+    // under the form's own names.
+    ListQuery FAbfrage;
+    ListCopies FKopien{FAbfrage};
+
 public:
     explicit TSorvantoListe(QObject *AOwner = nullptr);
     ~TSorvantoListe() override;
 
     // tables
-    const QString &TableListen() const { return FTableListen; }
+    const QString &TableListen() const { return FAbfrage.TableListen(); }
     // Probes the table for its optional columns (search text, extra and colour column).
-    void SetTableListen(const QString &v);
-    QString TableFelder, TableDaten, TableFilterDef, TableUserFilter, TableUserListen, TableEDIT, TableParentDef,
-        TableDateien;
-    int TableUserBerID = 0;
+    void SetTableListen(const QString &v) { FAbfrage.setTableListen(v); }
+    QString &TableFelder = FAbfrage.TableFelder, &TableDaten = FAbfrage.TableDaten,
+            &TableFilterDef = FAbfrage.TableFilterDef, &TableUserFilter = FAbfrage.TableUserFilter,
+            &TableUserListen = FAbfrage.TableUserListen, &TableEDIT = FAbfrage.TableEDIT,
+            &TableParentDef = FAbfrage.TableParentDef, &TableDateien = FAbfrage.TableDateien;
+    int &TableUserBerID = FAbfrage.TableUserBerID;
 
     // company and user
-    int MandantID = 0;
+    int &MandantID = FAbfrage.MandantID;
     QString MandantPIN;
-    int UserLPE_ID = 0;
-    QString UserKurz;
+    int &UserLPE_ID = FAbfrage.UserLPE_ID;
+    QString &UserKurz = FAbfrage.UserKurz;
 
     // position
     int StartListenID() const { return FStartListenID; }
@@ -99,7 +107,7 @@ public:
     // behaviour and look
     QString ZusaetzlicherSQLFilter;
     int MaxListenEintraege = 0;
-    bool ZeigeAlleListen = true;
+    bool &ZeigeAlleListen = FAbfrage.ZeigeAlleListen;
     bool ZeigeSortierungASCDESC = false;
     bool bBinBeimListeFuellen = false;
     bool QXUiAmPhone = true;
@@ -156,7 +164,7 @@ public:
     int FotoAktionMaxGroesse() const { return FFotoMax; }
 
     // database access, callbacks
-    TFDQueryGet FDQueryGet;
+    TFDQueryGet &FDQueryGet = FAbfrage.Factory;
     TQXUGibListenEbene QXUGibListenEbene;
     TQXUReagiereAufEditieren QXUReagiereAufEditSpeichern;
     TQXUProzedur QXUReagiereAufEditStart;
@@ -177,33 +185,33 @@ public:
     void ToolbarNewsAnzeigen(bool bAnzeigen);
 
     // A new query from the factory. Throws SqlError when none is set.
-    std::unique_ptr<platform::sql::Query> QueryHolen();
+    std::unique_ptr<platform::sql::Query> QueryHolen() { return FAbfrage.newQuery(); }
     bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
 
-    // navigation (4.102)
+    // navigation
     TListenPosCollection &LPC() { return FLPC; }
     void Button_RetourClick();
     void ListenEbeneZurueck();
 
-    // items and lookups (4.103)
+    // items and lookups
     void ListView_RechtsUpdateObjects(QListView *Sender, TListenEintrag &AItem);
     int TextHoeheBerechnen(const QFont &Font, const QString &Text, double Breite) const;
     QRgb FarbeAusCode(const QString &Code) const;
     void FeldWertFormatieren(const QVariant &Value, int FeldTyp, int PFD_Key, const QString &FeldName,
                              QString &Ergebnis);
-    int DezimalStellenLesen(int PLD_ID, int PFD_Key);
+    int DezimalStellenLesen(int PLD_ID, int PFD_Key) { return FAbfrage.decimalPlaces(PLD_ID, PFD_Key); }
     bool InsertErlaubt(int PLD_ID);
     bool UpdateErlaubt(int PLD_ID);
     bool DeleteErlaubt(int PLD_ID);
-    bool DokNurAnzeige(int PLD_ID);
+    bool DokNurAnzeige(int PLD_ID) { return FAbfrage.documentsViewOnly(PLD_ID); }
     bool UnterschriftUndDokumente(int PLD_ID, bool &bDokumente);
-    void NurFuerEditFilter(QString &Filter);
+    void NurFuerEditFilter(QString &Filter) { Filter = FAbfrage.editOnlyFilter(); }
     int WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte);
     // A company-defined column name is used only when it names a column of
     // the data table; anything else counts as no column.
-    bool IstDatenSpalte(const QString &Spalte);
+    bool IstDatenSpalte(const QString &Spalte) { return FAbfrage.isDataColumn(Spalte); }
 
-    // clicks and text (4.104)
+    // clicks and text
     void ListView_RechtsItemClick(int Index);
     void ListView_LinksItemClick(int Index);
     void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
@@ -233,19 +241,14 @@ public:
     static constexpr qint64 SucheLangMs = 50;
     // The words of a search text within these bounds (the first may be blank).
     static QStringList SuchWoerter(const QString &S);
-    bool SearchTextSpeichern() const { return FbSearchTextSpeichern; }
+    bool SearchTextSpeichern() const { return FAbfrage.searchTextColumn(); }
     // The search condition and its bound values (each word one parameter).
-    struct TSuchFilter {
-        QString Sql;
-        QVariantMap Parameter;
-    };
-    TSuchFilter SuchFilterSQL(const QString &S, const QString &Z);
+    using TSuchFilter = ListQuery::SearchFilter;
+    TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
     // The role's filter condition (" and (...)") or empty.
-    QString UserFilterSQL(int PLD);
-    // The data table's index on the sort text, used to pick a list's rows
-    // without reading them; whether the data table has it is asked once.
-    static const QString &SortierIndexName();
-    bool SortierIndexVorhanden();
+    QString UserFilterSQL(int PLD) { return FAbfrage.groupFilterSql(PLD); }
+    static const QString &SortierIndexName() { return ListQuery::sortIndexName(); }
+    bool SortierIndexVorhanden() { return FAbfrage.sortIndexPresent(); }
 
     // widgets
     QWidget *ContainerLayout = nullptr;
@@ -301,33 +304,21 @@ public:
     int SortierungTag() const { return FSortierungTag; }
 
     // Test hook: runs before every query of a fill; it may throw.
-    std::function<void(const QString &Sql)> FVorAbfrage;
+    std::function<void(const QString &Sql)> &FVorAbfrage = FAbfrage.BeforeQuery;
 
-    // The in-memory copies of the lists shown (ListenKopie.h): built in
-    // slices once a records fill filled its row limit or searched, used by
-    // every later fill and keystroke of the list while current. At most two
-    // (the left and the right list) and SchnellwegMaxZeilen rows each;
-    // dropped when unused for KopieHaltenMs or when the company changes.
-    int SchnellwegMaxZeilen = 1'000'000;
-    int KopieHaltenMs = 180'000;
-    // Milliseconds a slice of the build may take (the window's longest wait).
-    int KopieScheibeMs = 40;
-    // Rows per slice of the build, fixed (tests); 0: adapted to KopieScheibeMs.
-    int KopieScheibeZeilen = 0;
-    // Whether the fills of this list (of the current company) now come from
-    // a current copy; the number of fills answered from copies so far.
-    bool ListenKopieAktiv(int PLD) const;
-    int SchnellwegFuellungen() const { return FSchnellwegFuellungen; }
-    bool ListenKopieImBau() const { return FKopieBau != nullptr; }
-    // The rows and bytes held by all copies.
-    qint64 ListenKopienBytes() const;
-    int ListenKopienZeilen() const;
-    // Drops every copy and a build under way (logging out, tests).
-    void ListenKopienVerwerfen();
+    // The in-memory copies of the lists shown, their bounds and what they hold.
+    int &SchnellwegMaxZeilen = FKopien.MaxRows;
+    int &KopieHaltenMs = FKopien.HoldMs;
+    int &KopieScheibeMs = FKopien.SliceMs;
+    int &KopieScheibeZeilen = FKopien.SliceRows;
+    bool ListenKopieAktiv(int PLD) const { return FKopien.active(PLD); }
+    int SchnellwegFuellungen() const { return FKopien.Answered; }
+    bool ListenKopieImBau() const { return FKopien.building(); }
+    qint64 ListenKopienBytes() const { return FKopien.bytes(); }
+    int ListenKopienZeilen() const { return FKopien.rows(); }
+    void ListenKopienVerwerfen() { FKopien.drop(); }
 
-    // periphery: field actions (SorvantoListe_Aktionen.cpp),
-    // list functions (SorvantoListe_Funktionen.cpp), barcode scanners
-    // (also SorvantoListe_Funktionen.cpp).
+    // periphery: field actions, list functions, barcode scanners.
 public:
     static const QString MeldungTelefon;
     static const QString MeldungAdresseNichtGeoeffnet;
@@ -473,7 +464,7 @@ private:
     QPointer<QWidget> FViewportRechts; // the right view's viewport, filtered for right clicks
 
 private:
-    // Widgets (SorvantoListe_Ui.cpp).
+    // Widgets.
     void BaueUi();
     QWidget *BaueListenSeite();
     // The list page's parts, top to bottom, each into the page's box.
@@ -489,16 +480,31 @@ private:
     void SetzeSortierungTag(int Tag);
     void FarbenAnwenden();
 
-    // The fill (SorvantoListe_Fill.cpp, _Detail.cpp).
+    // The fill: what it shows; the statements come from FAbfrage.
     struct TFill;
     void LinkeEbeneErmitteln(int &PLD, int &OBJ, int &SUB, int &PAR, bool &bLA, QString &sFeldnameChildID);
     void ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, int PAR, bool bLA, bool bIstParentDefEintrag);
     void ListeFuellenAblauf(TFill &f);
     void ListenDerListenFuellen(TFill &f);
     void VorbereitungFuellen(TFill &f);
+    void SucheVorbereiten(TFill &f);
+    void EbeneBedingungen(TFill &f);
     void DatensaetzeFuellen(TFill &f);
+    void DatensaetzeKopf(TFill &f);
+    bool DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan &p);
+    void DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPlan &p);
+    void DatensatzEintragen(TFill &f, const ListQuery::RecordRow &r);
     void DetailFuellen(TFill &f);
-    void KindListenFuellen(TFill &f, const platform::sql::Query &rec);
+    void DetailKnoepfe(TFill &f, bool &bDokumente);
+    void DetailFelder(TFill &f, platform::sql::Query &Felder, const platform::sql::Query &Rec);
+    void DetailHeader(TFill &f, const QString &Text);
+    void KindListenFuellen(TFill &f);
+    void KindListeEintragen(TFill &f, const platform::sql::Query &q);
+    // The steps of the clicks; both lists open a child list the same way.
+    void ListeGewaehlt(const TListenEintrag &item, const QString &Link);
+    void DatensatzGewaehlt(const TListenEintrag &item, const QString &Link);
+    void DetailEintragGeklickt(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe);
+    void KindListeOeffnen(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe);
     void UnterschriftAbschnitt(TFill &f);
     void DokumenteAbschnitt(TFill &f);
     void FillEnde(TFill &f);
@@ -514,23 +520,18 @@ private:
     bool FAktNeu = false, FAktAendern = false, FAktLoeschen = false, FAktSignieren = false;
     QString TitelErmitteln(int PLD);
     void AktionsbuttonAnzeigen(bool bAusblenden);
-    bool ListeErlaubt(int PLD);
-    bool NeueEintraegeVorhanden(int PLD, int PAR);
-    QString SortierRichtungSQL() const;
-    QString ZusatzFeldSpalteLesen(int PLD);
-    QString FarbFeldSpalteLesen(int PLD);
-    QString DefinitionsSpalteLesen(const QString &Spalte, int PLD);
-    bool FunktionenVorhanden(int PLD);
+    bool ListeErlaubt(int PLD) { return FAbfrage.listAllowed(PLD); }
+    bool FunktionenVorhanden(int PLD) { return bBerechtigtEdit && FAbfrage.functionsPresent(PLD); }
     bool KindEintragZeigen(const TFill &f, int C, int IstInsert, int IstParentDef, const QString &FeldBez,
                            const QString &FeldBezChild);
-    bool EditNachSignErlaubt(int PLD);
+    bool EditNachSignErlaubt(int PLD) { return bBerechtigtEdit && FAbfrage.editAfterSignAllowed(PLD); }
     QString UnterschriftenPfad() const;
     QString DokumentePfad() const;
     void EintragHoehen(QListView *View, TListenEintrag &e, int w);
     int TextBreite(QListView *View) const;
     void ZeigeTab(QWidget *Tab);
 
-    // The editor's buttons (SorvantoListe_Edit.cpp) and the action button.
+    // The editor's buttons and the action button.
     void Button_EditClick();
     void Button_NEUClick();
     void Button_DeleteClick();
@@ -538,10 +539,12 @@ private:
     void Button_EditAbbrechenClick();
     void ButtonAktionButton1Click();
 
-    int ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte);
-    QStringList DatenSpalten();
+    int ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte)
+    {
+        return FAbfrage.probe(Cache, Tabelle, Spalte);
+    }
 
-    QString FTableListen;
+    const QString &FTableListen = FAbfrage.TableListen();
     int FStartListenID = 0, FStartObjektID = 0, FStartParentID = 0;
     bool FScanListe = false, FScanAuswahl = false;
     QRgb FColorHintergrund = 0, FColorSchriftTop = 0, FColorBeschriftung = 0, FColorButtonText = 0;
@@ -550,15 +553,9 @@ private:
     int FSortierungTag = 0;
 
     TListenPosCollection FLPC;
-    bool FbSearchTextSpeichern = false;
-    bool FFeldExist_PLD_ZusatzFeld = false, FFeldExist_PLD_FarbeFeld = false;
-    int FSpalteDezimalStellenExist = 0, FSpalteNurFuerEditExist = 0, FSpalteEditInsertSQLExist = 0,
-        FSpaltePLD_UnterschriftSQLExist = 0, FSpaltePLD_DokNurAnzeigeExist = 0, FSpaltePLD_SQLSignExist = 0,
-        FSpaltePLD_EditNachSignExist = 0;
+    int FSpaltePLD_SQLSignExist = 0;
     bool FBIstParentDefEintrag = false;
     bool FBinBeimSearchen = false;
-    QStringList FDatenSpalten; // columns of the data table, read once
-    QString FDatenSpaltenTabelle;
 
     TListenModell *FModellRechts = nullptr, *FModellLinks = nullptr;
     TListenDelegate *FDelegate = nullptr;
@@ -632,27 +629,6 @@ private:
     qint64 FLetzteSucheMs = 0; // the last search's fill
     bool FSucheAnstehend = false;
     int FSucheListe = 0; // the list the queued search belongs to
-    // in-memory copies of lists
-    struct TKopieEintrag {
-        std::shared_ptr<const TListenKopie> Kopie;
-        QElapsedTimer Benutzt;
-    };
-    std::vector<TKopieEintrag> FKopien;
-    std::unique_ptr<TListenKopieBau> FKopieBau;
-    QTimer *FKopieTimer = nullptr;      // runs the build's next slice
-    QTimer *FKopieAufraeumen = nullptr; // drops copies unused for long
-    int FKopieScheibe = 2000;           // rows per slice, adapted to KopieScheibeMs
-    int FKopieBauListe = 0;             // the list of the build under way, its conditions
-    QString FKopieBauGrund, FKopieBauWeitere, FKopieBauZusatz;
-    int FSchnellwegFuellungen = 0;
-    std::shared_ptr<const TListenKopie> KopieFuer(const QString &Schluessel, int Mandant, int PLD);
-    void KopieBauen(const QString &Schluessel, int PLD, const QString &Grund, const QString &Weitere,
-                    const QString &Zusatz);
-    void KopieScheibe();
-    void KopieFertig();
-    void KopienAufraeumen();
-    QString FSortierIndexTabelle; // the data table SortierIndexVorhanden last looked at
-    bool FSortierIndexDa = false;
     void EditStarten(bool bNeu);
     void EditFramesErzeugen(QScrollArea *Box);
     void EditFrameErzeugen(QWidget *Inhalt, const platform::sql::Query &Feld, const platform::sql::Query &Zeile);

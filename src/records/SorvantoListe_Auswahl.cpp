@@ -6,7 +6,6 @@
 
 #include "platform/logging.h"
 #include "records/FrameEditBasis.h"
-#include "tables/ListIdsFieldTypes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,13 +13,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-
-namespace {
-QString zahl(int i)
-{
-    return QString::number(i);
-}
-} // namespace
 
 QStandardItemModel *TSorvantoListe::AuswahlModell()
 {
@@ -54,20 +46,7 @@ void TSorvantoListe::AuswahlListeZeigen(QObject *Sender, int DDK_Key, const QStr
 
 TSorvantoListe::TSuchFilter TSorvantoListe::AuswahlSuchFilterSQL(const QString &Suchtext)
 {
-    // Each word a bound parameter, compared with the value folded for every
-    // letter (umlauts too); % and _ in a word stay wildcards of like.
-    TSuchFilter r;
-    int n = 0;
-    for (const QString &w : Suchtext.split(QLatin1Char(' '))) {
-        if (!r.Sql.isEmpty() && w.trimmed().isEmpty())
-            continue;
-        const QString name = QStringLiteral("wort") + zahl(n++);
-        const QString klausel = QStringLiteral("(foldcase(Text1) like :") + name + QStringLiteral(") ");
-        r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
-        r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
-    }
-    r.Sql = QStringLiteral("(") + r.Sql + QStringLiteral(")");
-    return r;
+    return ListQuery::selectionFilter(Suchtext);
 }
 
 void TSorvantoListe::AuswahlListeFuellen(QListView *View, int DDK_Key, const QString &Suchtext)
@@ -78,16 +57,8 @@ void TSorvantoListe::AuswahlListeFuellen(QListView *View, int DDK_Key, const QSt
     m->clear();
     try {
         auto q = QueryHolen();
-        QString sql = QStringLiteral("select Text1, OBJ_ID from ") + TableDaten
-                      + QStringLiteral(" where PLD_ID = ") + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ") + zahl(DDK_Key)
-                      + QStringLiteral(" and MandantID = ") + zahl(MandantID);
-        TSuchFilter filter;
-        if (!Suchtext.isEmpty()) {
-            filter = AuswahlSuchFilterSQL(Suchtext);
-            sql += QStringLiteral(" AND ") + filter.Sql;
-        }
-        sql += QStringLiteral(" order by Zahl2, Text1 LIMIT 200");
-        q->setSql(sql);
+        const TSuchFilter filter = Suchtext.isEmpty() ? TSuchFilter() : AuswahlSuchFilterSQL(Suchtext);
+        q->setSql(FAbfrage.selectionSql(DDK_Key, filter));
         for (auto it = filter.Parameter.cbegin(); it != filter.Parameter.cend(); ++it)
             q->setParam(it.key(), it.value());
         q->open();

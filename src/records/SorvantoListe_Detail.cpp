@@ -5,8 +5,6 @@
 
 #include "platform/logging.h"
 #include "records/ListenModell.h"
-#include "store/EditJournal.h"
-#include "store/UnfertigeDatei.h"
 #include "store/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
 
@@ -102,25 +100,6 @@ bool istSchlichterDateiname(const QString &name)
 }
 } // namespace
 
-bool TSorvantoListe::FunktionenVorhanden(int PLD)
-{
-    if (!bBerechtigtEdit)
-        return false;
-    try {
-        auto q = QueryHolen();
-        q->setSql(QStringList{QStringLiteral("SELECT count(*) a"), QStringLiteral("FROM"), TableDaten,
-                              QStringLiteral("WHERE"), QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
-                              QStringLiteral("MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
-                              QStringLiteral("Par_id = ") + zahl(PLD)}
-                      .join(QLatin1Char('\n')));
-        q->open();
-        return !q->eof() && q->fields(0).asInteger() > 0;
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "cannot count the list functions of list" << PLD << e.what();
-        return false;
-    }
-}
-
 void TSorvantoListe::LeisteUntenAnzeigen()
 {
     // An open signature pad keeps the bar hidden through redraws.
@@ -157,16 +136,15 @@ void TSorvantoListe::EditKnoepfeSetzen(const TFill &f)
     LeisteUntenAnzeigen();
 }
 
-void TSorvantoListe::DetailFuellen(TFill &f)
+void TSorvantoListe::DetailKnoepfe(TFill &f, bool &bDokumente)
 {
     f.EditKnoepfe = true;
     f.DarfAendern = UpdateErlaubt(f.PLD);
     f.DarfLoeschen = DeleteErlaubt(f.PLD);
     Button_NEU->hide();
-    bool dokumente = false;
-    f.DarfSignieren = UnterschriftUndDokumente(f.PLD, dokumente);
-    const bool unterschrift = f.DarfSignieren;
-    Layout_FotoBtn->setVisible(dokumente && !DokNurAnzeige(f.PLD));
+    bDokumente = false;
+    f.DarfSignieren = UnterschriftUndDokumente(f.PLD, bDokumente);
+    Layout_FotoBtn->setVisible(bDokumente && !DokNurAnzeige(f.PLD));
     Button_Funktionen->setVisible(FunktionenVorhanden(f.PLD));
     // Decided again at the end of the fill, from the flags it sets.
     EditKnoepfeSetzen(f);
@@ -177,31 +155,31 @@ void TSorvantoListe::DetailFuellen(TFill &f)
         const TListenPosition *t = FLPC.Letzte();
         SucheAnzeigen(t && (t->bListenansicht || t->leftbListenansicht));
     }
+}
+
+void TSorvantoListe::DetailHeader(TFill &f, const QString &Text)
+{
+    TListenEintrag &h = f.M->Add();
+    h.IstHeader = true;
+    h.HeaderText = Text;
+    h.FarbeHeader = FColorHintergrund ? FColorHintergrund : FarbeAusCode(QStringLiteral("S"));
+    ListView_RechtsUpdateObjects(f.View, h);
+}
+
+void TSorvantoListe::DetailFuellen(TFill &f)
+{
+    bool dokumente = false;
+    DetailKnoepfe(f, dokumente);
+    const bool unterschrift = f.DarfSignieren;
 
     auto felder = QueryHolen();
-    QString nurEdit;
-    NurFuerEditFilter(nurEdit);
-    felder->setSql(QStringLiteral(" select * from ") + TableFelder + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
-                   + QStringLiteral(" AND PFD_PLD_ID = ") + zahl(f.PLD) + nurEdit
-                   + QStringLiteral(" order by PFD_Reihenfolge "));
+    felder->setSql(FAbfrage.fieldsSql(f.PLD));
     felder->open();
 
     auto rec = QueryHolen();
-    if (FVorAbfrage)
-        FVorAbfrage(QStringLiteral("Detail"));
-    rec->setSql(QStringLiteral(" Select *,  ") + Journal().markSum(TableDaten)
-                + QStringLiteral(" as IstEditStatus ") + QStringLiteral(" from  ") + TableDaten + f.Mandant
-                + f.ListenBed + f.DatensatzBed + f.ParentBed + QStringLiteral(" order by Sortierung "));
+    FAbfrage.beforeQuery(QStringLiteral("Detail"));
+    rec->setSql(FAbfrage.detailSql(f));
     rec->open();
-
-    const QRgb headerFarbe = FColorHintergrund ? FColorHintergrund : FarbeAusCode(QStringLiteral("S"));
-    const auto header = [&](const QString &text) {
-        TListenEintrag &h = f.M->Add();
-        h.IstHeader = true;
-        h.HeaderText = text;
-        h.FarbeHeader = headerFarbe;
-        ListView_RechtsUpdateObjects(f.View, h);
-    };
 
     FFuellListe = f.PLD;
     struct Zurueck {
@@ -211,38 +189,12 @@ void TSorvantoListe::DetailFuellen(TFill &f)
 
     for (; !rec->eof(); rec->next()) {
         if (rec->fieldByName(QStringLiteral("IstEditStatus")).asFloat() > 0)
-            header(QStringLiteral("geänderter Datensatz wird verarbeitet"));
+            DetailHeader(f, QStringLiteral("geänderter Datensatz wird verarbeitet"));
         const QString kopf = rec->fieldByName(QStringLiteral("Header")).asString();
         if (!kopf.trimmed().isEmpty())
-            header(kopf);
-
-        for (felder->first(); !felder->eof(); felder->next()) {
-            const QString feldName = felder->fieldByName(QStringLiteral("PFD_FeldName")).asString().trimmed();
-            // A field that names no column of the record has no value to show.
-            if (feldName.isEmpty() || !rec->hasField(feldName))
-                continue;
-            const platform::Field wert = rec->fieldByName(feldName);
-            if (wert.asString().trimmed().isEmpty())
-                continue;
-            // The empty date is day 0 of the date count, 1899-12-30 at midnight.
-            const QDateTime dt = wert.asDateTime();
-            if (feldName.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive) && dt.isValid()
-                && dt.date() == QDate(1899, 12, 30) && dt.time() == QTime(0, 0))
-                continue;
-            const int typ = felder->fieldByName(QStringLiteral("PFD_FeldTyp")).asInteger();
-            TListenEintrag &e = f.M->Add();
-            e.Bezeichnung = felder->fieldByName(QStringLiteral("PFD_Bezeichnung")).asString();
-            e.FarbeBezeichnung = QXUStyleBookVorhanden && FColorBeschriftung ? FColorBeschriftung
-                                                                             : FarbeAusCode(QStringLiteral("S"));
-            FeldWertFormatieren(wert.value(), typ, felder->fieldByName(QStringLiteral("PFD_KEY")).asInteger(), feldName,
-                                e.Text1);
-            e.FarbeText1 = FarbeAusCode(felder->fieldByName(QStringLiteral("PFD_Textfarbe")).asString());
-            e.TextDatenTyp = zahl(typ);
-            e.AccessoryVisible = typ >= fieldtype::Address && typ <= fieldtype::Web;
-            ListView_RechtsUpdateObjects(f.View, e);
-        }
-
-        KindListenFuellen(f, *rec);
+            DetailHeader(f, kopf);
+        DetailFelder(f, *felder, *rec);
+        KindListenFuellen(f);
         if (unterschrift)
             UnterschriftAbschnitt(f);
         if (dokumente)
@@ -251,66 +203,41 @@ void TSorvantoListe::DetailFuellen(TFill &f)
     LeisteUntenAnzeigen();
 }
 
+void TSorvantoListe::DetailFelder(TFill &f, Query &Felder, const Query &Rec)
+{
+    for (Felder.first(); !Felder.eof(); Felder.next()) {
+        const QString feldName = Felder.fieldByName(QStringLiteral("PFD_FeldName")).asString().trimmed();
+        // A field that names no column of the record has no value to show.
+        if (feldName.isEmpty() || !Rec.hasField(feldName))
+            continue;
+        const platform::Field wert = Rec.fieldByName(feldName);
+        if (wert.asString().trimmed().isEmpty())
+            continue;
+        // The empty date is day 0 of the date count, 1899-12-30 at midnight.
+        const QDateTime dt = wert.asDateTime();
+        if (feldName.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive) && dt.isValid()
+            && dt.date() == QDate(1899, 12, 30) && dt.time() == QTime(0, 0))
+            continue;
+        const int typ = Felder.fieldByName(QStringLiteral("PFD_FeldTyp")).asInteger();
+        TListenEintrag &e = f.M->Add();
+        e.Bezeichnung = Felder.fieldByName(QStringLiteral("PFD_Bezeichnung")).asString();
+        e.FarbeBezeichnung = QXUStyleBookVorhanden && FColorBeschriftung ? FColorBeschriftung
+                                                                         : FarbeAusCode(QStringLiteral("S"));
+        FeldWertFormatieren(wert.value(), typ, Felder.fieldByName(QStringLiteral("PFD_KEY")).asInteger(), feldName,
+                            e.Text1);
+        e.FarbeText1 = FarbeAusCode(Felder.fieldByName(QStringLiteral("PFD_Textfarbe")).asString());
+        e.TextDatenTyp = zahl(typ);
+        e.AccessoryVisible = typ >= fieldtype::Address && typ <= fieldtype::Web;
+        ListView_RechtsUpdateObjects(f.View, e);
+    }
+}
+
 // child lists
 
-void TSorvantoListe::KindListenFuellen(TFill &f, const Query &rec)
+void TSorvantoListe::KindListenFuellen(TFill &f)
 {
-    Q_UNUSED(rec);
-    const QString L = FTableListen, P = TableParentDef, D = TableDaten, M = zahl(MandantID), PLD = zahl(f.PLD),
-                  OBJ = zahl(f.OBJ);
-    QStringList z;
-    z << QStringLiteral("SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
-                        "IstParentDef, PLD_OrderBy, AllowEdit from")
-      << QStringLiteral("(");
-    if (bBerechtigtInsert) {
-        z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
-          << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
-          << QStringLiteral("1 as IstInsert, 0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
-          << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L << QStringLiteral("WHERE ")
-          << L + QStringLiteral(".MandantID = ") + M + QStringLiteral(" AND ")
-          << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND") << L + QStringLiteral(".PLD_SQLInsert <> ''")
-          << QStringLiteral("  union all");
-        z << QStringLiteral("SELECT") << P + QStringLiteral(".PAR_PLD_ID AS PLD_ID,")
-          << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,") << P + QStringLiteral(".PAR_FeldBez AS FeldBez,")
-          << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ") << QStringLiteral("1 as IstInsert, 0 as IstParentDef,")
-          << QStringLiteral("99 as PLD_OrderBy") << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit")
-          << QStringLiteral("FROM") << P
-          << QStringLiteral("INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
-                 + QStringLiteral(".MandantID)")
-          << QStringLiteral("AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
-          << QStringLiteral("WHERE") << P + QStringLiteral(".MandantID = ") + M + QStringLiteral(" AND")
-          << P + QStringLiteral(".PAR_PLD_ID_PAR = ") + PLD + QStringLiteral(" AND")
-          << L + QStringLiteral(".PLD_SQLInsert <> ''") << QStringLiteral("union all");
-    }
-    z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
-      << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
-      << QStringLiteral("0 as IstInsert,0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
-      // Led by the few child definitions: each looks up its rows through the
-      // data table's key. Left to the planner, the data table leads and every
-      // row of the company is read for a handful of definitions.
-      << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L + QStringLiteral(" CROSS JOIN") << D
-      << QStringLiteral("WHERE") << L + QStringLiteral(".PLD_ID = ") + D + QStringLiteral(".PLD_ID AND ")
-      << L + QStringLiteral(".MandantID = ") + M + QStringLiteral("  AND ")
-      << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND ")
-      << QStringLiteral("  (") + D + QStringLiteral(".PAR_ID = ") + OBJ + QStringLiteral(" AND ")
-      << D + QStringLiteral(".MandantID = ") + M + QStringLiteral("  )") << QStringLiteral("  ") << QStringLiteral("UNION ALL")
-      << QString();
-    z << QStringLiteral("SELECT ") << P + QStringLiteral(".PAR_PLD_ID as PLD_ID,")
-      << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,") << P + QStringLiteral(".PAR_FeldBez as FeldBez,  ")
-      << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ") << QStringLiteral("0 as IstInsert, 1 as IstParentDef,")
-      << QStringLiteral("99 as PLD_OrderBy") << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit")
-      << QStringLiteral("FROM") << P
-      << QStringLiteral("  INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
-             + QStringLiteral(".MandantID)")
-      << QStringLiteral("  AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
-      << QStringLiteral("WHERE ") + P + QStringLiteral(".PAR_PLD_ID_PAR = ") + PLD + QStringLiteral(" AND ")
-      << P + QStringLiteral(".MandantID = ") + M;
-    z << QStringLiteral("  ) t") << QStringLiteral("GROUP BY") << QStringLiteral("  t.PLD_ID,")
-      << QStringLiteral("  t.PLD_Bezeichnung,") << QStringLiteral("  t.FeldBez,") << QStringLiteral("  t.FeldBezChild")
-      << QStringLiteral("  Order by t.PLD_OrderBy, t.PLD_Bezeichnung");
-
     auto q = QueryHolen();
-    q->setSql(z.join(QLatin1Char('\n')));
+    q->setSql(FAbfrage.childListsSql(f.PLD, f.OBJ, bBerechtigtInsert));
     q->open();
     if (q->eof())
         return;
@@ -320,33 +247,37 @@ void TSorvantoListe::KindListenFuellen(TFill &f, const Query &rec)
     h.HeaderText = QStringLiteral("Weiterführend...");
     h.FarbeHeader = FColorHintergrund ? FColorHintergrund : FarbeAusCode(QStringLiteral("S"));
 
-    for (; !q->eof(); q->next()) {
-        const int pld = q->fieldByName(QStringLiteral("PLD_ID")).asInteger();
-        const QString name = q->fieldByName(QStringLiteral("PLD_Bezeichnung")).asString();
-        const QString feldBez = q->fieldByName(QStringLiteral("FeldBez")).asString();
-        const QString feldBezChild = q->fieldByName(QStringLiteral("FeldBezChild")).asString();
-        if (!ListeErlaubt(pld)
-            || !KindEintragZeigen(f, pld, q->fieldByName(QStringLiteral("IstInsert")).asInteger(),
-                                  q->fieldByName(QStringLiteral("IstParentDef")).asInteger(), feldBez, feldBezChild))
-            continue;
-        TListenEintrag &e = f.M->Add();
-        e.Tag = pld;
-        e.AccessoryVisible = true;
-        e.Bezeichnung.clear();
-        e.Text1 = name;
-        e.FarbeText1 = FarbeAusCode(QStringLiteral("S"));
-        e.TextDatenTyp = QStringLiteral("-1000");
-        e.TextFeldnameID = feldBez;
-        e.TextFeldnameChildID = feldBezChild;
-        e.TextPARAllowEdit = q->fieldByName(QStringLiteral("AllowEdit")).asInteger() == 0 ? QStringLiteral("0")
-                                                                                          : QStringLiteral("1");
-        e.TextListeBezeichnung = name;
-        ListView_RechtsUpdateObjects(f.View, e);
-        if (f.Links) {
-            const TListenPosition *t = FLPC.Letzte();
-            if (t && t->PLD_ID == pld && t->sListenName == name)
-                f.LinksAuswahl = f.M->Count() - 1;
-        }
+    for (; !q->eof(); q->next())
+        KindListeEintragen(f, *q);
+}
+
+void TSorvantoListe::KindListeEintragen(TFill &f, const Query &q)
+{
+    const int pld = q.fieldByName(QStringLiteral("PLD_ID")).asInteger();
+    const QString name = q.fieldByName(QStringLiteral("PLD_Bezeichnung")).asString();
+    const QString feldBez = q.fieldByName(QStringLiteral("FeldBez")).asString();
+    const QString feldBezChild = q.fieldByName(QStringLiteral("FeldBezChild")).asString();
+    if (!ListeErlaubt(pld)
+        || !KindEintragZeigen(f, pld, q.fieldByName(QStringLiteral("IstInsert")).asInteger(),
+                              q.fieldByName(QStringLiteral("IstParentDef")).asInteger(), feldBez, feldBezChild))
+        return;
+    TListenEintrag &e = f.M->Add();
+    e.Tag = pld;
+    e.AccessoryVisible = true;
+    e.Bezeichnung.clear();
+    e.Text1 = name;
+    e.FarbeText1 = FarbeAusCode(QStringLiteral("S"));
+    e.TextDatenTyp = QStringLiteral("-1000");
+    e.TextFeldnameID = feldBez;
+    e.TextFeldnameChildID = feldBezChild;
+    e.TextPARAllowEdit = q.fieldByName(QStringLiteral("AllowEdit")).asInteger() == 0 ? QStringLiteral("0")
+                                                                                     : QStringLiteral("1");
+    e.TextListeBezeichnung = name;
+    ListView_RechtsUpdateObjects(f.View, e);
+    if (f.Links) {
+        const TListenPosition *t = FLPC.Letzte();
+        if (t && t->PLD_ID == pld && t->sListenName == name)
+            f.LinksAuswahl = f.M->Count() - 1;
     }
 }
 
@@ -357,33 +288,7 @@ bool TSorvantoListe::KindEintragZeigen(const TFill &f, int C, int IstInsert, int
         return true;
     if (IstParentDef == 0)
         return true;
-    // The relation's columns come from the company's definitions.
-    if (!IstDatenSpalte(FeldBez) || !IstDatenSpalte(FeldBezChild)) {
-        qCWarning(lcRecords) << "parent definition names no data column:" << FeldBez << FeldBezChild;
-        return false;
-    }
-    const QString D = TableDaten;
-    try {
-        auto q = QueryHolen();
-        q->setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
-                              D + QStringLiteral(" QXU_SyncTabelleChild"),
-                              QStringLiteral("INNER JOIN ") + D + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ")
-                                  + D + QStringLiteral(".MandantID)"),
-                              QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D
-                                  + QStringLiteral(".") + FeldBez + QStringLiteral(")"),
-                              QStringLiteral("WHERE"),
-                              D + QStringLiteral(".MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
-                              D + QStringLiteral(".PLD_ID = ") + zahl(f.PLD) + QStringLiteral(" AND"),
-                              D + QStringLiteral(".OBJ_ID = ") + zahl(f.OBJ) + QStringLiteral(" AND"),
-                              D + QStringLiteral(".SUB_ID = ") + zahl(f.SUB) + QStringLiteral(" AND"),
-                              QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + zahl(C)}
-                      .join(QLatin1Char('\n')));
-        q->open();
-        return !q->eof() && q->fields(0).asInteger() > 0;
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "cannot count the children of list" << C << e.what();
-        return false;
-    }
+    return FAbfrage.childRowsPresent(f, C, FeldBez, FeldBezChild);
 }
 
 // signature section

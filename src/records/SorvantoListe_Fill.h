@@ -1,19 +1,16 @@
 #pragma once
-// The state of one list fill, shared by the fill's parts
-// (SorvantoListe_Fill.cpp and SorvantoListe_Detail.cpp).
+// The state of one list fill, shared by the fill's parts: the conditions
+// its statements are built from, and what it shows.
 
 #include "records/SorvantoListe.h"
-
-#include <QVariantMap>
 
 class QListView;
 class TListenModell;
 
-struct TSorvantoListe::TFill {
+struct TSorvantoListe::TFill : ListLevel {
     QListView *View = nullptr;
     TListenModell *M = nullptr;
     bool Links = false;
-    int PLD = 0, OBJ = 0, SUB = 0, PAR = 0;
     bool bLA = false;
     bool bIstParentDefEintrag = false;
     bool UnterschriftGezeigt = false;
@@ -24,13 +21,5 @@ struct TSorvantoListe::TFill {
     bool EditKnoepfe = false;
     bool DarfNeu = false, DarfAendern = false, DarfLoeschen = false, DarfSignieren = false;
     int w = 0;
-
-    // Shared preparation of the records and detail screens.
-    QString ZusatzSpalte, FarbSpalte;
-    QString Limit;
     bool SuchtextGeladen = false;
-    QString SuchSql;
-    QVariantMap SuchParameter;
-    QStringList SuchWoerter; // the words of SuchSql, when it is not empty
-    QString Mandant, ListenBed, DatensatzBed, ParentBed, ExtraFilter;
 };

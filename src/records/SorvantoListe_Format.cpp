@@ -1,13 +1,11 @@
-// How entries look: the layout rule, text measuring, colour letters, the
-// display text of a value by field type, and the small lookups in the list
-// and field definitions.
+// How entries look: the layout rule, text measuring, colour letters and the
+// display text of a value by field type.
 
 #include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
-#include "records/ListenModell.h"
 #include "platform/ui/TextHeight.h"
-#include "store/EditJournal.h"
+#include "records/ListenModell.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QFontMetrics>
@@ -19,14 +17,7 @@
 
 namespace fieldtype = tables::fieldtype;
 
-using platform::sql::Query;
-
 namespace {
-QString zahl(int i)
-{
-    return QString::number(i);
-}
-
 // The locale's short date with a four-digit year ("05.03.2024").
 QString datumsFormat()
 {
@@ -231,138 +222,5 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
         // A value that cannot be shown stays empty; the rest of the detail is shown.
         qCWarning(lcRecords) << "value of" << FeldName << "not shown:" << e.what();
         Ergebnis.clear();
-    }
-}
-
-// definition lookups
-
-int TSorvantoListe::DezimalStellenLesen(int PLD_ID, int PFD_Key)
-{
-    if (ProbeCache(FSpalteDezimalStellenExist, TableFelder, QStringLiteral("PFD_AnzDezStellen")) != 1)
-        return 2;
-    auto q = QueryHolen();
-    q->setSql(QStringLiteral(" select PFD_AnzDezStellen from ") + TableFelder
-              + QStringLiteral(" where PFD_PLD_ID = :id and PFD_Key = :PFD_Key and MandantID = ") + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    q->setParam(QStringLiteral("PFD_Key"), PFD_Key);
-    q->open();
-    return q->eof() ? 2 : q->fields(0).asInteger();
-}
-
-namespace {
-bool nichtLeer(Query &q)
-{
-    q.open();
-    return !q.eof() && !q.fields(0).asString().trimmed().isEmpty();
-}
-} // namespace
-
-bool TSorvantoListe::InsertErlaubt(int PLD_ID)
-{
-    if (!bBerechtigtInsert || !Journal().configured()
-        || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLInsert")) != 1)
-        return false;
-    auto q = QueryHolen();
-    q->setSql(QStringLiteral(" select PLD_SQLInsert from ") + FTableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    return nichtLeer(*q);
-}
-
-bool TSorvantoListe::UpdateErlaubt(int PLD_ID)
-{
-    if (!bBerechtigtEdit || !Journal().configured()
-        || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLUpdate")) != 1)
-        return false;
-    auto q = QueryHolen();
-    q->setSql(QStringLiteral(" select PLD_SQLUpdate from ") + FTableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    return nichtLeer(*q);
-}
-
-bool TSorvantoListe::DeleteErlaubt(int PLD_ID)
-{
-    if (!bBerechtigtDelete || !Journal().configured()
-        || ProbeCache(FSpalteEditInsertSQLExist, FTableListen, QStringLiteral("PLD_SQLDelete")) != 1)
-        return false;
-    auto q = QueryHolen();
-    q->setSql(QStringLiteral(" select PLD_SQLDelete from ") + FTableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    return nichtLeer(*q);
-}
-
-bool TSorvantoListe::DokNurAnzeige(int PLD_ID)
-{
-    if (ProbeCache(FSpaltePLD_DokNurAnzeigeExist, FTableListen, QStringLiteral("PLD_DokNurAnzeige")) != 1)
-        return false;
-    auto q = QueryHolen();
-    q->setSql(QStringLiteral(" select PLD_DokNurAnzeige from ") + FTableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    q->open();
-    return !q->eof() && q->fields(0).asInteger() > 0;
-}
-
-bool TSorvantoListe::UnterschriftUndDokumente(int PLD_ID, bool &bDokumente)
-{
-    bDokumente = false;
-    if (ProbeCache(FSpaltePLD_UnterschriftSQLExist, FTableListen, QStringLiteral("PLD_Unterschrift")) != 1)
-        return false;
-    auto q = QueryHolen();
-    q->setSql(QStringLiteral(" select PLD_Unterschrift,PLD_Dokumente from ") + FTableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
-    q->setParam(QStringLiteral("id"), PLD_ID);
-    q->open();
-    if (q->eof())
-        return false;
-    bDokumente = q->fields(1).asInteger() > 0;
-    return q->fields(0).asInteger() > 0;
-}
-
-void TSorvantoListe::NurFuerEditFilter(QString &Filter)
-{
-    Filter = ProbeCache(FSpalteNurFuerEditExist, TableFelder, QStringLiteral("PFD_NurFuerEdit")) == 1
-                 ? QStringLiteral(" AND (PFD_NurFuerEdit = 0 )")
-                 : QString();
-}
-
-int TSorvantoListe::WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte)
-{
-    if (!IstDatenSpalte(Spalte)) {
-        qCWarning(lcRecords) << "linking column is not a data column:" << Spalte;
-        return 0;
-    }
-    try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" select ") + Spalte + QStringLiteral(" from ") + TableDaten
-                  + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
-                  + QStringLiteral(" AND PLD_ID = :pld and OBJ_ID = :obj"));
-        q->setParam(QStringLiteral("pld"), PLD_ID);
-        q->setParam(QStringLiteral("obj"), OBJ_ID);
-        q->open();
-        return q->eof() ? 0 : q->fields(0).asInteger();
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "cannot read" << Spalte << "of record" << OBJ_ID << e.what();
-        return 0;
-    }
-}
-
-bool TSorvantoListe::EditNachSignErlaubt(int PLD)
-{
-    if (!bBerechtigtEdit
-        || ProbeCache(FSpaltePLD_EditNachSignExist, FTableListen, QStringLiteral("PLD_ErlaubeEditNachSign")) != 1)
-        return false;
-    try {
-        auto q = QueryHolen();
-        q->setSql(QStringLiteral(" select PLD_ErlaubeEditNachSign from ") + FTableListen
-                  + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
-        q->setParam(QStringLiteral("id"), PLD);
-        q->open();
-        return !q->eof() && q->fields(0).asInteger() == 1;
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "cannot read the signing rule of list" << PLD << e.what();
-        return false;
     }
 }

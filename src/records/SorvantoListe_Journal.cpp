@@ -128,7 +128,7 @@ std::optional<QVariant> journalValue(const QString &spalte, int FeldTyp, const Q
 
 EditJournal TSorvantoListe::Journal()
 {
-    return EditJournal([this] { return QueryHolen(); }, TableEDIT);
+    return FAbfrage.journal();
 }
 
 QString TSorvantoListe::WertSpalte(const QString &FeldName)

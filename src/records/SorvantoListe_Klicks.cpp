@@ -112,71 +112,100 @@ void TSorvantoListe::ListView_RechtsItemClick(int Index)
     FBIstParentDefEintrag = false;
 
     if (ListenID == 0) {
-        // A list chosen in the list of lists.
-        const QString name = item.TextListeBezeichnung;
-        bListenAnsicht = true;
-        ListenID = item.Tag;
-        if (!FLPC.IstLetzteStufeIdent(ListenID, ObjektID, ParentID, true)) {
-            FLPC.Add(TListenPosition::CreateMitWerten(ListenID, ObjektID, SubID, ParentID, true, false));
-            FLPC.StufeINC();
-            TListenPosition *top = FLPC.Letzte();
-            top->leftPLD_ID = ListenID;
-            top->leftbListenansicht = true;
-            top->sFeldnameChildID = link;
-            top->sListenName = name;
-            top->leftsListenName = name;
-        }
-        StarteDatenanzeige(-1, false);
+        ListeGewaehlt(item, link);
         return;
     }
-
     if (bListenAnsicht) {
-        // A record chosen; only entries that lead further react.
-        if (!item.AccessoryVisible)
-            return;
-        bListenAnsicht = false;
-        ObjektID = item.Tag;
-        SubID = alsZahl(item.TagString);
-        if (!QXUiAmPhone) {
-            if (TListenPosition *top = FLPC.Letzte()) {
-                top->bListenansicht = false;
-                top->OBJ_ID = ObjektID;
-                top->SUB_ID = SubID;
-            }
-        } else if (!FLPC.IstLetzteStufeIdent(ListenID, ObjektID, ParentID, false)) {
-            FLPC.Add(TListenPosition::CreateMitWerten(ListenID, ObjektID, SubID, ParentID, false, false));
-            FLPC.StufeINC();
-            TListenPosition *top = FLPC.Letzte();
-            top->leftPLD_ID = ListenID;
-            top->leftbListenansicht = false;
-            top->sFeldnameChildID = link;
-            if (const TListenPosition *unter = FLPC.Vorletzte()) {
-                top->bEditierenErlaubt = unter->bEditierenErlaubt;
-                top->bParentEditierenErlaubt = unter->bParentEditierenErlaubt;
-                top->sListenName = unter->sListenName;
-            }
-        }
-        StarteDatenanzeige(-1, false);
+        DatensatzGewaehlt(item, link);
         return;
     }
+    DetailEintragGeklickt(item, ListenID, ObjektID, true);
+}
 
-    // A record's details: a child list, a document or a field value.
+// A list chosen in the list of lists.
+void TSorvantoListe::ListeGewaehlt(const TListenEintrag &item, const QString &Link)
+{
+    const QString name = item.TextListeBezeichnung;
+    bListenAnsicht = true;
+    ListenID = item.Tag;
+    if (!FLPC.IstLetzteStufeIdent(ListenID, ObjektID, ParentID, true)) {
+        FLPC.Add(TListenPosition::CreateMitWerten(ListenID, ObjektID, SubID, ParentID, true, false));
+        FLPC.StufeINC();
+        TListenPosition *top = FLPC.Letzte();
+        top->leftPLD_ID = ListenID;
+        top->leftbListenansicht = true;
+        top->sFeldnameChildID = Link;
+        top->sListenName = name;
+        top->leftsListenName = name;
+    }
+    StarteDatenanzeige(-1, false);
+}
+
+// A record chosen in the right list; only entries that lead further react.
+void TSorvantoListe::DatensatzGewaehlt(const TListenEintrag &item, const QString &Link)
+{
+    if (!item.AccessoryVisible)
+        return;
+    bListenAnsicht = false;
+    ObjektID = item.Tag;
+    SubID = alsZahl(item.TagString);
+    if (!QXUiAmPhone) {
+        if (TListenPosition *top = FLPC.Letzte()) {
+            top->bListenansicht = false;
+            top->OBJ_ID = ObjektID;
+            top->SUB_ID = SubID;
+        }
+    } else if (!FLPC.IstLetzteStufeIdent(ListenID, ObjektID, ParentID, false)) {
+        FLPC.Add(TListenPosition::CreateMitWerten(ListenID, ObjektID, SubID, ParentID, false, false));
+        FLPC.StufeINC();
+        TListenPosition *top = FLPC.Letzte();
+        top->leftPLD_ID = ListenID;
+        top->leftbListenansicht = false;
+        top->sFeldnameChildID = Link;
+        if (const TListenPosition *unter = FLPC.Vorletzte()) {
+            top->bEditierenErlaubt = unter->bEditierenErlaubt;
+            top->bParentEditierenErlaubt = unter->bParentEditierenErlaubt;
+            top->sListenName = unter->sListenName;
+        }
+    }
+    StarteDatenanzeige(-1, false);
+}
+
+// An entry of a record's details (VonPLD, VonOBJ): a child list, a document
+// or a field value.
+void TSorvantoListe::DetailEintragGeklickt(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe)
+{
     const int art = alsZahl(item.TextDatenTyp);
     if (art == -1000) {
-        const QString feldBez = item.TextFeldnameID;
-        const QString childLink = item.TextFeldnameChildID;
-        const bool allowEdit = alsZahl(item.TextPARAllowEdit) != 0;
-        const QString name = item.TextListeBezeichnung;
-        if (feldBez != QLatin1String("OBJ_ID")) {
-            ParentID = 0;
-            ObjektID = WertAusDaten(ListenID, ObjektID, feldBez);
-            FBIstParentDefEintrag = true;
-        } else {
-            ParentID = ObjektID;
-            ObjektID = 0;
-        }
-        ListenID = item.Tag;
-        bListenAnsicht = true;
+        KindListeOeffnen(item, VonPLD, VonOBJ, NeueStufe);
+        return;
+    }
+    if (art == -3000) {
+        DokumentEintragOeffnen(item);
+        return;
+    }
+    FeldAktionAusfuehren(item.Text1, art);
+}
+
+// Opens the child list of a detail entry. The right list opens it as a new
+// level (the record stays as the left list's level); the left list puts it
+// in place of the level shown on the right.
+void TSorvantoListe::KindListeOeffnen(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe)
+{
+    const QString feldBez = item.TextFeldnameID;
+    const bool allowEdit = alsZahl(item.TextPARAllowEdit) != 0;
+    if (feldBez != QLatin1String("OBJ_ID")) {
+        ParentID = 0;
+        ObjektID = WertAusDaten(VonPLD, VonOBJ, feldBez);
+        FBIstParentDefEintrag = true;
+    } else {
+        ParentID = VonOBJ;
+        ObjektID = 0;
+        FBIstParentDefEintrag = false;
+    }
+    ListenID = item.Tag;
+    bListenAnsicht = true;
+    if (NeueStufe) {
         FLPC.Add(TListenPosition::CreateMitWerten(ListenID, ObjektID, SubID, ParentID, true, FBIstParentDefEintrag));
         FLPC.StufeINC();
         TListenPosition *top = FLPC.Letzte();
@@ -189,24 +218,30 @@ void TSorvantoListe::ListView_RechtsItemClick(int Index)
             top->leftbIstParentDefEintrag = unter->bIstParentDefEintrag;
             top->leftsFeldnameChildID = unter->sFeldnameChildID;
         }
-        top->sFeldnameChildID = childLink;
+        top->sFeldnameChildID = item.TextFeldnameChildID;
         top->ChildWertID = ObjektID;
         top->bParentEditierenErlaubt = allowEdit;
-        top->sListenName = name;
+        top->sListenName = item.TextListeBezeichnung;
         if (const TListenPosition *unter = FLPC.Vorletzte()) {
             top->bEditierenErlaubt = unter->bEditierenErlaubt;
             if (!unter->bParentEditierenErlaubt)
                 top->bParentEditierenErlaubt = false;
             top->leftsListenName = unter->sListenName;
         }
-        StarteDatenanzeige(-1, false);
-        return;
+    } else if (TListenPosition *top = FLPC.Letzte()) {
+        top->PLD_ID = item.Tag;
+        top->OBJ_ID = ObjektID;
+        top->SUB_ID = SubID;
+        top->PAR_ID = ParentID;
+        top->bListenansicht = true;
+        top->bIstParentDefEintrag = FBIstParentDefEintrag;
+        top->sFeldnameChildID = item.TextFeldnameChildID;
+        top->ChildWertID = ObjektID;
+        const TListenPosition *unter = FLPC.Vorletzte();
+        top->bParentEditierenErlaubt = allowEdit && !(unter && !unter->bParentEditierenErlaubt);
+        top->sListenName = item.TextListeBezeichnung;
     }
-    if (art == -3000) {
-        DokumentEintragOeffnen(item);
-        return;
-    }
-    FeldAktionAusfuehren(item.Text1, art);
+    StarteDatenanzeige(-1, false);
 }
 
 // left list
@@ -236,44 +271,7 @@ void TSorvantoListe::ListView_LinksItemClick(int Index)
     }
 
     if (!lLA) {
-        const int art = alsZahl(item.TextDatenTyp);
-        if (art == -1000) {
-            const QString feldBez = item.TextFeldnameID;
-            const QString childLink = item.TextFeldnameChildID;
-            const bool allowEdit = alsZahl(item.TextPARAllowEdit) != 0;
-            const QString name = item.TextListeBezeichnung;
-            if (feldBez != QLatin1String("OBJ_ID")) {
-                ParentID = 0;
-                ObjektID = WertAusDaten(lPLD, lOBJ, feldBez);
-                FBIstParentDefEintrag = true;
-            } else {
-                ParentID = lOBJ;
-                ObjektID = 0;
-                FBIstParentDefEintrag = false;
-            }
-            ListenID = item.Tag;
-            bListenAnsicht = true;
-            if (TListenPosition *top = FLPC.Letzte()) {
-                top->PLD_ID = item.Tag;
-                top->OBJ_ID = ObjektID;
-                top->SUB_ID = SubID;
-                top->PAR_ID = ParentID;
-                top->bListenansicht = true;
-                top->bIstParentDefEintrag = FBIstParentDefEintrag;
-                top->sFeldnameChildID = childLink;
-                top->ChildWertID = ObjektID;
-                const TListenPosition *unter = FLPC.Vorletzte();
-                top->bParentEditierenErlaubt = allowEdit && !(unter && !unter->bParentEditierenErlaubt);
-                top->sListenName = name;
-            }
-            StarteDatenanzeige(-1, false);
-            return;
-        }
-        if (art == -3000) {
-            DokumentEintragOeffnen(item);
-            return;
-        }
-        FeldAktionAusfuehren(item.Text1, art);
+        DetailEintragGeklickt(item, lPLD, lOBJ, false);
         return;
     }
 

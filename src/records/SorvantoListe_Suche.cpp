@@ -1,11 +1,10 @@
-// Sort direction and search text per list and user, and the search
-// condition of a record list.
+// Sort direction and search text per list and user, and the search box of
+// a record list.
 
 #include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
-#include "store/KeyValueStores.h"
 
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -13,37 +12,11 @@
 #include <QToolButton>
 #include <QWidget>
 
-// Sort direction and search text belong to the company and the user who
-// stored them: two users of one company on one device each find their own.
-// They are kept in the company's key/value store under a key that names the
-// list and the user.
-
-namespace {
-QString zahl(int i)
-{
-    return QString::number(i);
-}
-
-const QString kSortierung = QStringLiteral("PLD_OrderAscDesc");
-const QString kSuchtext = QStringLiteral("PLD_Searchtext");
-
-QString listenSchluessel(const QString &Was, int PLD_ID, const QString &User)
-{
-    return Was + u'|' + zahl(PLD_ID) + u'|' + User;
-}
-
-KeyValueStores listenWerte(TSorvantoListe &f)
-{
-    return KeyValueStores([&f] { return f.QueryHolen(); });
-}
-} // namespace
-
 // sort
 
 int TSorvantoListe::SortierungLesen(int PLD_ID)
 {
-    const QString schluessel = listenSchluessel(kSortierung, PLD_ID, UserKurz);
-    return KeyValueStores::toInt(listenWerte(*this).company(MandantID, schluessel, KeyValueStores::IntColumn), 0);
+    return FAbfrage.storedSort(PLD_ID);
 }
 
 void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
@@ -60,8 +33,7 @@ void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
 
 void TSorvantoListe::SortierungSpeichern(int PLD_ID, int Wert)
 {
-    const QString schluessel = listenSchluessel(kSortierung, PLD_ID, UserKurz);
-    listenWerte(*this).setCompany(MandantID, schluessel, KeyValueStores::IntColumn, Wert);
+    FAbfrage.storeSort(PLD_ID, Wert);
 }
 
 void TSorvantoListe::Button_sortierungClick()
@@ -84,28 +56,12 @@ void TSorvantoListe::Button_sortierungClick()
 
 QString TSorvantoListe::SuchtextLesen(int PLD_ID)
 {
-    if (!FbSearchTextSpeichern)
-        return {};
-    try {
-        const QString schluessel = listenSchluessel(kSuchtext, PLD_ID, UserKurz);
-        return KeyValueStores::toText(listenWerte(*this).company(MandantID, schluessel, KeyValueStores::TextColumn),
-                                      QString());
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "cannot read the search text of list" << PLD_ID << e.what();
-        return {};
-    }
+    return FAbfrage.storedSearchText(PLD_ID);
 }
 
 void TSorvantoListe::SuchtextSpeichern(const QString &Text, int PLD_ID)
 {
-    if (!FbSearchTextSpeichern)
-        return;
-    const KeyValueStores werte = listenWerte(*this);
-    const QString schluessel = listenSchluessel(kSuchtext, PLD_ID, UserKurz);
-    // Leaving a list stores an empty text; most often nothing changes then.
-    if (KeyValueStores::toText(werte.company(MandantID, schluessel, KeyValueStores::TextColumn), QString()) == Text)
-        return;
-    werte.setCompany(MandantID, schluessel, KeyValueStores::TextColumn, Text);
+    FAbfrage.storeSearchText(Text, PLD_ID);
 }
 
 void TSorvantoListe::SucheAnzeigen(bool bAnzeigen)
@@ -199,52 +155,4 @@ void TSorvantoListe::SucheAusfuehren()
     dauer.start();
     StarteDatenanzeige(-1, false);
     FLetzteSucheMs = dauer.elapsed();
-}
-
-// search condition
-
-QStringList TSorvantoListe::SuchWoerter(const QString &S)
-{
-    // A stored search text comes back on every visit of its list, so any
-    // text must give a result: SQLite refuses a like pattern over 50,000
-    // bytes and a condition nested about a thousand deep. The text is cut at
-    // SuchMaxZeichen characters (never inside a surrogate pair) and at
-    // SuchMaxWoerter words; blank words after the first are no words.
-    QString text = S;
-    if (text.size() > SuchMaxZeichen) {
-        qsizetype n = SuchMaxZeichen;
-        if (text.at(n - 1).isHighSurrogate())
-            --n;
-        text.truncate(n);
-    }
-    QStringList woerter;
-    const QStringList teile = text.split(QLatin1Char(' '));
-    for (const QString &w : teile) {
-        if (!woerter.isEmpty() && w.trimmed().isEmpty())
-            continue;
-        if (woerter.size() >= SuchMaxWoerter)
-            break;
-        woerter << w;
-    }
-    return woerter;
-}
-
-TSorvantoListe::TSuchFilter TSorvantoListe::SuchFilterSQL(const QString &S, const QString &Z)
-{
-    // Each word is a bound parameter, folded for every letter; % and _ in a
-    // word stay wildcards of like. The folding function lives on the
-    // connection, the ordering stays SQLite's upper().
-    const QString E = Z.isEmpty() ? QStringLiteral("Sortierung")
-                                  : QStringLiteral("Sortierung || ' ' || ifnull(") + Z + QStringLiteral(",'')");
-    TSuchFilter r;
-    const QStringList woerter = SuchWoerter(S);
-    int n = 0;
-    for (const QString &w : woerter) {
-        const QString name = QStringLiteral("such") + zahl(n++);
-        const QString klausel = QStringLiteral("(foldcase(") + E + QStringLiteral(") like :") + name + QStringLiteral(") ");
-        r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
-        r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
-    }
-    r.Sql = QStringLiteral("(") + r.Sql + QStringLiteral(")");
-    return r;
 }

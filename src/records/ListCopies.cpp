@@ -1,0 +1,175 @@
+#include "records/ListCopies.h"
+
+#include "platform/logging.h"
+#include "records/ListQuery.h"
+#include "store/DatenStand.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+ListCopies::ListCopies(const ListQuery &Query) : m_query(Query) {}
+
+ListCopies::~ListCopies() = default;
+
+std::shared_ptr<const TListenKopie> ListCopies::find(const QString &Schluessel, int Mandant, int PLD)
+{
+    cleanUp();
+    const quint64 stand = DatenStand::Stand(Mandant, PLD);
+    for (auto it = m_copies.begin(); it != m_copies.end(); ++it) {
+        if (it->Kopie->Schluessel != Schluessel || it->Kopie->Mandant != Mandant)
+            continue;
+        if (it->Kopie->Stand != stand) {
+            // Its rows changed since it was read: the statement answers
+            // until a new copy is built.
+            m_copies.erase(it);
+            return nullptr;
+        }
+        it->Benutzt.restart();
+        return it->Kopie;
+    }
+    return nullptr;
+}
+
+void ListCopies::build(const QString &Schluessel, int PLD, const QString &Grund, const QString &Weitere,
+                       const QString &Zusatz)
+{
+    const quint64 stand = DatenStand::Stand(m_query.MandantID, PLD);
+    if (m_build && m_build->Schluessel() == Schluessel && m_build->Stand() == stand)
+        return;
+    // One build at a time: the list shown now wins.
+    m_build = std::make_unique<TListenKopieBau>(Schluessel, m_query.MandantID, PLD, stand, m_query.TableDaten, Grund,
+                                                Weitere, Zusatz);
+    m_buildList = PLD;
+    m_buildBase = Grund;
+    m_buildFurther = Weitere;
+    m_buildExtra = Zusatz;
+    if (!m_sliceTimer) {
+        m_sliceTimer = std::make_unique<QTimer>();
+        m_sliceTimer->setSingleShot(true);
+        QObject::connect(m_sliceTimer.get(), &QTimer::timeout, m_sliceTimer.get(), [this] { slice(); });
+    }
+    m_sliceTimer->start(0);
+}
+
+void ListCopies::slice()
+{
+    if (!m_build)
+        return;
+    const int pld = m_buildList;
+    if (DatenStand::Stand(m_query.MandantID, pld) != m_build->Stand()) {
+        // Rows changed while the copy was read: read it again from the start.
+        const QString schluessel = m_build->Schluessel();
+        m_build.reset();
+        build(schluessel, pld, m_buildBase, m_buildFurther, m_buildExtra);
+        return;
+    }
+    if (m_build->Komplett()) {
+        finish();
+        return;
+    }
+    QElapsedTimer zeit;
+    zeit.start();
+    try {
+        const int zeilen = SliceRows > 0 ? SliceRows : m_sliceRows;
+        m_build->Scheibe([this] { return m_query.newQuery(); }, std::min(zeilen, MaxRows + 1));
+    } catch (const std::exception &e) {
+        // The statement keeps answering; the next full fill tries again.
+        qCWarning(lcRecords) << "reading the copy of list" << pld
+                             << "failed, the list is read by its statement:" << e.what();
+        m_build.reset();
+        return;
+    }
+    if (m_build->Gelesen() > MaxRows) {
+        qCInfo(lcRecords) << "list" << pld << "has more than" << MaxRows << "rows: it is searched by its statement";
+        m_build.reset();
+        return;
+    }
+    // The next slice takes about SliceMs; it grows at most twofold,
+    // as the file's pages may not all be as quick to read as these.
+    const qint64 ms = qMax<qint64>(1, zeit.elapsed());
+    m_sliceRows = static_cast<int>(
+        std::clamp<qint64>(qint64(m_sliceRows) * SliceMs / ms, 500, std::min<qint64>(20'000, 2 * qint64(m_sliceRows))));
+    // Sorting is a step of its own, so it does not add to a slice's reading.
+    m_sliceTimer->start(0);
+}
+
+void ListCopies::finish()
+{
+    std::shared_ptr<const TListenKopie> kopie = m_build->Fertig();
+    m_build.reset();
+    if (kopie->Stand != DatenStand::Stand(kopie->Mandant, kopie->PLD) || kopie->Mandant != m_query.MandantID)
+        return; // changed meanwhile; the next full fill builds it again
+    for (auto it = m_copies.begin(); it != m_copies.end();)
+        it = it->Kopie->Schluessel == kopie->Schluessel ? m_copies.erase(it) : it + 1;
+    // The left and the right list: the copy used longest ago goes.
+    while (m_copies.size() >= 2) {
+        auto alt = std::max_element(m_copies.begin(), m_copies.end(), [](const Entry &a, const Entry &b) {
+            return a.Benutzt.elapsed() < b.Benutzt.elapsed();
+        });
+        m_copies.erase(alt);
+    }
+    Entry e;
+    e.Kopie = std::move(kopie);
+    e.Benutzt.start();
+    m_copies.push_back(std::move(e));
+    if (!m_cleanUpTimer) {
+        m_cleanUpTimer = std::make_unique<QTimer>();
+        QObject::connect(m_cleanUpTimer.get(), &QTimer::timeout, m_cleanUpTimer.get(), [this] { cleanUp(); });
+    }
+    m_cleanUpTimer->start(qBound(10, HoldMs / 3, 60'000));
+}
+
+void ListCopies::cleanUp()
+{
+    // Unused for long, of another company, or its rows changed (a company's
+    // data removed at its logout counts too).
+    for (auto it = m_copies.begin(); it != m_copies.end();)
+        it = it->Benutzt.elapsed() > HoldMs || it->Kopie->Mandant != m_query.MandantID
+                     || it->Kopie->Stand != DatenStand::Stand(it->Kopie->Mandant, it->Kopie->PLD)
+                 ? m_copies.erase(it)
+                 : it + 1;
+    if (m_build && m_build->Mandant() != m_query.MandantID)
+        m_build.reset();
+    if (m_copies.empty() && m_cleanUpTimer)
+        m_cleanUpTimer->stop();
+    else if (m_cleanUpTimer)
+        m_cleanUpTimer->setInterval(qBound(10, HoldMs / 3, 60'000));
+}
+
+bool ListCopies::active(int PLD) const
+{
+    for (const Entry &e : m_copies)
+        if (e.Kopie->PLD == PLD && e.Kopie->Mandant == m_query.MandantID && e.Benutzt.elapsed() <= HoldMs
+            && e.Kopie->Stand == DatenStand::Stand(e.Kopie->Mandant, e.Kopie->PLD))
+            return true;
+    return false;
+}
+
+qint64 ListCopies::bytes() const
+{
+    qint64 n = 0;
+    for (const Entry &e : m_copies)
+        if (e.Benutzt.elapsed() <= HoldMs)
+            n += e.Kopie->Bytes();
+    return n;
+}
+
+int ListCopies::rows() const
+{
+    int n = 0;
+    for (const Entry &e : m_copies)
+        if (e.Benutzt.elapsed() <= HoldMs)
+            n += e.Kopie->Anzahl();
+    return n;
+}
+
+void ListCopies::drop()
+{
+    m_copies.clear();
+    m_build.reset();
+    if (m_sliceTimer)
+        m_sliceTimer->stop();
+    if (m_cleanUpTimer)
+        m_cleanUpTimer->stop();
+}

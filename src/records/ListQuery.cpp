@@ -1,0 +1,798 @@
+#include "records/ListQuery.h"
+
+#include "platform/logging.h"
+#include "store/EditJournal.h"
+#include "store/KeyValueStores.h"
+#include "tables/ListIdsFieldTypes.h"
+
+#include <QRegularExpression>
+
+using platform::sql::Query;
+using platform::sql::SqlError;
+
+namespace {
+QString zahl(int i)
+{
+    return QString::number(i);
+}
+
+// A condition text from the company's definitions stays inside the
+// parentheses it is put in: outside its quotes it closes no parenthesis it
+// did not open, leaves none open, and holds no statement end or comment
+// (which could hide a closing parenthesis of ours).
+bool bleibtInKlammern(const QString &t)
+{
+    int tiefe = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        QChar ende;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            ende = c;
+        else if (c == QLatin1Char('['))
+            ende = QLatin1Char(']');
+        if (!ende.isNull()) {
+            // A doubled closing quote is part of the quoted text.
+            for (++i;; ++i) {
+                if (i >= t.size())
+                    return false;
+                if (t.at(i) == ende) {
+                    if (ende != QLatin1Char(']') && i + 1 < t.size() && t.at(i + 1) == ende) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++tiefe;
+        else if (c == QLatin1Char(')') && --tiefe < 0)
+            return false;
+        else if (c == QLatin1Char(';'))
+            return false;
+        else if (i + 1 < t.size()
+                 && ((c == QLatin1Char('-') && t.at(i + 1) == QLatin1Char('-'))
+                     || (c == QLatin1Char('/') && t.at(i + 1) == QLatin1Char('*'))))
+            return false;
+    }
+    return tiefe == 0;
+}
+
+bool nichtLeer(Query &q)
+{
+    q.open();
+    return !q.eof() && !q.fields(0).asString().trimmed().isEmpty();
+}
+
+// Sort direction and search text belong to the company and the user who
+// stored them: two users of one company on one device each find their own.
+// They are kept in the company's key/value store under a key that names the
+// list and the user.
+const QString kSortierung = QStringLiteral("PLD_OrderAscDesc");
+const QString kSuchtext = QStringLiteral("PLD_Searchtext");
+
+QString listenSchluessel(const QString &Was, int PLD_ID, const QString &User)
+{
+    return Was + u'|' + zahl(PLD_ID) + u'|' + User;
+}
+
+QString richtung(bool Descending)
+{
+    return Descending ? QStringLiteral(" DESC ") : QStringLiteral(" ");
+}
+} // namespace
+
+// factory and columns
+
+void ListQuery::setTableListen(const QString &v)
+{
+    m_tableListen = v;
+    m_hasSearchText = columnExists(v, QStringLiteral("PLD_Searchtext"));
+    m_hasExtraColumn = columnExists(v, QStringLiteral("PLD_ZusatzFeld"));
+    m_hasColourColumn = columnExists(v, QStringLiteral("PLD_FarbeFeld"));
+}
+
+EditJournal ListQuery::journal() const
+{
+    return EditJournal([this] { return newQuery(); }, TableEDIT);
+}
+
+std::unique_ptr<Query> ListQuery::newQuery() const
+{
+    if (!Factory)
+        throw SqlError(QStringLiteral("list form without a query factory"));
+    auto q = Factory();
+    if (!q)
+        throw SqlError(QStringLiteral("the query factory gave no query"));
+    return q;
+}
+
+void ListQuery::beforeQuery(const QString &What) const
+{
+    if (BeforeQuery)
+        BeforeQuery(What);
+}
+
+bool ListQuery::columnExists(const QString &Table, const QString &Column) const
+{
+    if (Table.trimmed().isEmpty())
+        return false;
+    try {
+        auto q = newQuery();
+        q->setSql(QStringLiteral(" select * from ") + Table + QStringLiteral(" Limit 0"));
+        q->open();
+        return q->hasField(Column);
+    } catch (const std::exception &e) {
+        // A missing table or column is an expected answer here.
+        qCDebug(lcRecords) << "column probe" << Table << Column << e.what();
+        return false;
+    }
+}
+
+int ListQuery::probe(int &Cache, const QString &Table, const QString &Column) const
+{
+    if (Cache == 0)
+        Cache = columnExists(Table, Column) ? 1 : 2;
+    return Cache;
+}
+
+QStringList ListQuery::dataColumns()
+{
+    if (m_dataColumnsTable != TableDaten || m_dataColumns.isEmpty()) {
+        m_dataColumns.clear();
+        m_dataColumnsTable = TableDaten;
+        try {
+            auto q = newQuery();
+            q->setSql(QStringLiteral(" select * from ") + TableDaten + QStringLiteral(" Limit 0"));
+            q->open();
+            m_dataColumns = q->fieldNames();
+        } catch (const std::exception &e) {
+            qCWarning(lcRecords) << "cannot read the columns of" << TableDaten << e.what();
+        }
+    }
+    return m_dataColumns;
+}
+
+bool ListQuery::isDataColumn(const QString &Column)
+{
+    const QString s = Column.trimmed();
+    if (s.isEmpty())
+        return false;
+    for (const QString &name : dataColumns())
+        if (name.compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// the lists' definitions
+
+QString ListQuery::topListsSql() const
+{
+    return QStringLiteral(" Select * from  ") + m_tableListen + QStringLiteral(" Where PLD_Parent = 0 AND MandantID = ")
+           + zahl(MandantID) + QStringLiteral(" order by PLD_OrderBy, PLD_Bezeichnung ");
+}
+
+QString ListQuery::listTitle(int PLD) const
+{
+    auto q = newQuery();
+    q->setSql(QStringLiteral(" select PLD_Bezeichnung from ") + m_tableListen + QStringLiteral(" Where MandantID = ")
+              + zahl(MandantID) + QStringLiteral(" AND PLD_ID = ") + zahl(PLD));
+    q->open();
+    return q->eof() ? QString() : q->fieldByName(QStringLiteral("PLD_Bezeichnung")).asString();
+}
+
+bool ListQuery::listAllowed(int PLD) const
+{
+    if (ZeigeAlleListen)
+        return true;
+    auto q = newQuery();
+    q->setSql(QStringLiteral(" select BLI_PLD_ID from ") + TableUserListen
+              + QStringLiteral(" where MandantID = :MandantID and BLI_BER_ID = :BerID and BLI_PLD_ID = :PldID "));
+    q->setParam(QStringLiteral("MandantID"), MandantID);
+    q->setParam(QStringLiteral("BerID"), TableUserBerID);
+    q->setParam(QStringLiteral("PldID"), PLD);
+    q->open();
+    return !q->eof();
+}
+
+QString ListQuery::definitionColumn(const QString &Column, int PLD)
+{
+    try {
+        auto q = newQuery();
+        q->setSql(QStringLiteral(" Select ") + Column + QStringLiteral(" from ") + m_tableListen
+                  + QStringLiteral(" where MandantID = ") + zahl(MandantID) + QStringLiteral(" and pld_id = :id"));
+        q->setParam(QStringLiteral("id"), PLD);
+        q->open();
+        if (q->eof())
+            return {};
+        const QString name = q->fields(0).asString().trimmed();
+        if (name.isEmpty() || isDataColumn(name))
+            return name;
+        qCWarning(lcRecords) << Column << "of list" << PLD << "is not a data column, ignored:" << name;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read" << Column << "of list" << PLD << e.what();
+    }
+    return {};
+}
+
+QString ListQuery::extraColumn(int PLD)
+{
+    return m_hasExtraColumn ? definitionColumn(QStringLiteral("PLD_ZusatzFeld"), PLD) : QString();
+}
+
+QString ListQuery::colourColumn(int PLD)
+{
+    return m_hasColourColumn ? definitionColumn(QStringLiteral("PLD_FarbeFeld"), PLD) : QString();
+}
+
+bool ListQuery::functionsPresent(int PLD) const
+{
+    try {
+        auto q = newQuery();
+        q->setSql(QStringList{
+            QStringLiteral("SELECT count(*) a"), QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
+            QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
+            QStringLiteral("MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
+            QStringLiteral("Par_id = ") + zahl(PLD)}
+                      .join(QLatin1Char('\n')));
+        q->open();
+        return !q->eof() && q->fields(0).asInteger() > 0;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot count the list functions of list" << PLD << e.what();
+        return false;
+    }
+}
+
+int ListQuery::decimalPlaces(int PLD, int PFD_Key)
+{
+    if (probe(m_decimalsColumn, TableFelder, QStringLiteral("PFD_AnzDezStellen")) != 1)
+        return 2;
+    auto q = newQuery();
+    q->setSql(QStringLiteral(" select PFD_AnzDezStellen from ") + TableFelder
+              + QStringLiteral(" where PFD_PLD_ID = :id and PFD_Key = :PFD_Key and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD);
+    q->setParam(QStringLiteral("PFD_Key"), PFD_Key);
+    q->open();
+    return q->eof() ? 2 : q->fields(0).asInteger();
+}
+
+bool ListQuery::actStatementSet(const QString &Column, int PLD)
+{
+    // One probe for the three act columns: a lists' table has all or none.
+    if (!journal().configured() || probe(m_actColumn, m_tableListen, Column) != 1)
+        return false;
+    auto q = newQuery();
+    q->setSql(QStringLiteral(" select ") + Column + QStringLiteral(" from ") + m_tableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD);
+    return nichtLeer(*q);
+}
+
+bool ListQuery::documentsViewOnly(int PLD)
+{
+    if (probe(m_documentsViewOnlyColumn, m_tableListen, QStringLiteral("PLD_DokNurAnzeige")) != 1)
+        return false;
+    auto q = newQuery();
+    q->setSql(QStringLiteral(" select PLD_DokNurAnzeige from ") + m_tableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD);
+    q->open();
+    return !q->eof() && q->fields(0).asInteger() > 0;
+}
+
+bool ListQuery::signatureAndDocuments(int PLD, bool &Documents)
+{
+    Documents = false;
+    if (probe(m_signatureColumn, m_tableListen, QStringLiteral("PLD_Unterschrift")) != 1)
+        return false;
+    auto q = newQuery();
+    q->setSql(QStringLiteral(" select PLD_Unterschrift,PLD_Dokumente from ") + m_tableListen
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+    q->setParam(QStringLiteral("id"), PLD);
+    q->open();
+    if (q->eof())
+        return false;
+    Documents = q->fields(1).asInteger() > 0;
+    return q->fields(0).asInteger() > 0;
+}
+
+QString ListQuery::editOnlyFilter()
+{
+    return probe(m_editOnlyColumn, TableFelder, QStringLiteral("PFD_NurFuerEdit")) == 1
+               ? QStringLiteral(" AND (PFD_NurFuerEdit = 0 )")
+               : QString();
+}
+
+int ListQuery::valueFromData(int PLD, int OBJ, const QString &Column)
+{
+    if (!isDataColumn(Column)) {
+        qCWarning(lcRecords) << "linking column is not a data column:" << Column;
+        return 0;
+    }
+    try {
+        auto q = newQuery();
+        q->setSql(QStringLiteral(" select ") + Column + QStringLiteral(" from ") + TableDaten
+                  + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
+                  + QStringLiteral(" AND PLD_ID = :pld and OBJ_ID = :obj"));
+        q->setParam(QStringLiteral("pld"), PLD);
+        q->setParam(QStringLiteral("obj"), OBJ);
+        q->open();
+        return q->eof() ? 0 : q->fields(0).asInteger();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read" << Column << "of record" << OBJ << e.what();
+        return 0;
+    }
+}
+
+bool ListQuery::editAfterSignAllowed(int PLD)
+{
+    if (probe(m_editAfterSignColumn, m_tableListen, QStringLiteral("PLD_ErlaubeEditNachSign")) != 1)
+        return false;
+    try {
+        auto q = newQuery();
+        q->setSql(QStringLiteral(" select PLD_ErlaubeEditNachSign from ") + m_tableListen
+                  + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+        q->setParam(QStringLiteral("id"), PLD);
+        q->open();
+        return !q->eof() && q->fields(0).asInteger() == 1;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the signing rule of list" << PLD << e.what();
+        return false;
+    }
+}
+
+// search and group filter
+
+QStringList ListQuery::searchWords(const QString &S, int MaxChars, int MaxWords)
+{
+    // A stored search text comes back on every visit of its list, so any
+    // text must give a result: SQLite refuses a like pattern over 50,000
+    // bytes and a condition nested about a thousand deep. The text is cut at
+    // MaxChars characters (never inside a surrogate pair) and at MaxWords
+    // words; blank words after the first are no words.
+    QString text = S;
+    if (text.size() > MaxChars) {
+        qsizetype n = MaxChars;
+        if (text.at(n - 1).isHighSurrogate())
+            --n;
+        text.truncate(n);
+    }
+    QStringList woerter;
+    const QStringList teile = text.split(QLatin1Char(' '));
+    for (const QString &w : teile) {
+        if (!woerter.isEmpty() && w.trimmed().isEmpty())
+            continue;
+        if (woerter.size() >= MaxWords)
+            break;
+        woerter << w;
+    }
+    return woerter;
+}
+
+ListQuery::SearchFilter ListQuery::searchFilter(const QStringList &Words, const QString &ExtraColumn)
+{
+    // Each word is a bound parameter, folded for every letter; % and _ in a
+    // word stay wildcards of like. The folding function lives on the
+    // connection, the ordering stays SQLite's upper().
+    const QString E = ExtraColumn.isEmpty()
+                          ? QStringLiteral("Sortierung")
+                          : QStringLiteral("Sortierung || ' ' || ifnull(") + ExtraColumn + QStringLiteral(",'')");
+    SearchFilter r;
+    int n = 0;
+    for (const QString &w : Words) {
+        const QString name = QStringLiteral("such") + zahl(n++);
+        const QString klausel = QStringLiteral("(foldcase(") + E + QStringLiteral(") like :") + name
+                                + QStringLiteral(") ");
+        r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
+        r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
+    }
+    r.Sql = QStringLiteral("(") + r.Sql + QStringLiteral(")");
+    return r;
+}
+
+QString ListQuery::groupFilterSql(int PLD) const
+{
+    if (TableFilterDef.isEmpty() || TableUserFilter.isEmpty())
+        return {};
+    QString filter;
+    try {
+        const QString F = TableFilterDef, U = TableUserFilter;
+        auto q = newQuery();
+        q->setSql(QStringList{
+            QStringLiteral("SELECT "), QStringLiteral("  ") + F + QStringLiteral(".PFI_SQL"), QStringLiteral("FROM"),
+            QStringLiteral("  ") + U,
+            QStringLiteral("  INNER JOIN ") + F + QStringLiteral(" ON (") + U + QStringLiteral(".UFI_PFI_ID = ") + F
+                + QStringLiteral(".PFI_ID)"),
+            QStringLiteral("  AND (") + U + QStringLiteral(".MandantID = ") + F + QStringLiteral(".MandantID)"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("  ") + U + QStringLiteral(".UFI_BER_ID = ") + zahl(TableUserBerID)
+                + QStringLiteral(" AND "),
+            QStringLiteral("  ") + U + QStringLiteral(".UFI_PLD_ID = ") + zahl(PLD) + QStringLiteral(" AND "),
+            QStringLiteral("  ") + U + QStringLiteral(".MandantID = ") + zahl(MandantID)}
+                      .join(QLatin1Char('\n')));
+        q->open();
+        if (!q->eof())
+            filter = q->fields(0).asString();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the group filter of list" << PLD << e.what();
+        return {};
+    }
+    if (filter.trimmed().isEmpty())
+        return {};
+    // The user's short name goes in as an SQL text literal: quotes doubled.
+    QString kurz = UserKurz;
+    kurz.replace(QLatin1Char('\''), QStringLiteral("''"));
+    filter.replace(QStringLiteral("[LPE_ID]"), zahl(UserLPE_ID));
+    filter.replace(QStringLiteral("[UserKurz]"), kurz);
+    if (!bleibtInKlammern(filter)) {
+        // A filter meant to narrow the list that cannot be applied safely
+        // shows nothing rather than more than the group may see.
+        qCWarning(lcRecords) << "group filter of list" << PLD
+                             << "leaves its parentheses or holds a comment or statement end; the list shows no rows";
+        return QStringLiteral(" and (0)");
+    }
+    // In parentheses, so that an "or" inside cannot reach past the list's
+    // and the company's conditions; the records statement also applies it
+    // to rows already limited to them.
+    return QStringLiteral(" and (") + filter + QStringLiteral(")");
+}
+
+ListQuery::SearchFilter ListQuery::selectionFilter(const QString &Suchtext)
+{
+    // Each word a bound parameter, compared with the value folded for every
+    // letter (umlauts too); % and _ in a word stay wildcards of like.
+    SearchFilter r;
+    int n = 0;
+    for (const QString &w : Suchtext.split(QLatin1Char(' '))) {
+        if (!r.Sql.isEmpty() && w.trimmed().isEmpty())
+            continue;
+        const QString name = QStringLiteral("wort") + zahl(n++);
+        const QString klausel = QStringLiteral("(foldcase(Text1) like :") + name + QStringLiteral(") ");
+        r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
+        r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
+    }
+    r.Sql = QStringLiteral("(") + r.Sql + QStringLiteral(")");
+    return r;
+}
+
+QString ListQuery::selectionSql(int DDK_Key, const SearchFilter &Filter) const
+{
+    QString sql = QStringLiteral("select Text1, OBJ_ID from ") + TableDaten + QStringLiteral(" where PLD_ID = ")
+                  + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ") + zahl(DDK_Key)
+                  + QStringLiteral(" and MandantID = ") + zahl(MandantID);
+    if (!Filter.Sql.isEmpty())
+        sql += QStringLiteral(" AND ") + Filter.Sql;
+    return sql + QStringLiteral(" order by Zahl2, Text1 LIMIT 200");
+}
+
+// stored per list and user
+
+int ListQuery::storedSort(int PLD) const
+{
+    const QString schluessel = listenSchluessel(kSortierung, PLD, UserKurz);
+    return KeyValueStores::toInt(values().company(MandantID, schluessel, KeyValueStores::IntColumn), 0);
+}
+
+void ListQuery::storeSort(int PLD, int Value) const
+{
+    const QString schluessel = listenSchluessel(kSortierung, PLD, UserKurz);
+    values().setCompany(MandantID, schluessel, KeyValueStores::IntColumn, Value);
+}
+
+QString ListQuery::storedSearchText(int PLD) const
+{
+    if (!m_hasSearchText)
+        return {};
+    try {
+        const QString schluessel = listenSchluessel(kSuchtext, PLD, UserKurz);
+        return KeyValueStores::toText(values().company(MandantID, schluessel, KeyValueStores::TextColumn), QString());
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the search text of list" << PLD << e.what();
+        return {};
+    }
+}
+
+void ListQuery::storeSearchText(const QString &Text, int PLD) const
+{
+    if (!m_hasSearchText)
+        return;
+    const KeyValueStores werte = values();
+    const QString schluessel = listenSchluessel(kSuchtext, PLD, UserKurz);
+    // Leaving a list stores an empty text; most often nothing changes then.
+    if (KeyValueStores::toText(werte.company(MandantID, schluessel, KeyValueStores::TextColumn), QString()) == Text)
+        return;
+    werte.setCompany(MandantID, schluessel, KeyValueStores::TextColumn, Text);
+}
+
+KeyValueStores ListQuery::values() const
+{
+    return KeyValueStores([this] { return newQuery(); });
+}
+
+const QString &ListQuery::sortIndexName()
+{
+    static const QString name = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
+    return name;
+}
+
+bool ListQuery::sortIndexPresent()
+{
+    // Asked once per data table: the index belongs to the store's data table,
+    // a table given by the host may not have it.
+    if (m_sortIndexTable == TableDaten)
+        return m_sortIndexThere;
+    m_sortIndexTable = TableDaten;
+    m_sortIndexThere = false;
+    try {
+        auto q = newQuery();
+        q->setSql(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = :name collate "
+                                 "nocase and tbl_name = :tabelle collate nocase"));
+        q->setParam(QStringLiteral("name"), sortIndexName());
+        q->setParam(QStringLiteral("tabelle"), TableDaten);
+        q->open();
+        m_sortIndexThere = !q->eof() && q->fields(0).asInteger() > 0;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot look for the sort-text index, records are read without it:" << e.what();
+    }
+    return m_sortIndexThere;
+}
+
+// the level
+
+void ListQuery::levelConditions(ListLevel &L, bool bLA, bool LinkDef, QString Link, bool Stacked)
+{
+    // The linking column comes from the company's definitions: it is used
+    // only when it names a column of the data table.
+    if (!Link.isEmpty() && !isDataColumn(Link)) {
+        qCWarning(lcRecords) << "linking column is not a data column:" << Link;
+        Link.clear();
+    }
+    if (LinkDef) {
+        if (bLA)
+            L.DatensatzBed = L.OBJ > 0 && !Link.isEmpty()
+                                 ? QStringLiteral(" AND ") + Link + QStringLiteral(" = ") + zahl(L.OBJ)
+                                 : QStringLiteral(" AND OBJ_ID = -1");
+        else
+            L.DatensatzBed = L.OBJ == 0 ? QString() : QStringLiteral(" AND OBJ_ID = ") + zahl(L.OBJ);
+    } else {
+        L.DatensatzBed = bLA || L.OBJ == 0 ? QString()
+                                           : QStringLiteral(" AND OBJ_ID = ") + zahl(L.OBJ)
+                                                 + QStringLiteral(" AND SUB_ID = ") + zahl(L.SUB);
+    }
+    if (!Stacked) {
+        L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + zahl(L.PAR);
+    } else {
+        const QString spalte = Link.isEmpty() ? QStringLiteral("PAR_ID") : Link;
+        L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND ") + spalte + QStringLiteral(" = ") + zahl(L.PAR);
+    }
+}
+
+void ListQuery::plainLevelConditions(ListLevel &L, bool bLA)
+{
+    L.DatensatzBed = bLA || L.OBJ == 0 ? QString()
+                                       : QStringLiteral(" AND OBJ_ID = ") + zahl(L.OBJ)
+                                             + QStringLiteral(" AND SUB_ID = ") + zahl(L.SUB);
+    L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + zahl(L.PAR);
+}
+
+// the records of a list
+
+bool ListQuery::pendingNewRecords(int PLD, int PAR) const
+{
+    try {
+        return journal().hasPendingNew(MandantID, PLD, PAR);
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot count pending new records" << e.what();
+        return false;
+    }
+}
+
+ListQuery::RecordRow ListQuery::RecordsPlan::read(const Query &q) const
+{
+    RecordRow r;
+    r.obj = q.fields(0).asInteger();
+    r.sub = q.fields(subIndex).asInteger();
+    r.inArbeit = q.fields(2).asFloat() > 0;
+    r.text1 = q.fields(1).asString();
+    r.farbe = farbIndex >= 0 ? q.fields(farbIndex).asString() : QStringLiteral("S");
+    if (zusatzIndex >= 0)
+        r.zusatz = q.fields(zusatzIndex).asString();
+    return r;
+}
+
+ListQuery::RecordsPlan ListQuery::recordsPlan(const ListLevel &L, int MaxRows, int CopyMaxRows) const
+{
+    RecordsPlan p;
+    // The journal mark (the sum of the company number over the record's
+    // journal rows, 0 without any) comes from one grouped pass over the
+    // journal joined to the shown rows: asked per row, every shown row read
+    // the whole journal again.
+    p.journal = journal().markJoin(MandantID, L.PLD, TableDaten);
+    p.select = QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.jSumme, 0) as IstEditStatus ");
+    int spalte = 3;
+    if (!L.ZusatzSpalte.isEmpty()) {
+        p.select += QStringLiteral(",") + L.ZusatzSpalte;
+        p.zusatzIndex = spalte++;
+    }
+    if (!L.FarbSpalte.isEmpty()) {
+        p.select += QStringLiteral(",") + L.FarbSpalte;
+        p.farbIndex = spalte++;
+    }
+    p.subIndex = spalte;
+
+    // Texts from outside the code (the host's extra filter, the group's
+    // filter, the search) narrow rows already limited to the company, the
+    // list and the level: the inner select is all they can see.
+    p.grund = L.Mandant + L.ListenBed + L.DatensatzBed + L.ParentBed;
+    const QString gruppe = groupFilterSql(L.PLD);
+    p.weitereOhneSuche = L.ExtraFilter + gruppe;
+    p.weitere = L.ExtraFilter + L.SuchSql + gruppe;
+    p.quelle = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten + p.grund + QStringLiteral(") ")
+               + TableDaten + QStringLiteral(" where 1 ") + p.weitere;
+
+    // A list of the store's data table with a row limit can be answered
+    // from its copy in memory. The group and extra filters are applied while
+    // the copy is read; one that reads other rows or tables (a subquery) or
+    // the clock or chance could give other rows later without a change of
+    // this list's rows, so such a list is always answered by its statement.
+    static const QRegularExpression veraenderlich(QStringLiteral("select|now|random|current_|julianday|strftime"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    p.copyable = L.PLD > 0 && MaxRows > 0 && CopyMaxRows > 0
+                 && TableDaten.compare(QStringLiteral("QXU_SyncTabelle"), Qt::CaseInsensitive) == 0
+                 && !(L.ExtraFilter + gruppe).contains(veraenderlich);
+    p.key = p.copyable ? TableDaten + QLatin1Char('\n') + p.grund + QLatin1Char('\n') + p.weitereOhneSuche
+                             + QLatin1Char('\n') + L.ZusatzSpalte
+                       : QString();
+    return p;
+}
+
+QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending) const
+{
+    // The rows are chosen, sorted and cut first; only the rows shown are
+    // joined to the journal. Equal sort texts keep the order of their row ids.
+    QString innen = QStringLiteral("MandantID, PLD_ID, OBJ_ID, Sortierung, SUB_ID");
+    if (!L.ZusatzSpalte.isEmpty())
+        innen += QStringLiteral(", ") + L.ZusatzSpalte;
+    if (!L.FarbSpalte.isEmpty())
+        innen += QStringLiteral(", ") + L.FarbSpalte;
+    const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + richtung(Descending)
+                            + QStringLiteral(", zZeile ") + richtung(Descending);
+    QString auswahl;
+    if (ThroughIndex) {
+        // A whole list without further conditions: the rows to show are
+        // picked from the key index (the list's row ids) and the sort-text
+        // index (their sort texts), both read without touching the wide
+        // rows; only the rows shown are read from the table.
+        auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", rowid as zZeile from ") + TableDaten
+                  + QStringLiteral(" where rowid in (select s.rowid from ") + TableDaten
+                  + QStringLiteral(" s INDEXED BY ") + sortIndexName()
+                  + QStringLiteral(" where s.rowid in (select zZeile from ") + P.quelle
+                  + QStringLiteral(") order by upper(s.Sortierung) ") + richtung(Descending)
+                  + QStringLiteral(", s.rowid ") + richtung(Descending) + L.Limit + QStringLiteral("))");
+    } else {
+        auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + P.quelle + ordnung + L.Limit
+                  + QStringLiteral(")");
+    }
+    return P.select + QStringLiteral(" , SUB_ID from ") + auswahl + QStringLiteral(" ") + TableDaten + P.journal
+           + ordnung;
+}
+
+QString ListQuery::rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const QString &RowIds) const
+{
+    // The read keeps to the company and the list: a row id freed by a write
+    // since the copy was read may belong to another list now. (The unary
+    // plus keeps the planner on the row ids instead of reading the whole
+    // list through the key index.)
+    return P.select + QStringLiteral(" , SUB_ID, ") + TableDaten + QStringLiteral(".rowid from ") + TableDaten
+           + P.journal + QStringLiteral(" where +") + TableDaten + QStringLiteral(".MandantID = ") + zahl(MandantID)
+           + QStringLiteral(" and +") + TableDaten + QStringLiteral(".PLD_ID = ") + zahl(L.PLD)
+           + QStringLiteral(" and ") + TableDaten + QStringLiteral(".rowid in (") + RowIds + QStringLiteral(")");
+}
+
+// the detail of a record
+
+QString ListQuery::fieldsSql(int PLD)
+{
+    return QStringLiteral(" select * from ") + TableFelder + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
+           + QStringLiteral(" AND PFD_PLD_ID = ") + zahl(PLD) + editOnlyFilter()
+           + QStringLiteral(" order by PFD_Reihenfolge ");
+}
+
+QString ListQuery::detailSql(const ListLevel &L) const
+{
+    return QStringLiteral(" Select *,  ") + journal().markSum(TableDaten) + QStringLiteral(" as IstEditStatus ")
+           + QStringLiteral(" from  ") + TableDaten + L.Mandant
+           + L.ListenBed + L.DatensatzBed + L.ParentBed + QStringLiteral(" order by Sortierung ");
+}
+
+QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const
+{
+    const QString L = m_tableListen, P = TableParentDef, D = TableDaten, M = zahl(MandantID), PLD = zahl(PLDId),
+                  OBJ = zahl(OBJId);
+    QStringList z;
+    z << QStringLiteral(
+        "SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
+        "IstParentDef, PLD_OrderBy, AllowEdit from")
+      << QStringLiteral("(");
+    if (WithInsert) {
+        z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
+          << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
+          << QStringLiteral("1 as IstInsert, 0 as IstParentDef,") << L + QStringLiteral(".PLD_OrderBy")
+          << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L << QStringLiteral("WHERE ")
+          << L + QStringLiteral(".MandantID = ") + M + QStringLiteral(" AND ")
+          << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND")
+          << L + QStringLiteral(".PLD_SQLInsert <> ''") << QStringLiteral("  union all");
+        z << QStringLiteral("SELECT") << P + QStringLiteral(".PAR_PLD_ID AS PLD_ID,")
+          << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,")
+          << P + QStringLiteral(".PAR_FeldBez AS FeldBez,") << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ")
+          << QStringLiteral("1 as IstInsert, 0 as IstParentDef,") << QStringLiteral("99 as PLD_OrderBy")
+          << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit") << QStringLiteral("FROM") << P
+          << QStringLiteral("INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
+                 + QStringLiteral(".MandantID)")
+          << QStringLiteral("AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
+          << QStringLiteral("WHERE") << P + QStringLiteral(".MandantID = ") + M + QStringLiteral(" AND")
+          << P + QStringLiteral(".PAR_PLD_ID_PAR = ") + PLD + QStringLiteral(" AND")
+          << L + QStringLiteral(".PLD_SQLInsert <> ''") << QStringLiteral("union all");
+    }
+    z << QStringLiteral("SELECT ") << L + QStringLiteral(".PLD_ID,") << L + QStringLiteral(".PLD_Bezeichnung,")
+      << QStringLiteral("'OBJ_ID' as FeldBez,") << QStringLiteral("'PAR_ID' as FeldBezChild, ")
+      << QStringLiteral("0 as IstInsert,0 as IstParentDef,")
+      << L + QStringLiteral(".PLD_OrderBy")
+      // Led by the few child definitions: each looks up its rows through the
+      // data table's key. Left to the planner, the data table leads and every
+      // row of the company is read for a handful of definitions.
+      << QStringLiteral(", 1 as AllowEdit") << QStringLiteral("FROM") << L + QStringLiteral(" CROSS JOIN") << D
+      << QStringLiteral("WHERE") << L + QStringLiteral(".PLD_ID = ") + D + QStringLiteral(".PLD_ID AND ")
+      << L + QStringLiteral(".MandantID = ") + M + QStringLiteral("  AND ")
+      << L + QStringLiteral(".PLD_Parent = ") + PLD + QStringLiteral(" AND ")
+      << QStringLiteral("  (") + D + QStringLiteral(".PAR_ID = ") + OBJ + QStringLiteral(" AND ")
+      << D + QStringLiteral(".MandantID = ") + M + QStringLiteral("  )") << QStringLiteral("  ")
+      << QStringLiteral("UNION ALL") << QString();
+    z << QStringLiteral("SELECT ") << P + QStringLiteral(".PAR_PLD_ID as PLD_ID,")
+      << P + QStringLiteral(".PAR_Beschriftung as PLD_Bezeichnung,") << P + QStringLiteral(".PAR_FeldBez as FeldBez,  ")
+      << P + QStringLiteral(".PAR_FeldBezChild as FeldBezChild, ")
+      << QStringLiteral("0 as IstInsert, 1 as IstParentDef,") << QStringLiteral("99 as PLD_OrderBy")
+      << QStringLiteral(", ") + P + QStringLiteral(".PAR_AllowEdit as AllowEdit") << QStringLiteral("FROM") << P
+      << QStringLiteral("  INNER JOIN ") + L + QStringLiteral(" ON (") + P + QStringLiteral(".MandantID = ") + L
+             + QStringLiteral(".MandantID)")
+      << QStringLiteral("  AND (") + P + QStringLiteral(".PAR_PLD_ID = ") + L + QStringLiteral(".PLD_ID)")
+      << QStringLiteral("WHERE ") + P + QStringLiteral(".PAR_PLD_ID_PAR = ") + PLD + QStringLiteral(" AND ")
+      << P + QStringLiteral(".MandantID = ") + M;
+    z << QStringLiteral("  ) t") << QStringLiteral("GROUP BY") << QStringLiteral("  t.PLD_ID,")
+      << QStringLiteral("  t.PLD_Bezeichnung,") << QStringLiteral("  t.FeldBez,") << QStringLiteral("  t.FeldBezChild")
+      << QStringLiteral("  Order by t.PLD_OrderBy, t.PLD_Bezeichnung");
+
+    return z.join(QLatin1Char('\n'));
+}
+
+bool ListQuery::childRowsPresent(const ListLevel &L, int Child, const QString &FeldBez, const QString &FeldBezChild)
+{
+    // The relation's columns come from the company's definitions.
+    if (!isDataColumn(FeldBez) || !isDataColumn(FeldBezChild)) {
+        qCWarning(lcRecords) << "parent definition names no data column:" << FeldBez << FeldBezChild;
+        return false;
+    }
+    const QString D = TableDaten;
+    try {
+        auto q = newQuery();
+        q->setSql(QStringList{
+            QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
+            D + QStringLiteral(" QXU_SyncTabelleChild"),
+            QStringLiteral("INNER JOIN ") + D + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ") + D
+                + QStringLiteral(".MandantID)"),
+            QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D + QStringLiteral(".")
+                + FeldBez + QStringLiteral(")"),
+            QStringLiteral("WHERE"), D + QStringLiteral(".MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
+            D + QStringLiteral(".PLD_ID = ") + zahl(L.PLD) + QStringLiteral(" AND"),
+            D + QStringLiteral(".OBJ_ID = ") + zahl(L.OBJ) + QStringLiteral(" AND"),
+            D + QStringLiteral(".SUB_ID = ") + zahl(L.SUB) + QStringLiteral(" AND"),
+            QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + zahl(Child)}
+                      .join(QLatin1Char('\n')));
+        q->open();
+        return !q->eof() && q->fields(0).asInteger() > 0;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot count the children of list" << Child << e.what();
+        return false;
+    }
+}
