@@ -27,6 +27,10 @@ namespace platform {
 class Field;
 }
 
+// The journal's table: only this class writes or reads it; the schema
+// creates it.
+inline const QString QXU_SyncTabelleEDIT = QStringLiteral("QXU_SyncTabelleEDIT");
+
 class EditJournal {
 public:
     using QueryFactory = std::function<std::unique_ptr<platform::sql::Query>()>;

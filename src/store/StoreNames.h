@@ -15,7 +15,6 @@ inline const QString QXU_User = QStringLiteral("QXU_User");
 inline const QString QXU_UserGruppen = QStringLiteral("QXU_UserGruppen");
 inline const QString QXU_UserListen = QStringLiteral("QXU_UserListen");
 inline const QString QXU_UserFilter = QStringLiteral("QXU_UserFilter");
-inline const QString QXU_SyncTabelleEDIT = QStringLiteral("QXU_SyncTabelleEDIT");
 inline const QString QXU_ParentDef = QStringLiteral("QXU_ParentDef");
 inline const QString QXU_ParentView = QStringLiteral("QXU_ParentView");
 inline const QString QXU_Aenderungen = QStringLiteral("QXU_Aenderungen");

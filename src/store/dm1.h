@@ -12,6 +12,7 @@
 #include "platform/remotedb.h"
 #include "store/FTPKonto.h"
 #include "store/DM_Sqlite1.h"
+#include "store/EditJournal.h"
 #include "store/EntryList.h"
 #include "store/LoginDaten.h"
 #include "store/SessionState.h"
