@@ -42,21 +42,21 @@ const QString TMainForm::MeldungServerNichtErreichbar =
 
 namespace {
 
-const QString MeldungFelderLeer = QStringLiteral("Bitte alle Felder ausfüllen");
-const QString MeldungDatenFalsch = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
-const QString FrageLoginLoeschen = QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
+const QString kFieldsEmptyMessage = QStringLiteral("Bitte alle Felder ausfüllen");
+const QString kWrongDataMessage = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
+const QString kDeleteLoginQuestion = QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
 
 // The built-in sample account.
-const QString kBeispielPin = QStringLiteral("4772");
-const QString kBeispielFirmaPW = QStringLiteral("palk");
-const QString kBeispielUser = QStringLiteral("Palk");
-const QString kBeispielUserPW = QStringLiteral("palk");
+const QString kSamplePin = QStringLiteral("4772");
+const QString kSampleCompanyPassword = QStringLiteral("palk");
+const QString kSampleUser = QStringLiteral("Palk");
+const QString kSampleUserPassword = QStringLiteral("palk");
 
 // From this many stored logins on, the picker opens with its search row.
-constexpr int kSuchSchwelle = 20;
+constexpr int kSearchThreshold = 20;
 
 // A company PIN as typed: digits of a 32-bit number, blanks around allowed.
-bool pinAlsZahl(const QString &text, int &pin)
+bool readPin(const QString &text, int &pin)
 {
     bool ok = false;
     pin = text.trimmed().toInt(&ok, 10);
@@ -64,9 +64,9 @@ bool pinAlsZahl(const QString &text, int &pin)
 }
 
 // The picker rows in edit mode carry a "löschen" button at the right.
-class TAuswahlEditDelegate : public TAuswahlItemDelegate {
+class PickerEditDelegate : public TAuswahlItemDelegate {
 public:
-    TAuswahlEditDelegate(QObject *parent, std::function<bool()> editModus)
+    PickerEditDelegate(QObject *parent, std::function<bool()> editModus)
         : TAuswahlItemDelegate(parent), FEditModus(std::move(editModus))
     {
     }
@@ -103,9 +103,9 @@ private:
 
 // Mouse releases on the picker's viewport: a release on a row's delete
 // button in edit mode asks to delete that row.
-class TAuswahlKlickFilter : public QObject {
+class PickerClickFilter : public QObject {
 public:
-    TAuswahlKlickFilter(QObject *parent, std::function<bool(const QPoint &)> onRelease)
+    PickerClickFilter(QObject *parent, std::function<bool(const QPoint &)> onRelease)
         : QObject(parent), FOnRelease(std::move(onRelease))
     {
     }
@@ -206,9 +206,9 @@ void TMainForm::VerbindeLoginSeiten()
     connect(Button_LoginAuswahl, &QPushButton::clicked, this,
             AbgesichertSlot("Button_LoginAuswahlClick", [this] { Button_LoginAuswahlClick(Button_LoginAuswahl); }));
 
-    ListView_Auswahl->setItemDelegate(new TAuswahlEditDelegate(ListView_Auswahl, [this] { return FAuswahlEditModus; }));
+    ListView_Auswahl->setItemDelegate(new PickerEditDelegate(ListView_Auswahl, [this] { return FAuswahlEditModus; }));
     ListView_Auswahl->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView_Auswahl->viewport()->installEventFilter(new TAuswahlKlickFilter(this, [this](const QPoint &pos) {
+    ListView_Auswahl->viewport()->installEventFilter(new PickerClickFilter(this, [this](const QPoint &pos) {
         if (!FAuswahlEditModus)
             return false;
         QListWidgetItem *item = ListView_Auswahl->itemAt(pos);
@@ -320,10 +320,10 @@ void TMainForm::StarteAnsichtausAppStart()
         }
     } else {
         EinstellungenAnzeigen(LoginMandantID, true);
-        Edit_FirmaPin->setText(kBeispielPin);
-        Edit_FirmaKennwort->setText(kBeispielFirmaPW);
-        Edit_userKurz->setText(kBeispielUser);
-        Edit_userKennwort->setText(kBeispielUserPW);
+        Edit_FirmaPin->setText(kSamplePin);
+        Edit_FirmaKennwort->setText(kSampleCompanyPassword);
+        Edit_userKurz->setText(kSampleUser);
+        Edit_userKennwort->setText(kSampleUserPassword);
     }
 
     FQXUSyncGesperrt = false;
@@ -343,10 +343,10 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     FLoginLaeuft = true;
     // The end of every path, also of one where a step failed, unless the
     // server check has taken the login over.
-    struct Ende {
+    struct LoginEnd {
         TMainForm *f;
         bool uebergeben = false;
-        ~Ende()
+        ~LoginEnd()
         {
             if (!uebergeben)
                 f->LoginEnde();
@@ -359,23 +359,23 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
 
     // The sample account by its PIN or its name.
     const QString pinFeld = Edit_FirmaPin->text();
-    if (pinFeld == kBeispielPin || pinFeld.toUpper() == QLatin1String("PALK")) {
-        Edit_FirmaPin->setText(kBeispielPin);
-        Edit_FirmaKennwort->setText(kBeispielFirmaPW);
-        Edit_userKurz->setText(kBeispielUser);
-        Edit_userKennwort->setText(kBeispielUserPW);
+    if (pinFeld == kSamplePin || pinFeld.toUpper() == QLatin1String("PALK")) {
+        Edit_FirmaPin->setText(kSamplePin);
+        Edit_FirmaKennwort->setText(kSampleCompanyPassword);
+        Edit_userKurz->setText(kSampleUser);
+        Edit_userKennwort->setText(kSampleUserPassword);
         Edit_Crypto1->setText(QString::number(BeispielCrypto1));
         Edit_Crypto2->setText(QString::number(BeispielCrypto2));
         Edit_Crypto3->setText(QString::number(BeispielCrypto3));
     }
 
     if (Edit_FirmaPin->text().isEmpty() || Edit_FirmaKennwort->text().isEmpty() || Edit_userKurz->text().isEmpty()) {
-        platform::ui::dialogs().showMessage(this, MeldungFelderLeer);
+        platform::ui::dialogs().showMessage(this, kFieldsEmptyMessage);
         return;
     }
 
     TLoginEingabe eingabe;
-    if (!pinAlsZahl(Edit_FirmaPin->text(), eingabe.Pin)) {
+    if (!readPin(Edit_FirmaPin->text(), eingabe.Pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
         return;
@@ -438,9 +438,9 @@ void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
             if (FLoginThread == t)
                 FLoginThread = nullptr;
             Abgesichert(QStringLiteral("btn_EinloggenClick"), [&] {
-                struct Ende {
+                struct LoginEnd {
                     TMainForm *f;
-                    ~Ende() { f->LoginEnde(); }
+                    ~LoginEnd() { f->LoginEnde(); }
                 } ende{this};
                 // Cut off because the window closes: nothing more happens.
                 if (abgebrochen)
@@ -480,7 +480,7 @@ void TMainForm::LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int man
     if (!ok) {
         SyncAnzeigeSichtbar(false);
         // A server that did not answer has not looked at the data at all.
-        platform::ui::dialogs().showMessage(this, serverErreichbar ? MeldungDatenFalsch : MeldungServerNichtErreichbar);
+        platform::ui::dialogs().showMessage(this, serverErreichbar ? kWrongDataMessage : MeldungServerNichtErreichbar);
         return;
     }
     try {
@@ -608,7 +608,7 @@ void TMainForm::AuswahlAktualisieren(TAuswahlTyp Typ, bool AllowDelete, int Limi
         dm->LogZeile(QStringLiteral("AuswahlAktualisieren: ") + QString::fromUtf8(e.what()));
     }
     AuswahlHinweisSetzen(!Filter.isEmpty());
-    if (ListView_Auswahl->count() >= kSuchSchwelle && Filter.isEmpty()) {
+    if (ListView_Auswahl->count() >= kSearchThreshold && Filter.isEmpty()) {
         {
             // The search text is already what the list shows: no second fill.
             const QSignalBlocker still(Edit_AuswahlSearch);
@@ -681,7 +681,7 @@ QRect TMainForm::AuswahlLoeschButtonRect(int Zeile) const
     QListWidgetItem *item = ListView_Auswahl->item(Zeile);
     if (!item)
         return {};
-    return TAuswahlEditDelegate::LoeschRect(ListView_Auswahl->visualItemRect(item));
+    return PickerEditDelegate::LoeschRect(ListView_Auswahl->visualItemRect(item));
 }
 
 void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item)
@@ -716,7 +716,7 @@ void TMainForm::ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, boo
     const int pin = item->data(ListWidgetEntries::AuswahlTagRole).toInt();
     const QString user = item->data(ListWidgetEntries::AuswahlDetailRole).toString();
     QPointer<TMainForm> self(this);
-    platform::ui::dialogs().askYesNo(this, FrageLoginLoeschen, [self, pin, user](bool ja) {
+    platform::ui::dialogs().askYesNo(this, kDeleteLoginQuestion, [self, pin, user](bool ja) {
         if (!ja || !self || !dm)
             return;
         dm->LoginDatenLoeschen(pin, user);

@@ -19,7 +19,7 @@ namespace fieldtype = tables::fieldtype;
 
 namespace {
 // The locale's short date with a four-digit year ("05.03.2024").
-QString datumsFormat()
+QString shortDateFormat()
 {
     QString f = QLocale().dateFormat(QLocale::ShortFormat);
     if (!f.contains(QLatin1String("yyyy")))
@@ -28,14 +28,14 @@ QString datumsFormat()
 }
 
 // The locale's long clock format without the time zone ("14:30:00").
-QString uhrzeitFormat()
+QString clockFormat()
 {
     QString f = QLocale().timeFormat(QLocale::LongFormat);
     f.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
     return f.trimmed();
 }
 
-QDateTime alsDatum(const QVariant &v)
+QDateTime dateTimeOf(const QVariant &v)
 {
     return platform::Field(QString(), v).asDateTime();
 }
@@ -121,7 +121,7 @@ QRgb TSorvantoListe::FarbeAusCode(const QString &Code) const
 
 namespace {
 // One value on its way to the display, with the kind of column that holds it.
-struct TAnzeigeWert {
+struct DisplayValue {
     const QVariant &Value;
     const platform::Field &Feld;
     bool IstNull;
@@ -136,10 +136,10 @@ struct TAnzeigeWert {
         if (IstNull)
             return {};
         if (DatumSpalte) {
-            const QDateTime dt = alsDatum(Value);
+            const QDateTime dt = dateTimeOf(Value);
             if (dt.isValid())
-                return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), datumsFormat())
-                                                : QLocale().toString(dt, datumsFormat() + QLatin1Char(' ') + uhrzeitFormat());
+                return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), shortDateFormat())
+                                                : QLocale().toString(dt, shortDateFormat() + QLatin1Char(' ') + clockFormat());
         }
         if (ZahlSpalte) {
             const double d = Feld.asFloat();
@@ -151,20 +151,20 @@ struct TAnzeigeWert {
 
 // A date, date-and-time or time field: in a date column the part its type
 // names (empty when the column holds no valid date), elsewhere as text.
-QString datumsFeldText(int FeldTyp, const TAnzeigeWert &w)
+QString dateFieldText(int FeldTyp, const DisplayValue &w)
 {
     if (!w.DatumSpalte)
         return w.AlsText();
-    const QDateTime dt = alsDatum(w.Value);
+    const QDateTime dt = dateTimeOf(w.Value);
     if (!dt.isValid())
         return {};
     switch (FeldTyp) {
     case fieldtype::Date:
-        return QLocale().toString(dt.date(), datumsFormat());
+        return QLocale().toString(dt.date(), shortDateFormat());
     case fieldtype::DateTime:
         return w.AlsText();
     case fieldtype::Time:
-        return QLocale().toString(dt.time(), uhrzeitFormat());
+        return QLocale().toString(dt.time(), clockFormat());
     default:
         return {};
     }
@@ -179,7 +179,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
     const platform::Field feld(FeldName, Value);
     const bool zahlSpalte = FeldName.startsWith(QLatin1String("Zahl"), Qt::CaseInsensitive);
     const bool datumSpalte = FeldName.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive);
-    const TAnzeigeWert wert{Value, feld, istNull, zahlSpalte, datumSpalte};
+    const DisplayValue wert{Value, feld, istNull, zahlSpalte, datumSpalte};
     try {
         switch (FeldTyp) {
         case fieldtype::Text:
@@ -213,7 +213,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
         case fieldtype::Date:
         case fieldtype::DateTime:
         case fieldtype::Time:
-            Ergebnis = datumsFeldText(FeldTyp, wert);
+            Ergebnis = dateFieldText(FeldTyp, wert);
             break;
         default:
             break;

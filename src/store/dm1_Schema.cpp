@@ -99,7 +99,7 @@ const Schema &schema()
     return s;
 }
 
-Spalte spalteVon(const Tabelle &t, const QString &name)
+Spalte columnOf(const Tabelle &t, const QString &name)
 {
     for (const Spalte &s : t.spalten)
         if (s.name == name)
@@ -121,18 +121,18 @@ QString createSql(const Tabelle &t, int n = -1, const QString &key = {})
            + u')';
 }
 
-const QString IndexSortierung = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
+const QString kSortIndex = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
 
 // How a log line names the step it comes from (0: the closing step).
-QString schrittText(int nr)
+QString stepText(int nr)
 {
     return QStringLiteral("schema step %1:").arg(nr);
 }
 
 // One run of the ladder on one query of the shared connection.
-class Leiter {
+class LadderRun {
 public:
-    Leiter(Tdm &d) : m_d(d), m_q(d.GetQueryInstance()) {}
+    LadderRun(Tdm &d) : m_d(d), m_q(d.GetQueryInstance()) {}
 
     int schritt = 0;
 
@@ -166,7 +166,7 @@ public:
                 throw;
             if (erledigt && !erledigt())
                 throw;
-            qCWarning(lcStore).noquote() << schrittText(schritt) << "goes on past a failed statement:"
+            qCWarning(lcStore).noquote() << stepText(schritt) << "goes on past a failed statement:"
                                          << QString::fromUtf8(e.what());
         }
     }
@@ -246,7 +246,7 @@ public:
         versuche(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD COLUMN ") + s.name + u' ' + s.def,
                  [&] { return !tabelleDa(tabelle) || spalteDa(tabelle, s.name); });
     }
-    void fuegeHinzu(const Tabelle &t, const QString &spalte) { fuegeHinzu(t.name, spalteVon(t, spalte)); }
+    void fuegeHinzu(const Tabelle &t, const QString &spalte) { fuegeHinzu(t.name, columnOf(t, spalte)); }
 
     void loescheWennDa(const QString &tabelle)
     {
@@ -310,7 +310,7 @@ public:
                        {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
         } catch (const std::exception &e) {
             nachFehler();
-            qCWarning(lcStore).noquote() << schrittText(schritt) << "resetting the sync versions failed:"
+            qCWarning(lcStore).noquote() << stepText(schritt) << "resetting the sync versions failed:"
                                << QString::fromUtf8(e.what());
         }
     }
@@ -335,7 +335,7 @@ public:
 // what the check writes over besides the company key (the stored password,
 // the cipher numbers of the row) is put back afterwards, so the row keeps
 // the values it had.
-void firmenSchluesselFuellen(Leiter &L)
+void fillCompanyKeys(LadderRun &L)
 {
     auto q = L.m_d.GetQueryInstance();
     q->setSql(QStringLiteral(" select * from MandantenLogIn"));
@@ -366,7 +366,7 @@ void firmenSchluesselFuellen(Leiter &L)
         } catch (...) {
             L.nachFehler();
             // Neither the PIN nor a password goes to the log.
-            qCWarning(lcStore).noquote() << schrittText(L.schritt) << "checking a stored login again failed:"
+            qCWarning(lcStore).noquote() << stepText(L.schritt) << "checking a stored login again failed:"
                                << platform::logging::currentExceptionText();
             continue;
         }
@@ -386,7 +386,7 @@ void firmenSchluesselFuellen(Leiter &L)
 // Step 18: the per-login values move into the company store before the
 // rebuild drops their columns. A write that fails ends the step (and so the
 // rebuild with it): the values are never dropped unmoved.
-void loginWerteVerschieben(Leiter &L)
+void moveLoginValues(LadderRun &L)
 {
     auto q = L.m_d.GetQueryInstance();
     q->setSql(QStringLiteral(" select * from MandantenLogIn"));
@@ -400,7 +400,7 @@ void loginWerteVerschieben(Leiter &L)
         try {
             mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
         } catch (...) {
-            qCWarning(lcStore).noquote() << schrittText(L.schritt) << "a stored login without company key stays:"
+            qCWarning(lcStore).noquote() << stepText(L.schritt) << "a stored login without company key stays:"
                                << platform::logging::currentExceptionText();
             continue;
         }
@@ -410,7 +410,7 @@ void loginWerteVerschieben(Leiter &L)
                 const platform::Field f = q->fieldByName(k);
                 wert = intKeys.contains(k) ? QVariant(f.asInteger()) : QVariant(f.asString());
             } catch (...) {
-                qCWarning(lcStore).noquote() << schrittText(L.schritt) << "value" << k << "of company" << mandant
+                qCWarning(lcStore).noquote() << stepText(L.schritt) << "value" << k << "of company" << mandant
                                    << "not moved:" << platform::logging::currentExceptionText();
                 break; // the rest of this row stays where it is
             }
@@ -422,7 +422,7 @@ void loginWerteVerschieben(Leiter &L)
 }
 
 // Step 22: the sync values of every stored company start again.
-void syncWerteZuruecksetzen(Leiter &L)
+void resetSyncValues(LadderRun &L)
 {
     try {
         auto q = L.m_d.GetQueryInstance();
@@ -439,25 +439,25 @@ void syncWerteZuruecksetzen(Leiter &L)
         }
     } catch (...) {
         L.nachFehler();
-        qCWarning(lcStore).noquote() << schrittText(L.schritt) << "resetting the sync values failed:"
+        qCWarning(lcStore).noquote() << stepText(L.schritt) << "resetting the sync values failed:"
                            << platform::logging::currentExceptionText();
     }
 }
 
 // Step 15: the data table, new, with its sort index.
-void createDataTable(Leiter &L)
+void createDataTable(LadderRun &L)
 {
     const Schema &S = schema();
     L.loescheWennDa(QXU_SyncTabelle);
     L.erstelle(S.SyncTabelle, 42, QStringLiteral("MandantID, PLD_ID, OBJ_ID"));
-    L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
+    L.versuche(QStringLiteral("CREATE INDEX ") + kSortIndex + QStringLiteral(" ON ") + QXU_SyncTabelle
                    + QStringLiteral(" (Sortierung)"),
-               [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); });
+               [&L] { return L.objektDa(QStringLiteral("index"), kSortIndex); });
 }
 
 // Step 16: the stored logins get their sync times, set three months back; the
 // device store's last company starts at 0.
-void addSyncTimesToLogins(Leiter &L)
+void addSyncTimesToLogins(LadderRun &L)
 {
     const QString LogIn = schema().LogIn.name;
     L.fuegeHinzu(LogIn, sp("SyncTimeStamp", "varchar(25) not null default ''"));
@@ -472,22 +472,22 @@ void addSyncTimesToLogins(Leiter &L)
 
 // Step 50: the sub id in the data table, the journal and the change table;
 // the data table is rebuilt with it, its sort index dropped and made again.
-void addSubIdAndRebuildDataTable(Leiter &L)
+void addSubIdAndRebuildDataTable(LadderRun &L)
 {
     const Schema &S = schema();
     L.fuegeHinzu(S.SyncTabelle, QStringLiteral("SUB_ID"));
     L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("SUB_ID"));
     L.fuegeHinzu(S.Aenderungen, QStringLiteral("SUB_ID"));
-    const auto indexDa = [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); };
-    L.versuche(QStringLiteral("DROP INDEX ") + IndexSortierung, [&] { return !indexDa(); });
+    const auto indexDa = [&L] { return L.objektDa(QStringLiteral("index"), kSortIndex); };
+    L.versuche(QStringLiteral("DROP INDEX ") + kSortIndex, [&] { return !indexDa(); });
     L.baueUm(QXU_SyncTabelle, QStringLiteral("QXU_SyncTabelle01"), createSql(S.SyncTabelle));
-    L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
+    L.versuche(QStringLiteral("CREATE INDEX ") + kSortIndex + QStringLiteral(" ON ") + QXU_SyncTabelle
                    + QStringLiteral(" (Sortierung)"),
                indexDa);
 }
 
 // Step 51: the view of the parent definitions over their data rows.
-void createParentView(Leiter &L)
+void createParentView(LadderRun &L)
 {
     L.versuche(QStringLiteral("CREATE VIEW ") + QXU_ParentView
                    + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
@@ -500,30 +500,30 @@ void createParentView(Leiter &L)
 
 // the steps: each schema version's changes, oldest first
 
-struct Schritt {
+struct LadderStep {
     int nr;
-    std::function<void(Leiter &)> inhalt;
+    std::function<void(LadderRun &)> inhalt;
 };
 
-QList<Schritt> leiter()
+QList<LadderStep> ladderSteps()
 {
     const Schema &S = schema();
     const QString LogIn = S.LogIn.name;
     return {
         {1,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.erstelle(S.ListenDef, 4);
              L.erstelle(S.FelderDef, 8);
              L.erstelle(S.FilterDef);
          }},
-        {4, [&S](Leiter &L) { L.erstelle(S.LogIn, 6); }},
+        {4, [&S](LadderRun &L) { L.erstelle(S.LogIn, 6); }},
         {5,
-         [LogIn](Leiter &L) {
+         [LogIn](LadderRun &L) {
              for (const char *c : {"Crypto1", "Crypto2", "Crypto3"})
                  L.fuegeHinzu(LogIn, sp(c, NN0));
          }},
         {10,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.loescheWennDa(QXU_UserGruppen);
              L.loescheWennDa(QXU_User);
              L.erstelle(S.UserGruppen, 4);
@@ -531,111 +531,111 @@ QList<Schritt> leiter()
              L.erstelle(S.UserListen);
          }},
         {11,
-         [LogIn](Leiter &L) {
+         [LogIn](LadderRun &L) {
              L.fuegeHinzu(LogIn, sp("MandantID", NN0));
              L.fuegeHinzu(LogIn, sp("SyncVersion", NN0));
-             firmenSchluesselFuellen(L);
+             fillCompanyKeys(L);
          }},
-        {14, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Searchtext")); }},
-        {15, [](Leiter &L) { createDataTable(L); }},
-        {16, [](Leiter &L) { addSyncTimesToLogins(L); }},
-        {17, [&S](Leiter &L) { L.erstelle(S.UserFilter); }},
+        {14, [&S](LadderRun &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Searchtext")); }},
+        {15, [](LadderRun &L) { createDataTable(L); }},
+        {16, [](LadderRun &L) { addSyncTimesToLogins(L); }},
+        {17, [&S](LadderRun &L) { L.erstelle(S.UserFilter); }},
         {18,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.erstelle(S.Grundlagen);
-             loginWerteVerschieben(L);
+             moveLoginValues(L);
              L.baueUm(S.LogIn.name, QStringLiteral("MandantenLogInTEMP"), createSql(S.LogIn));
          }},
-        {19, [&S](Leiter &L) { L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ImmerAnmelden")); }},
-        {20, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderAscDesc")); }},
+        {19, [&S](LadderRun &L) { L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ImmerAnmelden")); }},
+        {20, [&S](LadderRun &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderAscDesc")); }},
         {21,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_AnzDezStellen"));
              L.versuche(QStringLiteral("UPDATE ") + QXU_FelderDef + QStringLiteral(" SET PFD_AnzDezStellen = 2"));
          }},
-        {22, [](Leiter &L) { syncWerteZuruecksetzen(L); }},
+        {22, [](LadderRun &L) { resetSyncValues(L); }},
         {23,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_KeldObjektTyp"));
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_KeldIDSpalte"));
          }},
         {24,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.erstelle(S.Aenderungen, 40);
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLInsert"));
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLUpdate"));
          }},
         {25,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataNEU"));
              L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataEDIT"));
          }},
-        {26, [&S](Leiter &L) { L.erstelle(S.SyncTabelleEDIT, 45); }},
+        {26, [&S](LadderRun &L) { L.erstelle(S.SyncTabelleEDIT, 45); }},
         {27,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.Aenderungen, QStringLiteral("LPE_ID"));
              L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("LPE_ID"));
          }},
-        {28, [&S](Leiter &L) { L.fuegeHinzu(S.Aenderungen, QStringLiteral("EditStatus")); }},
+        {28, [&S](LadderRun &L) { L.fuegeHinzu(S.Aenderungen, QStringLiteral("EditStatus")); }},
         {30,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("MUTTimeStamp"));
              L.fuegeHinzu(S.Aenderungen, QStringLiteral("MUTTimeStamp"));
          }},
-        {31, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DropDownKey")); }},
+        {31, [&S](LadderRun &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DropDownKey")); }},
         {32,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataDelete"));
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLDelete"));
          }},
         {33,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("TYPSQL"));
              L.fuegeHinzu(S.Aenderungen, QStringLiteral("TYPSQL"));
          }},
-        {34, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DDerlaubeEdit")); }},
-        {35, [&S](Leiter &L) { L.erstelle(S.ParentDef, 5); }},
+        {34, [&S](LadderRun &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DDerlaubeEdit")); }},
+        {35, [&S](LadderRun &L) { L.erstelle(S.ParentDef, 5); }},
         {36,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ZusatzFeld"));
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_FarbeFeld"));
              L.setzeSyncVersionenZurueck();
          }},
         {38,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ScanAktivListe"));
              L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ScanAktivAuswahl"));
          }},
         {39,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_BelegTyp"));
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Unterschrift"));
              L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Dokumente"));
          }},
         {44,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              // A file table of an older program is rebuilt with its rows:
              // they name photos and signatures not uploaded yet.
              L.baueUm(QXU_Dateien, QStringLiteral("QXU_Dateien01"), createSql(S.Dateien, 12));
          }},
-        {45, [&S](Leiter &L) { L.fuegeHinzu(S.Dateien, QStringLiteral("DAT_FileNameInCloud")); }},
-        {46, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLSign")); }},
-        {47, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ErlaubeEditNachSign")); }},
-        {48, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderBy")); }},
-        {49, [&S](Leiter &L) { L.fuegeHinzu(S.ParentDef, QStringLiteral("PAR_FeldBezChild")); }},
-        {50, [](Leiter &L) { addSubIdAndRebuildDataTable(L); }},
-        {51, [](Leiter &L) { createParentView(L); }},
-        {53, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_NurFuerEdit")); }},
-        {54, [&S](Leiter &L) { L.erstelle(S.ListenDetails); }},
-        {55, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokumentePfad")); }},
-        {56, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokNurAnzeige")); }},
+        {45, [&S](LadderRun &L) { L.fuegeHinzu(S.Dateien, QStringLiteral("DAT_FileNameInCloud")); }},
+        {46, [&S](LadderRun &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLSign")); }},
+        {47, [&S](LadderRun &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ErlaubeEditNachSign")); }},
+        {48, [&S](LadderRun &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderBy")); }},
+        {49, [&S](LadderRun &L) { L.fuegeHinzu(S.ParentDef, QStringLiteral("PAR_FeldBezChild")); }},
+        {50, [](LadderRun &L) { addSubIdAndRebuildDataTable(L); }},
+        {51, [](LadderRun &L) { createParentView(L); }},
+        {53, [&S](LadderRun &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_NurFuerEdit")); }},
+        {54, [&S](LadderRun &L) { L.erstelle(S.ListenDetails); }},
+        {55, [&S](LadderRun &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokumentePfad")); }},
+        {56, [&S](LadderRun &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokNurAnzeige")); }},
     };
 }
 
 // Files that stopped at version 28 carry an edit journal and change table
 // that are rebuilt to the layout of that version. Their rows are pending
 // edits of the user that are not uploaded yet, so they are copied across.
-void journalUmbauen(Leiter &L)
+void rebuildJournal(LadderRun &L)
 {
     const Schema &S = schema();
     L.baueUm(QXU_Aenderungen, QStringLiteral("QXU_Aenderungen01"), createSql(S.Aenderungen, 42));
@@ -652,7 +652,7 @@ void Tdm::SQLiteDB_Erstellen()
 void Tdm::SQLiteDB_Erstellen(int bisVersion)
 {
     const int bis = qMin(bisVersion, DBVersionSoll);
-    Leiter L(*this);
+    LadderRun L(*this);
 
     // Start: not guarded.
     L.ausfuehren(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TabINTERNAL
@@ -662,13 +662,13 @@ void Tdm::SQLiteDB_Erstellen(int bisVersion)
     if (v >= bis)
         return;
 
-    for (const Schritt &s : leiter()) {
+    for (const LadderStep &s : ladderSteps()) {
         if (s.nr > bis)
             break;
         if (v < s.nr)
             L.schrittAusfuehren(s.nr, s.nr < bis ? s.nr : 0, [&] { s.inhalt(L); });
         if (s.nr == 28 && v == 28 && bis > 28)
-            L.schrittAusfuehren(29, 0, [&] { journalUmbauen(L); });
+            L.schrittAusfuehren(29, 0, [&] { rebuildJournal(L); });
     }
 
     // End: every stored company's next run starts from sync version 0, and
