@@ -77,15 +77,15 @@ QDateTime at(int daysFromToday, int hour, int minute)
 // demo are the same on every start.
 class Dice {
 public:
-    int bis(int n) // 0 .. n-1
+    int below(int n) // 0 .. n-1
     {
         m_s = m_s * 1103515245u + 12345u;
         return int((m_s >> 8) % quint32(n));
     }
     template <typename T, size_t N>
-    const T &aus(const T (&feld)[N])
+    const T &pick(const T (&feld)[N])
     {
-        return feld[bis(int(N))];
+        return feld[below(int(N))];
     }
 
 private:
@@ -260,11 +260,11 @@ void moreDemoData(CloudStore &s, int M)
         s.putDataRow(M, 1, obj, {{QStringLiteral("Text7"), kernOrte[obj - 1]},
                                  {QStringLiteral("Text8"), u8(kernFarben[obj - 1])}});
     for (int obj = 4; obj <= CloudStore::kDemoKunden; ++obj) {
-        const Place &ort = w.aus(kPlaces);
-        const QString nachname = u8(w.aus(kSurnames));
-        const bool firma = w.bis(3) > 0;
-        const QString name = firma ? u8(w.aus(kTrades)) + u' ' + nachname
-                                   : QStringLiteral("%1 %2").arg(u8(w.aus(kFirstNames)), nachname);
+        const Place &ort = w.pick(kPlaces);
+        const QString nachname = u8(w.pick(kSurnames));
+        const bool firma = w.below(3) > 0;
+        const QString name = firma ? u8(w.pick(kTrades)) + u' ' + nachname
+                                   : QStringLiteral("%1 %2").arg(u8(w.pick(kFirstNames)), nachname);
         QString kurz = nachname.toLower();
         kurz.replace(QStringLiteral("ä"), QStringLiteral("ae"))
             .replace(QStringLiteral("ö"), QStringLiteral("oe"))
@@ -273,18 +273,18 @@ void moreDemoData(CloudStore &s, int M)
         QVariantMap v{{QStringLiteral("Text1"), name},
                       {QStringLiteral("Text6"), QStringLiteral("K-%1").arg(1000 + obj)},
                       {QStringLiteral("Text2"), QStringLiteral("%1 %2, %3 %4")
-                                                    .arg(u8(w.aus(kStreets)))
-                                                    .arg(1 + w.bis(120))
+                                                    .arg(u8(w.pick(kStreets)))
+                                                    .arg(1 + w.below(120))
                                                     .arg(u8(ort.plz), u8(ort.name))},
                       {QStringLiteral("Text3"), QStringLiteral("+49 %1 %2").arg(QString::fromLatin1(ort.vorwahl).mid(1))
-                                                    .arg(100000 + w.bis(899999))},
+                                                    .arg(100000 + w.below(899999))},
                       {QStringLiteral("Text4"), QStringLiteral("%1@%2.example").arg(firma ? QStringLiteral("info")
                                                                                           : QStringLiteral("post"),
                                                                                     kurz)},
                       {QStringLiteral("Text7"), u8(ort.name)},
                       {QStringLiteral("Text8"), obj % 9 == 0 ? QStringLiteral("R")
                                                              : (obj % 4 == 0 ? QStringLiteral("G") : QString())},
-                      {QStringLiteral("Zahl1"), double(w.bis(4000000)) / 100.0}};
+                      {QStringLiteral("Zahl1"), double(w.below(4000000)) / 100.0}};
         if (firma)
             v.insert(QStringLiteral("Text5"), QStringLiteral("www.%1.example").arg(kurz));
         if (obj % 5 == 0)
@@ -308,23 +308,23 @@ void moreDemoData(CloudStore &s, int M)
         s.putDataRow(M, 2, obj, {{QStringLiteral("Text3"), farbe(u8(kernStatus[obj - 1]), kernTage[obj - 1])},
                                  {QStringLiteral("Text4"), obj % 2 ? QStringLiteral("Palk") : QStringLiteral("Mia")}});
     for (int obj = 5; obj <= CloudStore::kDemoAuftraege; ++obj) {
-        const int tage = w.bis(120) - 80;
+        const int tage = w.below(120) - 80;
         // Past orders are mostly done; one in five is still open, and overdue.
-        const QString st = u8(tage < -10 ? (w.bis(5) == 0 ? "Offen" : "Erledigt") : w.aus(status));
-        const QString titel = u8(w.aus(kJobKinds));
-        QVariantMap v{{QStringLiteral("PAR_ID"), 1 + w.bis(CloudStore::kDemoKunden)},
+        const QString st = u8(tage < -10 ? (w.below(5) == 0 ? "Offen" : "Erledigt") : w.pick(status));
+        const QString titel = u8(w.pick(kJobKinds));
+        QVariantMap v{{QStringLiteral("PAR_ID"), 1 + w.below(CloudStore::kDemoKunden)},
                       {QStringLiteral("Header"), QStringLiteral("Auftrag A-%1").arg(2400 + obj)},
                       {QStringLiteral("Text1"), titel},
                       {QStringLiteral("Text2"), st},
                       {QStringLiteral("Text3"), farbe(st, tage)},
-                      {QStringLiteral("Text4"), w.bis(2) ? QStringLiteral("Palk") : QStringLiteral("Mia")},
-                      {QStringLiteral("Datum1"), at(tage, 7 + w.bis(10), 15 * w.bis(4))},
+                      {QStringLiteral("Text4"), w.below(2) ? QStringLiteral("Palk") : QStringLiteral("Mia")},
+                      {QStringLiteral("Datum1"), at(tage, 7 + w.below(10), 15 * w.below(4))},
                       {QStringLiteral("Datum2"), at(tage + 14, 0, 0)},
-                      {QStringLiteral("Datum3"), QDateTime(QDate(1899, 12, 30), QTime(7 + w.bis(9), 30))},
-                      {QStringLiteral("Zahl1"), 0.25 * (2 + w.bis(40))},
-                      {QStringLiteral("Zahl2"), 1 + w.bis(3)},
+                      {QStringLiteral("Datum3"), QDateTime(QDate(1899, 12, 30), QTime(7 + w.below(9), 30))},
+                      {QStringLiteral("Zahl1"), 0.25 * (2 + w.below(40))},
+                      {QStringLiteral("Zahl2"), 1 + w.below(3)},
                       {QStringLiteral("Memo1"), titel + QStringLiteral(" laut Anruf des Kunden.")}};
-        if (w.bis(3) == 0)
+        if (w.below(3) == 0)
             v.insert(QStringLiteral("Memo2"), QStringLiteral("Material vorher im Lager abholen."));
         s.putDataRow(M, 2, obj, v);
     }
@@ -335,24 +335,24 @@ void moreDemoData(CloudStore &s, int M)
     int bericht = 0;
     for (int obj = 1; obj <= CloudStore::kDemoGeraete; ++obj) {
         if (obj > 3) {
-            QVariantMap v{{QStringLiteral("Text1"), u8(w.aus(kDeviceKinds))},
+            QVariantMap v{{QStringLiteral("Text1"), u8(w.pick(kDeviceKinds))},
                           {QStringLiteral("Text2"), QStringLiteral("%1-%2-%3")
-                                                        .arg(QChar(u'A' + w.bis(26)))
-                                                        .arg(100 + w.bis(900))
-                                                        .arg(w.bis(100), 2, 10, QChar(u'0'))},
-                          {QStringLiteral("Text3"), u8(w.aus(kMakers))}};
-            const int kunde = 1 + w.bis(CloudStore::kDemoKunden);
+                                                        .arg(QChar(u'A' + w.below(26)))
+                                                        .arg(100 + w.below(900))
+                                                        .arg(w.below(100), 2, 10, QChar(u'0'))},
+                          {QStringLiteral("Text3"), u8(w.pick(kMakers))}};
+            const int kunde = 1 + w.below(CloudStore::kDemoKunden);
             v.insert(QStringLiteral("PAR_ID"), kunde);
             v.insert(QStringLiteral("Text4"), QStringLiteral("K-%1").arg(1000 + kunde));
-            v.insert(QStringLiteral("Datum1"), QDateTime(QDate(2008 + w.bis(17), 1 + w.bis(12), 1), QTime(0, 0)));
+            v.insert(QStringLiteral("Datum1"), QDateTime(QDate(2008 + w.below(17), 1 + w.below(12), 1), QTime(0, 0)));
             s.putDataRow(M, 3, obj, v);
         }
         const int anzahl = obj % 3 == 0 ? 2 : 3;
         for (int i = 0; i < anzahl && bericht < CloudStore::kDemoBerichte; ++i) {
             ++bericht;
-            const bool mangel = w.bis(6) == 0;
-            const bool mia = w.bis(2) == 0;
-            const QDateTime wann = at(-30 - 365 * i - w.bis(200), 8 + w.bis(8), 15 * w.bis(4));
+            const bool mangel = w.below(6) == 0;
+            const bool mia = w.below(2) == 0;
+            const QDateTime wann = at(-30 - 365 * i - w.below(200), 8 + w.below(8), 15 * w.below(4));
             s.putDataRow(M, 4, bericht,
                          {{QStringLiteral("PAR_ID"), obj},
                           {QStringLiteral("Text1"), QStringLiteral("Wartung %1").arg(wann.toString(QStringLiteral("dd.MM.yyyy")))},
@@ -360,10 +360,10 @@ void moreDemoData(CloudStore &s, int M)
                           {QStringLiteral("Text3"), mangel ? QStringLiteral("Mangel") : QStringLiteral("in Ordnung")},
                           {QStringLiteral("Text5"), mangel ? QStringLiteral("R") : QStringLiteral("G")},
                           {QStringLiteral("Datum1"), wann},
-                          {QStringLiteral("Zahl1"), 4.0 + w.bis(80) / 10.0},
-                          {QStringLiteral("Zahl2"), 30 + 5 * w.bis(18)},
+                          {QStringLiteral("Zahl1"), 4.0 + w.below(80) / 10.0},
+                          {QStringLiteral("Zahl2"), 30 + 5 * w.below(18)},
                           {QStringLiteral("Zahl3"), mia ? 102 : 101},
-                          {QStringLiteral("Memo1"), mangel ? u8(w.aus(kDefects))
+                          {QStringLiteral("Memo1"), mangel ? u8(w.pick(kDefects))
                                                            : QStringLiteral("Anlage gereinigt und geprüft, "
                                                                             "keine Beanstandungen.")}});
         }
@@ -371,7 +371,7 @@ void moreDemoData(CloudStore &s, int M)
 
     // Contacts of the customers.
     for (int obj = 1; obj <= CloudStore::kDemoKontakte; ++obj) {
-        const QString name = QStringLiteral("%1 %2").arg(u8(w.aus(kFirstNames)), u8(w.aus(kSurnames)));
+        const QString name = QStringLiteral("%1 %2").arg(u8(w.pick(kFirstNames)), u8(w.pick(kSurnames)));
         QString mail = name.toLower();
         mail.replace(u' ', u'.')
             .replace(QStringLiteral("ä"), QStringLiteral("ae"))
@@ -381,8 +381,8 @@ void moreDemoData(CloudStore &s, int M)
         s.putDataRow(M, 6, obj,
                      {{QStringLiteral("PAR_ID"), 1 + (obj - 1) % CloudStore::kDemoKunden},
                       {QStringLiteral("Text1"), name},
-                      {QStringLiteral("Text2"), u8(w.aus(kRoles))},
-                      {QStringLiteral("Text3"), QStringLiteral("+49 170 %1").arg(1000000 + w.bis(8999999))},
+                      {QStringLiteral("Text2"), u8(w.pick(kRoles))},
+                      {QStringLiteral("Text3"), QStringLiteral("+49 170 %1").arg(1000000 + w.below(8999999))},
                       {QStringLiteral("Text4"), mail + QStringLiteral("@mail.example")}});
     }
 
@@ -390,12 +390,12 @@ void moreDemoData(CloudStore &s, int M)
     for (int obj = 1; obj <= CloudStore::kDemoArtikel; ++obj) {
         const ArticleKind &a = kArticleKinds[(obj - 1) % std::size(kArticleKinds)];
         const QString groesse = u8(kSizes[((obj - 1) / std::size(kArticleKinds)) % std::size(kSizes)]);
-        const int bestand = w.bis(5) == 0 ? 0 : w.bis(250);
+        const int bestand = w.below(5) == 0 ? 0 : w.below(250);
         const bool auslauf = obj % 17 == 0;
-        const double preis = a.preis * (1.0 + w.bis(40) / 100.0);
+        const double preis = a.preis * (1.0 + w.below(40) / 100.0);
         QVariantMap v{{QStringLiteral("Text1"), u8(a.name) + u' ' + groesse},
                       {QStringLiteral("Text2"), QStringLiteral("ART-%1").arg(10000 + obj * 7)},
-                      {QStringLiteral("Text3"), u8(w.aus(kMakers))},
+                      {QStringLiteral("Text3"), u8(w.pick(kMakers))},
                       {QStringLiteral("Text5"), bestand == 0 ? QStringLiteral("R")
                                                              : (auslauf ? QStringLiteral("V") : QString())},
                       {QStringLiteral("Zahl1"), std::round(preis * 100.0) / 100.0},
@@ -408,7 +408,7 @@ void moreDemoData(CloudStore &s, int M)
         if (obj % 3 == 0)
             v.insert(QStringLiteral("Text4"), QStringLiteral("https://datenblatt.example/art-%1").arg(10000 + obj * 7));
         if (bestand == 0)
-            v.insert(QStringLiteral("Datum1"), at(7 + w.bis(40), 0, 0));
+            v.insert(QStringLiteral("Datum1"), at(7 + w.below(40), 0, 0));
         s.putDataRow(M, 5, obj, v);
     }
 

@@ -213,7 +213,7 @@ struct Options {
                                                    "build's, so no update is offered; empty: no info file)"),
                                     QStringLiteral("V"), platform::os::programVersion()};
 
-    void anmelden(QCommandLineParser &parser) const
+    void addTo(QCommandLineParser &parser) const
     {
         parser.addOptions({port, host, db, demo, ftpHost, ftpPort, ftpUser, ftpPw, ftpDir, ftpAes, ftpRoot, update});
     }
@@ -284,7 +284,7 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the cloud host"));
     parser.addHelpOption();
     const Options optionen;
-    optionen.anmelden(parser);
+    optionen.addTo(parser);
     parser.process(app);
 
     QTextStream err(stderr);

@@ -67,11 +67,11 @@ bool readPin(const QString &text, int &pin)
 class PickerEditDelegate : public TAuswahlItemDelegate {
 public:
     PickerEditDelegate(QObject *parent, std::function<bool()> editModus)
-        : TAuswahlItemDelegate(parent), FEditModus(std::move(editModus))
+        : TAuswahlItemDelegate(parent), m_editMode(std::move(editModus))
     {
     }
 
-    static QRect LoeschRect(const QRect &zeile)
+    static QRect deleteRect(const QRect &zeile)
     {
         const int b = 84, h = 30;
         return {zeile.right() - 12 - b, zeile.top() + (zeile.height() - h) / 2, b, h};
@@ -80,11 +80,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         TAuswahlItemDelegate::paint(painter, option, index);
-        if (!FEditModus || !FEditModus())
+        if (!m_editMode || !m_editMode())
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect r = LoeschRect(option.rect);
+        const QRect r = deleteRect(option.rect);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0xE0, 0x3B, 0x2F));
         painter->drawRoundedRect(r, 8, 8);
@@ -98,7 +98,7 @@ public:
     }
 
 private:
-    std::function<bool()> FEditModus;
+    std::function<bool()> m_editMode;
 };
 
 // Mouse releases on the picker's viewport: a release on a row's delete
@@ -106,7 +106,7 @@ private:
 class PickerClickFilter : public QObject {
 public:
     PickerClickFilter(QObject *parent, std::function<bool(const QPoint &)> onRelease)
-        : QObject(parent), FOnRelease(std::move(onRelease))
+        : QObject(parent), m_onRelease(std::move(onRelease))
     {
     }
 
@@ -115,14 +115,14 @@ protected:
     {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *me = static_cast<QMouseEvent *>(event);
-            if (me->button() == Qt::LeftButton && FOnRelease(me->position().toPoint()))
+            if (me->button() == Qt::LeftButton && m_onRelease(me->position().toPoint()))
                 return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<bool(const QPoint &)> FOnRelease;
+    std::function<bool(const QPoint &)> m_onRelease;
 };
 
 } // namespace
@@ -345,10 +345,10 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     // server check has taken the login over.
     struct LoginEnd {
         TMainForm *f;
-        bool uebergeben = false;
+        bool handedOver = false;
         ~LoginEnd()
         {
-            if (!uebergeben)
+            if (!handedOver)
                 f->LoginEnde();
         }
     } ende{this};
@@ -411,7 +411,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
 
     // Not stored here: the server is asked off the main thread.
     LoginServerPruefungStarten(eingabe);
-    ende.uebergeben = true;
+    ende.handedOver = true;
 }
 
 void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
@@ -681,7 +681,7 @@ QRect TMainForm::AuswahlLoeschButtonRect(int Zeile) const
     QListWidgetItem *item = ListView_Auswahl->item(Zeile);
     if (!item)
         return {};
-    return PickerEditDelegate::LoeschRect(ListView_Auswahl->visualItemRect(item));
+    return PickerEditDelegate::deleteRect(ListView_Auswahl->visualItemRect(item));
 }
 
 void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item)

@@ -82,26 +82,26 @@ void showSyncTime(QLabel *label, int MandantID, const QString &key)
 // Reports a left click on a picture.
 class PictureClick : public QObject {
 public:
-    PictureClick(QObject *parent, std::function<void()> onKlick) : QObject(parent), FOnKlick(std::move(onKlick)) {}
+    PictureClick(QObject *parent, std::function<void()> onKlick) : QObject(parent), m_onClick(std::move(onKlick)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            FOnKlick();
+            m_onClick();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> FOnKlick;
+    std::function<void()> m_onClick;
 };
 
 // Reports a new size of a widget.
 class ResizeFilter : public QObject {
 public:
     ResizeFilter(QObject *parent, std::function<void()> onGroesse)
-        : QObject(parent), FOnGroesse(std::move(onGroesse))
+        : QObject(parent), m_onResize(std::move(onGroesse))
     {
     }
 
@@ -109,12 +109,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize)
-            FOnGroesse();
+            m_onResize();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> FOnGroesse;
+    std::function<void()> m_onResize;
 };
 
 } // namespace

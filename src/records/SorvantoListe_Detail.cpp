@@ -181,8 +181,8 @@ void TSorvantoListe::DetailFuellen(TFill &f)
 
     FFuellListe = f.PLD;
     struct ResetOnExit {
-        int &ziel;
-        ~ResetOnExit() { ziel = -1; }
+        int &target;
+        ~ResetOnExit() { target = -1; }
     } zurueck{FFuellListe};
 
     for (; !rec->eof(); rec->next()) {

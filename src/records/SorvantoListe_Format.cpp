@@ -122,30 +122,30 @@ QRgb TSorvantoListe::FarbeAusCode(const QString &Code) const
 namespace {
 // One value on its way to the display, with the kind of column that holds it.
 struct DisplayValue {
-    const QVariant &Value;
-    const platform::Field &Feld;
-    bool IstNull;
-    bool ZahlSpalte;
-    bool DatumSpalte;
+    const QVariant &value;
+    const platform::Field &field;
+    bool isNull;
+    bool numberColumn;
+    bool dateColumn;
 
     // The value as its column holds it: a date column's date (with its
     // time when it has one), a number column's number without group
     // separators, anything else as text.
-    QString AlsText() const
+    QString asText() const
     {
-        if (IstNull)
+        if (isNull)
             return {};
-        if (DatumSpalte) {
-            const QDateTime dt = dateTimeOf(Value);
+        if (dateColumn) {
+            const QDateTime dt = dateTimeOf(value);
             if (dt.isValid())
                 return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), shortDateFormat())
                                                 : QLocale().toString(dt, shortDateFormat() + QLatin1Char(' ') + clockFormat());
         }
-        if (ZahlSpalte) {
-            const double d = Feld.asFloat();
+        if (numberColumn) {
+            const double d = field.asFloat();
             return QLocale().toString(d, 'g', 15).remove(QLocale().groupSeparator());
         }
-        return Feld.asString();
+        return field.asString();
     }
 };
 
@@ -153,16 +153,16 @@ struct DisplayValue {
 // names (empty when the column holds no valid date), elsewhere as text.
 QString dateFieldText(int FeldTyp, const DisplayValue &w)
 {
-    if (!w.DatumSpalte)
-        return w.AlsText();
-    const QDateTime dt = dateTimeOf(w.Value);
+    if (!w.dateColumn)
+        return w.asText();
+    const QDateTime dt = dateTimeOf(w.value);
     if (!dt.isValid())
         return {};
     switch (FeldTyp) {
     case fieldtype::Date:
         return QLocale().toString(dt.date(), shortDateFormat());
     case fieldtype::DateTime:
-        return w.AlsText();
+        return w.asText();
     case fieldtype::Time:
         return QLocale().toString(dt.time(), clockFormat());
     default:
@@ -189,7 +189,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
         case fieldtype::Email:
         case fieldtype::Web:
         case fieldtype::LongText:
-            Ergebnis = wert.AlsText();
+            Ergebnis = wert.asText();
             break;
         case fieldtype::Integer:
             if (zahlSpalte) {
@@ -197,7 +197,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                     Ergebnis = QLocale().toString(static_cast<qlonglong>(std::llround(feld.asFloat())));
                 Ergebnis.remove(QLocale().groupSeparator());
             } else {
-                Ergebnis = wert.AlsText();
+                Ergebnis = wert.asText();
             }
             break;
         case fieldtype::Decimal:
@@ -207,7 +207,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                     Ergebnis = QLocale().toString(feld.asFloat(), 'f', stellen);
                 }
             } else {
-                Ergebnis = wert.AlsText();
+                Ergebnis = wert.asText();
             }
             break;
         case fieldtype::Date:

@@ -25,20 +25,20 @@ const QString kFunctionColumns = QStringLiteral("SELECT OBJ_ID ID, Text1 Funktio
 // Closes the drawer whenever its button goes (another screen is shown).
 class FunctionsDrawerGuard : public QObject {
 public:
-    FunctionsDrawerGuard(TSorvantoListe *liste) : QObject(liste), FListe(liste) {}
+    FunctionsDrawerGuard(TSorvantoListe *liste) : QObject(liste), m_list(liste) {}
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
-        if (ev->type() == QEvent::HideToParent && FListe->MultiView_Funktionen->isVisibleTo(FListe->ContainerLayout)) {
-            FListe->MultiView_FunktionenStartHiding();
-            FListe->MultiView_Funktionen->hide();
+        if (ev->type() == QEvent::HideToParent && m_list->MultiView_Funktionen->isVisibleTo(m_list->ContainerLayout)) {
+            m_list->MultiView_FunktionenStartHiding();
+            m_list->MultiView_Funktionen->hide();
         }
         return QObject::eventFilter(obj, ev);
     }
 
 private:
-    TSorvantoListe *FListe;
+    TSorvantoListe *m_list;
 };
 
 } // namespace
