@@ -18,7 +18,7 @@ namespace cloud {
 namespace {
 
 QVariantMap demoList(int id, int parent, const QString &name, int orderBy, const QString &fields, int unterschrift,
-                  int dokumente)
+                     int dokumente)
 {
     const QString sqlText = QStringLiteral("update QXU_SyncTabelle set %1").arg(fields);
     return {{QStringLiteral("PLD_ID"), id},
@@ -38,7 +38,7 @@ QVariantMap demoList(int id, int parent, const QString &name, int orderBy, const
 }
 
 QVariantMap demoField(int key, int pld, const QString &caption, const QString &column, int order, int typ,
-                 int decimals = 0, int dropDown = 0)
+                      int decimals = 0, int dropDown = 0)
 {
     return {{QStringLiteral("PFD_KEY"), key},
             {QStringLiteral("PFD_PLD_ID"), pld},
@@ -97,55 +97,53 @@ QString u8(const char *s)
     return QString::fromUtf8(s);
 }
 
-const char *const kSurnames[] = {"Müller", "Schmid", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-                                  "Schulz", "Hoffmann", "Koch", "Richter", "Wolf", "Schröder", "Neumann", "Schwarz",
-                                  "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner",
-                                  "Krause", "Meier", "Lehmann", "Huber", "Kaiser", "Fuchs", "Peters", "Lang",
-                                  "Scholz", "Möller", "Weiß", "Jung", "Hahn", "Vogel", "Keller", "Günther"};
-const char *const kFirstNames[] = {"Anna", "Lena", "Jonas", "Lukas", "Sophie", "Felix", "Marie", "Paul", "Emma", "Elias",
-                                 "Hannah", "Ben", "Clara", "Noah", "Greta", "Till", "Ida", "Jakob", "Frieda", "Moritz"};
-const char *const kTrades[] = {"Bäckerei", "Metzgerei", "Gasthaus", "Autohaus", "Zahnarztpraxis", "Apotheke",
-                                "Kindergarten", "Hotel", "Weingut", "Schreinerei", "Friseursalon", "Physiotherapie"};
-const char *const kStreets[] = {"Hauptstraße", "Bahnhofstraße", "Kirchweg", "Schillerstraße", "Goethestraße",
-                                 "Lindenallee", "Am Mühlbach", "Rebweg", "Schwarzwaldstraße", "Talstraße",
-                                 "Dorfstraße", "Gartenstraße", "Im Winkel", "Eschholzstraße", "Wiesenweg"};
+const char *const kSurnames[] = {
+    "Müller",   "Schmid",  "Schneider", "Fischer",  "Weber",   "Meyer",   "Wagner",     "Becker", "Schulz", "Hoffmann",
+    "Koch",     "Richter", "Wolf",      "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun",  "Krüger", "Hofmann",
+    "Hartmann", "Lange",   "Schmitt",   "Werner",   "Krause",  "Meier",   "Lehmann",    "Huber",  "Kaiser", "Fuchs",
+    "Peters",   "Lang",    "Scholz",    "Möller",   "Weiß",    "Jung",    "Hahn",       "Vogel",  "Keller", "Günther"};
+const char *const kFirstNames[] = {"Anna",  "Lena", "Jonas", "Lukas",  "Sophie", "Felix", "Marie",
+                                   "Paul",  "Emma", "Elias", "Hannah", "Ben",    "Clara", "Noah",
+                                   "Greta", "Till", "Ida",   "Jakob",  "Frieda", "Moritz"};
+const char *const kTrades[] = {"Bäckerei",       "Metzgerei",   "Gasthaus",     "Autohaus",
+                               "Zahnarztpraxis", "Apotheke",    "Kindergarten", "Hotel",
+                               "Weingut",        "Schreinerei", "Friseursalon", "Physiotherapie"};
+const char *const kStreets[] = {"Hauptstraße", "Bahnhofstraße", "Kirchweg",  "Schillerstraße",    "Goethestraße",
+                                "Lindenallee", "Am Mühlbach",   "Rebweg",    "Schwarzwaldstraße", "Talstraße",
+                                "Dorfstraße",  "Gartenstraße",  "Im Winkel", "Eschholzstraße",    "Wiesenweg"};
 struct Place {
     const char *plz, *name, *vorwahl;
 };
-const Place kPlaces[] = {{"79098", "Freiburg", "0761"},        {"79111", "Freiburg", "0761"},
-                     {"79189", "Bad Krozingen", "07633"}, {"79206", "Breisach", "07667"},
-                     {"79211", "Denzlingen", "07666"},     {"79224", "Umkirch", "07665"},
-                     {"79249", "Merzhausen", "0761"},      {"79252", "Stegen", "07661"},
-                     {"79271", "St. Peter", "07660"},      {"79312", "Emmendingen", "07641"},
-                     {"79341", "Kenzingen", "07644"},      {"79183", "Waldkirch", "07681"}};
-const char *const kJobKinds[] = {"Heizung warten", "Wasserhahn tauschen", "Rohrbruch beheben",
-                                      "Thermostat erneuern", "Boiler entkalken", "Heizkörper entlüften",
-                                      "Abfluss reinigen", "Gastherme prüfen", "Badsanierung planen",
-                                      "Fußbodenheizung einregulieren", "Pumpe tauschen", "Solaranlage warten",
-                                      "Druckminderer einbauen", "Wärmepumpe in Betrieb nehmen",
-                                      "Leckage suchen", "Hauswasserstation warten"};
-const char *const kDeviceKinds[] = {"Gasbrennwertkessel", "Warmwasserspeicher", "Wärmepumpe", "Pelletkessel",
-                                     "Solarstation", "Enthärtungsanlage", "Zirkulationspumpe", "Ölkessel",
-                                     "Durchlauferhitzer", "Lüftungsgerät"};
+const Place kPlaces[] = {
+    {"79098", "Freiburg", "0761"},     {"79111", "Freiburg", "0761"},    {"79189", "Bad Krozingen", "07633"},
+    {"79206", "Breisach", "07667"},    {"79211", "Denzlingen", "07666"}, {"79224", "Umkirch", "07665"},
+    {"79249", "Merzhausen", "0761"},   {"79252", "Stegen", "07661"},     {"79271", "St. Peter", "07660"},
+    {"79312", "Emmendingen", "07641"}, {"79341", "Kenzingen", "07644"},  {"79183", "Waldkirch", "07681"}};
+const char *const kJobKinds[] = {
+    "Heizung warten",         "Wasserhahn tauschen",           "Rohrbruch beheben", "Thermostat erneuern",
+    "Boiler entkalken",       "Heizkörper entlüften",          "Abfluss reinigen",  "Gastherme prüfen",
+    "Badsanierung planen",    "Fußbodenheizung einregulieren", "Pumpe tauschen",    "Solaranlage warten",
+    "Druckminderer einbauen", "Wärmepumpe in Betrieb nehmen",  "Leckage suchen",    "Hauswasserstation warten"};
+const char *const kDeviceKinds[] = {"Gasbrennwertkessel", "Warmwasserspeicher", "Wärmepumpe",        "Pelletkessel",
+                                    "Solarstation",       "Enthärtungsanlage",  "Zirkulationspumpe", "Ölkessel",
+                                    "Durchlauferhitzer",  "Lüftungsgerät"};
 const char *const kMakers[] = {"Thermora", "Aquavent", "Caldurix", "Heliotherm", "Nordwärme", "Pumpwerk"};
-const char *const kRoles[] = {"Inhaber", "Inhaberin", "Hausmeister", "Büro", "Geschäftsführung",
-                                   "Haustechnik", "Verwaltung", "Mieterin"};
+const char *const kRoles[] = {"Inhaber",          "Inhaberin",   "Hausmeister", "Büro",
+                              "Geschäftsführung", "Haustechnik", "Verwaltung",  "Mieterin"};
 struct ArticleKind {
     const char *name, *einheit;
     double preis;
 };
 const ArticleKind kArticleKinds[] = {
-    {"Kugelhahn", "Stück", 14.9},     {"Pressfitting Bogen", "Stück", 6.4}, {"Kupferrohr", "m", 11.2},
-    {"Heizkörperventil", "Stück", 23.5}, {"Thermostatkopf", "Stück", 19.8}, {"Dichtungssatz", "Satz", 4.2},
-    {"Umwälzpumpe", "Stück", 289.0},  {"Ausdehnungsgefäß", "Stück", 96.0}, {"Siphon", "Stück", 17.6},
-    {"Eckventil", "Stück", 9.9},      {"Mischbatterie", "Stück", 129.0},   {"Brennerdüse", "Stück", 12.3},
-    {"Sicherheitsventil", "Stück", 41.0}, {"Rohrisolierung", "m", 3.1},    {"Flexschlauch", "Stück", 8.7}};
+    {"Kugelhahn", "Stück", 14.9},         {"Pressfitting Bogen", "Stück", 6.4}, {"Kupferrohr", "m", 11.2},
+    {"Heizkörperventil", "Stück", 23.5},  {"Thermostatkopf", "Stück", 19.8},    {"Dichtungssatz", "Satz", 4.2},
+    {"Umwälzpumpe", "Stück", 289.0},      {"Ausdehnungsgefäß", "Stück", 96.0},  {"Siphon", "Stück", 17.6},
+    {"Eckventil", "Stück", 9.9},          {"Mischbatterie", "Stück", 129.0},    {"Brennerdüse", "Stück", 12.3},
+    {"Sicherheitsventil", "Stück", 41.0}, {"Rohrisolierung", "m", 3.1},         {"Flexschlauch", "Stück", 8.7}};
 const char *const kSizes[] = {"DN 15", "DN 20", "DN 25", "1/2\"", "3/4\"", "1\"", "15 mm", "22 mm", "28 mm", "Gr. 2"};
-const char *const kDefects[] = {"Abgasverlust zu hoch, Brenner neu eingestellt.",
-                                "Ausdehnungsgefäß ohne Vordruck, Austausch empfohlen.",
-                                "Undichte Verschraubung am Vorlauf nachgezogen.",
-                                "Zündelektrode verschlissen, beim nächsten Termin tauschen."};
-
+const char *const kDefects[] = {
+    "Abgasverlust zu hoch, Brenner neu eingestellt.", "Ausdehnungsgefäß ohne Vordruck, Austausch empfohlen.",
+    "Undichte Verschraubung am Vorlauf nachgezogen.", "Zündelektrode verschlissen, beim nächsten Termin tauschen."};
 
 // Everything the demo shows beyond the small core: more customers, orders
 // and appliances, maintenance reports below the appliances, contacts below
@@ -157,9 +155,9 @@ void moreDemoData(CloudStore &s, int M)
     auto def = [&](const char *table, const QVariantMap &v) { s.putDefinition(QLatin1String(table), M, v); };
 
     // Second lines and colours of the existing lists.
-    QVariantMap kunden = demoList(1, 0, QStringLiteral("Kunden"), 1,
-                               QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1] [Text7]"),
-                               0, 1);
+    QVariantMap kunden =
+        demoList(1, 0, QStringLiteral("Kunden"), 1,
+                 QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1] [Text7]"), 0, 1);
     kunden[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text7");
     kunden[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text8");
     def("QXU_ListenDef", kunden);
@@ -174,7 +172,7 @@ void moreDemoData(CloudStore &s, int M)
     geraete[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text3");
     def("QXU_ListenDef", geraete);
     QVariantMap wartung = demoList(4, 3, QStringLiteral("Wartungsprotokolle"), 1,
-                                QStringLiteral("[Text1] [Text2] [Text3] [Datum1] [Zahl1] [Zahl2] [Memo1]"), 1, 1);
+                                   QStringLiteral("[Text1] [Text2] [Text3] [Datum1] [Zahl1] [Zahl2] [Memo1]"), 1, 1);
     wartung[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text3");
     wartung[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text5");
     wartung[QStringLiteral("PLD_SQLDelete")] = QString(); // reports are never deleted
@@ -187,8 +185,8 @@ void moreDemoData(CloudStore &s, int M)
     artikel[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
     artikel[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text5");
     def("QXU_ListenDef", artikel);
-    QVariantMap kontakte = demoList(6, 1, QStringLiteral("Ansprechpartner"), 1,
-                                 QStringLiteral("[Text1] [Text2] [Text3] [Text4]"), 0, 0);
+    QVariantMap kontakte =
+        demoList(6, 1, QStringLiteral("Ansprechpartner"), 1, QStringLiteral("[Text1] [Text2] [Text3] [Text4]"), 0, 0);
     kontakte[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
     def("QXU_ListenDef", kontakte);
 
@@ -270,21 +268,21 @@ void moreDemoData(CloudStore &s, int M)
             .replace(QStringLiteral("ö"), QStringLiteral("oe"))
             .replace(QStringLiteral("ü"), QStringLiteral("ue"))
             .replace(QStringLiteral("ß"), QStringLiteral("ss"));
-        QVariantMap v{{QStringLiteral("Text1"), name},
-                      {QStringLiteral("Text6"), QStringLiteral("K-%1").arg(1000 + obj)},
-                      {QStringLiteral("Text2"), QStringLiteral("%1 %2, %3 %4")
-                                                    .arg(u8(w.pick(kStreets)))
-                                                    .arg(1 + w.below(120))
-                                                    .arg(u8(ort.plz), u8(ort.name))},
-                      {QStringLiteral("Text3"), QStringLiteral("+49 %1 %2").arg(QString::fromLatin1(ort.vorwahl).mid(1))
-                                                    .arg(100000 + w.below(899999))},
-                      {QStringLiteral("Text4"), QStringLiteral("%1@%2.example").arg(firma ? QStringLiteral("info")
-                                                                                          : QStringLiteral("post"),
-                                                                                    kurz)},
-                      {QStringLiteral("Text7"), u8(ort.name)},
-                      {QStringLiteral("Text8"), obj % 9 == 0 ? QStringLiteral("R")
-                                                             : (obj % 4 == 0 ? QStringLiteral("G") : QString())},
-                      {QStringLiteral("Zahl1"), double(w.below(4000000)) / 100.0}};
+        QVariantMap v{
+            {QStringLiteral("Text1"), name},
+            {QStringLiteral("Text6"), QStringLiteral("K-%1").arg(1000 + obj)},
+            {QStringLiteral("Text2"), QStringLiteral("%1 %2, %3 %4")
+                                          .arg(u8(w.pick(kStreets)))
+                                          .arg(1 + w.below(120))
+                                          .arg(u8(ort.plz), u8(ort.name))},
+            {QStringLiteral("Text3"),
+             QStringLiteral("+49 %1 %2").arg(QString::fromLatin1(ort.vorwahl).mid(1)).arg(100000 + w.below(899999))},
+            {QStringLiteral("Text4"),
+             QStringLiteral("%1@%2.example").arg(firma ? QStringLiteral("info") : QStringLiteral("post"), kurz)},
+            {QStringLiteral("Text7"), u8(ort.name)},
+            {QStringLiteral("Text8"),
+             obj % 9 == 0 ? QStringLiteral("R") : (obj % 4 == 0 ? QStringLiteral("G") : QString())},
+            {QStringLiteral("Zahl1"), double(w.below(4000000)) / 100.0}};
         if (firma)
             v.insert(QStringLiteral("Text5"), QStringLiteral("www.%1.example").arg(kurz));
         if (obj % 5 == 0)
@@ -355,7 +353,8 @@ void moreDemoData(CloudStore &s, int M)
             const QDateTime wann = at(-30 - 365 * i - w.below(200), 8 + w.below(8), 15 * w.below(4));
             s.putDataRow(M, 4, bericht,
                          {{QStringLiteral("PAR_ID"), obj},
-                          {QStringLiteral("Text1"), QStringLiteral("Wartung %1").arg(wann.toString(QStringLiteral("dd.MM.yyyy")))},
+                          {QStringLiteral("Text1"),
+                           QStringLiteral("Wartung %1").arg(wann.toString(QStringLiteral("dd.MM.yyyy")))},
                           {QStringLiteral("Text2"), mia ? QStringLiteral("Mia") : QStringLiteral("Palk")},
                           {QStringLiteral("Text3"), mangel ? QStringLiteral("Mangel") : QStringLiteral("in Ordnung")},
                           {QStringLiteral("Text5"), mangel ? QStringLiteral("R") : QStringLiteral("G")},
@@ -393,18 +392,18 @@ void moreDemoData(CloudStore &s, int M)
         const int bestand = w.below(5) == 0 ? 0 : w.below(250);
         const bool auslauf = obj % 17 == 0;
         const double preis = a.preis * (1.0 + w.below(40) / 100.0);
-        QVariantMap v{{QStringLiteral("Text1"), u8(a.name) + u' ' + groesse},
-                      {QStringLiteral("Text2"), QStringLiteral("ART-%1").arg(10000 + obj * 7)},
-                      {QStringLiteral("Text3"), u8(w.pick(kMakers))},
-                      {QStringLiteral("Text5"), bestand == 0 ? QStringLiteral("R")
-                                                             : (auslauf ? QStringLiteral("V") : QString())},
-                      {QStringLiteral("Zahl1"), std::round(preis * 100.0) / 100.0},
-                      {QStringLiteral("Zahl2"), bestand},
-                      {QStringLiteral("Zahl3"), std::round(preis * 62.0) / 100.0},
-                      {QStringLiteral("Memo1"), QStringLiteral("Einheit: %1").arg(u8(a.einheit))
-                                                    + (auslauf ? QStringLiteral("\nAuslaufartikel, Nachfolger im Büro "
-                                                                                "erfragen.")
-                                                               : QString())}};
+        QVariantMap v{
+            {QStringLiteral("Text1"), u8(a.name) + u' ' + groesse},
+            {QStringLiteral("Text2"), QStringLiteral("ART-%1").arg(10000 + obj * 7)},
+            {QStringLiteral("Text3"), u8(w.pick(kMakers))},
+            {QStringLiteral("Text5"), bestand == 0 ? QStringLiteral("R") : (auslauf ? QStringLiteral("V") : QString())},
+            {QStringLiteral("Zahl1"), std::round(preis * 100.0) / 100.0},
+            {QStringLiteral("Zahl2"), bestand},
+            {QStringLiteral("Zahl3"), std::round(preis * 62.0) / 100.0},
+            {QStringLiteral("Memo1"), QStringLiteral("Einheit: %1").arg(u8(a.einheit))
+                                          + (auslauf ? QStringLiteral("\nAuslaufartikel, Nachfolger im Büro "
+                                                                      "erfragen.")
+                                                     : QString())}};
         if (obj % 3 == 0)
             v.insert(QStringLiteral("Text4"), QStringLiteral("https://datenblatt.example/art-%1").arg(10000 + obj * 7));
         if (bestand == 0)
@@ -427,11 +426,15 @@ void moreDemoData(CloudStore &s, int M)
         {1, 3, false, "csv", QStringLiteral("Raumliste.csv"), QStringLiteral("1_3_Raumliste.csv")},
         {1, 1, false, "pdf", QLatin1String(CloudStore::kDemoGrossesDokument),
          QStringLiteral("1_1_") + QLatin1String(CloudStore::kDemoGrossesDokument)},
-        {2, 1, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_1_Foto_%1.jpg").arg(stempel)},
-        {2, 3, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_3_Foto_%1.jpg").arg(stempel)},
+        {2, 1, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel),
+         QStringLiteral("2_1_Foto_%1.jpg").arg(stempel)},
+        {2, 3, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel),
+         QStringLiteral("2_3_Foto_%1.jpg").arg(stempel)},
         {2, 4, false, "pdf", QStringLiteral("Angebot_Sanierung.pdf"), QStringLiteral("2_4_Angebot_Sanierung.pdf")},
-        {2, 2, true, "jpg", QStringLiteral("sign_2_2_%1.jpg").arg(stempel), QStringLiteral("sign_2_2_%1.jpg").arg(stempel)},
-        {4, 1, true, "jpg", QStringLiteral("sign_4_1_%1.jpg").arg(stempel), QStringLiteral("sign_4_1_%1.jpg").arg(stempel)},
+        {2, 2, true, "jpg", QStringLiteral("sign_2_2_%1.jpg").arg(stempel),
+         QStringLiteral("sign_2_2_%1.jpg").arg(stempel)},
+        {4, 1, true, "jpg", QStringLiteral("sign_4_1_%1.jpg").arg(stempel),
+         QStringLiteral("sign_4_1_%1.jpg").arg(stempel)},
     };
     for (const File &d : dateien)
         s.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_PLD_ID, DAT_OBJ_ID, DAT_IstUnterschrift, "
@@ -487,7 +490,7 @@ struct DemoUser {
 // One demo company: created with its lists, users and records when it is
 // new; its FTP settings written every time.
 void demoCompany(CloudStore &s, int M, int pin, const QString &kennwort, const QString &firma, DemoUser nutzer,
-               const DemoOptions &o)
+                 const DemoOptions &o)
 {
     const bool fresh = !s.mandant(M).has_value();
     if (fresh) {
@@ -521,14 +524,16 @@ void demoCompany(CloudStore &s, int M, int pin, const QString &kennwort, const Q
         // belong to a customer through the parent definition below.
         s.putDefinition(QStringLiteral("QXU_ListenDef"), M,
                         demoList(1, 0, QStringLiteral("Kunden"), 1,
-                              QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1]"), 0, 1));
+                                 QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1]"), 0,
+                                 1));
         s.putDefinition(
             QStringLiteral("QXU_ListenDef"), M,
             demoList(2, 1, QStringLiteral("Aufträge"), 2,
-                  QStringLiteral("[Text1] [Text2] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"), 1, 1));
-        s.putDefinition(
-            QStringLiteral("QXU_ListenDef"), M,
-            demoList(3, 0, QStringLiteral("Geräte"), 3, QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0));
+                     QStringLiteral("[Text1] [Text2] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"), 1,
+                     1));
+        s.putDefinition(QStringLiteral("QXU_ListenDef"), M,
+                        demoList(3, 0, QStringLiteral("Geräte"), 3,
+                                 QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0));
 
         // Fields: every field type 1..12 occurs.
         const QList<QVariantMap> felder{
@@ -702,10 +707,10 @@ void CloudStore::seedDemo(const DemoOptions &o)
     // of her own PIN, since the login page turns every login with the
     // sample PIN into the sample user.
     demoCompany(*this, kDemoMandantID, kDemoPin, QStringLiteral("palk"), QStringLiteral("Palk Haustechnik GmbH"),
-              {true, !o.fullCompany}, o);
+                {true, !o.fullCompany}, o);
     if (o.fullCompany)
         demoCompany(*this, kDemoMonteurMandantID, kDemoMonteurPin, QStringLiteral("palk"),
-                  QStringLiteral("Palk Haustechnik GmbH (Monteure)"), {false, true}, o);
+                    QStringLiteral("Palk Haustechnik GmbH (Monteure)"), {false, true}, o);
 }
 
 QList<std::pair<QString, QString>> CloudStore::demoRegisterFiles(int mandantID)

@@ -271,14 +271,16 @@ std::string ergebnisJson(const QStringList &columns, const std::vector<std::vect
     }
     out += "],\"rows\":[";
     const size_t n = rows.size();
-    const size_t teile = n < kRowsForThreads ? 1 : std::min<size_t>(kWriters, std::max(1u, std::thread::hardware_concurrency()));
+    const size_t teile =
+        n < kRowsForThreads ? 1 : std::min<size_t>(kWriters, std::max(1u, std::thread::hardware_concurrency()));
     if (teile <= 1) {
         out += rowsText(rows, 0, n);
     } else {
         const size_t je = (n + teile - 1) / teile;
         std::vector<std::future<std::string>> stuecke;
         for (size_t t = 1; t < teile && t * je < n; ++t)
-            stuecke.push_back(std::async(std::launch::async, rowsText, std::cref(rows), t * je, std::min(n, (t + 1) * je)));
+            stuecke.push_back(
+                std::async(std::launch::async, rowsText, std::cref(rows), t * je, std::min(n, (t + 1) * je)));
         out += rowsText(rows, 0, std::min(n, je));
         for (auto &s : stuecke)
             out += s.get();

@@ -144,7 +144,7 @@ QByteArray largeDemoPdf(const QString &name)
 // them: <root>/<FTP folder>/<PIN>/<cloud name>, encrypted when the company
 // asks for it.
 bool storeDemoFiles(cloud::CloudStore &store, int mandantID, int pin, const QString &root,
-                       const cloud::DemoOptions &demo, QTextStream &err)
+                    const cloud::DemoOptions &demo, QTextStream &err)
 {
     QDir ordner(root);
     const QString sub = (demo.ftpDirectory.isEmpty() ? QString() : demo.ftpDirectory + u'/') + QString::number(pin);

@@ -44,7 +44,8 @@ namespace {
 
 const QString kFieldsEmptyMessage = QStringLiteral("Bitte alle Felder ausfüllen");
 const QString kWrongDataMessage = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
-const QString kDeleteLoginQuestion = QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
+const QString kDeleteLoginQuestion =
+    QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
 
 // The built-in sample account.
 const QString kSamplePin = QStringLiteral("4772");

@@ -100,8 +100,7 @@ private:
 // Reports a new size of a widget.
 class ResizeFilter : public QObject {
 public:
-    ResizeFilter(QObject *parent, std::function<void()> onGroesse)
-        : QObject(parent), m_onResize(std::move(onGroesse))
+    ResizeFilter(QObject *parent, std::function<void()> onGroesse) : QObject(parent), m_onResize(std::move(onGroesse))
     {
     }
 
@@ -184,7 +183,7 @@ void buildSettingsHeader(TMainForm *f, QVBoxLayout *spalte)
 
 // A row of the login card: a caption and its field.
 void loginField(QGridLayout *lg, int zeile, QLabel *&caption, const QString &cname, const QString &text,
-               QLineEdit *&edit, const QString &ename)
+                QLineEdit *&edit, const QString &ename)
 {
     caption = neuesLabel(cname, text);
     caption->setMinimumWidth(110);
@@ -196,7 +195,7 @@ void loginField(QGridLayout *lg, int zeile, QLabel *&caption, const QString &cna
 
 // One of the three cipher numbers: a caption above its field.
 void keyField(QHBoxLayout *keys, QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
-                    const QString &ename)
+              const QString &ename)
 {
     auto *k = new QVBoxLayout;
     k->setSpacing(4);
@@ -220,11 +219,11 @@ void buildKeyFields(TMainForm *f, QGridLayout *lg)
     auto *keys = new QHBoxLayout;
     keys->setSpacing(12);
     keyField(keys, f->Label_Crypto1, QStringLiteral("Label_Crypto1"), QStringLiteral("Key 1"), f->Edit_Crypto1,
-                   QStringLiteral("Edit_Crypto1"));
+             QStringLiteral("Edit_Crypto1"));
     keyField(keys, f->Label_Crypto2, QStringLiteral("Label_Crypto2"), QStringLiteral("Key 2"), f->Edit_Crypto2,
-                   QStringLiteral("Edit_Crypto2"));
+             QStringLiteral("Edit_Crypto2"));
     keyField(keys, f->Label_Crypto3, QStringLiteral("Label_Crypto3"), QStringLiteral("Key 3"), f->Edit_Crypto3,
-                   QStringLiteral("Edit_Crypto3"));
+             QStringLiteral("Edit_Crypto3"));
     lg->addLayout(keys, 5, 0, 1, 2);
 }
 
@@ -238,14 +237,14 @@ void buildLoginCard(TMainForm *f, QVBoxLayout *spalte)
     lg->setContentsMargins(16, 14, 16, 14);
     lg->setHorizontalSpacing(14);
     lg->setVerticalSpacing(10);
-    loginField(lg, 0, f->Label_FirmaPin, QStringLiteral("Label_FirmaPin"), QStringLiteral("Firma-Pin"), f->Edit_FirmaPin,
-              QStringLiteral("Edit_FirmaPin"));
+    loginField(lg, 0, f->Label_FirmaPin, QStringLiteral("Label_FirmaPin"), QStringLiteral("Firma-Pin"),
+               f->Edit_FirmaPin, QStringLiteral("Edit_FirmaPin"));
     loginField(lg, 1, f->Label_FirmaKennwort, QStringLiteral("Label_FirmaKennwort"), QStringLiteral("Kennwort"),
-              f->Edit_FirmaKennwort, QStringLiteral("Edit_FirmaKennwort"));
-    loginField(lg, 2, f->Label_UserKurz, QStringLiteral("Label_UserKurz"), QStringLiteral("User kurz"), f->Edit_userKurz,
-              QStringLiteral("Edit_userKurz"));
+               f->Edit_FirmaKennwort, QStringLiteral("Edit_FirmaKennwort"));
+    loginField(lg, 2, f->Label_UserKurz, QStringLiteral("Label_UserKurz"), QStringLiteral("User kurz"),
+               f->Edit_userKurz, QStringLiteral("Edit_userKurz"));
     loginField(lg, 3, f->Label_UserKennwort, QStringLiteral("Label_UserKennwort"), QStringLiteral("Kennwort"),
-              f->Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
+               f->Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
     // Hints for a first login; the captions alone do not tell the two passwords apart.
     f->Edit_FirmaPin->setPlaceholderText(QStringLiteral("Pin Ihrer Firma (Ziffern)"));
     f->Edit_FirmaKennwort->setPlaceholderText(QStringLiteral("Kennwort der Firma"));
@@ -264,7 +263,7 @@ void buildLoginCard(TMainForm *f, QVBoxLayout *spalte)
 
 // A row of a settings card: a caption and the control that goes with it.
 void settingsRow(QVBoxLayout *el, QWidget *&layout, const QString &lname, QLabel *&caption, const QString &cname,
-                   const QString &text, QWidget *steuer)
+                 const QString &text, QWidget *steuer)
 {
     auto *row = benannt(new QFrame, lname);
     row->setMinimumHeight(kZeileHoehe);
@@ -301,36 +300,35 @@ void buildSettingsCard(TMainForm *f, QVBoxLayout *spalte)
     QVBoxLayout *el = rowCard(einst);
     f->Switch1 = toggleSwitch(QStringLiteral("Switch1"));
     settingsRow(el, f->Layout_SettingSplitt, QStringLiteral("Layout_SettingSplitt"), f->Label_Switch1,
-                  QStringLiteral("Label_Switch1"), QStringLiteral("Anzeige splitten"), f->Switch1);
+                QStringLiteral("Label_Switch1"), QStringLiteral("Anzeige splitten"), f->Switch1);
     f->Switch2 = toggleSwitch(QStringLiteral("Switch2"));
     settingsRow(el, f->Layout_SettingsGoogleMaps, QStringLiteral("Layout_SettingsGoogleMaps"), f->Label_Switch2,
-                  QStringLiteral("Label_Switch2"),
-                  QStringLiteral("Verwende Google Maps (Anstelle der Apple Karten App)"), f->Switch2);
+                QStringLiteral("Label_Switch2"), QStringLiteral("Verwende Google Maps (Anstelle der Apple Karten App)"),
+                f->Switch2);
     f->Layout_SettingsGoogleMaps->hide();
     f->Switch_30Sekunden = toggleSwitch(QStringLiteral("Switch_30Sekunden"));
     settingsRow(el, f->Layout_Setting30Sekunden, QStringLiteral("Layout_Setting30Sekunden"), f->Label_30Sekunden,
-                  QStringLiteral("Label_30Sekunden"),
-                  QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"), f->Switch_30Sekunden);
+                QStringLiteral("Label_30Sekunden"),
+                QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"), f->Switch_30Sekunden);
     f->ComboBox_BilderPixel = benannt(new QComboBox, QStringLiteral("ComboBox_BilderPixel"));
     f->ComboBox_BilderPixel->addItems(
         {QStringLiteral("1024 px"), QStringLiteral("2048 px"), QStringLiteral("3072 px"), QStringLiteral("4096 px")});
     f->ComboBox_BilderPixel->setMinimumWidth(130);
     settingsRow(el, f->Layout_SettingBilderPixel, QStringLiteral("Layout_SettingBilderPixel"), f->Label_BilderPixel,
-                  QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"),
-                  f->ComboBox_BilderPixel);
+                QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"), f->ComboBox_BilderPixel);
     f->Switch_BilderSpeichern = toggleSwitch(QStringLiteral("Switch_BilderSpeichern"));
     settingsRow(el, f->Layout_SettingBilderSpeichern, QStringLiteral("Layout_SettingBilderSpeichern"),
-                  f->Label_BilderSpeichern, QStringLiteral("Label_BilderSpeichern"),
-                  QStringLiteral("Bilder zusätzlich auf Gerät speichern"), f->Switch_BilderSpeichern);
+                f->Label_BilderSpeichern, QStringLiteral("Label_BilderSpeichern"),
+                QStringLiteral("Bilder zusätzlich auf Gerät speichern"), f->Switch_BilderSpeichern);
     f->Layout_SettingBilderSpeichern->hide();
     f->Switch_DateienLoeschen = toggleSwitch(QStringLiteral("Switch_DateienLoeschen"));
     settingsRow(el, f->Layout_SettingDateienLoeschen, QStringLiteral("Layout_SettingDateienLoeschen"),
-                  f->Label_DateienLoeschen, QStringLiteral("Label_DateienLoeschen"),
-                  QStringLiteral("Temporäre Daten jetzt aufräumen"), f->Switch_DateienLoeschen);
+                f->Label_DateienLoeschen, QStringLiteral("Label_DateienLoeschen"),
+                QStringLiteral("Temporäre Daten jetzt aufräumen"), f->Switch_DateienLoeschen);
     f->Switch_Ausrichtung = toggleSwitch(QStringLiteral("Switch_Ausrichtung"));
     settingsRow(el, f->Layout_SettingAusrichtung, QStringLiteral("Layout_SettingAusrichtung"), f->Label_Ausrichtung,
-                  QStringLiteral("Label_Ausrichtung"), QStringLiteral("App nur Aufrecht (vertikal) verwenden"),
-                  f->Switch_Ausrichtung);
+                QStringLiteral("Label_Ausrichtung"), QStringLiteral("App nur Aufrecht (vertikal) verwenden"),
+                f->Switch_Ausrichtung);
     spalte->addWidget(einst);
 }
 
@@ -344,16 +342,15 @@ void buildSyncCard(TMainForm *f, QVBoxLayout *spalte)
     QWidget *dummy = nullptr;
     f->Label_DTLocalFullSync = neuesLabel(QStringLiteral("Label_DTLocalFullSync"), QStringLiteral("-"));
     settingsRow(el, dummy, QStringLiteral("Layout_DTLocalFullSync"), f->Label_TextDTLocalFullSync,
-                  QStringLiteral("Label_TextDTLocalFullSync"), QStringLiteral("Letzter kompleter lokaler Sync"),
-                  f->Label_DTLocalFullSync);
+                QStringLiteral("Label_TextDTLocalFullSync"), QStringLiteral("Letzter kompleter lokaler Sync"),
+                f->Label_DTLocalFullSync);
     f->Label_DTServer = neuesLabel(QStringLiteral("Label_DTServer"), QStringLiteral("-"));
     settingsRow(el, dummy, QStringLiteral("Layout_DTServer"), f->Label_TextDTServer,
-                  QStringLiteral("Label_TextDTServer"), QStringLiteral("Letzter Server Sync"), f->Label_DTServer);
+                QStringLiteral("Label_TextDTServer"), QStringLiteral("Letzter Server Sync"), f->Label_DTServer);
     f->Button1 = neuerIconButton(QStringLiteral("Button1"));
     f->Button1->setToolTip(QStringLiteral("Datenschutz"));
     settingsRow(el, dummy, QStringLiteral("Layout_InfoDatenschutz"), f->Label_InfoDatenschutz,
-                  QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"),
-                  f->Button1);
+                QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"), f->Button1);
     spalte->addWidget(sync);
 }
 
@@ -394,8 +391,8 @@ QWidget *TMainForm::BaueLogSeite()
 // The content of the news and the privacy page: the logo and a title, a
 // fixed text, and the line with the web site.
 static void buildInfoContent(QFrame *box, QLabel *&Bild, const QString &bildName, const QString &titelName,
-                           const QString &titel, QTextBrowser *&Memo, const QString &memoName, const QString &html,
-                           TClickLabel *&Webseite, const QString &webName)
+                             const QString &titel, QTextBrowser *&Memo, const QString &memoName, const QString &html,
+                             TClickLabel *&Webseite, const QString &webName)
 {
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(24, 20, 24, 16);
@@ -428,18 +425,19 @@ QWidget *TMainForm::BaueNewsSeite()
     seite->setContentsMargins(0, 0, 0, 0);
     ColorBox_TabNews = benannt(new QFrame, QStringLiteral("ColorBox_TabNews"));
     seite->addWidget(ColorBox_TabNews);
-    buildInfoContent(ColorBox_TabNews, Image2, QStringLiteral("Image2"), QStringLiteral("Label_NewsTitel"),
-                   QStringLiteral("Neuigkeiten"), Memo_News, QStringLiteral("Memo_News"),
-                   QStringLiteral("<p><b>TARN für ") + platformName().toHtmlEscaped()
-                       + QStringLiteral(
-                           "</b></p>"
-                           "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
-                           "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
-                           "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
-                           "automatisch hochgeladen.</p>"
-                           "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die "
-                           "Anmeldung.</p>"),
-                   Label1, QStringLiteral("Label1"));
+    buildInfoContent(
+        ColorBox_TabNews, Image2, QStringLiteral("Image2"), QStringLiteral("Label_NewsTitel"),
+        QStringLiteral("Neuigkeiten"), Memo_News, QStringLiteral("Memo_News"),
+        QStringLiteral("<p><b>TARN für ") + platformName().toHtmlEscaped()
+            + QStringLiteral(
+                "</b></p>"
+                "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
+                "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
+                "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
+                "automatisch hochgeladen.</p>"
+                "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die "
+                "Anmeldung.</p>"),
+        Label1, QStringLiteral("Label1"));
     return TabItem_News;
 }
 
@@ -510,7 +508,8 @@ void TMainForm::VerbindeSettingsSeiten()
         })));
     // The logo pictures are plain labels: a click on them opens the web site too.
     for (QLabel *bild : {Image2, Image_DSGVOLogo})
-        bild->installEventFilter(new PictureClick(bild, AbgesichertSlot("Image2Click", [this, bild] { Image2Click(bild); })));
+        bild->installEventFilter(
+            new PictureClick(bild, AbgesichertSlot("Image2Click", [this, bild] { Image2Click(bild); })));
 }
 
 // settings page

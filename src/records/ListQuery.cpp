@@ -199,7 +199,8 @@ QString ListQuery::definitionColumn(const QString &Column, int PLD)
     try {
         auto q = newQuery();
         q->setSql(QStringLiteral(" Select ") + Column + QStringLiteral(" from ") + m_tableListen
-                  + QStringLiteral(" where MandantID = ") + numberText(MandantID) + QStringLiteral(" and pld_id = :id"));
+                  + QStringLiteral(" where MandantID = ") + numberText(MandantID)
+                  + QStringLiteral(" and pld_id = :id"));
         q->setParam(QStringLiteral("id"), PLD);
         q->open();
         if (q->eof())
@@ -248,7 +249,8 @@ int ListQuery::decimalPlaces(int PLD, int PFD_Key)
         return 2;
     auto q = newQuery();
     q->setSql(QStringLiteral(" select PFD_AnzDezStellen from ") + TableFelder
-              + QStringLiteral(" where PFD_PLD_ID = :id and PFD_Key = :PFD_Key and MandantID = ") + numberText(MandantID));
+              + QStringLiteral(" where PFD_PLD_ID = :id and PFD_Key = :PFD_Key and MandantID = ")
+              + numberText(MandantID));
     q->setParam(QStringLiteral("id"), PLD);
     q->setParam(QStringLiteral("PFD_Key"), PFD_Key);
     q->open();
@@ -457,8 +459,8 @@ ListQuery::SearchFilter ListQuery::selectionFilter(const QString &Suchtext)
 QString ListQuery::selectionSql(int DDK_Key, const SearchFilter &Filter) const
 {
     QString sql = QStringLiteral("select Text1, OBJ_ID from ") + TableDaten + QStringLiteral(" where PLD_ID = ")
-                  + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ") + numberText(DDK_Key)
-                  + QStringLiteral(" and MandantID = ") + numberText(MandantID);
+                  + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ")
+                  + numberText(DDK_Key) + QStringLiteral(" and MandantID = ") + numberText(MandantID);
     if (!Filter.Sql.isEmpty())
         sql += QStringLiteral(" AND ") + Filter.Sql;
     return sql + QStringLiteral(" order by Zahl2, Text1 LIMIT 200");
@@ -562,7 +564,8 @@ void ListQuery::levelConditions(ListLevel &L, bool bLA, bool LinkDef, QString Li
         L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + numberText(L.PAR);
     } else {
         const QString spalte = Link.isEmpty() ? QStringLiteral("PAR_ID") : Link;
-        L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND ") + spalte + QStringLiteral(" = ") + numberText(L.PAR);
+        L.ParentBed = L.PAR == 0 ? QString()
+                                 : QStringLiteral(" AND ") + spalte + QStringLiteral(" = ") + numberText(L.PAR);
     }
 }
 
@@ -683,17 +686,18 @@ QString ListQuery::rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const Q
     // plus keeps the planner on the row ids instead of reading the whole
     // list through the key index.)
     return P.select + QStringLiteral(" , SUB_ID, ") + TableDaten + QStringLiteral(".rowid from ") + TableDaten
-           + P.journal + QStringLiteral(" where +") + TableDaten + QStringLiteral(".MandantID = ") + numberText(MandantID)
-           + QStringLiteral(" and +") + TableDaten + QStringLiteral(".PLD_ID = ") + numberText(L.PLD)
-           + QStringLiteral(" and ") + TableDaten + QStringLiteral(".rowid in (") + RowIds + QStringLiteral(")");
+           + P.journal + QStringLiteral(" where +") + TableDaten + QStringLiteral(".MandantID = ")
+           + numberText(MandantID) + QStringLiteral(" and +") + TableDaten + QStringLiteral(".PLD_ID = ")
+           + numberText(L.PLD) + QStringLiteral(" and ") + TableDaten + QStringLiteral(".rowid in (") + RowIds
+           + QStringLiteral(")");
 }
 
 // the detail of a record
 
 QString ListQuery::fieldsSql(int PLD)
 {
-    return QStringLiteral(" select * from ") + TableFelder + QStringLiteral(" Where MandantID = ") + numberText(MandantID)
-           + QStringLiteral(" AND PFD_PLD_ID = ") + numberText(PLD) + editOnlyFilter()
+    return QStringLiteral(" select * from ") + TableFelder + QStringLiteral(" Where MandantID = ")
+           + numberText(MandantID) + QStringLiteral(" AND PFD_PLD_ID = ") + numberText(PLD) + editOnlyFilter()
            + QStringLiteral(" order by PFD_Reihenfolge ");
 }
 
@@ -706,8 +710,8 @@ QString ListQuery::detailSql(const ListLevel &L) const
 
 QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const
 {
-    const QString L = m_tableListen, P = TableParentDef, D = TableDaten, M = numberText(MandantID), PLD = numberText(PLDId),
-                  OBJ = numberText(OBJId);
+    const QString L = m_tableListen, P = TableParentDef, D = TableDaten, M = numberText(MandantID),
+                  PLD = numberText(PLDId), OBJ = numberText(OBJId);
     QStringList z;
     z << QStringLiteral(
         "SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
@@ -774,18 +778,19 @@ bool ListQuery::childRowsPresent(const ListLevel &L, int Child, const QString &F
     const QString D = TableDaten;
     try {
         auto q = newQuery();
-        q->setSql(QStringList{
-            QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
-            D + QStringLiteral(" QXU_SyncTabelleChild"),
-            QStringLiteral("INNER JOIN ") + D + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ") + D
-                + QStringLiteral(".MandantID)"),
-            QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D + QStringLiteral(".")
-                + FeldBez + QStringLiteral(")"),
-            QStringLiteral("WHERE"), D + QStringLiteral(".MandantID = ") + numberText(MandantID) + QStringLiteral(" AND"),
-            D + QStringLiteral(".PLD_ID = ") + numberText(L.PLD) + QStringLiteral(" AND"),
-            D + QStringLiteral(".OBJ_ID = ") + numberText(L.OBJ) + QStringLiteral(" AND"),
-            D + QStringLiteral(".SUB_ID = ") + numberText(L.SUB) + QStringLiteral(" AND"),
-            QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + numberText(Child)}
+        q->setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
+                              D + QStringLiteral(" QXU_SyncTabelleChild"),
+                              QStringLiteral("INNER JOIN ") + D
+                                  + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ") + D
+                                  + QStringLiteral(".MandantID)"),
+                              QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D
+                                  + QStringLiteral(".") + FeldBez + QStringLiteral(")"),
+                              QStringLiteral("WHERE"),
+                              D + QStringLiteral(".MandantID = ") + numberText(MandantID) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".PLD_ID = ") + numberText(L.PLD) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".OBJ_ID = ") + numberText(L.OBJ) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".SUB_ID = ") + numberText(L.SUB) + QStringLiteral(" AND"),
+                              QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + numberText(Child)}
                       .join(QLatin1Char('\n')));
         q->open();
         return !q->eof() && q->fields(0).asInteger() > 0;

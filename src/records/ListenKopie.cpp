@@ -73,15 +73,15 @@ namespace {
 // A word's test: a plain part is looked for as it stands; a word with a
 // wildcard goes through like.
 struct WordTest {
-    QString muster;  // "%" folded "%"
-    QString teil;    // the folded word, when it has no wildcard
-    bool einfach = false;
+    QString pattern; // "%" folded "%"
+    QString part;    // the folded word, when it has no wildcard
+    bool plain = false;
 
-    bool passt(QStringView text) const
+    bool matches(QStringView text) const
     {
-        if (einfach)
-            return teil.isEmpty() || text.contains(teil);
-        return TListenKopie::Like(muster, text);
+        if (plain)
+            return part.isEmpty() || text.contains(part);
+        return TListenKopie::Like(pattern, text);
     }
 };
 
@@ -94,9 +94,9 @@ std::vector<qint64> TListenKopie::Suchen(const TSuche &s) const
     std::vector<WordTest> tests;
     for (const QString &w : s.Woerter) {
         WordTest t;
-        t.muster = Muster(w);
-        t.teil = t.muster.mid(1, t.muster.size() - 2);
-        t.einfach = !t.teil.contains(QLatin1Char('%')) && !t.teil.contains(QLatin1Char('_'));
+        t.pattern = Muster(w);
+        t.part = t.pattern.mid(1, t.pattern.size() - 2);
+        t.plain = !t.part.contains(QLatin1Char('%')) && !t.part.contains(QLatin1Char('_'));
         tests.push_back(std::move(t));
     }
     const bool suche = !tests.empty();
@@ -110,7 +110,7 @@ std::vector<qint64> TListenKopie::Suchen(const TSuche &s) const
             const QStringView text(m_texte.constData() + z.text, z.laenge);
             bool alle = true;
             for (const WordTest &t : tests)
-                if (!t.passt(text)) {
+                if (!t.matches(text)) {
                     alle = false;
                     break;
                 }

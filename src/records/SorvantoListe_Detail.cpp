@@ -297,9 +297,9 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
     if (!QXUDateienPfad.isEmpty()) {
         UnterschriftVollenden(f.PLD, f.OBJ);
         const QDir dir(UnterschriftenPfad());
-        const QStringList treffer =
-            dir.entryList({QStringLiteral("sign_") + numberText(f.PLD) + QStringLiteral("_") + numberText(f.OBJ) + QStringLiteral("_*.jpg")},
-                          QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        const QStringList treffer = dir.entryList({QStringLiteral("sign_") + numberText(f.PLD) + QStringLiteral("_")
+                                                   + numberText(f.OBJ) + QStringLiteral("_*.jpg")},
+                                                  QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         if (!treffer.isEmpty())
             lokal = dir.filePath(treffer.first());
     }
@@ -373,7 +373,7 @@ void TSorvantoListe::DokumenteAbschnitt(TFill &f)
             e.FarbeText1 = FarbeAusCode(QStringLiteral("S"));
             const QString cloud = q->fieldByName(QStringLiteral("Text3")).asString();
             const QString bild = imageNameForType(q->fieldByName(QStringLiteral("Text1")).asString(),
-                                                 q->fieldByName(QStringLiteral("Uploaded")).asFloat() != 0);
+                                                  q->fieldByName(QStringLiteral("Uploaded")).asFloat() != 0);
             e.Bild = QImage();
             if (bild == QLatin1String("PIC") && !QXUDateienPfad.isEmpty() && isPlainFileName(cloud)) {
                 const QString pfad = QDir(DokumentePfad()).filePath(cloud);

@@ -315,8 +315,9 @@ void TSorvantoListe::VorbereitungFuellen(TFill &f)
     if (f.PLD == FStartListenID && f.PAR == FStartParentID)
         AktionsbuttonAnzeigen(f.bLA);
 
-    f.Limit = MaxListenEintraege == 0 ? QStringLiteral("  ")
-                                      : QStringLiteral(" LIMIT ") + numberText(MaxListenEintraege) + QStringLiteral(" ");
+    f.Limit = MaxListenEintraege == 0
+                  ? QStringLiteral("  ")
+                  : QStringLiteral(" LIMIT ") + numberText(MaxListenEintraege) + QStringLiteral(" ");
     SucheVorbereiten(f);
 
     f.Mandant = QStringLiteral(" Where MandantID = ") + numberText(MandantID);

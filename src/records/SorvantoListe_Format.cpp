@@ -138,8 +138,9 @@ struct DisplayValue {
         if (dateColumn) {
             const QDateTime dt = dateTimeOf(value);
             if (dt.isValid())
-                return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), shortDateFormat())
-                                                : QLocale().toString(dt, shortDateFormat() + QLatin1Char(' ') + clockFormat());
+                return dt.time() == QTime(0, 0)
+                           ? QLocale().toString(dt.date(), shortDateFormat())
+                           : QLocale().toString(dt, shortDateFormat() + QLatin1Char(' ') + clockFormat());
         }
         if (numberColumn) {
             const double d = field.asFloat();

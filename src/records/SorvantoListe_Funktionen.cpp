@@ -125,7 +125,8 @@ void TSorvantoListe::FunktionenListeFuellen(QListView *LV)
     try {
         auto q = QueryHolen();
         q->setSql(QStringList{kFunctionColumns, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
-                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
+                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions)
+                                  + QStringLiteral(" AND"),
                               QStringLiteral("MandantID = ") + QString::number(MandantID) + QStringLiteral(" AND"),
                               QStringLiteral("Par_id = ") + QString::number(ListenID)}
                       .join(QLatin1Char('\n')));
@@ -184,7 +185,8 @@ void TSorvantoListe::Funktionen_StartFunktion(int id)
     try {
         auto q = QueryHolen();
         q->setSql(QStringList{kFunctionColumns, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
-                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
+                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions)
+                                  + QStringLiteral(" AND"),
                               QStringLiteral("MandantID = ") + QString::number(MandantID) + QStringLiteral(" AND"),
                               QStringLiteral("OBJ_ID = ") + QString::number(id)}
                       .join(QLatin1Char('\n')));

@@ -17,8 +17,8 @@
 #include "records/FrameEditText1.h"
 #include "store/DatenStand.h"
 #include "store/EditJournal.h"
-#include "tables/Spalten.h"
 #include "tables/ListIdsFieldTypes.h"
+#include "tables/Spalten.h"
 
 #include <QDateTime>
 

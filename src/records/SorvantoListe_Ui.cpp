@@ -28,8 +28,7 @@ W *named(W *w, const char *name)
 }
 
 // The toolbar pictures, drawn in code so that the button colour tints them.
-enum class Picture { Back, Up, Down, Search, Delete, New, Edit, Functions, Photo, Library, Signature,
-                     Scan, Clear };
+enum class Picture { Back, Up, Down, Search, Delete, New, Edit, Functions, Photo, Library, Signature, Scan, Clear };
 
 // The bars' pictures: back, sort direction, search, scan and clear.
 void barPath(Picture b, QPainterPath &path)
@@ -354,7 +353,8 @@ void TSorvantoListe::BaueObereLeiste(QVBoxLayout *inhalt)
     oben->addWidget(Label_Top, 1);
     Button_sortierung = pictureButton("Button_sortierung", Picture::Up, QStringLiteral("Sortierung umkehren"));
     oben->addWidget(Button_sortierung);
-    Button_showSearch = pictureButton("Button_showSearch", Picture::Search, QStringLiteral("Suche ein- oder ausblenden"));
+    Button_showSearch =
+        pictureButton("Button_showSearch", Picture::Search, QStringLiteral("Suche ein- oder ausblenden"));
     oben->addWidget(Button_showSearch);
     inhalt->addWidget(ToolBar1);
 }
@@ -372,7 +372,8 @@ void TSorvantoListe::BaueSuchLeiste(QVBoxLayout *inhalt)
     Edit_AuswahlSearch->setAccessibleName(QStringLiteral("Suchtext"));
     Edit_AuswahlSearch->setPlaceholderText(QStringLiteral("Suchbegriffe"));
     such->addWidget(Edit_AuswahlSearch, 1);
-    btnEdit_AuswahlClear = pictureButton("btnEdit_AuswahlClear", Picture::Clear, QStringLiteral("Suchtext löschen"), 36);
+    btnEdit_AuswahlClear =
+        pictureButton("btnEdit_AuswahlClear", Picture::Clear, QStringLiteral("Suchtext löschen"), 36);
     btnEdit_AuswahlClear->setIcon(pictureIcon(Picture::Clear, QColor(0x80, 0x80, 0x80)));
     btnEdit_AuswahlClear->setProperty("sorvantoBild", QVariant());
     such->addWidget(btnEdit_AuswahlClear);
@@ -431,7 +432,8 @@ void TSorvantoListe::BaueUntereLeiste(QVBoxLayout *inhalt)
     unten->setContentsMargins(2, 0, 2, 0);
     Button_Delete = pictureButton("Button_Delete", Picture::Delete, QStringLiteral("Datensatz löschen"));
     unten->addWidget(Button_Delete);
-    ImageButtonUnterschrift = pictureButton("ImageButtonUnterschrift", Picture::Signature, QStringLiteral("Unterschreiben"));
+    ImageButtonUnterschrift =
+        pictureButton("ImageButtonUnterschrift", Picture::Signature, QStringLiteral("Unterschreiben"));
     unten->addWidget(ImageButtonUnterschrift);
     Layout_FotoBtn = named(new QWidget, "Layout_FotoBtn");
     Layout_FotoBtn->setFixedWidth(137);
@@ -456,7 +458,8 @@ void TSorvantoListe::BaueUntereLeiste(QVBoxLayout *inhalt)
 // The download progress bar, hidden until a download runs.
 void TSorvantoListe::BaueFortschritt(QVBoxLayout *inhalt)
 {
-    Layout_Progressbar = barWithBox(named(new QWidget, "Layout_Progressbar"), 20, ColorBox_Progressbar, "ColorBox_Progressbar");
+    Layout_Progressbar =
+        barWithBox(named(new QWidget, "Layout_Progressbar"), 20, ColorBox_Progressbar, "ColorBox_Progressbar");
     setBackground(ColorBox_Progressbar, 0xFFEAEAD1);
     auto *pbl = new QHBoxLayout(ColorBox_Progressbar);
     pbl->setContentsMargins(4, 2, 4, 2);
@@ -506,7 +509,8 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     auto *inhalt = fillingColourBox(seite, ColorBox_Auswahl, "ColorBox_Auswahl");
     ToolBar2 = barWithBox(named(new QFrame, "ToolBar2"), 48, ColorBox_AuswahlOben, "ColorBox_AuswahlOben");
     auto *k = new QHBoxLayout(ColorBox_AuswahlOben);
-    Button_AuswahlAbbrechen = pictureButton("Button_AuswahlAbbrechen", Picture::Back, QStringLiteral("Auswahl abbrechen"));
+    Button_AuswahlAbbrechen =
+        pictureButton("Button_AuswahlAbbrechen", Picture::Back, QStringLiteral("Auswahl abbrechen"));
     k->addWidget(Button_AuswahlAbbrechen);
     Label_AuswahlOben = named(new QLabel, "Label_AuswahlOben");
     Label_AuswahlOben->setAlignment(Qt::AlignCenter);
@@ -519,7 +523,8 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
         pictureButton("Button_AuswahlSucheToggle", Picture::Search, QStringLiteral("Suche ein- oder ausblenden"));
     k->addWidget(Button_AuswahlSucheToggle);
     inhalt->addWidget(ToolBar2);
-    Layout_AuswahlSuche = barWithBox(named(new QWidget, "Layout_AuswahlSuche"), 50, ColorBox_AuswahlSuche, "ColorBox_AuswahlSuche");
+    Layout_AuswahlSuche =
+        barWithBox(named(new QWidget, "Layout_AuswahlSuche"), 50, ColorBox_AuswahlSuche, "ColorBox_AuswahlSuche");
     auto *s = new QHBoxLayout(ColorBox_AuswahlSuche);
     s->setContentsMargins(8, 6, 8, 6);
     Label_AuswahlSuche = named(new QLabel(QStringLiteral("Suche:")), "Label_AuswahlSuche");
@@ -534,7 +539,8 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     Button_EditAuswahlSucheClear->setIcon(pictureIcon(Picture::Clear, QColor(0x80, 0x80, 0x80)));
     Button_EditAuswahlSucheClear->setProperty("sorvantoBild", QVariant());
     s->addWidget(Button_EditAuswahlSucheClear);
-    Image_ScanBarcodeAuswahl = pictureButton("Image_ScanBarcodeAuswahl", Picture::Scan, QStringLiteral("Barcode scannen"), 50);
+    Image_ScanBarcodeAuswahl =
+        pictureButton("Image_ScanBarcodeAuswahl", Picture::Scan, QStringLiteral("Barcode scannen"), 50);
     Image_ScanBarcodeAuswahl->setIcon(pictureIcon(Picture::Scan, QColor(0x40, 0x40, 0x40)));
     Image_ScanBarcodeAuswahl->setProperty("sorvantoBild", QVariant());
     s->addWidget(Image_ScanBarcodeAuswahl);

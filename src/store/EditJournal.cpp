@@ -196,7 +196,8 @@ bool EditJournal::hasPendingNew(int mandant, int list, int parent)
 QString EditJournal::markJoin(int mandant, int list, const QString &dataTable) const
 {
     const QString listeImJournal = list == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + numberText(list);
-    return QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
+    return QStringLiteral(
+               " LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
            + m_table + QStringLiteral(" Where MandantID = ") + numberText(mandant) + listeImJournal
            + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + dataTable
            + QStringLiteral(".MandantID AND j.jListe = ") + dataTable + QStringLiteral(".PLD_ID AND j.jObjekt = ")
@@ -215,8 +216,8 @@ QString EditJournal::markSum(const QString &dataTable) const
 std::unique_ptr<Query> EditJournal::finishedRows(int mandant)
 {
     auto edit = query();
-    edit->setSql(QStringLiteral(" select * from ") + m_table
-                 + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + numberText(mandant));
+    edit->setSql(QStringLiteral(" select * from ") + m_table + QStringLiteral(" where EDITstatus = 2 AND MandantID = ")
+                 + numberText(mandant));
     edit->open();
     return edit;
 }

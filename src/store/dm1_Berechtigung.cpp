@@ -32,8 +32,7 @@ std::optional<bool> groupFlag(Tdm &d, const QString &column, int MandantID, int 
 // one the sync run stores; a company never synced counts as current.
 bool allowedWithoutGroup(Tdm &d, int MandantID)
 {
-    return d.GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest)
-           < kServerVersionWithGroups;
+    return d.GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest) < kServerVersionWithGroups;
 }
 
 } // namespace

@@ -63,7 +63,7 @@ void Tdm::DateienDeleteAllFiles()
 void Tdm::DateienDeleteQxuDateien()
 {
     execLoggingFailure(*this, QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ")
-                             + QString::number(LoginMandantID));
+                                  + QString::number(LoginMandantID));
 }
 
 void Tdm::EditDeleteFromEditTempTables()

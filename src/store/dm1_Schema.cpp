@@ -157,7 +157,7 @@ public:
     // work is there anyway (or when no check is given). A failure that took
     // the step's transaction with it always counts.
     void attempt(const QString &sql, const std::function<bool()> &erledigt = {},
-                  const QList<QPair<QString, QVariant>> &params = {})
+                 const QList<QPair<QString, QVariant>> &params = {})
     {
         try {
             exec(sql, params);
@@ -166,8 +166,8 @@ public:
                 throw;
             if (erledigt && !erledigt())
                 throw;
-            qCWarning(lcStore).noquote() << stepText(step) << "goes on past a failed statement:"
-                                         << QString::fromUtf8(e.what());
+            qCWarning(lcStore).noquote() << stepText(step)
+                                         << "goes on past a failed statement:" << QString::fromUtf8(e.what());
         }
     }
 
@@ -220,8 +220,8 @@ public:
         QList<ColumnInfo> r;
         for (; !q->eof(); q->next())
             r << ColumnInfo{q->fieldByName(QStringLiteral("name")).asString(),
-                             q->fieldByName(QStringLiteral("notnull")).asInteger() != 0,
-                             q->fieldByName(QStringLiteral("dflt_value")).asString()};
+                            q->fieldByName(QStringLiteral("notnull")).asInteger() != 0,
+                            q->fieldByName(QStringLiteral("dflt_value")).asString()};
         return r;
     }
     bool columnExists(const QString &tabelle, const QString &spalte)
@@ -244,7 +244,7 @@ public:
         // A table that is missing altogether has nothing to lose; the column
         // counts as missing only where the table is there.
         attempt(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD COLUMN ") + s.name + u' ' + s.def,
-                 [&] { return !tableExists(tabelle) || columnExists(tabelle, s.name); });
+                [&] { return !tableExists(tabelle) || columnExists(tabelle, s.name); });
     }
     void addColumn(const Tabelle &t, const QString &spalte) { addColumn(t.name, columnOf(t, spalte)); }
 
@@ -271,8 +271,8 @@ public:
                           : z.name);
         }
         exec((ohneDoppelte ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) + nach
-                   + QStringLiteral(" (") + ziel.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-                   + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von);
+             + QStringLiteral(" (") + ziel.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+             + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von);
     }
 
     // Rebuilds a table to the layout of `createSql` keeping its rows: rename
@@ -306,21 +306,22 @@ public:
         // Data only: a failure is ignored, as the statement was always meant to be.
         try {
             exec(QStringLiteral("UPDATE ") + QXU_Grundlagen
-                           + QStringLiteral(" SET INTVALUE = 0 WHERE KEYVALUE = :KEYVALUE"),
-                       {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
+                     + QStringLiteral(" SET INTVALUE = 0 WHERE KEYVALUE = :KEYVALUE"),
+                 {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
         } catch (const std::exception &e) {
             afterError();
-            qCWarning(lcStore).noquote() << stepText(step) << "resetting the sync versions failed:"
-                               << QString::fromUtf8(e.what());
+            qCWarning(lcStore).noquote() << stepText(step)
+                                         << "resetting the sync versions failed:" << QString::fromUtf8(e.what());
         }
     }
 
     void writeBasics(int mandant, const QString &key, const QString &spalte, const QVariant &wert)
     {
         exec(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
-                       + spalte + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :WERT)"),
-                   {{QStringLiteral("MandantID"), mandant}, {QStringLiteral("KEYVALUE"), key},
-                    {QStringLiteral("WERT"), wert}});
+                 + spalte + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :WERT)"),
+             {{QStringLiteral("MandantID"), mandant},
+              {QStringLiteral("KEYVALUE"), key},
+              {QStringLiteral("WERT"), wert}});
     }
 
     Tdm &m_d;
@@ -367,7 +368,7 @@ void fillCompanyKeys(LadderRun &L)
             L.afterError();
             // Neither the PIN nor a password goes to the log.
             qCWarning(lcStore).noquote() << stepText(L.step) << "checking a stored login again failed:"
-                               << platform::logging::currentExceptionText();
+                                         << platform::logging::currentExceptionText();
             continue;
         }
         if (zurueck.isEmpty())
@@ -378,8 +379,8 @@ void fillCompanyKeys(LadderRun &L)
         zurueck << qMakePair(QStringLiteral("KEY_FirmaPin"), QVariant(pin))
                 << qMakePair(QStringLiteral("KEY_UserKurz"), QVariant(userKurz));
         L.exec(QStringLiteral("UPDATE MandantenLogIn SET ") + set.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE FirmaPin = :KEY_FirmaPin AND UserKurz = :KEY_UserKurz"),
-                     zurueck);
+                   + QStringLiteral(" WHERE FirmaPin = :KEY_FirmaPin AND UserKurz = :KEY_UserKurz"),
+               zurueck);
     }
 }
 
@@ -401,7 +402,7 @@ void moveLoginValues(LadderRun &L)
             mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
         } catch (...) {
             qCWarning(lcStore).noquote() << stepText(L.step) << "a stored login without company key stays:"
-                               << platform::logging::currentExceptionText();
+                                         << platform::logging::currentExceptionText();
             continue;
         }
         for (const QString &k : intKeys + txtKeys) {
@@ -411,12 +412,11 @@ void moveLoginValues(LadderRun &L)
                 wert = intKeys.contains(k) ? QVariant(f.asInteger()) : QVariant(f.asString());
             } catch (...) {
                 qCWarning(lcStore).noquote() << stepText(L.step) << "value" << k << "of company" << mandant
-                                   << "not moved:" << platform::logging::currentExceptionText();
+                                             << "not moved:" << platform::logging::currentExceptionText();
                 break; // the rest of this row stays where it is
             }
-            L.writeBasics(mandant, k, intKeys.contains(k) ? QStringLiteral("INTVALUE")
-                                                                  : QStringLiteral("TXTVALUE"),
-                                  wert);
+            L.writeBasics(mandant, k, intKeys.contains(k) ? QStringLiteral("INTVALUE") : QStringLiteral("TXTVALUE"),
+                          wert);
         }
     }
 }
@@ -440,7 +440,7 @@ void resetSyncValues(LadderRun &L)
     } catch (...) {
         L.afterError();
         qCWarning(lcStore).noquote() << stepText(L.step) << "resetting the sync values failed:"
-                           << platform::logging::currentExceptionText();
+                                     << platform::logging::currentExceptionText();
     }
 }
 
@@ -451,8 +451,8 @@ void createDataTable(LadderRun &L)
     L.dropIfExists(QXU_SyncTabelle);
     L.create(S.SyncTabelle, 42, QStringLiteral("MandantID, PLD_ID, OBJ_ID"));
     L.attempt(QStringLiteral("CREATE INDEX ") + kSortIndex + QStringLiteral(" ON ") + QXU_SyncTabelle
-                   + QStringLiteral(" (Sortierung)"),
-               [&L] { return L.objectExists(QStringLiteral("index"), kSortIndex); });
+                  + QStringLiteral(" (Sortierung)"),
+              [&L] { return L.objectExists(QStringLiteral("index"), kSortIndex); });
 }
 
 // Step 16: the stored logins get their sync times, set three months back; the
@@ -466,8 +466,8 @@ void addSyncTimesToLogins(LadderRun &L)
     L.m_d.InternalSchreibeINT(Schluessel::LastMandantID, 0);
     const QString vorDreiMonaten = Tdm::DTDatetimeToString(QDateTime::currentDateTime().addMonths(-3));
     L.exec(QStringLiteral("UPDATE MandantenLogIn SET SyncVersion = 0, SyncTimeStamp = :DT, "
-                                "LastSyncDate = :DT"),
-                 {{QStringLiteral("DT"), vorDreiMonaten}});
+                          "LastSyncDate = :DT"),
+           {{QStringLiteral("DT"), vorDreiMonaten}});
 }
 
 // Step 50: the sub id in the data table, the journal and the change table;
@@ -482,20 +482,21 @@ void addSubIdAndRebuildDataTable(LadderRun &L)
     L.attempt(QStringLiteral("DROP INDEX ") + kSortIndex, [&] { return !indexDa(); });
     L.rebuild(QXU_SyncTabelle, QStringLiteral("QXU_SyncTabelle01"), createSql(S.SyncTabelle));
     L.attempt(QStringLiteral("CREATE INDEX ") + kSortIndex + QStringLiteral(" ON ") + QXU_SyncTabelle
-                   + QStringLiteral(" (Sortierung)"),
-               indexDa);
+                  + QStringLiteral(" (Sortierung)"),
+              indexDa);
 }
 
 // Step 51: the view of the parent definitions over their data rows.
 void createParentView(LadderRun &L)
 {
     L.attempt(QStringLiteral("CREATE VIEW ") + QXU_ParentView
-                   + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
-                                    "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
-                                    "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
-                                    "FROM ")
-                   + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = ") + QString::number(tables::listid::ParentDefinitions) + QStringLiteral(")"),
-               [&L] { return L.objectExists(QStringLiteral("view"), QXU_ParentView); });
+                  + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
+                                   "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
+                                   "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
+                                   "FROM ")
+                  + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = ")
+                  + QString::number(tables::listid::ParentDefinitions) + QStringLiteral(")"),
+              [&L] { return L.objectExists(QStringLiteral("view"), QXU_ParentView); });
 }
 
 // the steps: each schema version's changes, oldest first
@@ -656,8 +657,8 @@ void Tdm::SQLiteDB_Erstellen(int bisVersion)
 
     // Start: not guarded.
     L.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TabINTERNAL
-                 + QStringLiteral(" (KEYVALUE varchar(50) primary key not null, INTVALUE integer default 0, "
-                                  "TXTVALUE varchar(255) default '')"));
+           + QStringLiteral(" (KEYVALUE varchar(50) primary key not null, INTVALUE integer default 0, "
+                            "TXTVALUE varchar(255) default '')"));
     const int v = InternalLeseINT(Schluessel::DBVERSION, 0);
     if (v >= bis)
         return;
