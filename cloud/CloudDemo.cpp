@@ -17,8 +17,8 @@ namespace cloud {
 
 namespace {
 
-QVariantMap liste(int id, int parent, const QString &name, int orderBy, const QString &fields, int unterschrift,
-                  int dokumente)
+QVariantMap demoList(int id, int parent, const QString &name, int orderBy, const QString &fields, int unterschrift,
+                     int dokumente)
 {
     const QString sqlText = QStringLiteral("update QXU_SyncTabelle set %1").arg(fields);
     return {{QStringLiteral("PLD_ID"), id},
@@ -37,8 +37,8 @@ QVariantMap liste(int id, int parent, const QString &name, int orderBy, const QS
             {QStringLiteral("PLD_DokumentePfad"), QString()}};
 }
 
-QVariantMap feld(int key, int pld, const QString &caption, const QString &column, int order, int typ,
-                 int decimals = 0, int dropDown = 0)
+QVariantMap demoField(int key, int pld, const QString &caption, const QString &column, int order, int typ,
+                      int decimals = 0, int dropDown = 0)
 {
     return {{QStringLiteral("PFD_KEY"), key},
             {QStringLiteral("PFD_PLD_ID"), pld},
@@ -55,7 +55,7 @@ QVariantMap feld(int key, int pld, const QString &caption, const QString &column
 
 // A permission group that may add and change records; `buero`: it sees
 // every list and may delete.
-QVariantMap gruppe(int id, const QString &name, bool buero)
+QVariantMap demoGroup(int id, const QString &name, bool buero)
 {
     return {{QStringLiteral("BER_ID"), id},
             {QStringLiteral("BER_Bezeichnung"), name},
@@ -75,17 +75,17 @@ QDateTime at(int daysFromToday, int hour, int minute)
 
 // Always the same "random" company, so that the counts and texts of the
 // demo are the same on every start.
-class Wuerfel {
+class Dice {
 public:
-    int bis(int n) // 0 .. n-1
+    int below(int n) // 0 .. n-1
     {
         m_s = m_s * 1103515245u + 12345u;
         return int((m_s >> 8) % quint32(n));
     }
     template <typename T, size_t N>
-    const T &aus(const T (&feld)[N])
+    const T &pick(const T (&feld)[N])
     {
-        return feld[bis(int(N))];
+        return feld[below(int(N))];
     }
 
 private:
@@ -97,89 +97,87 @@ QString u8(const char *s)
     return QString::fromUtf8(s);
 }
 
-const char *const kNachnamen[] = {"Müller", "Schmid", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-                                  "Schulz", "Hoffmann", "Koch", "Richter", "Wolf", "Schröder", "Neumann", "Schwarz",
-                                  "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner",
-                                  "Krause", "Meier", "Lehmann", "Huber", "Kaiser", "Fuchs", "Peters", "Lang",
-                                  "Scholz", "Möller", "Weiß", "Jung", "Hahn", "Vogel", "Keller", "Günther"};
-const char *const kVornamen[] = {"Anna", "Lena", "Jonas", "Lukas", "Sophie", "Felix", "Marie", "Paul", "Emma", "Elias",
-                                 "Hannah", "Ben", "Clara", "Noah", "Greta", "Till", "Ida", "Jakob", "Frieda", "Moritz"};
-const char *const kGewerbe[] = {"Bäckerei", "Metzgerei", "Gasthaus", "Autohaus", "Zahnarztpraxis", "Apotheke",
-                                "Kindergarten", "Hotel", "Weingut", "Schreinerei", "Friseursalon", "Physiotherapie"};
-const char *const kStrassen[] = {"Hauptstraße", "Bahnhofstraße", "Kirchweg", "Schillerstraße", "Goethestraße",
-                                 "Lindenallee", "Am Mühlbach", "Rebweg", "Schwarzwaldstraße", "Talstraße",
-                                 "Dorfstraße", "Gartenstraße", "Im Winkel", "Eschholzstraße", "Wiesenweg"};
-struct Ort {
+const char *const kSurnames[] = {
+    "Müller",   "Schmid",  "Schneider", "Fischer",  "Weber",   "Meyer",   "Wagner",     "Becker", "Schulz", "Hoffmann",
+    "Koch",     "Richter", "Wolf",      "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun",  "Krüger", "Hofmann",
+    "Hartmann", "Lange",   "Schmitt",   "Werner",   "Krause",  "Meier",   "Lehmann",    "Huber",  "Kaiser", "Fuchs",
+    "Peters",   "Lang",    "Scholz",    "Möller",   "Weiß",    "Jung",    "Hahn",       "Vogel",  "Keller", "Günther"};
+const char *const kFirstNames[] = {"Anna",  "Lena", "Jonas", "Lukas",  "Sophie", "Felix", "Marie",
+                                   "Paul",  "Emma", "Elias", "Hannah", "Ben",    "Clara", "Noah",
+                                   "Greta", "Till", "Ida",   "Jakob",  "Frieda", "Moritz"};
+const char *const kTrades[] = {"Bäckerei",       "Metzgerei",   "Gasthaus",     "Autohaus",
+                               "Zahnarztpraxis", "Apotheke",    "Kindergarten", "Hotel",
+                               "Weingut",        "Schreinerei", "Friseursalon", "Physiotherapie"};
+const char *const kStreets[] = {"Hauptstraße", "Bahnhofstraße", "Kirchweg",  "Schillerstraße",    "Goethestraße",
+                                "Lindenallee", "Am Mühlbach",   "Rebweg",    "Schwarzwaldstraße", "Talstraße",
+                                "Dorfstraße",  "Gartenstraße",  "Im Winkel", "Eschholzstraße",    "Wiesenweg"};
+struct Place {
     const char *plz, *name, *vorwahl;
 };
-const Ort kOrte[] = {{"79098", "Freiburg", "0761"},        {"79111", "Freiburg", "0761"},
-                     {"79189", "Bad Krozingen", "07633"}, {"79206", "Breisach", "07667"},
-                     {"79211", "Denzlingen", "07666"},     {"79224", "Umkirch", "07665"},
-                     {"79249", "Merzhausen", "0761"},      {"79252", "Stegen", "07661"},
-                     {"79271", "St. Peter", "07660"},      {"79312", "Emmendingen", "07641"},
-                     {"79341", "Kenzingen", "07644"},      {"79183", "Waldkirch", "07681"}};
-const char *const kAuftragsarten[] = {"Heizung warten", "Wasserhahn tauschen", "Rohrbruch beheben",
-                                      "Thermostat erneuern", "Boiler entkalken", "Heizkörper entlüften",
-                                      "Abfluss reinigen", "Gastherme prüfen", "Badsanierung planen",
-                                      "Fußbodenheizung einregulieren", "Pumpe tauschen", "Solaranlage warten",
-                                      "Druckminderer einbauen", "Wärmepumpe in Betrieb nehmen",
-                                      "Leckage suchen", "Hauswasserstation warten"};
-const char *const kGeraetearten[] = {"Gasbrennwertkessel", "Warmwasserspeicher", "Wärmepumpe", "Pelletkessel",
-                                     "Solarstation", "Enthärtungsanlage", "Zirkulationspumpe", "Ölkessel",
-                                     "Durchlauferhitzer", "Lüftungsgerät"};
-const char *const kHersteller[] = {"Thermora", "Aquavent", "Caldurix", "Heliotherm", "Nordwärme", "Pumpwerk"};
-const char *const kFunktionen[] = {"Inhaber", "Inhaberin", "Hausmeister", "Büro", "Geschäftsführung",
-                                   "Haustechnik", "Verwaltung", "Mieterin"};
-struct Artikelart {
+const Place kPlaces[] = {
+    {"79098", "Freiburg", "0761"},     {"79111", "Freiburg", "0761"},    {"79189", "Bad Krozingen", "07633"},
+    {"79206", "Breisach", "07667"},    {"79211", "Denzlingen", "07666"}, {"79224", "Umkirch", "07665"},
+    {"79249", "Merzhausen", "0761"},   {"79252", "Stegen", "07661"},     {"79271", "St. Peter", "07660"},
+    {"79312", "Emmendingen", "07641"}, {"79341", "Kenzingen", "07644"},  {"79183", "Waldkirch", "07681"}};
+const char *const kJobKinds[] = {
+    "Heizung warten",         "Wasserhahn tauschen",           "Rohrbruch beheben", "Thermostat erneuern",
+    "Boiler entkalken",       "Heizkörper entlüften",          "Abfluss reinigen",  "Gastherme prüfen",
+    "Badsanierung planen",    "Fußbodenheizung einregulieren", "Pumpe tauschen",    "Solaranlage warten",
+    "Druckminderer einbauen", "Wärmepumpe in Betrieb nehmen",  "Leckage suchen",    "Hauswasserstation warten"};
+const char *const kDeviceKinds[] = {"Gasbrennwertkessel", "Warmwasserspeicher", "Wärmepumpe",        "Pelletkessel",
+                                    "Solarstation",       "Enthärtungsanlage",  "Zirkulationspumpe", "Ölkessel",
+                                    "Durchlauferhitzer",  "Lüftungsgerät"};
+const char *const kMakers[] = {"Thermora", "Aquavent", "Caldurix", "Heliotherm", "Nordwärme", "Pumpwerk"};
+const char *const kRoles[] = {"Inhaber",          "Inhaberin",   "Hausmeister", "Büro",
+                              "Geschäftsführung", "Haustechnik", "Verwaltung",  "Mieterin"};
+struct ArticleKind {
     const char *name, *einheit;
     double preis;
 };
-const Artikelart kArtikelarten[] = {
-    {"Kugelhahn", "Stück", 14.9},     {"Pressfitting Bogen", "Stück", 6.4}, {"Kupferrohr", "m", 11.2},
-    {"Heizkörperventil", "Stück", 23.5}, {"Thermostatkopf", "Stück", 19.8}, {"Dichtungssatz", "Satz", 4.2},
-    {"Umwälzpumpe", "Stück", 289.0},  {"Ausdehnungsgefäß", "Stück", 96.0}, {"Siphon", "Stück", 17.6},
-    {"Eckventil", "Stück", 9.9},      {"Mischbatterie", "Stück", 129.0},   {"Brennerdüse", "Stück", 12.3},
-    {"Sicherheitsventil", "Stück", 41.0}, {"Rohrisolierung", "m", 3.1},    {"Flexschlauch", "Stück", 8.7}};
-const char *const kGroessen[] = {"DN 15", "DN 20", "DN 25", "1/2\"", "3/4\"", "1\"", "15 mm", "22 mm", "28 mm", "Gr. 2"};
-const char *const kMaengel[] = {"Abgasverlust zu hoch, Brenner neu eingestellt.",
-                                "Ausdehnungsgefäß ohne Vordruck, Austausch empfohlen.",
-                                "Undichte Verschraubung am Vorlauf nachgezogen.",
-                                "Zündelektrode verschlissen, beim nächsten Termin tauschen."};
-
+const ArticleKind kArticleKinds[] = {
+    {"Kugelhahn", "Stück", 14.9},         {"Pressfitting Bogen", "Stück", 6.4}, {"Kupferrohr", "m", 11.2},
+    {"Heizkörperventil", "Stück", 23.5},  {"Thermostatkopf", "Stück", 19.8},    {"Dichtungssatz", "Satz", 4.2},
+    {"Umwälzpumpe", "Stück", 289.0},      {"Ausdehnungsgefäß", "Stück", 96.0},  {"Siphon", "Stück", 17.6},
+    {"Eckventil", "Stück", 9.9},          {"Mischbatterie", "Stück", 129.0},    {"Brennerdüse", "Stück", 12.3},
+    {"Sicherheitsventil", "Stück", 41.0}, {"Rohrisolierung", "m", 3.1},         {"Flexschlauch", "Stück", 8.7}};
+const char *const kSizes[] = {"DN 15", "DN 20", "DN 25", "1/2\"", "3/4\"", "1\"", "15 mm", "22 mm", "28 mm", "Gr. 2"};
+const char *const kDefects[] = {
+    "Abgasverlust zu hoch, Brenner neu eingestellt.", "Ausdehnungsgefäß ohne Vordruck, Austausch empfohlen.",
+    "Undichte Verschraubung am Vorlauf nachgezogen.", "Zündelektrode verschlissen, beim nächsten Termin tauschen."};
 
 // Everything the demo shows beyond the small core: more customers, orders
 // and appliances, maintenance reports below the appliances, contacts below
 // the customers, an article catalogue that may only be read, extra and
 // colour columns, group filters (one with an "or" and both placeholders)
 // and documents and signatures in the file register.
-void weitereDemoDaten(CloudStore &s, int M)
+void moreDemoData(CloudStore &s, int M)
 {
     auto def = [&](const char *table, const QVariantMap &v) { s.putDefinition(QLatin1String(table), M, v); };
 
     // Second lines and colours of the existing lists.
-    QVariantMap kunden = liste(1, 0, QStringLiteral("Kunden"), 1,
-                               QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1] [Text7]"),
-                               0, 1);
+    QVariantMap kunden =
+        demoList(1, 0, QStringLiteral("Kunden"), 1,
+                 QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1] [Text7]"), 0, 1);
     kunden[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text7");
     kunden[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text8");
     def("QXU_ListenDef", kunden);
-    QVariantMap auftraege = liste(
+    QVariantMap auftraege = demoList(
         2, 1, QStringLiteral("Aufträge"), 2,
         QStringLiteral("[Text1] [Text2] [Text4] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"), 1, 1);
     auftraege[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
     auftraege[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text3");
     def("QXU_ListenDef", auftraege);
     QVariantMap geraete =
-        liste(3, 0, QStringLiteral("Geräte"), 3, QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0);
+        demoList(3, 0, QStringLiteral("Geräte"), 3, QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0);
     geraete[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text3");
     def("QXU_ListenDef", geraete);
-    QVariantMap wartung = liste(4, 3, QStringLiteral("Wartungsprotokolle"), 1,
-                                QStringLiteral("[Text1] [Text2] [Text3] [Datum1] [Zahl1] [Zahl2] [Memo1]"), 1, 1);
+    QVariantMap wartung = demoList(4, 3, QStringLiteral("Wartungsprotokolle"), 1,
+                                   QStringLiteral("[Text1] [Text2] [Text3] [Datum1] [Zahl1] [Zahl2] [Memo1]"), 1, 1);
     wartung[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text3");
     wartung[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text5");
     wartung[QStringLiteral("PLD_SQLDelete")] = QString(); // reports are never deleted
     def("QXU_ListenDef", wartung);
-    QVariantMap artikel = liste(5, 0, QStringLiteral("Artikel"), 4, QString(), 0, 0);
+    QVariantMap artikel = demoList(5, 0, QStringLiteral("Artikel"), 4, QString(), 0, 0);
     // A catalogue kept in the office: no new records, no changes, no deletes.
     artikel[QStringLiteral("PLD_SQLInsert")] = QString();
     artikel[QStringLiteral("PLD_SQLUpdate")] = QString();
@@ -187,34 +185,34 @@ void weitereDemoDaten(CloudStore &s, int M)
     artikel[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
     artikel[QStringLiteral("PLD_FarbeFeld")] = QStringLiteral("Text5");
     def("QXU_ListenDef", artikel);
-    QVariantMap kontakte = liste(6, 1, QStringLiteral("Ansprechpartner"), 1,
-                                 QStringLiteral("[Text1] [Text2] [Text3] [Text4]"), 0, 0);
+    QVariantMap kontakte =
+        demoList(6, 1, QStringLiteral("Ansprechpartner"), 1, QStringLiteral("[Text1] [Text2] [Text3] [Text4]"), 0, 0);
     kontakte[QStringLiteral("PLD_ZusatzFeld")] = QStringLiteral("Text2");
     def("QXU_ListenDef", kontakte);
 
     QList<QVariantMap> felder{
-        feld(9, 1, QStringLiteral("Ort"), QStringLiteral("Text7"), 9, 1),
-        feld(29, 2, QStringLiteral("Monteur"), QStringLiteral("Text4"), 10, 1),
-        feld(60, 4, QStringLiteral("Titel"), QStringLiteral("Text1"), 1, 1),
-        feld(61, 4, QStringLiteral("Techniker"), QStringLiteral("Text2"), 2, 1),
-        feld(62, 4, QStringLiteral("Ergebnis"), QStringLiteral("Text3"), 3, 1),
-        feld(63, 4, QStringLiteral("Durchgeführt am"), QStringLiteral("Datum1"), 4, 6),
-        feld(64, 4, QStringLiteral("Abgasverlust %"), QStringLiteral("Zahl1"), 5, 4, 1),
-        feld(65, 4, QStringLiteral("Dauer (Minuten)"), QStringLiteral("Zahl2"), 6, 3),
-        feld(66, 4, QStringLiteral("Bericht"), QStringLiteral("Memo1"), 7, 11),
-        feld(80, 5, QStringLiteral("Bezeichnung"), QStringLiteral("Text1"), 1, 1),
-        feld(81, 5, QStringLiteral("Artikelnummer"), QStringLiteral("Text2"), 2, 1),
-        feld(82, 5, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1),
-        feld(83, 5, QStringLiteral("Preis (EUR)"), QStringLiteral("Zahl1"), 4, 4, 2),
-        feld(84, 5, QStringLiteral("Bestand"), QStringLiteral("Zahl2"), 5, 3),
-        feld(85, 5, QStringLiteral("Lieferbar ab"), QStringLiteral("Datum1"), 6, 5),
-        feld(86, 5, QStringLiteral("Datenblatt"), QStringLiteral("Text4"), 7, 10),
-        feld(87, 5, QStringLiteral("Beschreibung"), QStringLiteral("Memo1"), 8, 2),
-        feld(88, 5, QStringLiteral("Einkaufspreis"), QStringLiteral("Zahl3"), 9, 4, 2),
-        feld(100, 6, QStringLiteral("Name"), QStringLiteral("Text1"), 1, 1),
-        feld(101, 6, QStringLiteral("Funktion"), QStringLiteral("Text2"), 2, 1),
-        feld(102, 6, QStringLiteral("Telefon"), QStringLiteral("Text3"), 3, 8),
-        feld(103, 6, QStringLiteral("E-Mail"), QStringLiteral("Text4"), 4, 9),
+        demoField(9, 1, QStringLiteral("Ort"), QStringLiteral("Text7"), 9, 1),
+        demoField(29, 2, QStringLiteral("Monteur"), QStringLiteral("Text4"), 10, 1),
+        demoField(60, 4, QStringLiteral("Titel"), QStringLiteral("Text1"), 1, 1),
+        demoField(61, 4, QStringLiteral("Techniker"), QStringLiteral("Text2"), 2, 1),
+        demoField(62, 4, QStringLiteral("Ergebnis"), QStringLiteral("Text3"), 3, 1),
+        demoField(63, 4, QStringLiteral("Durchgeführt am"), QStringLiteral("Datum1"), 4, 6),
+        demoField(64, 4, QStringLiteral("Abgasverlust %"), QStringLiteral("Zahl1"), 5, 4, 1),
+        demoField(65, 4, QStringLiteral("Dauer (Minuten)"), QStringLiteral("Zahl2"), 6, 3),
+        demoField(66, 4, QStringLiteral("Bericht"), QStringLiteral("Memo1"), 7, 11),
+        demoField(80, 5, QStringLiteral("Bezeichnung"), QStringLiteral("Text1"), 1, 1),
+        demoField(81, 5, QStringLiteral("Artikelnummer"), QStringLiteral("Text2"), 2, 1),
+        demoField(82, 5, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1),
+        demoField(83, 5, QStringLiteral("Preis (EUR)"), QStringLiteral("Zahl1"), 4, 4, 2),
+        demoField(84, 5, QStringLiteral("Bestand"), QStringLiteral("Zahl2"), 5, 3),
+        demoField(85, 5, QStringLiteral("Lieferbar ab"), QStringLiteral("Datum1"), 6, 5),
+        demoField(86, 5, QStringLiteral("Datenblatt"), QStringLiteral("Text4"), 7, 10),
+        demoField(87, 5, QStringLiteral("Beschreibung"), QStringLiteral("Memo1"), 8, 2),
+        demoField(88, 5, QStringLiteral("Einkaufspreis"), QStringLiteral("Zahl3"), 9, 4, 2),
+        demoField(100, 6, QStringLiteral("Name"), QStringLiteral("Text1"), 1, 1),
+        demoField(101, 6, QStringLiteral("Funktion"), QStringLiteral("Text2"), 2, 1),
+        demoField(102, 6, QStringLiteral("Telefon"), QStringLiteral("Text3"), 3, 8),
+        demoField(103, 6, QStringLiteral("E-Mail"), QStringLiteral("Text4"), 4, 9),
     };
     // Coloured values and a field that only the editor shows.
     felder[5][QStringLiteral("PFD_TextFarbe")] = QStringLiteral("R");  // Abgasverlust
@@ -225,7 +223,7 @@ void weitereDemoDaten(CloudStore &s, int M)
     // filter compares with) and the maker of an appliance.
     felder[3][QStringLiteral("PFD_DropDownKey")] = 2; // Techniker
     felder[3][QStringLiteral("PFD_DDerlaubeEdit")] = 1;
-    QVariantMap hersteller = feld(42, 3, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1, 0, 3);
+    QVariantMap hersteller = demoField(42, 3, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1, 0, 3);
     hersteller[QStringLiteral("PFD_DDerlaubeEdit")] = 1;
     felder << hersteller;
     for (const QVariantMap &f : felder)
@@ -235,7 +233,7 @@ void weitereDemoDaten(CloudStore &s, int M)
     for (const char *kurz : {"Palk", "Mia"})
         s.putDataRow(M, tables::listid::DropDownValues, ++wertID,
                      {{QStringLiteral("PAR_ID"), 2}, {QStringLiteral("Text1"), u8(kurz)}, {QStringLiteral("Zahl2"), ++rang}});
-    for (const char *h : kHersteller)
+    for (const char *h : kMakers)
         s.putDataRow(M, tables::listid::DropDownValues, ++wertID,
                      {{QStringLiteral("PAR_ID"), 3}, {QStringLiteral("Text1"), u8(h)}, {QStringLiteral("Zahl2"), 0}});
 
@@ -251,7 +249,7 @@ void weitereDemoDaten(CloudStore &s, int M)
     def("QXU_UserFilter", {{QStringLiteral("UFI_ID"), 2}, {QStringLiteral("UFI_BER_ID"), 2},
                            {QStringLiteral("UFI_PLD_ID"), 4}, {QStringLiteral("UFI_PFI_ID"), 2}});
 
-    Wuerfel w;
+    Dice w;
     // Customers 4..60 beside the three of the core; their city is the second
     // line, "R" marks an open invoice, "G" a regular customer.
     const QStringList kernOrte{QStringLiteral("Freiburg"), QStringLiteral("Merdingen"), QStringLiteral("Freiburg")};
@@ -260,31 +258,31 @@ void weitereDemoDaten(CloudStore &s, int M)
         s.putDataRow(M, 1, obj, {{QStringLiteral("Text7"), kernOrte[obj - 1]},
                                  {QStringLiteral("Text8"), u8(kernFarben[obj - 1])}});
     for (int obj = 4; obj <= CloudStore::kDemoKunden; ++obj) {
-        const Ort &ort = w.aus(kOrte);
-        const QString nachname = u8(w.aus(kNachnamen));
-        const bool firma = w.bis(3) > 0;
-        const QString name = firma ? u8(w.aus(kGewerbe)) + u' ' + nachname
-                                   : QStringLiteral("%1 %2").arg(u8(w.aus(kVornamen)), nachname);
+        const Place &ort = w.pick(kPlaces);
+        const QString nachname = u8(w.pick(kSurnames));
+        const bool firma = w.below(3) > 0;
+        const QString name = firma ? u8(w.pick(kTrades)) + u' ' + nachname
+                                   : QStringLiteral("%1 %2").arg(u8(w.pick(kFirstNames)), nachname);
         QString kurz = nachname.toLower();
         kurz.replace(QStringLiteral("ä"), QStringLiteral("ae"))
             .replace(QStringLiteral("ö"), QStringLiteral("oe"))
             .replace(QStringLiteral("ü"), QStringLiteral("ue"))
             .replace(QStringLiteral("ß"), QStringLiteral("ss"));
-        QVariantMap v{{QStringLiteral("Text1"), name},
-                      {QStringLiteral("Text6"), QStringLiteral("K-%1").arg(1000 + obj)},
-                      {QStringLiteral("Text2"), QStringLiteral("%1 %2, %3 %4")
-                                                    .arg(u8(w.aus(kStrassen)))
-                                                    .arg(1 + w.bis(120))
-                                                    .arg(u8(ort.plz), u8(ort.name))},
-                      {QStringLiteral("Text3"), QStringLiteral("+49 %1 %2").arg(QString::fromLatin1(ort.vorwahl).mid(1))
-                                                    .arg(100000 + w.bis(899999))},
-                      {QStringLiteral("Text4"), QStringLiteral("%1@%2.example").arg(firma ? QStringLiteral("info")
-                                                                                          : QStringLiteral("post"),
-                                                                                    kurz)},
-                      {QStringLiteral("Text7"), u8(ort.name)},
-                      {QStringLiteral("Text8"), obj % 9 == 0 ? QStringLiteral("R")
-                                                             : (obj % 4 == 0 ? QStringLiteral("G") : QString())},
-                      {QStringLiteral("Zahl1"), double(w.bis(4000000)) / 100.0}};
+        QVariantMap v{
+            {QStringLiteral("Text1"), name},
+            {QStringLiteral("Text6"), QStringLiteral("K-%1").arg(1000 + obj)},
+            {QStringLiteral("Text2"), QStringLiteral("%1 %2, %3 %4")
+                                          .arg(u8(w.pick(kStreets)))
+                                          .arg(1 + w.below(120))
+                                          .arg(u8(ort.plz), u8(ort.name))},
+            {QStringLiteral("Text3"),
+             QStringLiteral("+49 %1 %2").arg(QString::fromLatin1(ort.vorwahl).mid(1)).arg(100000 + w.below(899999))},
+            {QStringLiteral("Text4"),
+             QStringLiteral("%1@%2.example").arg(firma ? QStringLiteral("info") : QStringLiteral("post"), kurz)},
+            {QStringLiteral("Text7"), u8(ort.name)},
+            {QStringLiteral("Text8"),
+             obj % 9 == 0 ? QStringLiteral("R") : (obj % 4 == 0 ? QStringLiteral("G") : QString())},
+            {QStringLiteral("Zahl1"), double(w.below(4000000)) / 100.0}};
         if (firma)
             v.insert(QStringLiteral("Text5"), QStringLiteral("www.%1.example").arg(kurz));
         if (obj % 5 == 0)
@@ -308,23 +306,23 @@ void weitereDemoDaten(CloudStore &s, int M)
         s.putDataRow(M, 2, obj, {{QStringLiteral("Text3"), farbe(u8(kernStatus[obj - 1]), kernTage[obj - 1])},
                                  {QStringLiteral("Text4"), obj % 2 ? QStringLiteral("Palk") : QStringLiteral("Mia")}});
     for (int obj = 5; obj <= CloudStore::kDemoAuftraege; ++obj) {
-        const int tage = w.bis(120) - 80;
+        const int tage = w.below(120) - 80;
         // Past orders are mostly done; one in five is still open, and overdue.
-        const QString st = u8(tage < -10 ? (w.bis(5) == 0 ? "Offen" : "Erledigt") : w.aus(status));
-        const QString titel = u8(w.aus(kAuftragsarten));
-        QVariantMap v{{QStringLiteral("PAR_ID"), 1 + w.bis(CloudStore::kDemoKunden)},
+        const QString st = u8(tage < -10 ? (w.below(5) == 0 ? "Offen" : "Erledigt") : w.pick(status));
+        const QString titel = u8(w.pick(kJobKinds));
+        QVariantMap v{{QStringLiteral("PAR_ID"), 1 + w.below(CloudStore::kDemoKunden)},
                       {QStringLiteral("Header"), QStringLiteral("Auftrag A-%1").arg(2400 + obj)},
                       {QStringLiteral("Text1"), titel},
                       {QStringLiteral("Text2"), st},
                       {QStringLiteral("Text3"), farbe(st, tage)},
-                      {QStringLiteral("Text4"), w.bis(2) ? QStringLiteral("Palk") : QStringLiteral("Mia")},
-                      {QStringLiteral("Datum1"), at(tage, 7 + w.bis(10), 15 * w.bis(4))},
+                      {QStringLiteral("Text4"), w.below(2) ? QStringLiteral("Palk") : QStringLiteral("Mia")},
+                      {QStringLiteral("Datum1"), at(tage, 7 + w.below(10), 15 * w.below(4))},
                       {QStringLiteral("Datum2"), at(tage + 14, 0, 0)},
-                      {QStringLiteral("Datum3"), QDateTime(QDate(1899, 12, 30), QTime(7 + w.bis(9), 30))},
-                      {QStringLiteral("Zahl1"), 0.25 * (2 + w.bis(40))},
-                      {QStringLiteral("Zahl2"), 1 + w.bis(3)},
+                      {QStringLiteral("Datum3"), QDateTime(QDate(1899, 12, 30), QTime(7 + w.below(9), 30))},
+                      {QStringLiteral("Zahl1"), 0.25 * (2 + w.below(40))},
+                      {QStringLiteral("Zahl2"), 1 + w.below(3)},
                       {QStringLiteral("Memo1"), titel + QStringLiteral(" laut Anruf des Kunden.")}};
-        if (w.bis(3) == 0)
+        if (w.below(3) == 0)
             v.insert(QStringLiteral("Memo2"), QStringLiteral("Material vorher im Lager abholen."));
         s.putDataRow(M, 2, obj, v);
     }
@@ -335,35 +333,36 @@ void weitereDemoDaten(CloudStore &s, int M)
     int bericht = 0;
     for (int obj = 1; obj <= CloudStore::kDemoGeraete; ++obj) {
         if (obj > 3) {
-            QVariantMap v{{QStringLiteral("Text1"), u8(w.aus(kGeraetearten))},
+            QVariantMap v{{QStringLiteral("Text1"), u8(w.pick(kDeviceKinds))},
                           {QStringLiteral("Text2"), QStringLiteral("%1-%2-%3")
-                                                        .arg(QChar(u'A' + w.bis(26)))
-                                                        .arg(100 + w.bis(900))
-                                                        .arg(w.bis(100), 2, 10, QChar(u'0'))},
-                          {QStringLiteral("Text3"), u8(w.aus(kHersteller))}};
-            const int kunde = 1 + w.bis(CloudStore::kDemoKunden);
+                                                        .arg(QChar(u'A' + w.below(26)))
+                                                        .arg(100 + w.below(900))
+                                                        .arg(w.below(100), 2, 10, QChar(u'0'))},
+                          {QStringLiteral("Text3"), u8(w.pick(kMakers))}};
+            const int kunde = 1 + w.below(CloudStore::kDemoKunden);
             v.insert(QStringLiteral("PAR_ID"), kunde);
             v.insert(QStringLiteral("Text4"), QStringLiteral("K-%1").arg(1000 + kunde));
-            v.insert(QStringLiteral("Datum1"), QDateTime(QDate(2008 + w.bis(17), 1 + w.bis(12), 1), QTime(0, 0)));
+            v.insert(QStringLiteral("Datum1"), QDateTime(QDate(2008 + w.below(17), 1 + w.below(12), 1), QTime(0, 0)));
             s.putDataRow(M, 3, obj, v);
         }
         const int anzahl = obj % 3 == 0 ? 2 : 3;
         for (int i = 0; i < anzahl && bericht < CloudStore::kDemoBerichte; ++i) {
             ++bericht;
-            const bool mangel = w.bis(6) == 0;
-            const bool mia = w.bis(2) == 0;
-            const QDateTime wann = at(-30 - 365 * i - w.bis(200), 8 + w.bis(8), 15 * w.bis(4));
+            const bool mangel = w.below(6) == 0;
+            const bool mia = w.below(2) == 0;
+            const QDateTime wann = at(-30 - 365 * i - w.below(200), 8 + w.below(8), 15 * w.below(4));
             s.putDataRow(M, 4, bericht,
                          {{QStringLiteral("PAR_ID"), obj},
-                          {QStringLiteral("Text1"), QStringLiteral("Wartung %1").arg(wann.toString(QStringLiteral("dd.MM.yyyy")))},
+                          {QStringLiteral("Text1"),
+                           QStringLiteral("Wartung %1").arg(wann.toString(QStringLiteral("dd.MM.yyyy")))},
                           {QStringLiteral("Text2"), mia ? QStringLiteral("Mia") : QStringLiteral("Palk")},
                           {QStringLiteral("Text3"), mangel ? QStringLiteral("Mangel") : QStringLiteral("in Ordnung")},
                           {QStringLiteral("Text5"), mangel ? QStringLiteral("R") : QStringLiteral("G")},
                           {QStringLiteral("Datum1"), wann},
-                          {QStringLiteral("Zahl1"), 4.0 + w.bis(80) / 10.0},
-                          {QStringLiteral("Zahl2"), 30 + 5 * w.bis(18)},
+                          {QStringLiteral("Zahl1"), 4.0 + w.below(80) / 10.0},
+                          {QStringLiteral("Zahl2"), 30 + 5 * w.below(18)},
                           {QStringLiteral("Zahl3"), mia ? 102 : 101},
-                          {QStringLiteral("Memo1"), mangel ? u8(w.aus(kMaengel))
+                          {QStringLiteral("Memo1"), mangel ? u8(w.pick(kDefects))
                                                            : QStringLiteral("Anlage gereinigt und geprüft, "
                                                                             "keine Beanstandungen.")}});
         }
@@ -371,7 +370,7 @@ void weitereDemoDaten(CloudStore &s, int M)
 
     // Contacts of the customers.
     for (int obj = 1; obj <= CloudStore::kDemoKontakte; ++obj) {
-        const QString name = QStringLiteral("%1 %2").arg(u8(w.aus(kVornamen)), u8(w.aus(kNachnamen)));
+        const QString name = QStringLiteral("%1 %2").arg(u8(w.pick(kFirstNames)), u8(w.pick(kSurnames)));
         QString mail = name.toLower();
         mail.replace(u' ', u'.')
             .replace(QStringLiteral("ä"), QStringLiteral("ae"))
@@ -381,59 +380,63 @@ void weitereDemoDaten(CloudStore &s, int M)
         s.putDataRow(M, 6, obj,
                      {{QStringLiteral("PAR_ID"), 1 + (obj - 1) % CloudStore::kDemoKunden},
                       {QStringLiteral("Text1"), name},
-                      {QStringLiteral("Text2"), u8(w.aus(kFunktionen))},
-                      {QStringLiteral("Text3"), QStringLiteral("+49 170 %1").arg(1000000 + w.bis(8999999))},
+                      {QStringLiteral("Text2"), u8(w.pick(kRoles))},
+                      {QStringLiteral("Text3"), QStringLiteral("+49 170 %1").arg(1000000 + w.below(8999999))},
                       {QStringLiteral("Text4"), mail + QStringLiteral("@mail.example")}});
     }
 
     // The catalogue: red when out of stock, violet when discontinued.
     for (int obj = 1; obj <= CloudStore::kDemoArtikel; ++obj) {
-        const Artikelart &a = kArtikelarten[(obj - 1) % std::size(kArtikelarten)];
-        const QString groesse = u8(kGroessen[((obj - 1) / std::size(kArtikelarten)) % std::size(kGroessen)]);
-        const int bestand = w.bis(5) == 0 ? 0 : w.bis(250);
+        const ArticleKind &a = kArticleKinds[(obj - 1) % std::size(kArticleKinds)];
+        const QString groesse = u8(kSizes[((obj - 1) / std::size(kArticleKinds)) % std::size(kSizes)]);
+        const int bestand = w.below(5) == 0 ? 0 : w.below(250);
         const bool auslauf = obj % 17 == 0;
-        const double preis = a.preis * (1.0 + w.bis(40) / 100.0);
-        QVariantMap v{{QStringLiteral("Text1"), u8(a.name) + u' ' + groesse},
-                      {QStringLiteral("Text2"), QStringLiteral("ART-%1").arg(10000 + obj * 7)},
-                      {QStringLiteral("Text3"), u8(w.aus(kHersteller))},
-                      {QStringLiteral("Text5"), bestand == 0 ? QStringLiteral("R")
-                                                             : (auslauf ? QStringLiteral("V") : QString())},
-                      {QStringLiteral("Zahl1"), std::round(preis * 100.0) / 100.0},
-                      {QStringLiteral("Zahl2"), bestand},
-                      {QStringLiteral("Zahl3"), std::round(preis * 62.0) / 100.0},
-                      {QStringLiteral("Memo1"), QStringLiteral("Einheit: %1").arg(u8(a.einheit))
-                                                    + (auslauf ? QStringLiteral("\nAuslaufartikel, Nachfolger im Büro "
-                                                                                "erfragen.")
-                                                               : QString())}};
+        const double preis = a.preis * (1.0 + w.below(40) / 100.0);
+        QVariantMap v{
+            {QStringLiteral("Text1"), u8(a.name) + u' ' + groesse},
+            {QStringLiteral("Text2"), QStringLiteral("ART-%1").arg(10000 + obj * 7)},
+            {QStringLiteral("Text3"), u8(w.pick(kMakers))},
+            {QStringLiteral("Text5"), bestand == 0 ? QStringLiteral("R") : (auslauf ? QStringLiteral("V") : QString())},
+            {QStringLiteral("Zahl1"), std::round(preis * 100.0) / 100.0},
+            {QStringLiteral("Zahl2"), bestand},
+            {QStringLiteral("Zahl3"), std::round(preis * 62.0) / 100.0},
+            {QStringLiteral("Memo1"), QStringLiteral("Einheit: %1").arg(u8(a.einheit))
+                                          + (auslauf ? QStringLiteral("\nAuslaufartikel, Nachfolger im Büro "
+                                                                      "erfragen.")
+                                                     : QString())}};
         if (obj % 3 == 0)
             v.insert(QStringLiteral("Text4"), QStringLiteral("https://datenblatt.example/art-%1").arg(10000 + obj * 7));
         if (bestand == 0)
-            v.insert(QStringLiteral("Datum1"), at(7 + w.bis(40), 0, 0));
+            v.insert(QStringLiteral("Datum1"), at(7 + w.below(40), 0, 0));
         s.putDataRow(M, 5, obj, v);
     }
 
     // Documents and signatures as the server's file table holds them; the
     // server gives each its register row (list 99998).
     const QString stempel = QStringLiteral("20250314101530123");
-    struct Datei {
+    struct File {
         int pld, obj;
         bool unterschrift;
         const char *typ;
         QString name, cloud;
     };
-    const QList<Datei> dateien{
+    const QList<File> dateien{
         {1, 1, false, "pdf", QStringLiteral("Wartungsvertrag.pdf"), QStringLiteral("1_1_Wartungsvertrag.pdf")},
         {1, 2, false, "pdf", QStringLiteral("Wartungsvertrag.pdf"), QStringLiteral("1_2_Wartungsvertrag.pdf")},
         {1, 3, false, "csv", QStringLiteral("Raumliste.csv"), QStringLiteral("1_3_Raumliste.csv")},
         {1, 1, false, "pdf", QLatin1String(CloudStore::kDemoGrossesDokument),
          QStringLiteral("1_1_") + QLatin1String(CloudStore::kDemoGrossesDokument)},
-        {2, 1, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_1_Foto_%1.jpg").arg(stempel)},
-        {2, 3, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel), QStringLiteral("2_3_Foto_%1.jpg").arg(stempel)},
+        {2, 1, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel),
+         QStringLiteral("2_1_Foto_%1.jpg").arg(stempel)},
+        {2, 3, false, "jpg", QStringLiteral("Foto_%1.jpg").arg(stempel),
+         QStringLiteral("2_3_Foto_%1.jpg").arg(stempel)},
         {2, 4, false, "pdf", QStringLiteral("Angebot_Sanierung.pdf"), QStringLiteral("2_4_Angebot_Sanierung.pdf")},
-        {2, 2, true, "jpg", QStringLiteral("sign_2_2_%1.jpg").arg(stempel), QStringLiteral("sign_2_2_%1.jpg").arg(stempel)},
-        {4, 1, true, "jpg", QStringLiteral("sign_4_1_%1.jpg").arg(stempel), QStringLiteral("sign_4_1_%1.jpg").arg(stempel)},
+        {2, 2, true, "jpg", QStringLiteral("sign_2_2_%1.jpg").arg(stempel),
+         QStringLiteral("sign_2_2_%1.jpg").arg(stempel)},
+        {4, 1, true, "jpg", QStringLiteral("sign_4_1_%1.jpg").arg(stempel),
+         QStringLiteral("sign_4_1_%1.jpg").arg(stempel)},
     };
-    for (const Datei &d : dateien)
+    for (const File &d : dateien)
         s.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_PLD_ID, DAT_OBJ_ID, DAT_IstUnterschrift, "
                               "DAT_Typ, DAT_FileName, DAT_Status, DAT_TimeStamp, DAT_LPE_ID, DAT_FileNameInCloud) "
                               "VALUES (:m, :p, :o, :u, :t, :n, 0, :z, 101, :c)"),
@@ -454,7 +457,7 @@ void weitereDemoDaten(CloudStore &s, int M)
 // description or question on the appliances. The customers' address,
 // phone, e-mail and web fields are the four field actions.
 namespace {
-void demoFunktionen(CloudStore &s, int M)
+void demoFunctions(CloudStore &s, int M)
 {
     struct Funktion {
         int id, liste;
@@ -479,15 +482,15 @@ void demoFunktionen(CloudStore &s, int M)
 
 namespace {
 // Who works in a demo company.
-struct DemoNutzer {
+struct DemoUser {
     bool palk = false; // the sample user, office staff
     bool mia = false;  // a fitter
 };
 
 // One demo company: created with its lists, users and records when it is
 // new; its FTP settings written every time.
-void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QString &firma, DemoNutzer nutzer,
-               const DemoOptions &o)
+void demoCompany(CloudStore &s, int M, int pin, const QString &kennwort, const QString &firma, DemoUser nutzer,
+                 const DemoOptions &o)
 {
     const bool fresh = !s.mandant(M).has_value();
     if (fresh) {
@@ -504,8 +507,8 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
 
         // Permission groups: office staff may do everything, fitters see
         // customers and orders only and may not delete.
-        s.putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(1, QStringLiteral("Büro"), true));
-        s.putDefinition(QStringLiteral("QXU_UserGruppen"), M, gruppe(2, QStringLiteral("Monteure"), false));
+        s.putDefinition(QStringLiteral("QXU_UserGruppen"), M, demoGroup(1, QStringLiteral("Büro"), true));
+        s.putDefinition(QStringLiteral("QXU_UserGruppen"), M, demoGroup(2, QStringLiteral("Monteure"), false));
         if (nutzer.palk)
             s.addUser(M, 1, QStringLiteral("Palk"), QStringLiteral("palk"), QStringLiteral("Peter Palk"), 1, 101);
         if (nutzer.mia)
@@ -520,40 +523,42 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
         // Lists: customers with their orders below them, and appliances that
         // belong to a customer through the parent definition below.
         s.putDefinition(QStringLiteral("QXU_ListenDef"), M,
-                        liste(1, 0, QStringLiteral("Kunden"), 1,
-                              QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1]"), 0, 1));
+                        demoList(1, 0, QStringLiteral("Kunden"), 1,
+                                 QStringLiteral("[Text1] [Text6] [Text2] [Text3] [Text4] [Text5] [Zahl1] [Memo1]"), 0,
+                                 1));
         s.putDefinition(
             QStringLiteral("QXU_ListenDef"), M,
-            liste(2, 1, QStringLiteral("Aufträge"), 2,
-                  QStringLiteral("[Text1] [Text2] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"), 1, 1));
-        s.putDefinition(
-            QStringLiteral("QXU_ListenDef"), M,
-            liste(3, 0, QStringLiteral("Geräte"), 3, QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0));
+            demoList(2, 1, QStringLiteral("Aufträge"), 2,
+                     QStringLiteral("[Text1] [Text2] [Datum1] [Datum2] [Datum3] [Zahl1] [Zahl2] [Memo1] [Memo2]"), 1,
+                     1));
+        s.putDefinition(QStringLiteral("QXU_ListenDef"), M,
+                        demoList(3, 0, QStringLiteral("Geräte"), 3,
+                                 QStringLiteral("[Text1] [Text2] [Text3] [Text4] [Datum1]"), 0, 0));
 
         // Fields: every field type 1..12 occurs.
         const QList<QVariantMap> felder{
-            feld(1, 1, QStringLiteral("Name"), QStringLiteral("Text1"), 1, 1),
-            feld(2, 1, QStringLiteral("Kundennummer"), QStringLiteral("Text6"), 2, 1),
-            feld(3, 1, QStringLiteral("Adresse"), QStringLiteral("Text2"), 3, 7),
-            feld(4, 1, QStringLiteral("Telefon"), QStringLiteral("Text3"), 4, 8),
-            feld(5, 1, QStringLiteral("E-Mail"), QStringLiteral("Text4"), 5, 9),
-            feld(6, 1, QStringLiteral("Webseite"), QStringLiteral("Text5"), 6, 10),
-            feld(7, 1, QStringLiteral("Umsatz"), QStringLiteral("Zahl1"), 7, 4, 2),
-            feld(8, 1, QStringLiteral("Bemerkung"), QStringLiteral("Memo1"), 8, 2),
-            feld(20, 2, QStringLiteral("Titel"), QStringLiteral("Text1"), 1, 1),
-            feld(21, 2, QStringLiteral("Status"), QStringLiteral("Text2"), 2, 1, 0, 1),
-            feld(22, 2, QStringLiteral("Termin"), QStringLiteral("Datum1"), 3, 6),
-            feld(23, 2, QStringLiteral("Fällig am"), QStringLiteral("Datum2"), 4, 5),
-            feld(24, 2, QStringLiteral("Beginn"), QStringLiteral("Datum3"), 5, 12),
-            feld(25, 2, QStringLiteral("Stunden"), QStringLiteral("Zahl1"), 6, 4, 2),
-            feld(26, 2, QStringLiteral("Anzahl Monteure"), QStringLiteral("Zahl2"), 7, 3),
-            feld(27, 2, QStringLiteral("Beschreibung"), QStringLiteral("Memo1"), 8, 11),
-            feld(28, 2, QStringLiteral("Notiz"), QStringLiteral("Memo2"), 9, 2),
-            feld(40, 3, QStringLiteral("Bezeichnung"), QStringLiteral("Text1"), 1, 1),
-            feld(41, 3, QStringLiteral("Seriennummer"), QStringLiteral("Text2"), 2, 1),
-            feld(42, 3, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1),
-            feld(43, 3, QStringLiteral("Kundennummer"), QStringLiteral("Text4"), 4, 1),
-            feld(44, 3, QStringLiteral("Eingebaut am"), QStringLiteral("Datum1"), 5, 5),
+            demoField(1, 1, QStringLiteral("Name"), QStringLiteral("Text1"), 1, 1),
+            demoField(2, 1, QStringLiteral("Kundennummer"), QStringLiteral("Text6"), 2, 1),
+            demoField(3, 1, QStringLiteral("Adresse"), QStringLiteral("Text2"), 3, 7),
+            demoField(4, 1, QStringLiteral("Telefon"), QStringLiteral("Text3"), 4, 8),
+            demoField(5, 1, QStringLiteral("E-Mail"), QStringLiteral("Text4"), 5, 9),
+            demoField(6, 1, QStringLiteral("Webseite"), QStringLiteral("Text5"), 6, 10),
+            demoField(7, 1, QStringLiteral("Umsatz"), QStringLiteral("Zahl1"), 7, 4, 2),
+            demoField(8, 1, QStringLiteral("Bemerkung"), QStringLiteral("Memo1"), 8, 2),
+            demoField(20, 2, QStringLiteral("Titel"), QStringLiteral("Text1"), 1, 1),
+            demoField(21, 2, QStringLiteral("Status"), QStringLiteral("Text2"), 2, 1, 0, 1),
+            demoField(22, 2, QStringLiteral("Termin"), QStringLiteral("Datum1"), 3, 6),
+            demoField(23, 2, QStringLiteral("Fällig am"), QStringLiteral("Datum2"), 4, 5),
+            demoField(24, 2, QStringLiteral("Beginn"), QStringLiteral("Datum3"), 5, 12),
+            demoField(25, 2, QStringLiteral("Stunden"), QStringLiteral("Zahl1"), 6, 4, 2),
+            demoField(26, 2, QStringLiteral("Anzahl Monteure"), QStringLiteral("Zahl2"), 7, 3),
+            demoField(27, 2, QStringLiteral("Beschreibung"), QStringLiteral("Memo1"), 8, 11),
+            demoField(28, 2, QStringLiteral("Notiz"), QStringLiteral("Memo2"), 9, 2),
+            demoField(40, 3, QStringLiteral("Bezeichnung"), QStringLiteral("Text1"), 1, 1),
+            demoField(41, 3, QStringLiteral("Seriennummer"), QStringLiteral("Text2"), 2, 1),
+            demoField(42, 3, QStringLiteral("Hersteller"), QStringLiteral("Text3"), 3, 1),
+            demoField(43, 3, QStringLiteral("Kundennummer"), QStringLiteral("Text4"), 4, 1),
+            demoField(44, 3, QStringLiteral("Eingebaut am"), QStringLiteral("Datum1"), 5, 5),
         };
         for (const QVariantMap &f : felder)
             s.putDefinition(QStringLiteral("QXU_FelderDef"), M, f);
@@ -577,12 +582,12 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
                          {QStringLiteral("PAR_FeldBezChild"), QStringLiteral("PAR_ID")}});
 
         // Records.
-        struct Kunde {
+        struct Customer {
             const char *name, *nr, *adresse, *tel, *mail, *web;
             double umsatz;
             const char *memo;
         };
-        const Kunde kunden[] = {
+        const Customer kunden[] = {
             {"Bäckerei Sommer", "K-1001", "Hauptstraße 12, 79098 Freiburg", "+49 761 123456",
              "info@baeckerei-sommer.example", "www.baeckerei-sommer.example", 12450.5, "Lieferung nur vormittags."},
             {"Weingut Albrecht", "K-1002", "Rebweg 3, 79291 Merdingen", "+49 7668 9870", "kontakt@albrecht.example",
@@ -591,7 +596,7 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
              "", 25120.75, ""},
         };
         int obj = 1;
-        for (const Kunde &k : kunden) {
+        for (const Customer &k : kunden) {
             s.putDataRow(M, 1, obj++,
                          {{QStringLiteral("Text1"), QString::fromUtf8(k.name)},
                           {QStringLiteral("Text6"), QString::fromUtf8(k.nr)},
@@ -602,7 +607,7 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
                           {QStringLiteral("Zahl1"), k.umsatz},
                           {QStringLiteral("Memo1"), QString::fromUtf8(k.memo)}});
         }
-        struct Auftrag {
+        struct Job {
             int kunde;
             const char *titel, *status;
             int tage;
@@ -610,14 +615,14 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
             int monteure;
             const char *beschreibung;
         };
-        const Auftrag auftraege[] = {
+        const Job auftraege[] = {
             {1, "Heizung warten", "Offen", 2, 3.5, 1, "Jährliche Wartung der Gasheizung im Backhaus."},
             {1, "Wasserhahn tauschen", "Erledigt", -5, 1.0, 1, "Mischbatterie in der Backstube ersetzt."},
             {2, "Pumpe im Keller prüfen", "In Arbeit", 0, 2.25, 2, "Kellerpumpe läuft unregelmäßig."},
             {3, "Sanitärräume sanieren", "Offen", 14, 40.0, 3, "Zwei Waschräume im Erdgeschoss."},
         };
         obj = 1;
-        for (const Auftrag &a : auftraege) {
+        for (const Job &a : auftraege) {
             s.putDataRow(M, 2, obj++,
                          {{QStringLiteral("PAR_ID"), a.kunde},
                           {QStringLiteral("Text1"), QString::fromUtf8(a.titel)},
@@ -630,17 +635,17 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
                           {QStringLiteral("Memo1"), QString::fromUtf8(a.beschreibung)},
                           {QStringLiteral("Memo2"), QVariant()}});
         }
-        struct Geraet {
+        struct Device {
             const char *name, *serie, *hersteller;
             int kunde, jahr;
         };
-        const Geraet geraete[] = {
+        const Device geraete[] = {
             {"Gasbrennwertkessel", "GB-2291-77", "Thermora", 1, 2016},
             {"Warmwasserspeicher", "WS-300-12", "Thermora", 1, 2018},
             {"Tauchpumpe", "TP-55-03", "Aquavent", 2, 2020},
         };
         obj = 1;
-        for (const Geraet &g : geraete) {
+        for (const Device &g : geraete) {
             s.putDataRow(M, 3, obj++,
                          {{QStringLiteral("PAR_ID"), g.kunde},
                           {QStringLiteral("Text1"), QString::fromUtf8(g.name)},
@@ -675,9 +680,9 @@ void demoFirma(CloudStore &s, int M, int pin, const QString &kennwort, const QSt
                           {QStringLiteral("Text1"), QString::fromUtf8(status[i])},
                           {QStringLiteral("Zahl2"), i + 1}});
         if (o.fullCompany)
-            weitereDemoDaten(s, M);
+            moreDemoData(s, M);
         if (o.fullCompany)
-            demoFunktionen(s, M); // periphery demo
+            demoFunctions(s, M); // periphery demo
     }
 
     // Company settings: the company's own FTP server. Password and key are
@@ -701,11 +706,11 @@ void CloudStore::seedDemo(const DemoOptions &o)
     // user (two logins of one company); the whole demo gives her a company
     // of her own PIN, since the login page turns every login with the
     // sample PIN into the sample user.
-    demoFirma(*this, kDemoMandantID, kDemoPin, QStringLiteral("palk"), QStringLiteral("Palk Haustechnik GmbH"),
-              {true, !o.fullCompany}, o);
+    demoCompany(*this, kDemoMandantID, kDemoPin, QStringLiteral("palk"), QStringLiteral("Palk Haustechnik GmbH"),
+                {true, !o.fullCompany}, o);
     if (o.fullCompany)
-        demoFirma(*this, kDemoMonteurMandantID, kDemoMonteurPin, QStringLiteral("palk"),
-                  QStringLiteral("Palk Haustechnik GmbH (Monteure)"), {false, true}, o);
+        demoCompany(*this, kDemoMonteurMandantID, kDemoMonteurPin, QStringLiteral("palk"),
+                    QStringLiteral("Palk Haustechnik GmbH (Monteure)"), {false, true}, o);
 }
 
 QList<std::pair<QString, QString>> CloudStore::demoRegisterFiles(int mandantID)

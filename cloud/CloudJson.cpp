@@ -20,17 +20,17 @@ namespace cloud {
 namespace {
 
 // Rows are written by up to this many threads once a result has this many rows.
-constexpr size_t kSchreiber = 4;
-constexpr size_t kZeilenFuerThreads = 256;
+constexpr size_t kWriters = 4;
+constexpr size_t kRowsForThreads = 256;
 
-void zahl(std::string &out, qint64 v)
+void appendInteger(std::string &out, qint64 v)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 
-void gleitzahl(std::string &out, double d)
+void appendFloat(std::string &out, double d)
 {
     if (!std::isfinite(d)) {
         out += "null"; // JSON has no infinities
@@ -42,7 +42,7 @@ void gleitzahl(std::string &out, double d)
 }
 
 // A JSON string of UTF-16 text, written as UTF-8.
-void text(std::string &out, const QString &s)
+void appendText(std::string &out, const QString &s)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
     const qsizetype n = s.size();
@@ -97,7 +97,7 @@ void text(std::string &out, const QString &s)
 }
 
 // One cell, as wire::encodeCell encodes it.
-void zelle(std::string &out, const QVariant &v)
+void appendCell(std::string &out, const QVariant &v)
 {
     switch (platform::valueKind(v)) {
     case platform::ValueKind::Null:
@@ -107,10 +107,10 @@ void zelle(std::string &out, const QVariant &v)
         out += v.toBool() ? "true" : "false";
         break;
     case platform::ValueKind::Integer:
-        zahl(out, v.toLongLong());
+        appendInteger(out, v.toLongLong());
         break;
     case platform::ValueKind::Real:
-        gleitzahl(out, v.toDouble());
+        appendFloat(out, v.toDouble());
         break;
     case platform::ValueKind::Bytes:
         out += "{\"b64\":\"";
@@ -118,15 +118,15 @@ void zelle(std::string &out, const QVariant &v)
         out += "\"}";
         break;
     case platform::ValueKind::DateTime:
-        text(out, platform::dateTimeToSqlText(v.toDateTime()));
+        appendText(out, platform::dateTimeToSqlText(v.toDateTime()));
         break;
     default:
-        text(out, v.toString());
+        appendText(out, v.toString());
         break;
     }
 }
 
-std::string zeilen(const std::vector<std::vector<QVariant>> &rows, size_t von, size_t bis)
+std::string rowsText(const std::vector<std::vector<QVariant>> &rows, size_t von, size_t bis)
 {
     std::string out;
     for (size_t r = von; r < bis; ++r) {
@@ -137,7 +137,7 @@ std::string zeilen(const std::vector<std::vector<QVariant>> &rows, size_t von, s
         for (size_t c = 0; c < row.size(); ++c) {
             if (c > 0)
                 out += ',';
-            zelle(out, row[c]);
+            appendCell(out, row[c]);
         }
         out += ']';
     }
@@ -145,7 +145,7 @@ std::string zeilen(const std::vector<std::vector<QVariant>> &rows, size_t von, s
 }
 
 // A JSON string of UTF-8 text as SQLite holds it.
-void utf8Text(std::string &out, const char *p, size_t n)
+void appendUtf8(std::string &out, const char *p, size_t n)
 {
     out += '"';
     size_t lauf = 0; // start of the bytes not yet copied
@@ -197,16 +197,16 @@ void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out)
             using Kind = platform::sql::Cursor::Kind;
             switch (cursor.kind(c)) {
             case Kind::Integer:
-                zahl(zeilen, cursor.integer(c));
+                appendInteger(zeilen, cursor.integer(c));
                 k = 1;
                 break;
             case Kind::Real:
-                gleitzahl(zeilen, cursor.real(c));
+                appendFloat(zeilen, cursor.real(c));
                 k = 2;
                 break;
             case Kind::Text: {
                 const std::string_view t = cursor.utf8(c);
-                utf8Text(zeilen, t.data() ? t.data() : "", t.size());
+                appendUtf8(zeilen, t.data() ? t.data() : "", t.size());
                 k = 3;
                 break;
             }
@@ -239,7 +239,7 @@ void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out)
     for (int c = 0; c < n; ++c) {
         if (c > 0)
             out += ',';
-        text(out, cursor.columnName(c));
+        appendText(out, cursor.columnName(c));
     }
     out += "],\"types\":[";
     for (int c = 0; c < n; ++c) {
@@ -261,30 +261,32 @@ std::string ergebnisJson(const QStringList &columns, const std::vector<std::vect
     for (int c = 0; c < columns.size(); ++c) {
         if (c > 0)
             out += ',';
-        text(out, columns[c]);
+        appendText(out, columns[c]);
     }
     out += "],\"types\":[";
     for (int c = 0; c < columns.size(); ++c) {
         if (c > 0)
             out += ',';
-        text(out, platform::remotedb::wire::columnKind(rows, c));
+        appendText(out, platform::remotedb::wire::columnKind(rows, c));
     }
     out += "],\"rows\":[";
     const size_t n = rows.size();
-    const size_t teile = n < kZeilenFuerThreads ? 1 : std::min<size_t>(kSchreiber, std::max(1u, std::thread::hardware_concurrency()));
+    const size_t teile =
+        n < kRowsForThreads ? 1 : std::min<size_t>(kWriters, std::max(1u, std::thread::hardware_concurrency()));
     if (teile <= 1) {
-        out += zeilen(rows, 0, n);
+        out += rowsText(rows, 0, n);
     } else {
         const size_t je = (n + teile - 1) / teile;
         std::vector<std::future<std::string>> stuecke;
         for (size_t t = 1; t < teile && t * je < n; ++t)
-            stuecke.push_back(std::async(std::launch::async, zeilen, std::cref(rows), t * je, std::min(n, (t + 1) * je)));
-        out += zeilen(rows, 0, std::min(n, je));
+            stuecke.push_back(
+                std::async(std::launch::async, rowsText, std::cref(rows), t * je, std::min(n, (t + 1) * je)));
+        out += rowsText(rows, 0, std::min(n, je));
         for (auto &s : stuecke)
             out += s.get();
     }
     out += "],\"rowsAffected\":";
-    zahl(out, rowsAffected);
+    appendInteger(out, rowsAffected);
     out += '}';
     return out;
 }

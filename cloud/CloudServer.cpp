@@ -38,7 +38,7 @@ void answerError(httplib::Response &res, int status, const QString &message)
 
 // Whether a request header's list (Accept, Accept-Encoding) names a value,
 // without q=0.
-bool nimmt(const httplib::Request &req, const char *kopfName, const QByteArray &wert)
+bool accepts(const httplib::Request &req, const char *kopfName, const QByteArray &wert)
 {
     const QByteArray kopf = QByteArray::fromStdString(req.get_header_value(kopfName));
     for (const QByteArray &teil : kopf.split(',')) {
@@ -55,26 +55,26 @@ bool nimmt(const httplib::Request &req, const char *kopfName, const QByteArray &
     return false;
 }
 
-bool nimmtGzip(const httplib::Request &req)
+bool acceptsGzip(const httplib::Request &req)
 {
-    return nimmt(req, "Accept-Encoding", QByteArrayLiteral("gzip"));
+    return accepts(req, "Accept-Encoding", QByteArrayLiteral("gzip"));
 }
 
-bool nimmtBinaer(const httplib::Request &req)
+bool acceptsBinary(const httplib::Request &req)
 {
-    return nimmt(req, "Accept", QByteArray(platform::remotedb::wire::kBinaryMediaType));
+    return accepts(req, "Accept", QByteArray(platform::remotedb::wire::kBinaryMediaType));
 }
 
 // Smaller answers are not worth the work.
-constexpr size_t kKomprimierenAb = 1024;
+constexpr size_t kCompressFrom = 1024;
 
 // zlib's fastest level: on the scrambled (hex) texts it saves nearly as
 // much as the default level 6 (64 of 114 MB against 62) in about a third
 // of the time, which is what a loaded web server picks too.
-constexpr int kGzipStufe = 1;
+constexpr int kGzipLevel = 1;
 
 // gzip at a given zlib level; false when zlib fails.
-bool gzipVon(const std::string &in, int level, std::string &out)
+bool gzipOf(const std::string &in, int level, std::string &out)
 {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -98,7 +98,7 @@ bool accountOk(const QJsonObject &o)
 
 // The request body as a JSON object of the built-in account; false (and
 // answered) when it is not one.
-bool leseAnfrage(const httplib::Request &req, httplib::Response &res, QJsonObject &in)
+bool readRequest(const httplib::Request &req, httplib::Response &res, QJsonObject &in)
 {
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &pe);
@@ -114,7 +114,7 @@ bool leseAnfrage(const httplib::Request &req, httplib::Response &res, QJsonObjec
     return true;
 }
 
-QVariantMap leseParameter(const QJsonObject &in)
+QVariantMap readParameters(const QJsonObject &in)
 {
     QVariantMap params;
     for (const QJsonValue &p : in.value(QStringLiteral("params")).toArray()) {
@@ -125,7 +125,7 @@ QVariantMap leseParameter(const QJsonObject &in)
 }
 
 // The statement has been committed; its answer is lost.
-void antwortVerlieren(httplib::Response &res, FaultPlan::DropMode mode)
+void dropAnswer(httplib::Response &res, FaultPlan::DropMode mode)
 {
     if (mode == FaultPlan::DropMode::ErrorStatus) {
         answerError(res, 500, QStringLiteral("the answer was lost"));
@@ -263,7 +263,7 @@ void CloudServer::handleRemoteDb(const httplib::Request &req, httplib::Response 
     m_faults.delay(m_stopping);
 
     QJsonObject in;
-    if (!leseAnfrage(req, res, in))
+    if (!readRequest(req, res, in))
         return;
     if (action == "connect") {
         answerJson(res, 200,
@@ -295,17 +295,17 @@ void CloudServer::handleStatement(const httplib::Request &req, httplib::Response
         return;
     }
     m_faults.holdIfMatching(sql, m_stopping);
-    const QVariantMap params = leseParameter(in);
+    const QVariantMap params = readParameters(in);
 
     // A row statement of a client that reads the binary form gets it;
     // exec statements and errors answer JSON.
     const bool zeilen = mode != QLatin1String("exec");
-    const bool binaer = zeilen && m_faults.binaryAnswers() && nimmtBinaer(req);
+    const bool binaer = zeilen && m_faults.binaryAnswers() && acceptsBinary(req);
     StatementAnswer answer;
     if (!runStatement(res, sql, params, zeilen, binaer, answer))
         return;
     if (fault.drop) {
-        antwortVerlieren(res, fault.dropMode);
+        dropAnswer(res, fault.dropMode);
         return;
     }
     sendStatementAnswer(req, res, answer, binaer);
@@ -344,10 +344,10 @@ void CloudServer::sendStatementAnswer(const httplib::Request &req, httplib::Resp
     // gzip at level 1 leaves 94 % of it and takes 80-100 ms to compress and
     // 13 ms to inflate, where the whole transfer on loopback takes 6 ms; even
     // at 100 Mbit/s the 0.2 MB it saves are worth only 18 ms.
-    if (m_faults.compression() && !binary && res.body.size() >= kKomprimierenAb && nimmtGzip(req)) {
+    if (m_faults.compression() && !binary && res.body.size() >= kCompressFrom && acceptsGzip(req)) {
         // gzip, as a real host's web server does for a client that asks.
         std::string gz;
-        if (gzipVon(res.body, kGzipStufe, gz)) {
+        if (gzipOf(res.body, kGzipLevel, gz)) {
             res.body = std::move(gz);
             res.set_header("Content-Encoding", "gzip");
             res.set_header("Vary", "Accept-Encoding");

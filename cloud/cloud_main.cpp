@@ -98,7 +98,7 @@ QByteArray demoJpg(bool unterschrift)
 
 // The large document: a plan "scanned" with grain, a JPEG of a few
 // megabytes in a PDF, so its download takes long enough to be watched.
-QByteArray grossesDemoPdf(const QString &name)
+QByteArray largeDemoPdf(const QString &name)
 {
     const QSize groesse(4000, 2800);
     QImage bild(groesse, QImage::Format_RGB32);
@@ -143,8 +143,8 @@ QByteArray grossesDemoPdf(const QString &name)
 // Puts a demo company's registered documents where the FTP server serves
 // them: <root>/<FTP folder>/<PIN>/<cloud name>, encrypted when the company
 // asks for it.
-bool legeDemoDateienAb(cloud::CloudStore &store, int mandantID, int pin, const QString &root,
-                       const cloud::DemoOptions &demo, QTextStream &err)
+bool storeDemoFiles(cloud::CloudStore &store, int mandantID, int pin, const QString &root,
+                    const cloud::DemoOptions &demo, QTextStream &err)
 {
     QDir ordner(root);
     const QString sub = (demo.ftpDirectory.isEmpty() ? QString() : demo.ftpDirectory + u'/') + QString::number(pin);
@@ -157,7 +157,7 @@ bool legeDemoDateienAb(cloud::CloudStore &store, int mandantID, int pin, const Q
             continue;
         QByteArray inhalt;
         if (cloudName.endsWith(QLatin1String(cloud::CloudStore::kDemoGrossesDokument)))
-            inhalt = grossesDemoPdf(cloudName);
+            inhalt = largeDemoPdf(cloudName);
         else if (typ.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
             inhalt = demoPdf(cloudName);
         else if (typ.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
@@ -185,7 +185,7 @@ bool legeDemoDateienAb(cloud::CloudStore &store, int mandantID, int pin, const Q
 }
 
 // The program's command-line options.
-struct Optionen {
+struct Options {
     const QCommandLineOption port{QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)"),
                                   QStringLiteral("N"), QStringLiteral("0")};
     const QCommandLineOption host{QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("H"),
@@ -213,7 +213,7 @@ struct Optionen {
                                                    "build's, so no update is offered; empty: no info file)"),
                                     QStringLiteral("V"), platform::os::programVersion()};
 
-    void anmelden(QCommandLineParser &parser) const
+    void addTo(QCommandLineParser &parser) const
     {
         parser.addOptions({port, host, db, demo, ftpHost, ftpPort, ftpUser, ftpPw, ftpDir, ftpAes, ftpRoot, update});
     }
@@ -221,7 +221,7 @@ struct Optionen {
 
 // Seeds the demo companies and, with --ftp-root, puts their files there;
 // false when a file cannot be written.
-bool saeDemo(cloud::CloudServer &server, const QCommandLineParser &parser, const Optionen &o, QTextStream &err)
+bool seedDemoIfAsked(cloud::CloudServer &server, const QCommandLineParser &parser, const Options &o, QTextStream &err)
 {
     cloud::DemoOptions demo;
     demo.ftpHost = parser.value(o.ftpHost);
@@ -237,17 +237,17 @@ bool saeDemo(cloud::CloudServer &server, const QCommandLineParser &parser, const
     server.store().seedDemo(demo);
     if (parser.isSet(o.ftpRoot))
         for (const auto &[mandant, pin] : server.store().demoCompanies())
-            if (!legeDemoDateienAb(server.store(), mandant, pin, parser.value(o.ftpRoot), demo, err))
+            if (!storeDemoFiles(server.store(), mandant, pin, parser.value(o.ftpRoot), demo, err))
                 return false;
     return true;
 }
 
 // Serves until one of the stop signals arrives; the program's exit code.
-int bedieneBisSignal(const QCommandLineParser &parser, const Optionen &o, const sigset_t &stopSignals, QTextStream &err)
+int serveUntilSignal(const QCommandLineParser &parser, const Options &o, const sigset_t &stopSignals, QTextStream &err)
 {
     try {
         cloud::CloudServer server(parser.value(o.db));
-        if (parser.isSet(o.demo) && !saeDemo(server, parser, o, err))
+        if (parser.isSet(o.demo) && !seedDemoIfAsked(server, parser, o, err))
             return 1;
         server.setUpdateVersion(parser.value(o.update));
         if (!server.start(parser.value(o.port).toInt(), parser.value(o.host))) {
@@ -283,8 +283,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the cloud host"));
     parser.addHelpOption();
-    const Optionen optionen;
-    optionen.anmelden(parser);
+    const Options optionen;
+    optionen.addTo(parser);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -292,5 +292,5 @@ int main(int argc, char **argv)
         err << "--db FILE is required\n";
         return 2;
     }
-    return bedieneBisSignal(parser, optionen, stopSignals, err);
+    return serveUntilSignal(parser, optionen, stopSignals, err);
 }

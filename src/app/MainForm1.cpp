@@ -48,14 +48,14 @@ TMyCustomMultiView *MyCustomMultiView = nullptr;
 
 // How long closing waits for a login check that was told to stop (it
 // leaves its network wait within about a second).
-constexpr int kLoginPruefungWarteMs = 2000;
+constexpr int kLoginCheckWaitMs = 2000;
 
-QColor farbe(QRgb c)
+QColor colour(QRgb c)
 {
     return QColor::fromRgba(c);
 }
 
-const char *kBasisStil = R"(
+const char *kBaseStyle = R"(
 QWidget { font-size: 15px; }
 QLabel { color: #2b2b2b; }
 QLineEdit, QComboBox {
@@ -180,7 +180,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
-    LoginPruefungBeenden(kLoginPruefungWarteMs);
+    LoginPruefungBeenden(kLoginCheckWaitMs);
     // The list form is the window's: it goes first, so that nothing reaches
     // it through the data module afterwards.
     if (TSorvantoListe *qxu = Listenform()) {
@@ -200,7 +200,7 @@ TMainForm::~TMainForm()
 void TMainForm::SetupUi()
 {
     auto *client = benannt(new QWidget, QStringLiteral("MainFormClient"));
-    client->setStyleSheet(QString::fromLatin1(kBasisStil));
+    client->setStyleSheet(QString::fromLatin1(kBaseStyle));
     auto *outer = new QVBoxLayout(client);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -635,7 +635,7 @@ void TMainForm::FarbenSetzen()
 
     SetzeWidgetStil(Label_Sorvanto, QStringLiteral("color"), schriftTop);
     SetzeWidgetStil(Label_AuswahlOben, QStringLiteral("color"), schriftTop);
-    const QColor top = farbe(FarbeSchriftTop);
+    const QColor top = colour(FarbeSchriftTop);
     Button_auswahlAbbruch->setIcon(AppIcons::Back(top));
     Button_AuswahlEditieren->setIcon(AppIcons::Edit(top));
     Button_showSearch->setIcon(AppIcons::Search(top));
@@ -646,7 +646,7 @@ void TMainForm::FarbenSetzen()
 
     // Pictures of the top bar and the settings page in the same palette.
     Image_Synch->setIcon(AppIcons::Sync(top));
-    Image_SettingsButton->setIcon(AppIcons::Settings(farbe(FarbeBeschriftung)));
+    Image_SettingsButton->setIcon(AppIcons::Settings(colour(FarbeBeschriftung)));
     Button1->setIcon(AppIcons::Info(top));
     for (auto *sw : findChildren<TToggleSwitch *>())
         sw->SetOnColor(top);
@@ -689,7 +689,7 @@ void TMainForm::ZustandEinmalSichern()
         FStateSaved = true;
         Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
     }
-    LoginPruefungBeenden(kLoginPruefungWarteMs);
+    LoginPruefungBeenden(kLoginCheckWaitMs);
 }
 
 const QString TMainForm::MeldungAktionFehlgeschlagen =

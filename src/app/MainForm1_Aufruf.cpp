@@ -25,10 +25,10 @@
 
 namespace {
 
-const QString kSchema = QStringLiteral("sorvanto://");
+const QString kScheme = QStringLiteral("sorvanto://");
 
 // A key's value as a number; 0 when missing, not a number or below 0.
-int alsZahl(const QString &wert)
+int positiveNumber(const QString &wert)
 {
     bool ok = false;
     const int n = wert.trimmed().toInt(&ok, 10);
@@ -58,7 +58,7 @@ void TMainForm::HandleAufrufParameter(const QString &Parameter)
         dm->LogZeile(QStringLiteral("HandleAufrufParameter: Parameter zu lang, ignoriert"));
     } else {
         QString nutzlast = Parameter;
-        nutzlast.remove(kSchema);
+        nutzlast.remove(kScheme);
         const QString klartext = Tdm::CryptoEntschluessleStandart(nutzlast);
         const QStringList teile = klartext.split(QLatin1Char('|'));
         if (klartext.startsWith(QLatin1String("KELD"))) {
@@ -105,8 +105,8 @@ void TMainForm::ZweiterStart(const QString &Parameter)
 
 void TMainForm::AufrufKELD(const QStringList &Teile)
 {
-    const int objektArt = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("1")));
-    const int objektID = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("2")));
+    const int objektArt = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("1")));
+    const int objektID = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("2")));
     if (objektArt <= 0 || objektID <= 0) {
         qCInfo(lcUi) << "KELD launch without object type or id: nothing opened";
         return;
@@ -130,15 +130,15 @@ void TMainForm::AufrufKELD(const QStringList &Teile)
 
 void TMainForm::AufrufNAVELO(const QStringList &Teile)
 {
-    const int pin = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("1")));
+    const int pin = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("1")));
     const QString firmaPW = GibAufrufParameterWert(Teile, QStringLiteral("2"));
     const QString user = GibAufrufParameterWert(Teile, QStringLiteral("3"));
     const QString userPW = GibAufrufParameterWert(Teile, QStringLiteral("4"));
-    const int c1 = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("5")));
-    const int c2 = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("6")));
-    const int c3 = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("7")));
-    const int liste = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("L")));
-    const int objekt = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("O")));
+    const int c1 = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("5")));
+    const int c2 = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("6")));
+    const int c3 = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("7")));
+    const int liste = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("L")));
+    const int objekt = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("O")));
 
     if (pin == 0 || firmaPW.isEmpty() || user.isEmpty() || userPW.isEmpty()) {
         qCInfo(lcUi) << "NAVELO launch with an incomplete login: ignored";

@@ -4,6 +4,7 @@
 
 #include "app/FormWidgets.h"
 #include "app/MainForm1.h"
+#include "app/RunControl.h"
 
 #include "platform/logging.h"
 #include "records/SorvantoListe.h"
@@ -14,13 +15,6 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
-namespace {
-bool editFensterIstOffen()
-{
-    return dm && dm->FTimeStampEditAbholen > QDateTime::currentDateTime();
-}
-} // namespace
-
 using namespace form_widgets;
 
 // the steps of QXUstarteAnsicht
@@ -28,7 +22,7 @@ using namespace form_widgets;
 namespace {
 
 // Where the form starts (the record asked for, or the list level) and how it looks.
-void setzeStartUndAnsicht(TSorvantoListe *qxu, int ListenID, int ObjektID, int ParentID, bool bListenAnsicht)
+void setStartAndView(TSorvantoListe *qxu, int ListenID, int ObjektID, int ParentID, bool bListenAnsicht)
 {
     qxu->SetStartListenID(0);
     qxu->SetStartObjektID(0);
@@ -52,7 +46,7 @@ void setzeStartUndAnsicht(TSorvantoListe *qxu, int ListenID, int ObjektID, int P
 
 // The callbacks reach the window only while it exists; the list form goes
 // with the window, so they never outlive it.
-void verbindeRueckrufe(TSorvantoListe *qxu, TMainForm *f)
+void connectCallbacks(TSorvantoListe *qxu, TMainForm *f)
 {
     qxu->QXUGibListenEbene = [f](QObject *s, int id, bool la) { f->QXUReagiereAufListenEbene(s, id, la); };
     qxu->QXUReagiereAufEditSpeichern = [f](QObject *s) { f->QXUReagiereAufEditieren(s); };
@@ -63,7 +57,7 @@ void verbindeRueckrufe(TSorvantoListe *qxu, TMainForm *f)
     qxu->QXUToolbarNewsAnzeige = [f](QObject *s, bool b) { f->QXUToolbarNewsAnzeige(s, b); };
 }
 
-void setzeBilderUndListen(TSorvantoListe *qxu)
+void setPicturesAndLists(TSorvantoListe *qxu)
 {
     const int pixel = qBound(0, dm->InternalLeseINT(Schluessel::BilderPixelMax, 0), 3);
     qxu->SetBildGroesseMax((pixel + 1) * 1024);
@@ -73,7 +67,7 @@ void setzeBilderUndListen(TSorvantoListe *qxu)
 }
 
 // The window's colours; the scan functions stay off until the rights say otherwise.
-void setzeFarbenUndScan(TSorvantoListe *qxu)
+void setColoursAndScan(TSorvantoListe *qxu)
 {
     qxu->Setqxu_ColorHintergrund(FarbeHintergrund);
     qxu->Setqxu_ColorSchriftTop(FarbeSchriftTop);
@@ -87,7 +81,7 @@ void setzeFarbenUndScan(TSorvantoListe *qxu)
 }
 
 // Places the form's container on the records page (once).
-void haengeEin(TSorvantoListe *qxu, QWidget *ContainerLayout)
+void attachToPage(TSorvantoListe *qxu, QWidget *ContainerLayout)
 {
     if (qxu->ContainerLayout->parentWidget() != ContainerLayout) {
         ContainerLayout->layout()->addWidget(qxu->ContainerLayout);
@@ -145,15 +139,15 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
     qxu->MandantID = LoginMandantID;
     qxu->MandantPIN = LoginFirmaPin;
 
-    setzeStartUndAnsicht(qxu, ListenID, ObjektID, ParentID, bListenAnsicht);
-    verbindeRueckrufe(qxu, this);
-    setzeBilderUndListen(qxu);
+    setStartAndView(qxu, ListenID, ObjektID, ParentID, bListenAnsicht);
+    connectCallbacks(qxu, this);
+    setPicturesAndLists(qxu);
 
     ListenformRechteSetzen(false);
     qxu->UserKurz = LoginUserKurz;
 
-    setzeFarbenUndScan(qxu);
-    haengeEin(qxu, ContainerLayout);
+    setColoursAndScan(qxu);
+    attachToPage(qxu, ContainerLayout);
 
     qxu->QXUiAmPhone = FiamPhone ? true : !dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false);
     ListenformFTPDatenSetzen();
@@ -162,7 +156,7 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
     if (neu)
         qxu->EditZeilenOffenEntfernen();
 
-    qxu->StarteDatenanzeige(-1, editFensterIstOffen());
+    qxu->StarteDatenanzeige(-1, RunControl::editWindowOpen());
 }
 
 void TMainForm::ListenformRechteSetzen(bool mitScan)
@@ -195,7 +189,7 @@ void TMainForm::ListenformNeuZeichnen()
 {
     TSorvantoListe *qxu = Listenform();
     if (qxu && !FQXUSyncGesperrt)
-        qxu->StarteDatenanzeige(-1, editFensterIstOffen());
+        qxu->StarteDatenanzeige(-1, RunControl::editWindowOpen());
 }
 
 void TMainForm::QXUReagiereAufListenEbene(QObject *Sender, int ListenID, bool IstListenansicht)

@@ -42,21 +42,22 @@ const QString TMainForm::MeldungServerNichtErreichbar =
 
 namespace {
 
-const QString MeldungFelderLeer = QStringLiteral("Bitte alle Felder ausfüllen");
-const QString MeldungDatenFalsch = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
-const QString FrageLoginLoeschen = QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
+const QString kFieldsEmptyMessage = QStringLiteral("Bitte alle Felder ausfüllen");
+const QString kWrongDataMessage = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
+const QString kDeleteLoginQuestion =
+    QStringLiteral("Sollen diese Logindaten aus der Mandantenauswahl gelöscht werden?");
 
 // The built-in sample account.
-const QString kBeispielPin = QStringLiteral("4772");
-const QString kBeispielFirmaPW = QStringLiteral("palk");
-const QString kBeispielUser = QStringLiteral("Palk");
-const QString kBeispielUserPW = QStringLiteral("palk");
+const QString kSamplePin = QStringLiteral("4772");
+const QString kSampleCompanyPassword = QStringLiteral("palk");
+const QString kSampleUser = QStringLiteral("Palk");
+const QString kSampleUserPassword = QStringLiteral("palk");
 
 // From this many stored logins on, the picker opens with its search row.
-constexpr int kSuchSchwelle = 20;
+constexpr int kSearchThreshold = 20;
 
 // A company PIN as typed: digits of a 32-bit number, blanks around allowed.
-bool pinAlsZahl(const QString &text, int &pin)
+bool readPin(const QString &text, int &pin)
 {
     bool ok = false;
     pin = text.trimmed().toInt(&ok, 10);
@@ -64,14 +65,14 @@ bool pinAlsZahl(const QString &text, int &pin)
 }
 
 // The picker rows in edit mode carry a "löschen" button at the right.
-class TAuswahlEditDelegate : public TAuswahlItemDelegate {
+class PickerEditDelegate : public TAuswahlItemDelegate {
 public:
-    TAuswahlEditDelegate(QObject *parent, std::function<bool()> editModus)
-        : TAuswahlItemDelegate(parent), FEditModus(std::move(editModus))
+    PickerEditDelegate(QObject *parent, std::function<bool()> editModus)
+        : TAuswahlItemDelegate(parent), m_editMode(std::move(editModus))
     {
     }
 
-    static QRect LoeschRect(const QRect &zeile)
+    static QRect deleteRect(const QRect &zeile)
     {
         const int b = 84, h = 30;
         return {zeile.right() - 12 - b, zeile.top() + (zeile.height() - h) / 2, b, h};
@@ -80,11 +81,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         TAuswahlItemDelegate::paint(painter, option, index);
-        if (!FEditModus || !FEditModus())
+        if (!m_editMode || !m_editMode())
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect r = LoeschRect(option.rect);
+        const QRect r = deleteRect(option.rect);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0xE0, 0x3B, 0x2F));
         painter->drawRoundedRect(r, 8, 8);
@@ -98,15 +99,15 @@ public:
     }
 
 private:
-    std::function<bool()> FEditModus;
+    std::function<bool()> m_editMode;
 };
 
 // Mouse releases on the picker's viewport: a release on a row's delete
 // button in edit mode asks to delete that row.
-class TAuswahlKlickFilter : public QObject {
+class PickerClickFilter : public QObject {
 public:
-    TAuswahlKlickFilter(QObject *parent, std::function<bool(const QPoint &)> onRelease)
-        : QObject(parent), FOnRelease(std::move(onRelease))
+    PickerClickFilter(QObject *parent, std::function<bool(const QPoint &)> onRelease)
+        : QObject(parent), m_onRelease(std::move(onRelease))
     {
     }
 
@@ -115,14 +116,14 @@ protected:
     {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *me = static_cast<QMouseEvent *>(event);
-            if (me->button() == Qt::LeftButton && FOnRelease(me->position().toPoint()))
+            if (me->button() == Qt::LeftButton && m_onRelease(me->position().toPoint()))
                 return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<bool(const QPoint &)> FOnRelease;
+    std::function<bool(const QPoint &)> m_onRelease;
 };
 
 } // namespace
@@ -206,9 +207,9 @@ void TMainForm::VerbindeLoginSeiten()
     connect(Button_LoginAuswahl, &QPushButton::clicked, this,
             AbgesichertSlot("Button_LoginAuswahlClick", [this] { Button_LoginAuswahlClick(Button_LoginAuswahl); }));
 
-    ListView_Auswahl->setItemDelegate(new TAuswahlEditDelegate(ListView_Auswahl, [this] { return FAuswahlEditModus; }));
+    ListView_Auswahl->setItemDelegate(new PickerEditDelegate(ListView_Auswahl, [this] { return FAuswahlEditModus; }));
     ListView_Auswahl->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView_Auswahl->viewport()->installEventFilter(new TAuswahlKlickFilter(this, [this](const QPoint &pos) {
+    ListView_Auswahl->viewport()->installEventFilter(new PickerClickFilter(this, [this](const QPoint &pos) {
         if (!FAuswahlEditModus)
             return false;
         QListWidgetItem *item = ListView_Auswahl->itemAt(pos);
@@ -320,10 +321,10 @@ void TMainForm::StarteAnsichtausAppStart()
         }
     } else {
         EinstellungenAnzeigen(LoginMandantID, true);
-        Edit_FirmaPin->setText(kBeispielPin);
-        Edit_FirmaKennwort->setText(kBeispielFirmaPW);
-        Edit_userKurz->setText(kBeispielUser);
-        Edit_userKennwort->setText(kBeispielUserPW);
+        Edit_FirmaPin->setText(kSamplePin);
+        Edit_FirmaKennwort->setText(kSampleCompanyPassword);
+        Edit_userKurz->setText(kSampleUser);
+        Edit_userKennwort->setText(kSampleUserPassword);
     }
 
     FQXUSyncGesperrt = false;
@@ -343,12 +344,12 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     FLoginLaeuft = true;
     // The end of every path, also of one where a step failed, unless the
     // server check has taken the login over.
-    struct Ende {
+    struct LoginEnd {
         TMainForm *f;
-        bool uebergeben = false;
-        ~Ende()
+        bool handedOver = false;
+        ~LoginEnd()
         {
-            if (!uebergeben)
+            if (!handedOver)
                 f->LoginEnde();
         }
     } ende{this};
@@ -359,23 +360,23 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
 
     // The sample account by its PIN or its name.
     const QString pinFeld = Edit_FirmaPin->text();
-    if (pinFeld == kBeispielPin || pinFeld.toUpper() == QLatin1String("PALK")) {
-        Edit_FirmaPin->setText(kBeispielPin);
-        Edit_FirmaKennwort->setText(kBeispielFirmaPW);
-        Edit_userKurz->setText(kBeispielUser);
-        Edit_userKennwort->setText(kBeispielUserPW);
+    if (pinFeld == kSamplePin || pinFeld.toUpper() == QLatin1String("PALK")) {
+        Edit_FirmaPin->setText(kSamplePin);
+        Edit_FirmaKennwort->setText(kSampleCompanyPassword);
+        Edit_userKurz->setText(kSampleUser);
+        Edit_userKennwort->setText(kSampleUserPassword);
         Edit_Crypto1->setText(QString::number(BeispielCrypto1));
         Edit_Crypto2->setText(QString::number(BeispielCrypto2));
         Edit_Crypto3->setText(QString::number(BeispielCrypto3));
     }
 
     if (Edit_FirmaPin->text().isEmpty() || Edit_FirmaKennwort->text().isEmpty() || Edit_userKurz->text().isEmpty()) {
-        platform::ui::dialogs().showMessage(this, MeldungFelderLeer);
+        platform::ui::dialogs().showMessage(this, kFieldsEmptyMessage);
         return;
     }
 
     TLoginEingabe eingabe;
-    if (!pinAlsZahl(Edit_FirmaPin->text(), eingabe.Pin)) {
+    if (!readPin(Edit_FirmaPin->text(), eingabe.Pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
         return;
@@ -411,7 +412,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
 
     // Not stored here: the server is asked off the main thread.
     LoginServerPruefungStarten(eingabe);
-    ende.uebergeben = true;
+    ende.handedOver = true;
 }
 
 void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
@@ -438,9 +439,9 @@ void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
             if (FLoginThread == t)
                 FLoginThread = nullptr;
             Abgesichert(QStringLiteral("btn_EinloggenClick"), [&] {
-                struct Ende {
+                struct LoginEnd {
                     TMainForm *f;
-                    ~Ende() { f->LoginEnde(); }
+                    ~LoginEnd() { f->LoginEnde(); }
                 } ende{this};
                 // Cut off because the window closes: nothing more happens.
                 if (abgebrochen)
@@ -480,7 +481,7 @@ void TMainForm::LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int man
     if (!ok) {
         SyncAnzeigeSichtbar(false);
         // A server that did not answer has not looked at the data at all.
-        platform::ui::dialogs().showMessage(this, serverErreichbar ? MeldungDatenFalsch : MeldungServerNichtErreichbar);
+        platform::ui::dialogs().showMessage(this, serverErreichbar ? kWrongDataMessage : MeldungServerNichtErreichbar);
         return;
     }
     try {
@@ -608,7 +609,7 @@ void TMainForm::AuswahlAktualisieren(TAuswahlTyp Typ, bool AllowDelete, int Limi
         dm->LogZeile(QStringLiteral("AuswahlAktualisieren: ") + QString::fromUtf8(e.what()));
     }
     AuswahlHinweisSetzen(!Filter.isEmpty());
-    if (ListView_Auswahl->count() >= kSuchSchwelle && Filter.isEmpty()) {
+    if (ListView_Auswahl->count() >= kSearchThreshold && Filter.isEmpty()) {
         {
             // The search text is already what the list shows: no second fill.
             const QSignalBlocker still(Edit_AuswahlSearch);
@@ -681,7 +682,7 @@ QRect TMainForm::AuswahlLoeschButtonRect(int Zeile) const
     QListWidgetItem *item = ListView_Auswahl->item(Zeile);
     if (!item)
         return {};
-    return TAuswahlEditDelegate::LoeschRect(ListView_Auswahl->visualItemRect(item));
+    return PickerEditDelegate::deleteRect(ListView_Auswahl->visualItemRect(item));
 }
 
 void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item)
@@ -716,7 +717,7 @@ void TMainForm::ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, boo
     const int pin = item->data(ListWidgetEntries::AuswahlTagRole).toInt();
     const QString user = item->data(ListWidgetEntries::AuswahlDetailRole).toString();
     QPointer<TMainForm> self(this);
-    platform::ui::dialogs().askYesNo(this, FrageLoginLoeschen, [self, pin, user](bool ja) {
+    platform::ui::dialogs().askYesNo(this, kDeleteLoginQuestion, [self, pin, user](bool ja) {
         if (!ja || !self || !dm)
             return;
         dm->LoginDatenLoeschen(pin, user);

@@ -41,7 +41,7 @@ const QString TMainForm::FrageDBzuruecksetzen = QStringLiteral("Datenbank zurüc
 namespace {
 
 // The system the program runs on, named as its users know it.
-QString Plattform()
+QString platformName()
 {
     const QString art = QSysInfo::productType();
     if (art == QLatin1String("windows"))
@@ -54,10 +54,10 @@ QString Plattform()
 }
 
 // A Qt label breaks the line at "\n" (a lone carriage return shows nothing).
-const QString kTextServerVersion = QStringLiteral("Server-Update:\nBitte aktualisieren sie ihren TARN-Server.");
-const QString kTextVerschluesselung = QStringLiteral("Verschlüsselung:");
+const QString kServerUpdateText = QStringLiteral("Server-Update:\nBitte aktualisieren sie ihren TARN-Server.");
+const QString kEncryptionText = QStringLiteral("Verschlüsselung:");
 
-void setzeFarbe(QWidget *w, QRgb farbe)
+void setTextColour(QWidget *w, QRgb farbe)
 {
     SetzeWidgetStil(w, QStringLiteral("color"), FarbeAlsText(farbe));
 }
@@ -65,43 +65,42 @@ void setzeFarbe(QWidget *w, QRgb farbe)
 // A sync time of the company: "-" when none is stored, else the time in the
 // locale's format, in the warning colour when it is more than two whole days
 // old.
-void zeigeSyncZeit(QLabel *label, int MandantID, const QString &key)
+void showSyncTime(QLabel *label, int MandantID, const QString &key)
 {
     const QString text = dm->GrundlagenLeseTXT(MandantID, key, QStringLiteral("-"));
     const QDateTime dt = text == QLatin1String("-") ? QDateTime() : Tdm::DTstringToDatetime(text, QDateTime());
     if (!dt.isValid()) {
-        setzeFarbe(label, FarbeBeschriftung);
+        setTextColour(label, FarbeBeschriftung);
         label->setText(QStringLiteral("-"));
         return;
     }
     const qint64 ganzeTage = qAbs(dt.secsTo(QDateTime::currentDateTime())) / 86400;
-    setzeFarbe(label, ganzeTage > 2 ? FarbeWarnung : FarbeBeschriftung);
+    setTextColour(label, ganzeTage > 2 ? FarbeWarnung : FarbeBeschriftung);
     label->setText(QLocale().toString(dt, QLocale::ShortFormat));
 }
 
 // Reports a left click on a picture.
-class TBildKlick : public QObject {
+class PictureClick : public QObject {
 public:
-    TBildKlick(QObject *parent, std::function<void()> onKlick) : QObject(parent), FOnKlick(std::move(onKlick)) {}
+    PictureClick(QObject *parent, std::function<void()> onKlick) : QObject(parent), m_onClick(std::move(onKlick)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            FOnKlick();
+            m_onClick();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> FOnKlick;
+    std::function<void()> m_onClick;
 };
 
 // Reports a new size of a widget.
-class TGroessenFilter : public QObject {
+class ResizeFilter : public QObject {
 public:
-    TGroessenFilter(QObject *parent, std::function<void()> onGroesse)
-        : QObject(parent), FOnGroesse(std::move(onGroesse))
+    ResizeFilter(QObject *parent, std::function<void()> onGroesse) : QObject(parent), m_onResize(std::move(onGroesse))
     {
     }
 
@@ -109,12 +108,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize)
-            FOnGroesse();
+            m_onResize();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> FOnGroesse;
+    std::function<void()> m_onResize;
 };
 
 } // namespace
@@ -126,7 +125,7 @@ using namespace form_widgets;
 namespace {
 
 // The scroll box with its centred column; returns the column.
-QVBoxLayout *baueSettingsRahmen(TMainForm *f, QWidget *&inhalt)
+QVBoxLayout *buildSettingsFrame(TMainForm *f, QWidget *&inhalt)
 {
     f->TabItem_Settings = benannt(new QWidget, QStringLiteral("TabItem_Settings"));
     auto *seite = new QVBoxLayout(f->TabItem_Settings);
@@ -158,7 +157,7 @@ QVBoxLayout *baueSettingsRahmen(TMainForm *f, QWidget *&inhalt)
 }
 
 // Company, user and version.
-void baueSettingsKopf(TMainForm *f, QVBoxLayout *spalte)
+void buildSettingsHeader(TMainForm *f, QVBoxLayout *spalte)
 {
     auto *kopf = new QHBoxLayout;
     auto *namen = new QVBoxLayout;
@@ -183,8 +182,8 @@ void baueSettingsKopf(TMainForm *f, QVBoxLayout *spalte)
 }
 
 // A row of the login card: a caption and its field.
-void loginFeld(QGridLayout *lg, int zeile, QLabel *&caption, const QString &cname, const QString &text,
-               QLineEdit *&edit, const QString &ename)
+void loginField(QGridLayout *lg, int zeile, QLabel *&caption, const QString &cname, const QString &text,
+                QLineEdit *&edit, const QString &ename)
 {
     caption = neuesLabel(cname, text);
     caption->setMinimumWidth(110);
@@ -195,8 +194,8 @@ void loginFeld(QGridLayout *lg, int zeile, QLabel *&caption, const QString &cnam
 }
 
 // One of the three cipher numbers: a caption above its field.
-void schluesselFeld(QHBoxLayout *keys, QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
-                    const QString &ename)
+void keyField(QHBoxLayout *keys, QLabel *&caption, const QString &cname, const QString &text, QLineEdit *&edit,
+              const QString &ename)
 {
     auto *k = new QVBoxLayout;
     k->setSpacing(4);
@@ -211,7 +210,7 @@ void schluesselFeld(QHBoxLayout *keys, QLabel *&caption, const QString &cname, c
 }
 
 // The cipher numbers, in rows 4 and 5 of the login card.
-void baueSchluesselFelder(TMainForm *f, QGridLayout *lg)
+void buildKeyFields(TMainForm *f, QGridLayout *lg)
 {
     f->Label_TextVerschluesselung =
         neuesLabel(QStringLiteral("Label_TextVerschluesselung"), QStringLiteral("Verschlüsselung:"));
@@ -219,17 +218,17 @@ void baueSchluesselFelder(TMainForm *f, QGridLayout *lg)
     lg->setRowMinimumHeight(4, 34);
     auto *keys = new QHBoxLayout;
     keys->setSpacing(12);
-    schluesselFeld(keys, f->Label_Crypto1, QStringLiteral("Label_Crypto1"), QStringLiteral("Key 1"), f->Edit_Crypto1,
-                   QStringLiteral("Edit_Crypto1"));
-    schluesselFeld(keys, f->Label_Crypto2, QStringLiteral("Label_Crypto2"), QStringLiteral("Key 2"), f->Edit_Crypto2,
-                   QStringLiteral("Edit_Crypto2"));
-    schluesselFeld(keys, f->Label_Crypto3, QStringLiteral("Label_Crypto3"), QStringLiteral("Key 3"), f->Edit_Crypto3,
-                   QStringLiteral("Edit_Crypto3"));
+    keyField(keys, f->Label_Crypto1, QStringLiteral("Label_Crypto1"), QStringLiteral("Key 1"), f->Edit_Crypto1,
+             QStringLiteral("Edit_Crypto1"));
+    keyField(keys, f->Label_Crypto2, QStringLiteral("Label_Crypto2"), QStringLiteral("Key 2"), f->Edit_Crypto2,
+             QStringLiteral("Edit_Crypto2"));
+    keyField(keys, f->Label_Crypto3, QStringLiteral("Label_Crypto3"), QStringLiteral("Key 3"), f->Edit_Crypto3,
+             QStringLiteral("Edit_Crypto3"));
     lg->addLayout(keys, 5, 0, 1, 2);
 }
 
 // Login fields.
-void baueLoginKarte(TMainForm *f, QVBoxLayout *spalte)
+void buildLoginCard(TMainForm *f, QVBoxLayout *spalte)
 {
     spalte->addSpacing(6);
     spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittAnmeldung"), QStringLiteral("ANMELDUNG")));
@@ -238,14 +237,14 @@ void baueLoginKarte(TMainForm *f, QVBoxLayout *spalte)
     lg->setContentsMargins(16, 14, 16, 14);
     lg->setHorizontalSpacing(14);
     lg->setVerticalSpacing(10);
-    loginFeld(lg, 0, f->Label_FirmaPin, QStringLiteral("Label_FirmaPin"), QStringLiteral("Firma-Pin"), f->Edit_FirmaPin,
-              QStringLiteral("Edit_FirmaPin"));
-    loginFeld(lg, 1, f->Label_FirmaKennwort, QStringLiteral("Label_FirmaKennwort"), QStringLiteral("Kennwort"),
-              f->Edit_FirmaKennwort, QStringLiteral("Edit_FirmaKennwort"));
-    loginFeld(lg, 2, f->Label_UserKurz, QStringLiteral("Label_UserKurz"), QStringLiteral("User kurz"), f->Edit_userKurz,
-              QStringLiteral("Edit_userKurz"));
-    loginFeld(lg, 3, f->Label_UserKennwort, QStringLiteral("Label_UserKennwort"), QStringLiteral("Kennwort"),
-              f->Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
+    loginField(lg, 0, f->Label_FirmaPin, QStringLiteral("Label_FirmaPin"), QStringLiteral("Firma-Pin"),
+               f->Edit_FirmaPin, QStringLiteral("Edit_FirmaPin"));
+    loginField(lg, 1, f->Label_FirmaKennwort, QStringLiteral("Label_FirmaKennwort"), QStringLiteral("Kennwort"),
+               f->Edit_FirmaKennwort, QStringLiteral("Edit_FirmaKennwort"));
+    loginField(lg, 2, f->Label_UserKurz, QStringLiteral("Label_UserKurz"), QStringLiteral("User kurz"),
+               f->Edit_userKurz, QStringLiteral("Edit_userKurz"));
+    loginField(lg, 3, f->Label_UserKennwort, QStringLiteral("Label_UserKennwort"), QStringLiteral("Kennwort"),
+               f->Edit_userKennwort, QStringLiteral("Edit_userKennwort"));
     // Hints for a first login; the captions alone do not tell the two passwords apart.
     f->Edit_FirmaPin->setPlaceholderText(QStringLiteral("Pin Ihrer Firma (Ziffern)"));
     f->Edit_FirmaKennwort->setPlaceholderText(QStringLiteral("Kennwort der Firma"));
@@ -257,14 +256,14 @@ void baueLoginKarte(TMainForm *f, QVBoxLayout *spalte)
     f->Edit_userKennwort->setEchoMode(QLineEdit::Password);
     f->Edit_userKurz->setInputMethodHints(Qt::ImhNoAutoUppercase);
 
-    baueSchluesselFelder(f, lg);
+    buildKeyFields(f, lg);
     lg->setColumnStretch(1, 1);
     spalte->addWidget(login);
 }
 
 // A row of a settings card: a caption and the control that goes with it.
-void settingsZeile(QVBoxLayout *el, QWidget *&layout, const QString &lname, QLabel *&caption, const QString &cname,
-                   const QString &text, QWidget *steuer)
+void settingsRow(QVBoxLayout *el, QWidget *&layout, const QString &lname, QLabel *&caption, const QString &cname,
+                 const QString &text, QWidget *steuer)
 {
     auto *row = benannt(new QFrame, lname);
     row->setMinimumHeight(kZeileHoehe);
@@ -278,13 +277,13 @@ void settingsZeile(QVBoxLayout *el, QWidget *&layout, const QString &lname, QLab
     layout = row;
 }
 
-TToggleSwitch *schalter(const QString &name)
+TToggleSwitch *toggleSwitch(const QString &name)
 {
     return benannt(new TToggleSwitch, name);
 }
 
 // A card whose rows are stacked without gaps.
-QVBoxLayout *zeilenKarte(QFrame *karte)
+QVBoxLayout *rowCard(QFrame *karte)
 {
     auto *el = new QVBoxLayout(karte);
     el->setContentsMargins(0, 4, 0, 4);
@@ -293,67 +292,65 @@ QVBoxLayout *zeilenKarte(QFrame *karte)
 }
 
 // Display and sync settings.
-void baueEinstellungenKarte(TMainForm *f, QVBoxLayout *spalte)
+void buildSettingsCard(TMainForm *f, QVBoxLayout *spalte)
 {
     spalte->addSpacing(6);
     spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittEinstellungen"), QStringLiteral("EINSTELLUNGEN")));
     auto *einst = neueKarte(QStringLiteral("Layout_Einstellungen"));
-    QVBoxLayout *el = zeilenKarte(einst);
-    f->Switch1 = schalter(QStringLiteral("Switch1"));
-    settingsZeile(el, f->Layout_SettingSplitt, QStringLiteral("Layout_SettingSplitt"), f->Label_Switch1,
-                  QStringLiteral("Label_Switch1"), QStringLiteral("Anzeige splitten"), f->Switch1);
-    f->Switch2 = schalter(QStringLiteral("Switch2"));
-    settingsZeile(el, f->Layout_SettingsGoogleMaps, QStringLiteral("Layout_SettingsGoogleMaps"), f->Label_Switch2,
-                  QStringLiteral("Label_Switch2"),
-                  QStringLiteral("Verwende Google Maps (Anstelle der Apple Karten App)"), f->Switch2);
+    QVBoxLayout *el = rowCard(einst);
+    f->Switch1 = toggleSwitch(QStringLiteral("Switch1"));
+    settingsRow(el, f->Layout_SettingSplitt, QStringLiteral("Layout_SettingSplitt"), f->Label_Switch1,
+                QStringLiteral("Label_Switch1"), QStringLiteral("Anzeige splitten"), f->Switch1);
+    f->Switch2 = toggleSwitch(QStringLiteral("Switch2"));
+    settingsRow(el, f->Layout_SettingsGoogleMaps, QStringLiteral("Layout_SettingsGoogleMaps"), f->Label_Switch2,
+                QStringLiteral("Label_Switch2"), QStringLiteral("Verwende Google Maps (Anstelle der Apple Karten App)"),
+                f->Switch2);
     f->Layout_SettingsGoogleMaps->hide();
-    f->Switch_30Sekunden = schalter(QStringLiteral("Switch_30Sekunden"));
-    settingsZeile(el, f->Layout_Setting30Sekunden, QStringLiteral("Layout_Setting30Sekunden"), f->Label_30Sekunden,
-                  QStringLiteral("Label_30Sekunden"),
-                  QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"), f->Switch_30Sekunden);
+    f->Switch_30Sekunden = toggleSwitch(QStringLiteral("Switch_30Sekunden"));
+    settingsRow(el, f->Layout_Setting30Sekunden, QStringLiteral("Layout_Setting30Sekunden"), f->Label_30Sekunden,
+                QStringLiteral("Label_30Sekunden"),
+                QStringLiteral("Alle 30 Sekunden aktualisieren (bei geöffneter App)"), f->Switch_30Sekunden);
     f->ComboBox_BilderPixel = benannt(new QComboBox, QStringLiteral("ComboBox_BilderPixel"));
     f->ComboBox_BilderPixel->addItems(
         {QStringLiteral("1024 px"), QStringLiteral("2048 px"), QStringLiteral("3072 px"), QStringLiteral("4096 px")});
     f->ComboBox_BilderPixel->setMinimumWidth(130);
-    settingsZeile(el, f->Layout_SettingBilderPixel, QStringLiteral("Layout_SettingBilderPixel"), f->Label_BilderPixel,
-                  QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"),
-                  f->ComboBox_BilderPixel);
-    f->Switch_BilderSpeichern = schalter(QStringLiteral("Switch_BilderSpeichern"));
-    settingsZeile(el, f->Layout_SettingBilderSpeichern, QStringLiteral("Layout_SettingBilderSpeichern"),
-                  f->Label_BilderSpeichern, QStringLiteral("Label_BilderSpeichern"),
-                  QStringLiteral("Bilder zusätzlich auf Gerät speichern"), f->Switch_BilderSpeichern);
+    settingsRow(el, f->Layout_SettingBilderPixel, QStringLiteral("Layout_SettingBilderPixel"), f->Label_BilderPixel,
+                QStringLiteral("Label_BilderPixel"), QStringLiteral("Bilder verkleinern auf"), f->ComboBox_BilderPixel);
+    f->Switch_BilderSpeichern = toggleSwitch(QStringLiteral("Switch_BilderSpeichern"));
+    settingsRow(el, f->Layout_SettingBilderSpeichern, QStringLiteral("Layout_SettingBilderSpeichern"),
+                f->Label_BilderSpeichern, QStringLiteral("Label_BilderSpeichern"),
+                QStringLiteral("Bilder zusätzlich auf Gerät speichern"), f->Switch_BilderSpeichern);
     f->Layout_SettingBilderSpeichern->hide();
-    f->Switch_DateienLoeschen = schalter(QStringLiteral("Switch_DateienLoeschen"));
-    settingsZeile(el, f->Layout_SettingDateienLoeschen, QStringLiteral("Layout_SettingDateienLoeschen"),
-                  f->Label_DateienLoeschen, QStringLiteral("Label_DateienLoeschen"),
-                  QStringLiteral("Temporäre Daten jetzt aufräumen"), f->Switch_DateienLoeschen);
-    f->Switch_Ausrichtung = schalter(QStringLiteral("Switch_Ausrichtung"));
-    settingsZeile(el, f->Layout_SettingAusrichtung, QStringLiteral("Layout_SettingAusrichtung"), f->Label_Ausrichtung,
-                  QStringLiteral("Label_Ausrichtung"), QStringLiteral("App nur Aufrecht (vertikal) verwenden"),
-                  f->Switch_Ausrichtung);
+    f->Switch_DateienLoeschen = toggleSwitch(QStringLiteral("Switch_DateienLoeschen"));
+    settingsRow(el, f->Layout_SettingDateienLoeschen, QStringLiteral("Layout_SettingDateienLoeschen"),
+                f->Label_DateienLoeschen, QStringLiteral("Label_DateienLoeschen"),
+                QStringLiteral("Temporäre Daten jetzt aufräumen"), f->Switch_DateienLoeschen);
+    f->Switch_Ausrichtung = toggleSwitch(QStringLiteral("Switch_Ausrichtung"));
+    settingsRow(el, f->Layout_SettingAusrichtung, QStringLiteral("Layout_SettingAusrichtung"), f->Label_Ausrichtung,
+                QStringLiteral("Label_Ausrichtung"), QStringLiteral("App nur Aufrecht (vertikal) verwenden"),
+                f->Switch_Ausrichtung);
     spalte->addWidget(einst);
 }
 
 // Times of the last syncs and the privacy link.
-void baueSyncKarte(TMainForm *f, QVBoxLayout *spalte)
+void buildSyncCard(TMainForm *f, QVBoxLayout *spalte)
 {
     spalte->addSpacing(6);
     spalte->addWidget(neuerAbschnitt(QStringLiteral("Label_AbschnittSync"), QStringLiteral("SYNCHRONISATION")));
     auto *sync = neueKarte(QStringLiteral("Layout_SyncZeiten"));
-    QVBoxLayout *el = zeilenKarte(sync);
+    QVBoxLayout *el = rowCard(sync);
     QWidget *dummy = nullptr;
     f->Label_DTLocalFullSync = neuesLabel(QStringLiteral("Label_DTLocalFullSync"), QStringLiteral("-"));
-    settingsZeile(el, dummy, QStringLiteral("Layout_DTLocalFullSync"), f->Label_TextDTLocalFullSync,
-                  QStringLiteral("Label_TextDTLocalFullSync"), QStringLiteral("Letzter kompleter lokaler Sync"),
-                  f->Label_DTLocalFullSync);
+    settingsRow(el, dummy, QStringLiteral("Layout_DTLocalFullSync"), f->Label_TextDTLocalFullSync,
+                QStringLiteral("Label_TextDTLocalFullSync"), QStringLiteral("Letzter kompleter lokaler Sync"),
+                f->Label_DTLocalFullSync);
     f->Label_DTServer = neuesLabel(QStringLiteral("Label_DTServer"), QStringLiteral("-"));
-    settingsZeile(el, dummy, QStringLiteral("Layout_DTServer"), f->Label_TextDTServer,
-                  QStringLiteral("Label_TextDTServer"), QStringLiteral("Letzter Server Sync"), f->Label_DTServer);
+    settingsRow(el, dummy, QStringLiteral("Layout_DTServer"), f->Label_TextDTServer,
+                QStringLiteral("Label_TextDTServer"), QStringLiteral("Letzter Server Sync"), f->Label_DTServer);
     f->Button1 = neuerIconButton(QStringLiteral("Button1"));
     f->Button1->setToolTip(QStringLiteral("Datenschutz"));
-    settingsZeile(el, dummy, QStringLiteral("Layout_InfoDatenschutz"), f->Label_InfoDatenschutz,
-                  QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"),
-                  f->Button1);
+    settingsRow(el, dummy, QStringLiteral("Layout_InfoDatenschutz"), f->Label_InfoDatenschutz,
+                QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"), f->Button1);
     spalte->addWidget(sync);
 }
 
@@ -364,11 +361,11 @@ void baueSyncKarte(TMainForm *f, QVBoxLayout *spalte)
 QWidget *TMainForm::BaueSettingsSeite()
 {
     QWidget *inhalt = nullptr;
-    QVBoxLayout *spalte = baueSettingsRahmen(this, inhalt);
-    baueSettingsKopf(this, spalte);
-    baueLoginKarte(this, spalte);
-    baueEinstellungenKarte(this, spalte);
-    baueSyncKarte(this, spalte);
+    QVBoxLayout *spalte = buildSettingsFrame(this, inhalt);
+    buildSettingsHeader(this, spalte);
+    buildLoginCard(this, spalte);
+    buildSettingsCard(this, spalte);
+    buildSyncCard(this, spalte);
     spalte->addStretch(1);
 
     VertScrollBox_Settings->setWidget(inhalt);
@@ -393,9 +390,9 @@ QWidget *TMainForm::BaueLogSeite()
 
 // The content of the news and the privacy page: the logo and a title, a
 // fixed text, and the line with the web site.
-static void BaueInfoInhalt(QFrame *box, QLabel *&Bild, const QString &bildName, const QString &titelName,
-                           const QString &titel, QTextBrowser *&Memo, const QString &memoName, const QString &html,
-                           TClickLabel *&Webseite, const QString &webName)
+static void buildInfoContent(QFrame *box, QLabel *&Bild, const QString &bildName, const QString &titelName,
+                             const QString &titel, QTextBrowser *&Memo, const QString &memoName, const QString &html,
+                             TClickLabel *&Webseite, const QString &webName)
 {
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(24, 20, 24, 16);
@@ -428,18 +425,19 @@ QWidget *TMainForm::BaueNewsSeite()
     seite->setContentsMargins(0, 0, 0, 0);
     ColorBox_TabNews = benannt(new QFrame, QStringLiteral("ColorBox_TabNews"));
     seite->addWidget(ColorBox_TabNews);
-    BaueInfoInhalt(ColorBox_TabNews, Image2, QStringLiteral("Image2"), QStringLiteral("Label_NewsTitel"),
-                   QStringLiteral("Neuigkeiten"), Memo_News, QStringLiteral("Memo_News"),
-                   QStringLiteral("<p><b>TARN für ") + Plattform().toHtmlEscaped()
-                       + QStringLiteral(
-                           "</b></p>"
-                           "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
-                           "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
-                           "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
-                           "automatisch hochgeladen.</p>"
-                           "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die "
-                           "Anmeldung.</p>"),
-                   Label1, QStringLiteral("Label1"));
+    buildInfoContent(
+        ColorBox_TabNews, Image2, QStringLiteral("Image2"), QStringLiteral("Label_NewsTitel"),
+        QStringLiteral("Neuigkeiten"), Memo_News, QStringLiteral("Memo_News"),
+        QStringLiteral("<p><b>TARN für ") + platformName().toHtmlEscaped()
+            + QStringLiteral(
+                "</b></p>"
+                "<p>Ihre Listen und Datensätze stehen auch ohne Verbindung zur Verfügung. Änderungen werden "
+                "gespeichert und beim nächsten Abgleich an den Server übertragen.</p>"
+                "<p>Fotos, Unterschriften und Dokumente gehören zum jeweiligen Datensatz und werden "
+                "automatisch hochgeladen.</p>"
+                "<p>Über das Zahnrad oben rechts erreichen Sie jederzeit die Einstellungen und die "
+                "Anmeldung.</p>"),
+        Label1, QStringLiteral("Label1"));
     return TabItem_News;
 }
 
@@ -454,7 +452,7 @@ QWidget *TMainForm::BaueDSGVOSeite()
     tab->setContentsMargins(0, 0, 0, 0);
     ColorBox_dsgvo = benannt(new QFrame, QStringLiteral("ColorBox_dsgvo"));
     tab->addWidget(ColorBox_dsgvo);
-    BaueInfoInhalt(
+    buildInfoContent(
         ColorBox_dsgvo, Image_DSGVOLogo, QStringLiteral("Image_DSGVOLogo"), QStringLiteral("Label_DSGVOTitel"),
         QStringLiteral("Datenschutz"), Memo_DSGVO, QStringLiteral("Memo_DSGVO"),
         QStringLiteral(
@@ -504,13 +502,14 @@ void TMainForm::VerbindeSettingsSeiten()
             AbgesichertSlot("Label1Click", [this] { Label1Click(Label_DSGVOWebseite); }));
     // The log lines are laid out again for a new width of the list.
     ListView_LOG->viewport()->installEventFilter(
-        new TGroessenFilter(ListView_LOG, AbgesichertSlot("ListView_LOGUpdateObjects", [this] {
+        new ResizeFilter(ListView_LOG, AbgesichertSlot("ListView_LOGUpdateObjects", [this] {
             for (int i = 0; i < ListView_LOG->count(); ++i)
                 ListView_LOGUpdateObjects(ListView_LOG, ListView_LOG->item(i));
         })));
     // The logo pictures are plain labels: a click on them opens the web site too.
     for (QLabel *bild : {Image2, Image_DSGVOLogo})
-        bild->installEventFilter(new TBildKlick(bild, AbgesichertSlot("Image2Click", [this, bild] { Image2Click(bild); })));
+        bild->installEventFilter(
+            new PictureClick(bild, AbgesichertSlot("Image2Click", [this, bild] { Image2Click(bild); })));
 }
 
 // settings page
@@ -534,12 +533,12 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
     ThreadMeinTimerTerminieren();
     SyncAnzeigeSichtbar(false);
 
-    Label_ServerVersionInfo->setText(kTextServerVersion);
-    Label_TextVerschluesselung->setText(kTextVerschluesselung);
-    setzeFarbe(Label_ServerVersionInfo, FarbeBeschriftung);
-    setzeFarbe(Label_TextVerschluesselung, FarbeBeschriftung);
-    setzeFarbe(label_Firmaname, FarbeSchriftTop);
-    setzeFarbe(Label_UserName, FarbeSchriftTop);
+    Label_ServerVersionInfo->setText(kServerUpdateText);
+    Label_TextVerschluesselung->setText(kEncryptionText);
+    setTextColour(Label_ServerVersionInfo, FarbeBeschriftung);
+    setTextColour(Label_TextVerschluesselung, FarbeBeschriftung);
+    setTextColour(label_Firmaname, FarbeSchriftTop);
+    setTextColour(Label_UserName, FarbeSchriftTop);
     Label_ServerVersionInfo->setVisible(dm->GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest)
                                         < ServerVersionMindest);
     Label_AppVersion->setText(VersionsText);
@@ -547,7 +546,7 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
                       Label_Crypto2, Label_Crypto3, Label_Switch1, Label_Switch2, Label_30Sekunden, Label_BilderPixel,
                       Label_BilderSpeichern, Label_DateienLoeschen, Label_Ausrichtung, Label_TextDTLocalFullSync,
                       Label_TextDTServer, Label_InfoDatenschutz})
-        setzeFarbe(l, FarbeBeschriftung);
+        setTextColour(l, FarbeBeschriftung);
 
     Switch_DateienLoeschen->setChecked(false);
 
@@ -558,8 +557,8 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
         Switch1->setChecked(dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false));
     }
 
-    zeigeSyncZeit(Label_DTLocalFullSync, MandantID, Schluessel::DTLastLocalFullSync);
-    zeigeSyncZeit(Label_DTServer, MandantID, Schluessel::DTLastServerSync);
+    showSyncTime(Label_DTLocalFullSync, MandantID, Schluessel::DTLastLocalFullSync);
+    showSyncTime(Label_DTServer, MandantID, Schluessel::DTLastServerSync);
 
     Switch_30Sekunden->setChecked(dm->InternalLeseBool(Schluessel::AktualisiereAlle30Sekunden, true));
     {

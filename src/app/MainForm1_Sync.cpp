@@ -17,7 +17,7 @@
 namespace {
 
 // Upload progress is shown in units of 10240 bytes.
-constexpr qint64 kUploadEinheit = 10240;
+constexpr qint64 kUploadUnit = 10240;
 
 } // namespace
 
@@ -144,7 +144,7 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
 void TMainForm::ZeigeFileUploadFortschritt(int Status, qint64 Counter)
 {
     const auto einheiten = [](qint64 bytes) {
-        return static_cast<int>(qBound(qint64(0), bytes / kUploadEinheit, qint64(INT_MAX)));
+        return static_cast<int>(qBound(qint64(0), bytes / kUploadUnit, qint64(INT_MAX)));
     };
     switch (Status) {
     case 1:

@@ -19,21 +19,16 @@
 
 namespace {
 
-constexpr int kTimerPeriodeMs = 30000;
+constexpr int kTimerPeriodMs = 30000;
 // How long closing the window waits for the run and the timer together. A
 // terminated run leaves its waits at once; the timer sees the termination
 // within one sleep slice (1 s). A run stuck in a network call may take longer;
 // closing goes on without it.
-constexpr int kWarteBeimSchliessenMs = 3000;
+constexpr int kCloseWaitMs = 3000;
 
-TDatenAusCloudThread *registrierterLauf()
+TDatenAusCloudThread *registeredRun()
 {
     return dm ? dynamic_cast<TDatenAusCloudThread *>(dm->FThreadDatenAusCloud) : nullptr;
-}
-
-bool editFensterOffen()
-{
-    return dm && dm->FTimeStampEditAbholen > QDateTime::currentDateTime();
 }
 
 } // namespace
@@ -48,13 +43,13 @@ public:
         // terminates the run and the timer; from then on they are awaited.
         fenster->installEventFilter(this);
         if (auto *app = QCoreApplication::instance())
-            connect(app, &QCoreApplication::aboutToQuit, this, [this] { AlleBeenden(kWarteBeimSchliessenMs); });
+            connect(app, &QCoreApplication::aboutToQuit, this, [this] { AlleBeenden(kCloseWaitMs); });
     }
 
     ~TSyncBegleiter() override
     {
         const QList<Eintrag> alle = FThreads;
-        AlleBeenden(kWarteBeimSchliessenMs);
+        AlleBeenden(kCloseWaitMs);
         // Threads that have ended are freed now (their pending release goes
         // with them); one that is still running is left alone rather than
         // freed under its own feet.
@@ -153,6 +148,11 @@ bool RunControl::isRegistered(const QObject *Sender)
 {
     const auto *run = qobject_cast<const TDatenAusCloudThread *>(Sender);
     return run && dm && dm->FThreadDatenAusCloud == static_cast<const SQLiteTurnMarks *>(run);
+}
+
+bool RunControl::editWindowOpen()
+{
+    return dm && dm->FTimeStampEditAbholen > QDateTime::currentDateTime();
 }
 
 // the run
@@ -313,7 +313,7 @@ void RunControl::terminate()
         if (FKettenStart)
             FKettenStart->stop();
         if (dm->FThreadDatenAusCloud) {
-            if (TDatenAusCloudThread *lauf = registrierterLauf())
+            if (TDatenAusCloudThread *lauf = registeredRun())
                 lauf->Terminate();
             dm->FThreadDatenAusCloud = nullptr;
             // Its upload reports are ignored from now on, the closing one too.
@@ -321,7 +321,7 @@ void RunControl::terminate()
             dm->LogZeile(QStringLiteral("ThreadDatenAusCloud terminiert ! "));
         }
         if (windowCloses())
-            FSyncBegleiter->AlleBeenden(kWarteBeimSchliessenMs);
+            FSyncBegleiter->AlleBeenden(kCloseWaitMs);
     } catch (...) {
         qCWarning(lcSync) << "ThreadDatenAusCloudTerminieren failed:" << platform::logging::currentExceptionText();
     }
@@ -358,7 +358,7 @@ void RunControl::forgetRunWithoutStop(QObject *Lauf)
 void RunControl::afterRunStop()
 {
     terminate();
-    if (editFensterOffen())
+    if (editWindowOpen())
         startChainedRun();
     // Also when the next run could not be started: the timer tries again.
     if (!dm->FThreadDatenAusCloud && !FLaufStartWartet && !dm->FMeinTimer
@@ -400,7 +400,7 @@ void RunControl::startTimer()
     if (dm->FMeinTimer)
         terminateTimer();
 
-    TMeinTimer *timer = TMeinTimer::CreateTimer(kTimerPeriodeMs, true, {}, FWindow);
+    TMeinTimer *timer = TMeinTimer::CreateTimer(kTimerPeriodMs, true, {}, FWindow);
     // A tick queued just before the timer was terminated is dropped.
     const QPointer<QObject> wer(timer);
     timer->SetACallBack([this, wer] {
@@ -433,7 +433,7 @@ void RunControl::terminateTimer()
             dm->LogZeile(QStringLiteral("MeinTimer terminiert !"));
         }
         if (windowCloses())
-            FSyncBegleiter->AlleBeenden(kWarteBeimSchliessenMs);
+            FSyncBegleiter->AlleBeenden(kCloseWaitMs);
     } catch (const std::exception &e) {
         qCWarning(lcSync) << "ThreadMeinTimerTerminieren failed:" << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("ThreadMeinTimerTerminieren: ") + QString::fromUtf8(e.what()));

@@ -45,6 +45,9 @@ public:
 
     // True when Sender is the registered run.
     static bool isRegistered(const QObject *Sender);
+    // True while the edit window is open: for a while after an edit, runs
+    // follow each other to fetch what the server made of it.
+    static bool editWindowOpen();
     // A start that waits for an earlier run's end.
     bool startWaits() const { return FLaufStartWartet; }
 

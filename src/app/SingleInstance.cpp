@@ -16,12 +16,12 @@ namespace {
 
 // A request is this line, the launch parameter in Base64 and a line end; the
 // answer is "OK" and a line end.
-const QByteArray kKopf = QByteArrayLiteral("SORVANTO-START 1\n");
-const QByteArray kAntwort = QByteArrayLiteral("OK\n");
+const QByteArray kHeader = QByteArrayLiteral("SORVANTO-START 1\n");
+const QByteArray kAnswer = QByteArrayLiteral("OK\n");
 // Three UTF-8 bytes at most per character, four Base64 characters per three bytes.
-constexpr int kAnfrageMax = 64 + SingleInstance::MaxParameterLength * 4 + 16;
+constexpr int kMaxRequest = 64 + SingleInstance::MaxParameterLength * 4 + 16;
 // A caller that connects and sends nothing is let go after this time.
-constexpr int kStilleMs = 5000;
+constexpr int kSilenceMs = 5000;
 
 } // namespace
 
@@ -110,7 +110,7 @@ void SingleInstance::acceptConnection()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        QTimer::singleShot(kStilleMs, socket, [socket] {
+        QTimer::singleShot(kSilenceMs, socket, [socket] {
             qCWarning(lcUi) << "a later start sent no complete request in time; dropped";
             socket->abort();
         });
@@ -121,15 +121,15 @@ void SingleInstance::acceptConnection()
 void SingleInstance::readRequest(QLocalSocket *socket)
 {
     QByteArray puffer = socket->property("sorvantoAnfrage").toByteArray() + socket->readAll();
-    if (puffer.size() > kAnfrageMax) {
+    if (puffer.size() > kMaxRequest) {
         qCWarning(lcUi) << "a request on the instance socket is too long; dropped";
         socket->setProperty("sorvantoAnfrage", QByteArray());
         socket->abort();
         return;
     }
-    const qsizetype ende = puffer.indexOf('\n', kKopf.size());
+    const qsizetype ende = puffer.indexOf('\n', kHeader.size());
     if (ende < 0) {
-        if (!kKopf.startsWith(puffer.left(kKopf.size()))) {
+        if (!kHeader.startsWith(puffer.left(kHeader.size()))) {
             qCWarning(lcUi) << "a request on the instance socket is not one of ours; dropped";
             socket->abort();
             return;
@@ -138,15 +138,15 @@ void SingleInstance::readRequest(QLocalSocket *socket)
         return;
     }
     socket->setProperty("sorvantoAnfrage", QByteArray());
-    const QByteArray nutzlast = puffer.mid(kKopf.size(), ende - kKopf.size());
+    const QByteArray nutzlast = puffer.mid(kHeader.size(), ende - kHeader.size());
     const auto dekodiert = QByteArray::fromBase64Encoding(nutzlast, QByteArray::AbortOnBase64DecodingErrors);
     const QString parameter = dekodiert ? QString::fromUtf8(*dekodiert) : QString();
-    if (!puffer.startsWith(kKopf) || !dekodiert || parameter.size() > MaxParameterLength) {
+    if (!puffer.startsWith(kHeader) || !dekodiert || parameter.size() > MaxParameterLength) {
         qCWarning(lcUi) << "a request on the instance socket is not one of ours; dropped";
         socket->abort();
         return;
     }
-    socket->write(kAntwort);
+    socket->write(kAnswer);
     socket->flush();
     socket->disconnectFromServer();
     // After the answer: what the window does with it (a login, a message)
@@ -191,7 +191,7 @@ bool SingleInstance::handOver(const QString &launchParameter, int answerTimeoutM
         }
         QThread::msleep(50);
     }
-    socket.write(kKopf + parameter.toUtf8().toBase64() + '\n');
+    socket.write(kHeader + parameter.toUtf8().toBase64() + '\n');
     socket.waitForBytesWritten(int(frist.remainingTime()));
     QByteArray antwort;
     while (!antwort.contains('\n')) {
@@ -201,7 +201,7 @@ bool SingleInstance::handOver(const QString &launchParameter, int answerTimeoutM
         }
         antwort += socket.readAll();
     }
-    if (antwort != kAntwort) {
+    if (antwort != kAnswer) {
         qCWarning(lcUi) << "the running client gave an unexpected answer";
         return false;
     }

@@ -11,10 +11,10 @@
 namespace fieldtype = tables::fieldtype;
 
 namespace {
-constexpr int kHoehe = 64;
-constexpr int kHinweisHoehe = 18;
+constexpr int kHeight = 64;
+constexpr int kHintHeight = 18;
 
-bool istMinus(QChar c)
+bool isMinus(QChar c)
 {
     return c == u'-' || c == QChar(0x2212);
 }
@@ -24,14 +24,14 @@ const QString TFrameEdit::HinweisKeineZahl =
     QStringLiteral("Keine gültige Zahl – der vorige Wert wurde wiederhergestellt.");
 
 TFrameEdit::TFrameEdit(QWidget *parent)
-    : TFrameEditBasis(kHoehe, 20, 0, parent), Edit_Wert(new QLineEdit(this)), Label_Hinweis(new QLabel(this))
+    : TFrameEditBasis(kHeight, 20, 0, parent), Edit_Wert(new QLineEdit(this)), Label_Hinweis(new QLabel(this))
 {
     Edit_Wert->setObjectName(QStringLiteral("Edit_Wert"));
     Edit_Wert->setFixedHeight(25);
     Bezeichnung->setBuddy(Edit_Wert);
     Inhalt()->addWidget(Edit_Wert);
     Label_Hinweis->setObjectName(QStringLiteral("Label_Hinweis"));
-    Label_Hinweis->setFixedHeight(kHinweisHoehe);
+    Label_Hinweis->setFixedHeight(kHintHeight);
     QFont hf = Label_Hinweis->font();
     hf.setPixelSize(11);
     Label_Hinweis->setFont(hf);
@@ -52,7 +52,7 @@ void TFrameEdit::HinweisZeigen(bool Zeigen)
     Label_Hinweis->setText(Zeigen ? HinweisKeineZahl : QString());
     Label_Hinweis->setVisible(Zeigen);
     Label_Hinweis->setAccessibleDescription(Label_Hinweis->text());
-    setFixedHeight(Zeigen ? kHoehe + kHinweisHoehe : kHoehe);
+    setFixedHeight(Zeigen ? kHeight + kHintHeight : kHeight);
 }
 
 void TFrameEdit::setFeldTyp(int Value)
@@ -121,7 +121,7 @@ bool TFrameEdit::TypFilter(const QString &Text, int FeldTyp, QString &Ergebnis)
     }
     // A credit typed as "-250,75" stays a credit: the sign goes with it.
     const QString getrimmt = Text.trimmed();
-    const bool negativ = !getrimmt.isEmpty() && istMinus(getrimmt.front());
+    const bool negativ = !getrimmt.isEmpty() && isMinus(getrimmt.front());
     QString kept;
     for (const QChar c : Text) {
         if ((c >= u'0' && c <= u'9') || (FeldTyp == fieldtype::Decimal && (c == u'.' || c == u',')))

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr QRgb Leistenfarbe = 0xFF59635B;
-constexpr QRgb Weissrauch = 0xFFF5F5F5;
+constexpr QRgb kBarColour = 0xFF59635B;
+constexpr QRgb kWhiteSmoke = 0xFFF5F5F5;
 
-QFrame *leiste(QWidget *owner, const char *name, const char *boxName, QFrame *&box, int hoehe)
+QFrame *barWithBox(QWidget *owner, const char *name, const char *boxName, QFrame *&box, int hoehe)
 {
     auto *bar = new QFrame(owner);
     bar->setObjectName(QLatin1String(name));
@@ -24,15 +24,15 @@ QFrame *leiste(QWidget *owner, const char *name, const char *boxName, QFrame *&b
     box->setObjectName(QLatin1String(boxName));
     box->setAutoFillBackground(true);
     QPalette pal = box->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(Leistenfarbe));
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(Weissrauch));
-    pal.setColor(QPalette::ButtonText, QColor::fromRgba(Weissrauch));
+    pal.setColor(QPalette::Window, QColor::fromRgba(kBarColour));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(kWhiteSmoke));
+    pal.setColor(QPalette::ButtonText, QColor::fromRgba(kWhiteSmoke));
     box->setPalette(pal);
     l->addWidget(box);
     return bar;
 }
 
-QPushButton *knopf(QWidget *parent, const char *name, const QString &text)
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -52,16 +52,16 @@ TFrameUnterschrift::TFrameUnterschrift(QWidget *AOwner) : QWidget(AOwner)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    ToolBar1 = leiste(this, "ToolBar1", "ColorBox_ToolboxEdit", ColorBox_ToolboxEdit, 40);
+    ToolBar1 = barWithBox(this, "ToolBar1", "ColorBox_ToolboxEdit", ColorBox_ToolboxEdit, 40);
     auto *oben = new QHBoxLayout(ColorBox_ToolboxEdit);
     oben->setContentsMargins(4, 0, 4, 0);
-    Button_SignCancel = knopf(ColorBox_ToolboxEdit, "Button_SignCancel", QStringLiteral("Abbrechen"));
+    Button_SignCancel = button(ColorBox_ToolboxEdit, "Button_SignCancel", QStringLiteral("Abbrechen"));
     oben->addWidget(Button_SignCancel);
     Label_TopEdit = new QLabel(QStringLiteral("Unterschrift"), ColorBox_ToolboxEdit);
     Label_TopEdit->setObjectName(QStringLiteral("Label_TopEdit"));
     Label_TopEdit->setAlignment(Qt::AlignCenter);
     oben->addWidget(Label_TopEdit, 1);
-    Button_SignSpeichern = knopf(ColorBox_ToolboxEdit, "Button_SignSpeichern", QStringLiteral("Speichern"));
+    Button_SignSpeichern = button(ColorBox_ToolboxEdit, "Button_SignSpeichern", QStringLiteral("Speichern"));
     Button_SignSpeichern->setFixedWidth(97);
     oben->addWidget(Button_SignSpeichern);
     l->addWidget(ToolBar1);
@@ -70,7 +70,7 @@ TFrameUnterschrift::TFrameUnterschrift(QWidget *AOwner) : QWidget(AOwner)
     TMSFMXSignatureCapture1->setObjectName(QStringLiteral("TMSFMXSignatureCapture1"));
     l->addWidget(TMSFMXSignatureCapture1, 1);
 
-    ToolBar2 = leiste(this, "ToolBar2", "ColorBox1", ColorBox1, 32);
+    ToolBar2 = barWithBox(this, "ToolBar2", "ColorBox1", ColorBox1, 32);
     auto *unten = new QHBoxLayout(ColorBox1);
     unten->setContentsMargins(4, 0, 4, 0);
     Label1 = new QLabel(QStringLiteral("Bitte hier unterschreiben"), ColorBox1);

@@ -35,12 +35,12 @@ using platform::sql::TransactionHolder;
 namespace {
 
 // Progress is shown in units of this many bytes.
-constexpr qint64 FortschrittEinheit = 10240;
+constexpr qint64 kProgressUnit = 10240;
 
 // The stored size of a picture that Qt refuses to decode whole (past its
 // allocation limit) in a format that is decoded whole before it is scaled
 // (all but JPEG: PNG, TIFF, ...); else an invalid size.
-QSize zuGrossZumLesen(const QString &Pfad)
+QSize tooLargeToRead(const QString &Pfad)
 {
     QImageReader leser(Pfad);
     const QSize g = leser.size();
@@ -52,7 +52,7 @@ QSize zuGrossZumLesen(const QString &Pfad)
 
 // The note after a download that did not bring the document; none after
 // success or a cancel.
-QString DownloadFehlerText(TFTPDownload::TErgebnis Ergebnis, const QString &Anzeigename)
+QString downloadFailureText(TFTPDownload::TErgebnis Ergebnis, const QString &Anzeigename)
 {
     const QString name = Anzeigename.trimmed().isEmpty() ? QStringLiteral("Dokument")
                                                          : QStringLiteral("Dokument „%1“").arg(Anzeigename.trimmed());
@@ -237,7 +237,7 @@ void ListFileActions::choosePhoto()
     if (bild.isNull()) {
         qCWarning(lcRecords) << "cannot read the picture" << pfad << fehler;
         QString text = QStringLiteral("Das Bild kann nicht gelesen werden:\n%1").arg(pfad);
-        if (const QSize g = zuGrossZumLesen(pfad); g.isValid())
+        if (const QSize g = tooLargeToRead(pfad); g.isValid())
             text += QStringLiteral("\nEs ist zu groß (%1 × %2 Bildpunkte); als JPEG gespeichert lässt es sich lesen.")
                         .arg(QString::number(g.width()), QString::number(g.height()));
         platform::ui::dialogs().showMessage(m_liste.ContainerLayout, text);
@@ -587,7 +587,7 @@ void ListFileActions::startDownload(const QString &Anzeigename, const QString &C
         [this, ergebnis, Anzeigename](int Status, qint64 Counter, const QString &Pfad) {
             m_liste.FTPDownloadStatus(Status, Counter, Pfad);
             if (Status == 3)
-                showDownloadNote(DownloadFehlerText(*ergebnis, Anzeigename));
+                showDownloadNote(downloadFailureText(*ergebnis, Anzeigename));
         },
         [this, Ordner, CloudName] { m_liste.DownloadFertig(Ordner, CloudName); }, guard());
     t->Zugang = ftpAccess();
@@ -644,13 +644,13 @@ void ListFileActions::downloadStatus(int Status, qint64 Counter)
     case 1: {
         m_progressPos = 0;
         // A file below one unit still gets a bar with an end.
-        bar->setRange(0, int(qMax<qint64>(1, Counter / FortschrittEinheit)));
+        bar->setRange(0, int(qMax<qint64>(1, Counter / kProgressUnit)));
         bar->setValue(0);
         m_liste.Layout_Progressbar->show();
         break;
     }
     case 2:
-        m_progressPos = double(Counter / FortschrittEinheit);
+        m_progressPos = double(Counter / kProgressUnit);
         bar->setValue(qMin(bar->maximum(), int(m_progressPos)));
         break;
     case 3:

@@ -1,6 +1,7 @@
 #include "records/ListQuery.h"
 
 #include "platform/logging.h"
+#include "platform/text.h"
 #include "store/EditJournal.h"
 #include "store/KeyValueStores.h"
 #include "tables/ListIdsFieldTypes.h"
@@ -11,16 +12,13 @@ using platform::sql::Query;
 using platform::sql::SqlError;
 
 namespace {
-QString zahl(int i)
-{
-    return QString::number(i);
-}
+using platform::text::numberText;
 
 // A condition text from the company's definitions stays inside the
 // parentheses it is put in: outside its quotes it closes no parenthesis it
 // did not open, leaves none open, and holds no statement end or comment
 // (which could hide a closing parenthesis of ours).
-bool bleibtInKlammern(const QString &t)
+bool staysInParentheses(const QString &t)
 {
     int tiefe = 0;
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -59,7 +57,7 @@ bool bleibtInKlammern(const QString &t)
     return tiefe == 0;
 }
 
-bool nichtLeer(Query &q)
+bool firstValueNotBlank(Query &q)
 {
     q.open();
     return !q.eof() && !q.fields(0).asString().trimmed().isEmpty();
@@ -69,15 +67,15 @@ bool nichtLeer(Query &q)
 // stored them: two users of one company on one device each find their own.
 // They are kept in the company's key/value store under a key that names the
 // list and the user.
-const QString kSortierung = QStringLiteral("PLD_OrderAscDesc");
-const QString kSuchtext = QStringLiteral("PLD_Searchtext");
+const QString kSortDirectionKey = QStringLiteral("PLD_OrderAscDesc");
+const QString kSearchTextKey = QStringLiteral("PLD_Searchtext");
 
-QString listenSchluessel(const QString &Was, int PLD_ID, const QString &User)
+QString listKey(const QString &Was, int PLD_ID, const QString &User)
 {
-    return Was + u'|' + zahl(PLD_ID) + u'|' + User;
+    return Was + u'|' + numberText(PLD_ID) + u'|' + User;
 }
 
-QString richtung(bool Descending)
+QString sortDirection(bool Descending)
 {
     return Descending ? QStringLiteral(" DESC ") : QStringLiteral(" ");
 }
@@ -170,14 +168,14 @@ bool ListQuery::isDataColumn(const QString &Column)
 QString ListQuery::topListsSql() const
 {
     return QStringLiteral(" Select * from  ") + m_tableListen + QStringLiteral(" Where PLD_Parent = 0 AND MandantID = ")
-           + zahl(MandantID) + QStringLiteral(" order by PLD_OrderBy, PLD_Bezeichnung ");
+           + numberText(MandantID) + QStringLiteral(" order by PLD_OrderBy, PLD_Bezeichnung ");
 }
 
 QString ListQuery::listTitle(int PLD) const
 {
     auto q = newQuery();
     q->setSql(QStringLiteral(" select PLD_Bezeichnung from ") + m_tableListen + QStringLiteral(" Where MandantID = ")
-              + zahl(MandantID) + QStringLiteral(" AND PLD_ID = ") + zahl(PLD));
+              + numberText(MandantID) + QStringLiteral(" AND PLD_ID = ") + numberText(PLD));
     q->open();
     return q->eof() ? QString() : q->fieldByName(QStringLiteral("PLD_Bezeichnung")).asString();
 }
@@ -201,7 +199,8 @@ QString ListQuery::definitionColumn(const QString &Column, int PLD)
     try {
         auto q = newQuery();
         q->setSql(QStringLiteral(" Select ") + Column + QStringLiteral(" from ") + m_tableListen
-                  + QStringLiteral(" where MandantID = ") + zahl(MandantID) + QStringLiteral(" and pld_id = :id"));
+                  + QStringLiteral(" where MandantID = ") + numberText(MandantID)
+                  + QStringLiteral(" and pld_id = :id"));
         q->setParam(QStringLiteral("id"), PLD);
         q->open();
         if (q->eof())
@@ -233,8 +232,8 @@ bool ListQuery::functionsPresent(int PLD) const
         q->setSql(QStringList{
             QStringLiteral("SELECT count(*) a"), QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
             QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
-            QStringLiteral("MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
-            QStringLiteral("Par_id = ") + zahl(PLD)}
+            QStringLiteral("MandantID = ") + numberText(MandantID) + QStringLiteral(" AND"),
+            QStringLiteral("Par_id = ") + numberText(PLD)}
                       .join(QLatin1Char('\n')));
         q->open();
         return !q->eof() && q->fields(0).asInteger() > 0;
@@ -250,7 +249,8 @@ int ListQuery::decimalPlaces(int PLD, int PFD_Key)
         return 2;
     auto q = newQuery();
     q->setSql(QStringLiteral(" select PFD_AnzDezStellen from ") + TableFelder
-              + QStringLiteral(" where PFD_PLD_ID = :id and PFD_Key = :PFD_Key and MandantID = ") + zahl(MandantID));
+              + QStringLiteral(" where PFD_PLD_ID = :id and PFD_Key = :PFD_Key and MandantID = ")
+              + numberText(MandantID));
     q->setParam(QStringLiteral("id"), PLD);
     q->setParam(QStringLiteral("PFD_Key"), PFD_Key);
     q->open();
@@ -264,9 +264,9 @@ bool ListQuery::actStatementSet(const QString &Column, int PLD)
         return false;
     auto q = newQuery();
     q->setSql(QStringLiteral(" select ") + Column + QStringLiteral(" from ") + m_tableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + numberText(MandantID));
     q->setParam(QStringLiteral("id"), PLD);
-    return nichtLeer(*q);
+    return firstValueNotBlank(*q);
 }
 
 bool ListQuery::documentsViewOnly(int PLD)
@@ -275,7 +275,7 @@ bool ListQuery::documentsViewOnly(int PLD)
         return false;
     auto q = newQuery();
     q->setSql(QStringLiteral(" select PLD_DokNurAnzeige from ") + m_tableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + numberText(MandantID));
     q->setParam(QStringLiteral("id"), PLD);
     q->open();
     return !q->eof() && q->fields(0).asInteger() > 0;
@@ -288,7 +288,7 @@ bool ListQuery::signatureAndDocuments(int PLD, bool &Documents)
         return false;
     auto q = newQuery();
     q->setSql(QStringLiteral(" select PLD_Unterschrift,PLD_Dokumente from ") + m_tableListen
-              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+              + QStringLiteral(" where PLD_ID = :id and MandantID = ") + numberText(MandantID));
     q->setParam(QStringLiteral("id"), PLD);
     q->open();
     if (q->eof())
@@ -313,7 +313,7 @@ int ListQuery::valueFromData(int PLD, int OBJ, const QString &Column)
     try {
         auto q = newQuery();
         q->setSql(QStringLiteral(" select ") + Column + QStringLiteral(" from ") + TableDaten
-                  + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
+                  + QStringLiteral(" Where MandantID = ") + numberText(MandantID)
                   + QStringLiteral(" AND PLD_ID = :pld and OBJ_ID = :obj"));
         q->setParam(QStringLiteral("pld"), PLD);
         q->setParam(QStringLiteral("obj"), OBJ);
@@ -332,7 +332,7 @@ bool ListQuery::editAfterSignAllowed(int PLD)
     try {
         auto q = newQuery();
         q->setSql(QStringLiteral(" select PLD_ErlaubeEditNachSign from ") + m_tableListen
-                  + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+                  + QStringLiteral(" where PLD_ID = :id and MandantID = ") + numberText(MandantID));
         q->setParam(QStringLiteral("id"), PLD);
         q->open();
         return !q->eof() && q->fields(0).asInteger() == 1;
@@ -381,7 +381,7 @@ ListQuery::SearchFilter ListQuery::searchFilter(const QStringList &Words, const 
     SearchFilter r;
     int n = 0;
     for (const QString &w : Words) {
-        const QString name = QStringLiteral("such") + zahl(n++);
+        const QString name = QStringLiteral("such") + numberText(n++);
         const QString klausel = QStringLiteral("(foldcase(") + E + QStringLiteral(") like :") + name
                                 + QStringLiteral(") ");
         r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
@@ -406,10 +406,10 @@ QString ListQuery::groupFilterSql(int PLD) const
                 + QStringLiteral(".PFI_ID)"),
             QStringLiteral("  AND (") + U + QStringLiteral(".MandantID = ") + F + QStringLiteral(".MandantID)"),
             QStringLiteral("WHERE"),
-            QStringLiteral("  ") + U + QStringLiteral(".UFI_BER_ID = ") + zahl(TableUserBerID)
+            QStringLiteral("  ") + U + QStringLiteral(".UFI_BER_ID = ") + numberText(TableUserBerID)
                 + QStringLiteral(" AND "),
-            QStringLiteral("  ") + U + QStringLiteral(".UFI_PLD_ID = ") + zahl(PLD) + QStringLiteral(" AND "),
-            QStringLiteral("  ") + U + QStringLiteral(".MandantID = ") + zahl(MandantID)}
+            QStringLiteral("  ") + U + QStringLiteral(".UFI_PLD_ID = ") + numberText(PLD) + QStringLiteral(" AND "),
+            QStringLiteral("  ") + U + QStringLiteral(".MandantID = ") + numberText(MandantID)}
                       .join(QLatin1Char('\n')));
         q->open();
         if (!q->eof())
@@ -423,9 +423,9 @@ QString ListQuery::groupFilterSql(int PLD) const
     // The user's short name goes in as an SQL text literal: quotes doubled.
     QString kurz = UserKurz;
     kurz.replace(QLatin1Char('\''), QStringLiteral("''"));
-    filter.replace(QStringLiteral("[LPE_ID]"), zahl(UserLPE_ID));
+    filter.replace(QStringLiteral("[LPE_ID]"), numberText(UserLPE_ID));
     filter.replace(QStringLiteral("[UserKurz]"), kurz);
-    if (!bleibtInKlammern(filter)) {
+    if (!staysInParentheses(filter)) {
         // A filter meant to narrow the list that cannot be applied safely
         // shows nothing rather than more than the group may see.
         qCWarning(lcRecords) << "group filter of list" << PLD
@@ -447,7 +447,7 @@ ListQuery::SearchFilter ListQuery::selectionFilter(const QString &Suchtext)
     for (const QString &w : Suchtext.split(QLatin1Char(' '))) {
         if (!r.Sql.isEmpty() && w.trimmed().isEmpty())
             continue;
-        const QString name = QStringLiteral("wort") + zahl(n++);
+        const QString name = QStringLiteral("wort") + numberText(n++);
         const QString klausel = QStringLiteral("(foldcase(Text1) like :") + name + QStringLiteral(") ");
         r.Sql += r.Sql.isEmpty() ? klausel : QStringLiteral(" and ") + klausel;
         r.Parameter.insert(name, QStringLiteral("%") + platform::sql::unicodeFold(w) + QStringLiteral("%"));
@@ -459,8 +459,8 @@ ListQuery::SearchFilter ListQuery::selectionFilter(const QString &Suchtext)
 QString ListQuery::selectionSql(int DDK_Key, const SearchFilter &Filter) const
 {
     QString sql = QStringLiteral("select Text1, OBJ_ID from ") + TableDaten + QStringLiteral(" where PLD_ID = ")
-                  + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ") + zahl(DDK_Key)
-                  + QStringLiteral(" and MandantID = ") + zahl(MandantID);
+                  + QString::number(tables::listid::DropDownValues) + QStringLiteral(" and PAR_ID = ")
+                  + numberText(DDK_Key) + QStringLiteral(" and MandantID = ") + numberText(MandantID);
     if (!Filter.Sql.isEmpty())
         sql += QStringLiteral(" AND ") + Filter.Sql;
     return sql + QStringLiteral(" order by Zahl2, Text1 LIMIT 200");
@@ -470,13 +470,13 @@ QString ListQuery::selectionSql(int DDK_Key, const SearchFilter &Filter) const
 
 int ListQuery::storedSort(int PLD) const
 {
-    const QString schluessel = listenSchluessel(kSortierung, PLD, UserKurz);
+    const QString schluessel = listKey(kSortDirectionKey, PLD, UserKurz);
     return KeyValueStores::toInt(values().company(MandantID, schluessel, KeyValueStores::IntColumn), 0);
 }
 
 void ListQuery::storeSort(int PLD, int Value) const
 {
-    const QString schluessel = listenSchluessel(kSortierung, PLD, UserKurz);
+    const QString schluessel = listKey(kSortDirectionKey, PLD, UserKurz);
     values().setCompany(MandantID, schluessel, KeyValueStores::IntColumn, Value);
 }
 
@@ -485,7 +485,7 @@ QString ListQuery::storedSearchText(int PLD) const
     if (!m_hasSearchText)
         return {};
     try {
-        const QString schluessel = listenSchluessel(kSuchtext, PLD, UserKurz);
+        const QString schluessel = listKey(kSearchTextKey, PLD, UserKurz);
         return KeyValueStores::toText(values().company(MandantID, schluessel, KeyValueStores::TextColumn), QString());
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot read the search text of list" << PLD << e.what();
@@ -498,7 +498,7 @@ void ListQuery::storeSearchText(const QString &Text, int PLD) const
     if (!m_hasSearchText)
         return;
     const KeyValueStores werte = values();
-    const QString schluessel = listenSchluessel(kSuchtext, PLD, UserKurz);
+    const QString schluessel = listKey(kSearchTextKey, PLD, UserKurz);
     // Leaving a list stores an empty text; most often nothing changes then.
     if (KeyValueStores::toText(werte.company(MandantID, schluessel, KeyValueStores::TextColumn), QString()) == Text)
         return;
@@ -551,29 +551,30 @@ void ListQuery::levelConditions(ListLevel &L, bool bLA, bool LinkDef, QString Li
     if (LinkDef) {
         if (bLA)
             L.DatensatzBed = L.OBJ > 0 && !Link.isEmpty()
-                                 ? QStringLiteral(" AND ") + Link + QStringLiteral(" = ") + zahl(L.OBJ)
+                                 ? QStringLiteral(" AND ") + Link + QStringLiteral(" = ") + numberText(L.OBJ)
                                  : QStringLiteral(" AND OBJ_ID = -1");
         else
-            L.DatensatzBed = L.OBJ == 0 ? QString() : QStringLiteral(" AND OBJ_ID = ") + zahl(L.OBJ);
+            L.DatensatzBed = L.OBJ == 0 ? QString() : QStringLiteral(" AND OBJ_ID = ") + numberText(L.OBJ);
     } else {
         L.DatensatzBed = bLA || L.OBJ == 0 ? QString()
-                                           : QStringLiteral(" AND OBJ_ID = ") + zahl(L.OBJ)
-                                                 + QStringLiteral(" AND SUB_ID = ") + zahl(L.SUB);
+                                           : QStringLiteral(" AND OBJ_ID = ") + numberText(L.OBJ)
+                                                 + QStringLiteral(" AND SUB_ID = ") + numberText(L.SUB);
     }
     if (!Stacked) {
-        L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + zahl(L.PAR);
+        L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + numberText(L.PAR);
     } else {
         const QString spalte = Link.isEmpty() ? QStringLiteral("PAR_ID") : Link;
-        L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND ") + spalte + QStringLiteral(" = ") + zahl(L.PAR);
+        L.ParentBed = L.PAR == 0 ? QString()
+                                 : QStringLiteral(" AND ") + spalte + QStringLiteral(" = ") + numberText(L.PAR);
     }
 }
 
 void ListQuery::plainLevelConditions(ListLevel &L, bool bLA)
 {
     L.DatensatzBed = bLA || L.OBJ == 0 ? QString()
-                                       : QStringLiteral(" AND OBJ_ID = ") + zahl(L.OBJ)
-                                             + QStringLiteral(" AND SUB_ID = ") + zahl(L.SUB);
-    L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + zahl(L.PAR);
+                                       : QStringLiteral(" AND OBJ_ID = ") + numberText(L.OBJ)
+                                             + QStringLiteral(" AND SUB_ID = ") + numberText(L.SUB);
+    L.ParentBed = L.PAR == 0 ? QString() : QStringLiteral(" AND PAR_ID = ") + numberText(L.PAR);
 }
 
 // the records of a list
@@ -656,8 +657,8 @@ QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool Thr
         innen += QStringLiteral(", ") + L.ZusatzSpalte;
     if (!L.FarbSpalte.isEmpty())
         innen += QStringLiteral(", ") + L.FarbSpalte;
-    const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + richtung(Descending)
-                            + QStringLiteral(", zZeile ") + richtung(Descending);
+    const QString ordnung = QStringLiteral(" order by upper(Sortierung) ") + sortDirection(Descending)
+                            + QStringLiteral(", zZeile ") + sortDirection(Descending);
     QString auswahl;
     if (ThroughIndex) {
         // A whole list without further conditions: the rows to show are
@@ -668,8 +669,8 @@ QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool Thr
                   + QStringLiteral(" where rowid in (select s.rowid from ") + TableDaten
                   + QStringLiteral(" s INDEXED BY ") + sortIndexName()
                   + QStringLiteral(" where s.rowid in (select zZeile from ") + P.quelle
-                  + QStringLiteral(") order by upper(s.Sortierung) ") + richtung(Descending)
-                  + QStringLiteral(", s.rowid ") + richtung(Descending) + L.Limit + QStringLiteral("))");
+                  + QStringLiteral(") order by upper(s.Sortierung) ") + sortDirection(Descending)
+                  + QStringLiteral(", s.rowid ") + sortDirection(Descending) + L.Limit + QStringLiteral("))");
     } else {
         auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + P.quelle + ordnung + L.Limit
                   + QStringLiteral(")");
@@ -685,17 +686,18 @@ QString ListQuery::rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const Q
     // plus keeps the planner on the row ids instead of reading the whole
     // list through the key index.)
     return P.select + QStringLiteral(" , SUB_ID, ") + TableDaten + QStringLiteral(".rowid from ") + TableDaten
-           + P.journal + QStringLiteral(" where +") + TableDaten + QStringLiteral(".MandantID = ") + zahl(MandantID)
-           + QStringLiteral(" and +") + TableDaten + QStringLiteral(".PLD_ID = ") + zahl(L.PLD)
-           + QStringLiteral(" and ") + TableDaten + QStringLiteral(".rowid in (") + RowIds + QStringLiteral(")");
+           + P.journal + QStringLiteral(" where +") + TableDaten + QStringLiteral(".MandantID = ")
+           + numberText(MandantID) + QStringLiteral(" and +") + TableDaten + QStringLiteral(".PLD_ID = ")
+           + numberText(L.PLD) + QStringLiteral(" and ") + TableDaten + QStringLiteral(".rowid in (") + RowIds
+           + QStringLiteral(")");
 }
 
 // the detail of a record
 
 QString ListQuery::fieldsSql(int PLD)
 {
-    return QStringLiteral(" select * from ") + TableFelder + QStringLiteral(" Where MandantID = ") + zahl(MandantID)
-           + QStringLiteral(" AND PFD_PLD_ID = ") + zahl(PLD) + editOnlyFilter()
+    return QStringLiteral(" select * from ") + TableFelder + QStringLiteral(" Where MandantID = ")
+           + numberText(MandantID) + QStringLiteral(" AND PFD_PLD_ID = ") + numberText(PLD) + editOnlyFilter()
            + QStringLiteral(" order by PFD_Reihenfolge ");
 }
 
@@ -708,8 +710,8 @@ QString ListQuery::detailSql(const ListLevel &L) const
 
 QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const
 {
-    const QString L = m_tableListen, P = TableParentDef, D = TableDaten, M = zahl(MandantID), PLD = zahl(PLDId),
-                  OBJ = zahl(OBJId);
+    const QString L = m_tableListen, P = TableParentDef, D = TableDaten, M = numberText(MandantID),
+                  PLD = numberText(PLDId), OBJ = numberText(OBJId);
     QStringList z;
     z << QStringLiteral(
         "SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
@@ -776,18 +778,19 @@ bool ListQuery::childRowsPresent(const ListLevel &L, int Child, const QString &F
     const QString D = TableDaten;
     try {
         auto q = newQuery();
-        q->setSql(QStringList{
-            QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
-            D + QStringLiteral(" QXU_SyncTabelleChild"),
-            QStringLiteral("INNER JOIN ") + D + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ") + D
-                + QStringLiteral(".MandantID)"),
-            QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D + QStringLiteral(".")
-                + FeldBez + QStringLiteral(")"),
-            QStringLiteral("WHERE"), D + QStringLiteral(".MandantID = ") + zahl(MandantID) + QStringLiteral(" AND"),
-            D + QStringLiteral(".PLD_ID = ") + zahl(L.PLD) + QStringLiteral(" AND"),
-            D + QStringLiteral(".OBJ_ID = ") + zahl(L.OBJ) + QStringLiteral(" AND"),
-            D + QStringLiteral(".SUB_ID = ") + zahl(L.SUB) + QStringLiteral(" AND"),
-            QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + zahl(Child)}
+        q->setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("count(*) a"), QStringLiteral("FROM"),
+                              D + QStringLiteral(" QXU_SyncTabelleChild"),
+                              QStringLiteral("INNER JOIN ") + D
+                                  + QStringLiteral(" ON (QXU_SyncTabelleChild.MandantID = ") + D
+                                  + QStringLiteral(".MandantID)"),
+                              QStringLiteral("AND (QXU_SyncTabelleChild.") + FeldBezChild + QStringLiteral("= ") + D
+                                  + QStringLiteral(".") + FeldBez + QStringLiteral(")"),
+                              QStringLiteral("WHERE"),
+                              D + QStringLiteral(".MandantID = ") + numberText(MandantID) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".PLD_ID = ") + numberText(L.PLD) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".OBJ_ID = ") + numberText(L.OBJ) + QStringLiteral(" AND"),
+                              D + QStringLiteral(".SUB_ID = ") + numberText(L.SUB) + QStringLiteral(" AND"),
+                              QStringLiteral("QXU_SyncTabelleChild.PLD_ID = ") + numberText(Child)}
                       .join(QLatin1Char('\n')));
         q->open();
         return !q->eof() && q->fields(0).asInteger() > 0;

@@ -28,7 +28,7 @@ namespace {
 
 // One character of a folded text: a surrogate pair counts as one, as like
 // counts characters, not UTF-16 units.
-qsizetype zeichenLaenge(QStringView t, qsizetype i)
+qsizetype charLength(QStringView t, qsizetype i)
 {
     return t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate() ? 2 : 1;
 }
@@ -49,7 +49,7 @@ bool TListenKopie::Like(QStringView muster, QStringView text)
         }
         if (m < muster.size() && muster.at(m) == QLatin1Char('_')) {
             ++m;
-            t += zeichenLaenge(text, t);
+            t += charLength(text, t);
             continue;
         }
         if (m < muster.size() && muster.at(m) == text.at(t)) {
@@ -60,7 +60,7 @@ bool TListenKopie::Like(QStringView muster, QStringView text)
         if (sternM < 0)
             return false;
         m = sternM;
-        sternT += zeichenLaenge(text, sternT);
+        sternT += charLength(text, sternT);
         t = sternT;
     }
     while (m < muster.size() && muster.at(m) == QLatin1Char('%'))
@@ -72,16 +72,16 @@ namespace {
 
 // A word's test: a plain part is looked for as it stands; a word with a
 // wildcard goes through like.
-struct TWortTest {
-    QString muster;  // "%" folded "%"
-    QString teil;    // the folded word, when it has no wildcard
-    bool einfach = false;
+struct WordTest {
+    QString pattern; // "%" folded "%"
+    QString part;    // the folded word, when it has no wildcard
+    bool plain = false;
 
-    bool passt(QStringView text) const
+    bool matches(QStringView text) const
     {
-        if (einfach)
-            return teil.isEmpty() || text.contains(teil);
-        return TListenKopie::Like(muster, text);
+        if (plain)
+            return part.isEmpty() || text.contains(part);
+        return TListenKopie::Like(pattern, text);
     }
 };
 
@@ -91,12 +91,12 @@ std::vector<qint64> TListenKopie::Suchen(const TSuche &s) const
 {
     std::vector<qint64> r;
     const int limit = s.Limit > 0 ? s.Limit : std::numeric_limits<int>::max();
-    std::vector<TWortTest> tests;
+    std::vector<WordTest> tests;
     for (const QString &w : s.Woerter) {
-        TWortTest t;
-        t.muster = Muster(w);
-        t.teil = t.muster.mid(1, t.muster.size() - 2);
-        t.einfach = !t.teil.contains(QLatin1Char('%')) && !t.teil.contains(QLatin1Char('_'));
+        WordTest t;
+        t.pattern = Muster(w);
+        t.part = t.pattern.mid(1, t.pattern.size() - 2);
+        t.plain = !t.part.contains(QLatin1Char('%')) && !t.part.contains(QLatin1Char('_'));
         tests.push_back(std::move(t));
     }
     const bool suche = !tests.empty();
@@ -109,8 +109,8 @@ std::vector<qint64> TListenKopie::Suchen(const TSuche &s) const
                 continue;
             const QStringView text(m_texte.constData() + z.text, z.laenge);
             bool alle = true;
-            for (const TWortTest &t : tests)
-                if (!t.passt(text)) {
+            for (const WordTest &t : tests)
+                if (!t.matches(text)) {
                     alle = false;
                     break;
                 }
@@ -144,7 +144,7 @@ TListenKopieBau::TListenKopieBau(QString schluessel, int mandant, int pld, quint
 namespace {
 
 // A unit as memcmp sees it in UTF-16LE: its low byte first.
-inline unsigned vertauscht(QChar c)
+inline unsigned lowByteFirst(QChar c)
 {
     const unsigned u = c.unicode();
     return ((u & 0xff) << 8) | (u >> 8);
@@ -153,11 +153,11 @@ inline unsigned vertauscht(QChar c)
 // The first four units packed so that comparing two prefixes gives the
 // order of the whole texts wherever the prefixes differ (a missing unit is
 // 0, as a shorter text comes first).
-quint64 praefixVon(const QString &s)
+quint64 prefixKey(const QString &s)
 {
     quint64 p = 0;
     for (qsizetype i = 0; i < 4; ++i)
-        p = (p << 16) | (i < s.size() ? vertauscht(s.at(i)) : 0u);
+        p = (p << 16) | (i < s.size() ? lowByteFirst(s.at(i)) : 0u);
     return p;
 }
 
@@ -180,7 +180,7 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
         const platform::Field s = q->fields(1);
         r.ohneSortierung = s.isNull();
         r.sortierung = r.ohneSortierung ? QString() : platform::sql::sqliteUpper(s.asString());
-        r.praefix = praefixVon(r.sortierung);
+        r.praefix = prefixKey(r.sortierung);
         r.text = static_cast<quint32>(m_texte.size());
         if (!r.ohneSortierung) {
             // The search text: sort text, a blank and the extra value, folded.
@@ -205,7 +205,7 @@ namespace {
 
 // The order of SQLite's BINARY collation on UTF-16LE text: memcmp of the
 // bytes, so each unit compares low byte first; a shorter prefix first.
-int vergleicheLE(const QString &a, const QString &b)
+int compareUtf16Le(const QString &a, const QString &b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const QChar *x = a.constData();
@@ -213,8 +213,8 @@ int vergleicheLE(const QString &a, const QString &b)
     for (qsizetype i = 0; i < n; ++i) {
         if (x[i] == y[i])
             continue;
-        const unsigned ux = vertauscht(x[i]);
-        const unsigned uy = vertauscht(y[i]);
+        const unsigned ux = lowByteFirst(x[i]);
+        const unsigned uy = lowByteFirst(y[i]);
         return ux < uy ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -230,7 +230,7 @@ std::shared_ptr<const TListenKopie> TListenKopieBau::Fertig()
         if (!a.ohneSortierung) {
             if (a.praefix != b.praefix)
                 return a.praefix < b.praefix;
-            const int c = vergleicheLE(a.sortierung, b.sortierung);
+            const int c = compareUtf16Le(a.sortierung, b.sortierung);
             if (c != 0)
                 return c < 0;
         }

@@ -4,6 +4,7 @@
 #include "records/SorvantoListe_Fill.h"
 
 #include "platform/logging.h"
+#include "platform/text.h"
 #include "records/ListenModell.h"
 #include "store/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
@@ -22,14 +23,11 @@ namespace fieldtype = tables::fieldtype;
 using platform::sql::Query;
 
 namespace {
-QString zahl(int i)
-{
-    return QString::number(i);
-}
+using platform::text::numberText;
 
 // The pictures of the file types, drawn in code: a sheet with a folded
 // corner and the type's short name.
-QImage dateitypBild(const QString &name)
+QImage fileTypeImage(const QString &name)
 {
     QImage img(90, 90, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -75,7 +73,7 @@ QImage dateitypBild(const QString &name)
     return img;
 }
 
-QString bildNameFuerTyp(const QString &typ, bool hochgeladen)
+QString imageNameForType(const QString &typ, bool hochgeladen)
 {
     if (!hochgeladen)
         return QStringLiteral("UPLOAD");
@@ -94,7 +92,7 @@ QString bildNameFuerTyp(const QString &typ, bool hochgeladen)
 
 // A file name delivered by the server is used inside our folder only when it
 // is a plain name: no folder parts, nothing that climbs out.
-bool istSchlichterDateiname(const QString &name)
+bool isPlainFileName(const QString &name)
 {
     return TFTPDownload::IstSchlichterDateiname(name);
 }
@@ -182,9 +180,9 @@ void TSorvantoListe::DetailFuellen(TFill &f)
     rec->open();
 
     FFuellListe = f.PLD;
-    struct Zurueck {
-        int &ziel;
-        ~Zurueck() { ziel = -1; }
+    struct ResetOnExit {
+        int &target;
+        ~ResetOnExit() { target = -1; }
     } zurueck{FFuellListe};
 
     for (; !rec->eof(); rec->next()) {
@@ -226,7 +224,7 @@ void TSorvantoListe::DetailFelder(TFill &f, Query &Felder, const Query &Rec)
         FeldWertFormatieren(wert.value(), typ, Felder.fieldByName(QStringLiteral("PFD_KEY")).asInteger(), feldName,
                             e.Text1);
         e.FarbeText1 = FarbeAusCode(Felder.fieldByName(QStringLiteral("PFD_Textfarbe")).asString());
-        e.TextDatenTyp = zahl(typ);
+        e.TextDatenTyp = numberText(typ);
         e.AccessoryVisible = typ >= fieldtype::Address && typ <= fieldtype::Web;
         ListView_RechtsUpdateObjects(f.View, e);
     }
@@ -299,9 +297,9 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
     if (!QXUDateienPfad.isEmpty()) {
         UnterschriftVollenden(f.PLD, f.OBJ);
         const QDir dir(UnterschriftenPfad());
-        const QStringList treffer =
-            dir.entryList({QStringLiteral("sign_") + zahl(f.PLD) + QStringLiteral("_") + zahl(f.OBJ) + QStringLiteral("_*.jpg")},
-                          QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        const QStringList treffer = dir.entryList({QStringLiteral("sign_") + numberText(f.PLD) + QStringLiteral("_")
+                                                   + numberText(f.OBJ) + QStringLiteral("_*.jpg")},
+                                                  QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         if (!treffer.isEmpty())
             lokal = dir.filePath(treffer.first());
     }
@@ -310,7 +308,7 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
         // A signature of another device lies under its register name once
         // fetched; looking there first keeps a redraw from fetching it again.
         server = server.trimmed();
-        if (!QXUDateienPfad.isEmpty() && istSchlichterDateiname(server)) {
+        if (!QXUDateienPfad.isEmpty() && isPlainFileName(server)) {
             const QString dort = QDir(UnterschriftenPfad()).filePath(server);
             if (QFileInfo(dort).isFile())
                 lokal = dort;
@@ -333,7 +331,7 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
         e.Bild = leser.read();
         if (e.Bild.isNull())
             qCWarning(lcRecords) << "cannot read the signature picture" << lokal << leser.errorString();
-    } else if (istSchlichterDateiname(server)) {
+    } else if (isPlainFileName(server)) {
         TaskDownloadFilesVonFTP(server);
     } else {
         qCWarning(lcRecords) << "signature file name of record" << f.OBJ << "is not a plain file name, not fetched";
@@ -348,7 +346,7 @@ void TSorvantoListe::UnterschriftAbschnitt(TFill &f)
 void TSorvantoListe::DokumenteAbschnitt(TFill &f)
 {
     try {
-        const QString PLD = zahl(f.PLD), OBJ = zahl(f.OBJ), M = zahl(MandantID);
+        const QString PLD = numberText(f.PLD), OBJ = numberText(f.OBJ), M = numberText(MandantID);
         auto q = QueryHolen();
         q->setSql(QStringLiteral(" Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 "
                                  "Uploaded  FROM ")
@@ -374,10 +372,10 @@ void TSorvantoListe::DokumenteAbschnitt(TFill &f)
             e.Text1 = q->fieldByName(QStringLiteral("Text2")).asString();
             e.FarbeText1 = FarbeAusCode(QStringLiteral("S"));
             const QString cloud = q->fieldByName(QStringLiteral("Text3")).asString();
-            const QString bild = bildNameFuerTyp(q->fieldByName(QStringLiteral("Text1")).asString(),
-                                                 q->fieldByName(QStringLiteral("Uploaded")).asFloat() != 0);
+            const QString bild = imageNameForType(q->fieldByName(QStringLiteral("Text1")).asString(),
+                                                  q->fieldByName(QStringLiteral("Uploaded")).asFloat() != 0);
             e.Bild = QImage();
-            if (bild == QLatin1String("PIC") && !QXUDateienPfad.isEmpty() && istSchlichterDateiname(cloud)) {
+            if (bild == QLatin1String("PIC") && !QXUDateienPfad.isEmpty() && isPlainFileName(cloud)) {
                 const QString pfad = QDir(DokumentePfad()).filePath(cloud);
                 if (QFileInfo::exists(pfad)) {
                     QImageReader leser(pfad);
@@ -386,7 +384,7 @@ void TSorvantoListe::DokumenteAbschnitt(TFill &f)
                 }
             }
             if (e.Bild.isNull())
-                e.Bild = dateitypBild(bild);
+                e.Bild = fileTypeImage(bild);
             e.BildVisible = true;
             e.TextDatenTyp = QStringLiteral("-3000");
             e.TextFeldnameID = cloud;

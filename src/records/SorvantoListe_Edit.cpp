@@ -6,6 +6,7 @@
 #include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
+#include "platform/text.h"
 #include "platform/ui/Dialogs.h"
 #include "records/FrameEditBasis.h"
 #include "records/FrameEditCombo1.h"
@@ -34,10 +35,7 @@ using platform::Field;
 using platform::sql::Query;
 
 namespace {
-QString zahl(int i)
-{
-    return QString::number(i);
-}
+using platform::text::numberText;
 } // namespace
 
 // the buttons
@@ -218,7 +216,7 @@ void TSorvantoListe::EditFramesErzeugen(QScrollArea *Box)
         {
             auto l = QueryHolen();
             l->setSql(QStringLiteral("select ") + spalte + QStringLiteral(" from ") + FTableListen
-                      + QStringLiteral(" where PLD_ID = :id and MandantID = ") + zahl(MandantID));
+                      + QStringLiteral(" where PLD_ID = :id and MandantID = ") + numberText(MandantID));
             l->setParam(QStringLiteral("id"), ListenID);
             l->open();
             if (!l->eof())
@@ -227,7 +225,7 @@ void TSorvantoListe::EditFramesErzeugen(QScrollArea *Box)
 
         auto felder = QueryHolen();
         felder->setSql(QStringLiteral("select * from ") + TableFelder + QStringLiteral(" Where MandantID = ")
-                       + zahl(MandantID) + QStringLiteral(" AND PFD_PLD_ID = ") + zahl(ListenID)
+                       + numberText(MandantID) + QStringLiteral(" AND PFD_PLD_ID = ") + numberText(ListenID)
                        + QStringLiteral(" order by PFD_Reihenfolge"));
         felder->open();
         for (; !felder->eof(); felder->next()) {
@@ -261,7 +259,7 @@ QString startText(TSorvantoListe &liste, const Field &wert, int typ, int key, co
 
 // The frame of a field by its type, with its caption and start value; it
 // is not yet told its field, so filling it reports nothing.
-TFrameEditBasis *frameNachTyp(TSorvantoListe &liste, QWidget *Inhalt, const Query &Feld, int typ, int key,
+TFrameEditBasis *frameForType(TSorvantoListe &liste, QWidget *Inhalt, const Query &Feld, int typ, int key,
                               const QString &spalte, const Field &wert, const QColor &farbe)
 {
     TSorvantoListe *form = &liste;
@@ -331,7 +329,7 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
     const int key = Feld.fieldByName(QStringLiteral("PFD_KEY")).asInteger();
     const Field wert = Zeile.fieldByName(spalte);
     const QColor farbe = QColor::fromRgba(FColorBeschriftung ? FColorBeschriftung : 0xFF00008B);
-    TFrameEditBasis *frame = frameNachTyp(*this, Inhalt, Feld, typ, key, spalte, wert, farbe);
+    TFrameEditBasis *frame = frameForType(*this, Inhalt, Feld, typ, key, spalte, wert, farbe);
 
     // Only now is the frame told its field: filling it reported nothing.
     frame->setFeldName(spalte);
@@ -340,7 +338,7 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
                                            bool WertIstNULL) {
         return EditSaveDatenAusFrame(Sender, FeldName, FeldTyp, Wert, WertIstNULL);
     });
-    frame->setObjectName(QStringLiteral("F") + zahl(key));
+    frame->setObjectName(QStringLiteral("F") + numberText(key));
     frame->setProperty("Tag", key);
     auto *l = static_cast<QVBoxLayout *>(Inhalt->layout());
     l->insertWidget(l->count() - 1, frame);

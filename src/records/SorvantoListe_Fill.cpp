@@ -4,6 +4,7 @@
 #include "records/SorvantoListe_Fill.h"
 
 #include "platform/logging.h"
+#include "platform/text.h"
 #include "records/ListenModell.h"
 #include "store/DatenStand.h"
 
@@ -20,10 +21,7 @@
 #include <optional>
 
 namespace {
-QString zahl(int i)
-{
-    return QString::number(i);
-}
+using platform::text::numberText;
 } // namespace
 
 // StarteDatenanzeige
@@ -252,7 +250,7 @@ void TSorvantoListe::AktionsbuttonAnzeigen(bool bAusblenden)
 }
 
 namespace {
-void setzeTitel(QLabel *label, QFrame *bar, const QString &titel)
+void setTitle(QLabel *label, QFrame *bar, const QString &titel)
 {
     label->setText(titel);
     bar->setVisible(!titel.isEmpty());
@@ -278,7 +276,7 @@ void TSorvantoListe::ListenDerListenFuellen(TFill &f)
 
     f.M->BeginUpdate();
     f.M->Clear();
-    setzeTitel(Label_Top, ToolBar1, TitelErmitteln(f.PLD));
+    setTitle(Label_Top, ToolBar1, TitelErmitteln(f.PLD));
 
     auto q = QueryHolen();
     FAbfrage.beforeQuery(QStringLiteral("ListenDerListen"));
@@ -317,16 +315,17 @@ void TSorvantoListe::VorbereitungFuellen(TFill &f)
     if (f.PLD == FStartListenID && f.PAR == FStartParentID)
         AktionsbuttonAnzeigen(f.bLA);
 
-    f.Limit = MaxListenEintraege == 0 ? QStringLiteral("  ")
-                                      : QStringLiteral(" LIMIT ") + zahl(MaxListenEintraege) + QStringLiteral(" ");
+    f.Limit = MaxListenEintraege == 0
+                  ? QStringLiteral("  ")
+                  : QStringLiteral(" LIMIT ") + numberText(MaxListenEintraege) + QStringLiteral(" ");
     SucheVorbereiten(f);
 
-    f.Mandant = QStringLiteral(" Where MandantID = ") + zahl(MandantID);
-    f.ListenBed = f.PLD == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + zahl(f.PLD);
+    f.Mandant = QStringLiteral(" Where MandantID = ") + numberText(MandantID);
+    f.ListenBed = f.PLD == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + numberText(f.PLD);
     EbeneBedingungen(f);
     f.ExtraFilter = ZusaetzlicherSQLFilter.isEmpty() ? QString() : QStringLiteral(" And ") + ZusaetzlicherSQLFilter;
 
-    setzeTitel(Label_Top, ToolBar1, TitelErmitteln(f.PLD));
+    setTitle(Label_Top, ToolBar1, TitelErmitteln(f.PLD));
     f.M->BeginUpdate();
     f.M->Clear();
 }
@@ -402,7 +401,7 @@ void TSorvantoListe::DatensatzEintragen(TFill &f, const ListQuery::RecordRow &r)
 {
     TListenEintrag &e = f.M->Add();
     e.Tag = r.obj;
-    e.TagString = zahl(r.sub);
+    e.TagString = numberText(r.sub);
     e.Bezeichnung = r.inArbeit ? QStringLiteral("geänderter Datensatz wird verarbeitet") : QString();
     e.FarbeBezeichnung = FColorBeschriftung ? FColorBeschriftung : FarbeAusCode(QStringLiteral("S"));
     e.Text1 = r.text1;

@@ -19,7 +19,7 @@ namespace fieldtype = tables::fieldtype;
 
 namespace {
 // The locale's short date with a four-digit year ("05.03.2024").
-QString datumsFormat()
+QString shortDateFormat()
 {
     QString f = QLocale().dateFormat(QLocale::ShortFormat);
     if (!f.contains(QLatin1String("yyyy")))
@@ -28,14 +28,14 @@ QString datumsFormat()
 }
 
 // The locale's long clock format without the time zone ("14:30:00").
-QString uhrzeitFormat()
+QString clockFormat()
 {
     QString f = QLocale().timeFormat(QLocale::LongFormat);
     f.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
     return f.trimmed();
 }
 
-QDateTime alsDatum(const QVariant &v)
+QDateTime dateTimeOf(const QVariant &v)
 {
     return platform::Field(QString(), v).asDateTime();
 }
@@ -121,50 +121,51 @@ QRgb TSorvantoListe::FarbeAusCode(const QString &Code) const
 
 namespace {
 // One value on its way to the display, with the kind of column that holds it.
-struct TAnzeigeWert {
-    const QVariant &Value;
-    const platform::Field &Feld;
-    bool IstNull;
-    bool ZahlSpalte;
-    bool DatumSpalte;
+struct DisplayValue {
+    const QVariant &value;
+    const platform::Field &field;
+    bool isNull;
+    bool numberColumn;
+    bool dateColumn;
 
     // The value as its column holds it: a date column's date (with its
     // time when it has one), a number column's number without group
     // separators, anything else as text.
-    QString AlsText() const
+    QString asText() const
     {
-        if (IstNull)
+        if (isNull)
             return {};
-        if (DatumSpalte) {
-            const QDateTime dt = alsDatum(Value);
+        if (dateColumn) {
+            const QDateTime dt = dateTimeOf(value);
             if (dt.isValid())
-                return dt.time() == QTime(0, 0) ? QLocale().toString(dt.date(), datumsFormat())
-                                                : QLocale().toString(dt, datumsFormat() + QLatin1Char(' ') + uhrzeitFormat());
+                return dt.time() == QTime(0, 0)
+                           ? QLocale().toString(dt.date(), shortDateFormat())
+                           : QLocale().toString(dt, shortDateFormat() + QLatin1Char(' ') + clockFormat());
         }
-        if (ZahlSpalte) {
-            const double d = Feld.asFloat();
+        if (numberColumn) {
+            const double d = field.asFloat();
             return QLocale().toString(d, 'g', 15).remove(QLocale().groupSeparator());
         }
-        return Feld.asString();
+        return field.asString();
     }
 };
 
 // A date, date-and-time or time field: in a date column the part its type
 // names (empty when the column holds no valid date), elsewhere as text.
-QString datumsFeldText(int FeldTyp, const TAnzeigeWert &w)
+QString dateFieldText(int FeldTyp, const DisplayValue &w)
 {
-    if (!w.DatumSpalte)
-        return w.AlsText();
-    const QDateTime dt = alsDatum(w.Value);
+    if (!w.dateColumn)
+        return w.asText();
+    const QDateTime dt = dateTimeOf(w.value);
     if (!dt.isValid())
         return {};
     switch (FeldTyp) {
     case fieldtype::Date:
-        return QLocale().toString(dt.date(), datumsFormat());
+        return QLocale().toString(dt.date(), shortDateFormat());
     case fieldtype::DateTime:
-        return w.AlsText();
+        return w.asText();
     case fieldtype::Time:
-        return QLocale().toString(dt.time(), uhrzeitFormat());
+        return QLocale().toString(dt.time(), clockFormat());
     default:
         return {};
     }
@@ -179,7 +180,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
     const platform::Field feld(FeldName, Value);
     const bool zahlSpalte = FeldName.startsWith(QLatin1String("Zahl"), Qt::CaseInsensitive);
     const bool datumSpalte = FeldName.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive);
-    const TAnzeigeWert wert{Value, feld, istNull, zahlSpalte, datumSpalte};
+    const DisplayValue wert{Value, feld, istNull, zahlSpalte, datumSpalte};
     try {
         switch (FeldTyp) {
         case fieldtype::Text:
@@ -189,7 +190,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
         case fieldtype::Email:
         case fieldtype::Web:
         case fieldtype::LongText:
-            Ergebnis = wert.AlsText();
+            Ergebnis = wert.asText();
             break;
         case fieldtype::Integer:
             if (zahlSpalte) {
@@ -197,7 +198,7 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                     Ergebnis = QLocale().toString(static_cast<qlonglong>(std::llround(feld.asFloat())));
                 Ergebnis.remove(QLocale().groupSeparator());
             } else {
-                Ergebnis = wert.AlsText();
+                Ergebnis = wert.asText();
             }
             break;
         case fieldtype::Decimal:
@@ -207,13 +208,13 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
                     Ergebnis = QLocale().toString(feld.asFloat(), 'f', stellen);
                 }
             } else {
-                Ergebnis = wert.AlsText();
+                Ergebnis = wert.asText();
             }
             break;
         case fieldtype::Date:
         case fieldtype::DateTime:
         case fieldtype::Time:
-            Ergebnis = datumsFeldText(FeldTyp, wert);
+            Ergebnis = dateFieldText(FeldTyp, wert);
             break;
         default:
             break;

@@ -20,25 +20,25 @@
 
 namespace {
 
-const QString kFunktionSpalten = QStringLiteral("SELECT OBJ_ID ID, Text1 Funktion, Memo1 Beschreibung, Memo2 Frage");
+const QString kFunctionColumns = QStringLiteral("SELECT OBJ_ID ID, Text1 Funktion, Memo1 Beschreibung, Memo2 Frage");
 
 // Closes the drawer whenever its button goes (another screen is shown).
-class TFunktionenWache : public QObject {
+class FunctionsDrawerGuard : public QObject {
 public:
-    TFunktionenWache(TSorvantoListe *liste) : QObject(liste), FListe(liste) {}
+    FunctionsDrawerGuard(TSorvantoListe *liste) : QObject(liste), m_list(liste) {}
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
-        if (ev->type() == QEvent::HideToParent && FListe->MultiView_Funktionen->isVisibleTo(FListe->ContainerLayout)) {
-            FListe->MultiView_FunktionenStartHiding();
-            FListe->MultiView_Funktionen->hide();
+        if (ev->type() == QEvent::HideToParent && m_list->MultiView_Funktionen->isVisibleTo(m_list->ContainerLayout)) {
+            m_list->MultiView_FunktionenStartHiding();
+            m_list->MultiView_Funktionen->hide();
         }
         return QObject::eventFilter(obj, ev);
     }
 
 private:
-    TSorvantoListe *FListe;
+    TSorvantoListe *m_list;
 };
 
 } // namespace
@@ -72,7 +72,7 @@ void TSorvantoListe::VerbindeFunktionenUndScanner()
     connect(Button_Funktionen, &QToolButton::clicked, this, [this] { Button_FunktionenClick(); });
     connect(ListView_Funktionen, &QListView::clicked, this,
             [this](const QModelIndex &i) { ListView_FunktionenItemClick(i.row()); });
-    Button_Funktionen->installEventFilter(new TFunktionenWache(this));
+    Button_Funktionen->installEventFilter(new FunctionsDrawerGuard(this));
 
     PRBarCodeScanner1 = new TPRBarCodeScanner(this);
     PRBarCodeScanner1->setObjectName(QStringLiteral("PRBarCodeScanner1"));
@@ -124,8 +124,9 @@ void TSorvantoListe::FunktionenListeFuellen(QListView *LV)
     m->Clear();
     try {
         auto q = QueryHolen();
-        q->setSql(QStringList{kFunktionSpalten, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
-                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
+        q->setSql(QStringList{kFunctionColumns, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
+                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions)
+                                  + QStringLiteral(" AND"),
                               QStringLiteral("MandantID = ") + QString::number(MandantID) + QStringLiteral(" AND"),
                               QStringLiteral("Par_id = ") + QString::number(ListenID)}
                       .join(QLatin1Char('\n')));
@@ -183,8 +184,9 @@ void TSorvantoListe::Funktionen_StartFunktion(int id)
     QString name, frage;
     try {
         auto q = QueryHolen();
-        q->setSql(QStringList{kFunktionSpalten, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
-                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions) + QStringLiteral(" AND"),
+        q->setSql(QStringList{kFunctionColumns, QStringLiteral("FROM"), TableDaten, QStringLiteral("WHERE"),
+                              QStringLiteral("PLD_ID = ") + QString::number(tables::listid::ListFunctions)
+                                  + QStringLiteral(" AND"),
                               QStringLiteral("MandantID = ") + QString::number(MandantID) + QStringLiteral(" AND"),
                               QStringLiteral("OBJ_ID = ") + QString::number(id)}
                       .join(QLatin1Char('\n')));

@@ -11,13 +11,14 @@
 
 #include "platform/TransactionHolder.h"
 #include "platform/logging.h"
+#include "platform/text.h"
 #include "platform/ui/Dialogs.h"
 #include "records/FrameEditBasis.h"
 #include "records/FrameEditText1.h"
 #include "store/DatenStand.h"
 #include "store/EditJournal.h"
-#include "tables/Spalten.h"
 #include "tables/ListIdsFieldTypes.h"
+#include "tables/Spalten.h"
 
 #include <QDateTime>
 
@@ -33,27 +34,8 @@ using platform::sql::TransactionHolder;
 
 namespace {
 
-QString zahl(int i)
-{
-    return QString::number(i);
-}
-
-// The value columns of a record in table order.
-const QStringList &wertSpalten()
-{
-    return tables::wertSpaltenNamen();
-}
-
-// Characters up to the blank removed at both ends, line breaks included.
-QString getrimmt(const QString &s)
-{
-    qsizetype a = 0, e = s.size();
-    while (a < e && s.at(a).unicode() <= 32)
-        ++a;
-    while (e > a && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(a, e - a);
-}
+using platform::text::numberText;
+using platform::text::trimmedBlanks;
 
 // A transaction on the list form's connection; inside a transaction that is
 // already running it only joins. BEGIN and COMMIT run through the held
@@ -82,13 +64,13 @@ std::optional<QVariant> journalValue(const QString &spalte, int FeldTyp, const Q
     case fieldtype::Email:
     case fieldtype::Web:
     case fieldtype::LongText:
-        wert = getrimmt(Wert.toString());
+        wert = trimmedBlanks(Wert.toString());
         break;
     case fieldtype::Integer:
     case fieldtype::Decimal: {
         // An empty number is stored as 0; one that does not read as a number
         // is refused, so the value in the journal stays what it was.
-        const QString t = getrimmt(Wert.toString());
+        const QString t = trimmedBlanks(Wert.toString());
         double d = 0;
         QString gefiltert;
         if (!t.isEmpty() && !TFrameEdit::ZahlLesen(t, d)
@@ -134,7 +116,7 @@ EditJournal TSorvantoListe::Journal()
 QString TSorvantoListe::WertSpalte(const QString &FeldName)
 {
     const QString s = FeldName.trimmed();
-    for (const QString &c : wertSpalten())
+    for (const QString &c : tables::wertSpaltenNamen())
         if (c.compare(s, Qt::CaseInsensitive) == 0)
             return c;
     return {};
@@ -236,13 +218,13 @@ bool TSorvantoListe::EditSpeichern()
             // The local row shows the change until the server's answer
             // comes; sort text, header and parent stay as they are.
             QStringList sets;
-            for (const QString &c : wertSpalten())
+            for (const QString &c : tables::wertSpaltenNamen())
                 sets << c + QStringLiteral(" = :") + c;
             auto u = QueryHolen();
             u->setSql(QStringLiteral("update ") + TableDaten + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
                       + QStringLiteral(" where MandantID = :xMandantID and PLD_ID = :xPLD_ID and OBJ_ID = :xOBJ_ID "
                                        "and SUB_ID = :xSUB_ID"));
-            for (const QString &c : wertSpalten())
+            for (const QString &c : tables::wertSpaltenNamen())
                 u->setParam(c, EditJournal::typedValue(c, z->fieldByName(c)));
             for (const char *c : {"MandantID", "PLD_ID", "OBJ_ID", "SUB_ID"})
                 u->setParam(QStringLiteral("x") + QLatin1String(c), z->fieldByName(QLatin1String(c)).asInteger());
@@ -291,9 +273,9 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int Ty
         if (bDatensatzEntfernen) {
             auto d = QueryHolen();
             d->setSql(QStringLiteral("delete from ") + TableDaten + QStringLiteral(" where mandantid = ")
-                      + zahl(MandantID) + QStringLiteral(" and PLD_ID = ") + zahl(ListenID)
-                      + QStringLiteral(" and OBJ_ID = ") + zahl(ObjektID) + QStringLiteral(" and SUB_ID = ")
-                      + zahl(SubID));
+                      + numberText(MandantID) + QStringLiteral(" and PLD_ID = ") + numberText(ListenID)
+                      + QStringLiteral(" and OBJ_ID = ") + numberText(ObjektID) + QStringLiteral(" and SUB_ID = ")
+                      + numberText(SubID));
             d->execSql();
         }
         tr.commit();

@@ -14,7 +14,7 @@
 #include <QWidget>
 
 namespace {
-int alsZahl(const QString &s)
+int toIntOrZero(const QString &s)
 {
     bool ok = false;
     const int v = s.trimmed().toInt(&ok);
@@ -148,7 +148,7 @@ void TSorvantoListe::DatensatzGewaehlt(const TListenEintrag &item, const QString
         return;
     bListenAnsicht = false;
     ObjektID = item.Tag;
-    SubID = alsZahl(item.TagString);
+    SubID = toIntOrZero(item.TagString);
     if (!QXUiAmPhone) {
         if (TListenPosition *top = FLPC.Letzte()) {
             top->bListenansicht = false;
@@ -175,7 +175,7 @@ void TSorvantoListe::DatensatzGewaehlt(const TListenEintrag &item, const QString
 // or a field value.
 void TSorvantoListe::DetailEintragGeklickt(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe)
 {
-    const int art = alsZahl(item.TextDatenTyp);
+    const int art = toIntOrZero(item.TextDatenTyp);
     if (art == -1000) {
         KindListeOeffnen(item, VonPLD, VonOBJ, NeueStufe);
         return;
@@ -193,7 +193,7 @@ void TSorvantoListe::DetailEintragGeklickt(const TListenEintrag &item, int VonPL
 void TSorvantoListe::KindListeOeffnen(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe)
 {
     const QString feldBez = item.TextFeldnameID;
-    const bool allowEdit = alsZahl(item.TextPARAllowEdit) != 0;
+    const bool allowEdit = toIntOrZero(item.TextPARAllowEdit) != 0;
     if (feldBez != QLatin1String("OBJ_ID")) {
         ParentID = 0;
         ObjektID = WertAusDaten(VonPLD, VonOBJ, feldBez);
@@ -280,7 +280,7 @@ void TSorvantoListe::ListView_LinksItemClick(int Index)
         return;
     bListenAnsicht = false;
     ObjektID = item.Tag;
-    SubID = alsZahl(item.TagString);
+    SubID = toIntOrZero(item.TagString);
     if (TListenPosition *top = FLPC.Letzte()) {
         top->PLD_ID = top->leftPLD_ID;
         top->OBJ_ID = item.Tag;

@@ -21,51 +21,50 @@
 namespace {
 
 template <typename W>
-W *benannt(W *w, const char *name)
+W *named(W *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
 }
 
 // The toolbar pictures, drawn in code so that the button colour tints them.
-enum class Bild { Zurueck, Auf, Ab, Suche, Loeschen, Neu, Bearbeiten, Funktionen, Foto, Bibliothek, Unterschrift,
-                  Scan, Leeren };
+enum class Picture { Back, Up, Down, Search, Delete, New, Edit, Functions, Photo, Library, Signature, Scan, Clear };
 
 // The bars' pictures: back, sort direction, search, scan and clear.
-void richtungsPfad(Bild b, QPainterPath &path)
+void barPath(Picture b, QPainterPath &path)
 {
     switch (b) {
-    case Bild::Zurueck:
+    case Picture::Back:
         path.moveTo(28, 12);
         path.lineTo(16, 24);
         path.lineTo(28, 36);
         break;
-    case Bild::Auf:
+    case Picture::Up:
         path.moveTo(24, 38);
         path.lineTo(24, 10);
         path.moveTo(14, 20);
         path.lineTo(24, 10);
         path.lineTo(34, 20);
         break;
-    case Bild::Ab:
+    case Picture::Down:
         path.moveTo(24, 10);
         path.lineTo(24, 38);
         path.moveTo(14, 28);
         path.lineTo(24, 38);
         path.lineTo(34, 28);
         break;
-    case Bild::Suche:
+    case Picture::Search:
         path.addEllipse(QPointF(21, 21), 10, 10);
         path.moveTo(28, 28);
         path.lineTo(38, 38);
         break;
-    case Bild::Scan:
+    case Picture::Scan:
         for (int x : {12, 17, 21, 27, 31, 36}) {
             path.moveTo(x, 12);
             path.lineTo(x, 36);
         }
         break;
-    case Bild::Leeren:
+    case Picture::Clear:
         path.addEllipse(QPointF(24, 24), 13, 13);
         path.moveTo(19, 19);
         path.lineTo(29, 29);
@@ -78,10 +77,10 @@ void richtungsPfad(Bild b, QPainterPath &path)
 }
 
 // The record acts' pictures: delete, new, edit, functions.
-void aktenPfad(Bild b, QPainterPath &path)
+void recordActionPath(Picture b, QPainterPath &path)
 {
     switch (b) {
-    case Bild::Loeschen:
+    case Picture::Delete:
         path.moveTo(12, 14);
         path.lineTo(36, 14);
         path.moveTo(20, 14);
@@ -93,13 +92,13 @@ void aktenPfad(Bild b, QPainterPath &path)
         path.lineTo(31, 38);
         path.lineTo(33, 14);
         break;
-    case Bild::Neu:
+    case Picture::New:
         path.moveTo(24, 10);
         path.lineTo(24, 38);
         path.moveTo(10, 24);
         path.lineTo(38, 24);
         break;
-    case Bild::Bearbeiten:
+    case Picture::Edit:
         path.moveTo(12, 36);
         path.lineTo(14, 28);
         path.lineTo(32, 10);
@@ -107,7 +106,7 @@ void aktenPfad(Bild b, QPainterPath &path)
         path.lineTo(20, 34);
         path.closeSubpath();
         break;
-    case Bild::Funktionen:
+    case Picture::Functions:
         for (int y : {14, 24, 34}) {
             path.moveTo(12, y);
             path.lineTo(36, y);
@@ -119,10 +118,10 @@ void aktenPfad(Bild b, QPainterPath &path)
 }
 
 // The file actions' pictures: photo, picture library, signature.
-void dateiPfad(Bild b, QPainterPath &path)
+void fileActionPath(Picture b, QPainterPath &path)
 {
     switch (b) {
-    case Bild::Foto:
+    case Picture::Photo:
         path.addRoundedRect(QRectF(8, 16, 32, 22), 4, 4);
         path.addEllipse(QPointF(24, 27), 6, 6);
         path.moveTo(18, 16);
@@ -130,7 +129,7 @@ void dateiPfad(Bild b, QPainterPath &path)
         path.lineTo(28, 11);
         path.lineTo(30, 16);
         break;
-    case Bild::Bibliothek:
+    case Picture::Library:
         path.addRect(QRectF(10, 12, 28, 24));
         path.moveTo(12, 32);
         path.lineTo(20, 22);
@@ -138,7 +137,7 @@ void dateiPfad(Bild b, QPainterPath &path)
         path.lineTo(31, 26);
         path.lineTo(36, 32);
         break;
-    case Bild::Unterschrift:
+    case Picture::Signature:
         path.moveTo(8, 32);
         path.cubicTo(14, 10, 20, 40, 26, 22);
         path.cubicTo(30, 12, 34, 36, 40, 26);
@@ -150,7 +149,7 @@ void dateiPfad(Bild b, QPainterPath &path)
     }
 }
 
-QIcon zeichne(Bild b, const QColor &farbe)
+QIcon pictureIcon(Picture b, const QColor &farbe)
 {
     QPixmap pm(48, 48);
     pm.fill(Qt::transparent);
@@ -163,24 +162,24 @@ QIcon zeichne(Bild b, const QColor &farbe)
     p.setPen(pen);
     QPainterPath path;
     switch (b) {
-    case Bild::Zurueck:
-    case Bild::Auf:
-    case Bild::Ab:
-    case Bild::Suche:
-    case Bild::Scan:
-    case Bild::Leeren:
-        richtungsPfad(b, path);
+    case Picture::Back:
+    case Picture::Up:
+    case Picture::Down:
+    case Picture::Search:
+    case Picture::Scan:
+    case Picture::Clear:
+        barPath(b, path);
         break;
-    case Bild::Loeschen:
-    case Bild::Neu:
-    case Bild::Bearbeiten:
-    case Bild::Funktionen:
-        aktenPfad(b, path);
+    case Picture::Delete:
+    case Picture::New:
+    case Picture::Edit:
+    case Picture::Functions:
+        recordActionPath(b, path);
         break;
-    case Bild::Foto:
-    case Bild::Bibliothek:
-    case Bild::Unterschrift:
-        dateiPfad(b, path);
+    case Picture::Photo:
+    case Picture::Library:
+    case Picture::Signature:
+        fileActionPath(b, path);
         break;
     }
     p.drawPath(path);
@@ -188,10 +187,10 @@ QIcon zeichne(Bild b, const QColor &farbe)
     return QIcon(pm);
 }
 
-QToolButton *bildKnopf(const char *name, Bild b, const QString &hinweis, int breite = 48)
+QToolButton *pictureButton(const char *name, Picture b, const QString &hinweis, int breite = 48)
 {
-    auto *k = benannt(new QToolButton, name);
-    k->setIcon(zeichne(b, QColor(Qt::white)));
+    auto *k = named(new QToolButton, name);
+    k->setIcon(pictureIcon(b, QColor(Qt::white)));
     k->setIconSize(QSize(26, 26));
     k->setFixedSize(breite, 44);
     k->setAutoRaise(true);
@@ -201,16 +200,16 @@ QToolButton *bildKnopf(const char *name, Bild b, const QString &hinweis, int bre
     return k;
 }
 
-QFrame *farbBox(const char *name)
+QFrame *colourBox(const char *name)
 {
-    auto *f = benannt(new QFrame, name);
+    auto *f = named(new QFrame, name);
     f->setAutoFillBackground(true);
     return f;
 }
 
 // A box layout edge to edge, without gaps between its items.
 template <typename L>
-L *dicht(L *layout)
+L *tight(L *layout)
 {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -218,26 +217,26 @@ L *dicht(L *layout)
 }
 
 // Fills the page with one coloured box and gives back the box's own layout.
-QVBoxLayout *fuellendeFarbBox(QWidget *seite, QFrame *&box, const char *name)
+QVBoxLayout *fillingColourBox(QWidget *seite, QFrame *&box, const char *name)
 {
-    box = farbBox(name);
-    dicht(new QVBoxLayout(seite))->addWidget(box);
-    return dicht(new QVBoxLayout(box));
+    box = colourBox(name);
+    tight(new QVBoxLayout(seite))->addWidget(box);
+    return tight(new QVBoxLayout(box));
 }
 
 // A bar of fixed height whose face is one coloured box; the box carries the bar's contents.
 template <typename W>
-W *leiste(W *bar, int hoehe, QFrame *&box, const char *name)
+W *barWithBox(W *bar, int hoehe, QFrame *&box, const char *name)
 {
     bar->setFixedHeight(hoehe);
     auto *l = new QHBoxLayout(bar);
     l->setContentsMargins(0, 0, 0, 0);
-    box = farbBox(name);
+    box = colourBox(name);
     l->addWidget(box);
     return bar;
 }
 
-void setzeHintergrund(QWidget *w, QRgb farbe)
+void setBackground(QWidget *w, QRgb farbe)
 {
     if (!w)
         return;
@@ -246,7 +245,7 @@ void setzeHintergrund(QWidget *w, QRgb farbe)
     w->setPalette(pal);
 }
 
-void setzeSchrift(QWidget *w, QRgb farbe)
+void setTextColour(QWidget *w, QRgb farbe)
 {
     if (!w)
         return;
@@ -256,9 +255,9 @@ void setzeSchrift(QWidget *w, QRgb farbe)
     w->setPalette(pal);
 }
 
-QListView *listenAnsicht(const char *name)
+QListView *listView(const char *name)
 {
-    auto *v = benannt(new QListView, name);
+    auto *v = named(new QListView, name);
     v->setFrameShape(QFrame::NoFrame);
     v->setUniformItemSizes(false);
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -274,10 +273,10 @@ QListView *listenAnsicht(const char *name)
 
 void TSorvantoListe::BaueUi()
 {
-    ContainerLayout = benannt(new QWidget, "ContainerLayout");
-    auto *wurzel = dicht(new QHBoxLayout(ContainerLayout));
+    ContainerLayout = named(new QWidget, "ContainerLayout");
+    auto *wurzel = tight(new QHBoxLayout(ContainerLayout));
 
-    TabControl1 = benannt(new QStackedWidget, "TabControl1");
+    TabControl1 = named(new QStackedWidget, "TabControl1");
     wurzel->addWidget(TabControl1, 1);
 
     FModellRechts = new TListenModell(this);
@@ -291,30 +290,30 @@ void TSorvantoListe::BaueUi()
     TabItem_Auswahl = BaueAuswahlSeite();
     TabControl1->addWidget(TabItem_Auswahl);
 
-    TabItem_LEER = benannt(new QWidget, "TabItem_LEER");
+    TabItem_LEER = named(new QWidget, "TabItem_LEER");
     auto *leer = new QVBoxLayout(TabItem_LEER);
     leer->setContentsMargins(0, 0, 0, 0);
-    ColorBox_LEER = farbBox("ColorBox_LEER");
+    ColorBox_LEER = colourBox("ColorBox_LEER");
     leer->addWidget(ColorBox_LEER);
     TabControl1->addWidget(TabItem_LEER);
 
-    TabItem_DocViewer = benannt(new QWidget, "TabItem_DocViewer");
+    TabItem_DocViewer = named(new QWidget, "TabItem_DocViewer");
     auto *doc = new QVBoxLayout(TabItem_DocViewer);
-    Button_DocViewerClose = benannt(new QPushButton(QStringLiteral("Schliessen")), "Button_DocViewerClose");
+    Button_DocViewerClose = named(new QPushButton(QStringLiteral("Schliessen")), "Button_DocViewerClose");
     doc->addWidget(Button_DocViewerClose, 0, Qt::AlignRight);
     doc->addStretch(1);
     TabControl1->addWidget(TabItem_DocViewer);
 
     // The functions drawer: a panel at the right edge, shown by Button_Funktionen.
-    MultiView_Funktionen = benannt(new QWidget, "MultiView_Funktionen");
+    MultiView_Funktionen = named(new QWidget, "MultiView_Funktionen");
     MultiView_Funktionen->setFixedWidth(250);
     auto *mv = new QVBoxLayout(MultiView_Funktionen);
     mv->setContentsMargins(0, 0, 0, 0);
-    auto *mvKopf = farbBox("ColorBox2");
+    auto *mvKopf = colourBox("ColorBox2");
     auto *mvKopfL = new QHBoxLayout(mvKopf);
-    mvKopfL->addWidget(benannt(new QLabel(QStringLiteral("Funktionen")), "Label2"));
+    mvKopfL->addWidget(named(new QLabel(QStringLiteral("Funktionen")), "Label2"));
     mv->addWidget(mvKopf);
-    ListView_Funktionen = listenAnsicht("ListView_Funktionen");
+    ListView_Funktionen = listView("ListView_Funktionen");
     mv->addWidget(ListView_Funktionen, 1);
     wurzel->addWidget(MultiView_Funktionen);
 
@@ -325,8 +324,8 @@ void TSorvantoListe::BaueUi()
 
 QWidget *TSorvantoListe::BaueListenSeite()
 {
-    auto *seite = benannt(new QWidget, "TabItem_QXU");
-    auto *inhalt = fuellendeFarbBox(seite, ColorBox_qxu, "ColorBox_qxu");
+    auto *seite = named(new QWidget, "TabItem_QXU");
+    auto *inhalt = fillingColourBox(seite, ColorBox_qxu, "ColorBox_qxu");
 
     BaueObereLeiste(inhalt);
     BaueSuchLeiste(inhalt);
@@ -340,21 +339,22 @@ QWidget *TSorvantoListe::BaueListenSeite()
 // Top bar: back, title, sort, search.
 void TSorvantoListe::BaueObereLeiste(QVBoxLayout *inhalt)
 {
-    ToolBar1 = leiste(benannt(new QFrame, "ToolBar1"), 48, ColorBox_ToolboxOben, "ColorBox_ToolboxOben");
+    ToolBar1 = barWithBox(named(new QFrame, "ToolBar1"), 48, ColorBox_ToolboxOben, "ColorBox_ToolboxOben");
     auto *oben = new QHBoxLayout(ColorBox_ToolboxOben);
     oben->setContentsMargins(2, 0, 2, 0);
-    Button_Retour = bildKnopf("Button_Retour", Bild::Zurueck, QStringLiteral("Zurück"));
+    Button_Retour = pictureButton("Button_Retour", Picture::Back, QStringLiteral("Zurück"));
     oben->addWidget(Button_Retour);
-    Label_Top = benannt(new QLabel, "Label_Top");
+    Label_Top = named(new QLabel, "Label_Top");
     Label_Top->setAlignment(Qt::AlignCenter);
     QFont tf = Label_Top->font();
     tf.setPixelSize(17);
     tf.setBold(true);
     Label_Top->setFont(tf);
     oben->addWidget(Label_Top, 1);
-    Button_sortierung = bildKnopf("Button_sortierung", Bild::Auf, QStringLiteral("Sortierung umkehren"));
+    Button_sortierung = pictureButton("Button_sortierung", Picture::Up, QStringLiteral("Sortierung umkehren"));
     oben->addWidget(Button_sortierung);
-    Button_showSearch = bildKnopf("Button_showSearch", Bild::Suche, QStringLiteral("Suche ein- oder ausblenden"));
+    Button_showSearch =
+        pictureButton("Button_showSearch", Picture::Search, QStringLiteral("Suche ein- oder ausblenden"));
     oben->addWidget(Button_showSearch);
     inhalt->addWidget(ToolBar1);
 }
@@ -362,23 +362,24 @@ void TSorvantoListe::BaueObereLeiste(QVBoxLayout *inhalt)
 // Search bar.
 void TSorvantoListe::BaueSuchLeiste(QVBoxLayout *inhalt)
 {
-    Layout_Search = leiste(benannt(new QWidget, "Layout_Search"), 50, ColorBox_Search, "ColorBox_Search");
+    Layout_Search = barWithBox(named(new QWidget, "Layout_Search"), 50, ColorBox_Search, "ColorBox_Search");
     auto *such = new QHBoxLayout(ColorBox_Search);
     such->setContentsMargins(8, 6, 8, 6);
-    Label_Suche = benannt(new QLabel(QStringLiteral("Suche:")), "Label_Suche");
+    Label_Suche = named(new QLabel(QStringLiteral("Suche:")), "Label_Suche");
     Label_Suche->setFixedWidth(63);
     such->addWidget(Label_Suche);
-    Edit_AuswahlSearch = benannt(new QLineEdit, "Edit_AuswahlSearch");
+    Edit_AuswahlSearch = named(new QLineEdit, "Edit_AuswahlSearch");
     Edit_AuswahlSearch->setAccessibleName(QStringLiteral("Suchtext"));
     Edit_AuswahlSearch->setPlaceholderText(QStringLiteral("Suchbegriffe"));
     such->addWidget(Edit_AuswahlSearch, 1);
-    btnEdit_AuswahlClear = bildKnopf("btnEdit_AuswahlClear", Bild::Leeren, QStringLiteral("Suchtext löschen"), 36);
-    btnEdit_AuswahlClear->setIcon(zeichne(Bild::Leeren, QColor(0x80, 0x80, 0x80)));
+    btnEdit_AuswahlClear =
+        pictureButton("btnEdit_AuswahlClear", Picture::Clear, QStringLiteral("Suchtext löschen"), 36);
+    btnEdit_AuswahlClear->setIcon(pictureIcon(Picture::Clear, QColor(0x80, 0x80, 0x80)));
     btnEdit_AuswahlClear->setProperty("sorvantoBild", QVariant());
     such->addWidget(btnEdit_AuswahlClear);
     Image_ScanBarcodeUebersicht =
-        bildKnopf("Image_ScanBarcodeUebersicht", Bild::Scan, QStringLiteral("Barcode scannen"), 50);
-    Image_ScanBarcodeUebersicht->setIcon(zeichne(Bild::Scan, QColor(0x40, 0x40, 0x40)));
+        pictureButton("Image_ScanBarcodeUebersicht", Picture::Scan, QStringLiteral("Barcode scannen"), 50);
+    Image_ScanBarcodeUebersicht->setIcon(pictureIcon(Picture::Scan, QColor(0x40, 0x40, 0x40)));
     Image_ScanBarcodeUebersicht->setProperty("sorvantoBild", QVariant());
     such->addWidget(Image_ScanBarcodeUebersicht);
     inhalt->addWidget(Layout_Search);
@@ -387,22 +388,22 @@ void TSorvantoListe::BaueSuchLeiste(QVBoxLayout *inhalt)
 // The two lists side by side; the left one only in the split view.
 void TSorvantoListe::BaueListen(QVBoxLayout *inhalt)
 {
-    auto *listen = dicht(new QHBoxLayout);
-    Layout_Links = benannt(new QWidget, "Layout_Links");
+    auto *listen = tight(new QHBoxLayout);
+    Layout_Links = named(new QWidget, "Layout_Links");
     Layout_Links->setFixedWidth(400);
-    auto *ll = dicht(new QHBoxLayout(Layout_Links));
-    ListView_Links = listenAnsicht("ListView_Links");
+    auto *ll = tight(new QHBoxLayout(Layout_Links));
+    ListView_Links = listView("ListView_Links");
     ListView_Links->setAccessibleName(QStringLiteral("Übergeordnete Liste"));
     ListView_Links->setModel(FModellLinks);
     ListView_Links->setItemDelegate(FDelegate);
     ll->addWidget(ListView_Links, 1);
-    ColorBox3 = farbBox("ColorBox3");
+    ColorBox3 = colourBox("ColorBox3");
     ColorBox3->setFixedWidth(1);
-    setzeHintergrund(ColorBox3, 0xFFDDDDDD);
+    setBackground(ColorBox3, 0xFFDDDDDD);
     ll->addWidget(ColorBox3);
     listen->addWidget(Layout_Links);
     Layout_Links->hide();
-    ListView_Rechts = listenAnsicht("ListView_Rechts");
+    ListView_Rechts = listView("ListView_Rechts");
     ListView_Rechts->setAccessibleName(QStringLiteral("Liste"));
     ListView_Rechts->setModel(FModellRechts);
     ListView_Rechts->setItemDelegate(FDelegate);
@@ -413,10 +414,10 @@ void TSorvantoListe::BaueListen(QVBoxLayout *inhalt)
 // The action button below the lists, hidden until a host asks for it.
 void TSorvantoListe::BaueAktionsKnopf(QVBoxLayout *inhalt)
 {
-    Layout_Aktionsbuttons = benannt(new QWidget, "Layout_Aktionsbuttons");
+    Layout_Aktionsbuttons = named(new QWidget, "Layout_Aktionsbuttons");
     auto *al = new QVBoxLayout(Layout_Aktionsbuttons);
     al->setContentsMargins(0, 0, 0, 0);
-    ButtonAktionButton1 = benannt(new QPushButton, "ButtonAktionButton1");
+    ButtonAktionButton1 = named(new QPushButton, "ButtonAktionButton1");
     ButtonAktionButton1->setFixedHeight(40);
     al->addWidget(ButtonAktionButton1);
     Layout_Aktionsbuttons->hide();
@@ -426,29 +427,30 @@ void TSorvantoListe::BaueAktionsKnopf(QVBoxLayout *inhalt)
 // Bottom bar.
 void TSorvantoListe::BaueUntereLeiste(QVBoxLayout *inhalt)
 {
-    ToolBar_Unten = leiste(benannt(new QFrame, "ToolBar_Unten"), 48, ColorBox_ToolboxUnten, "ColorBox_ToolboxUnten");
+    ToolBar_Unten = barWithBox(named(new QFrame, "ToolBar_Unten"), 48, ColorBox_ToolboxUnten, "ColorBox_ToolboxUnten");
     auto *unten = new QHBoxLayout(ColorBox_ToolboxUnten);
     unten->setContentsMargins(2, 0, 2, 0);
-    Button_Delete = bildKnopf("Button_Delete", Bild::Loeschen, QStringLiteral("Datensatz löschen"));
+    Button_Delete = pictureButton("Button_Delete", Picture::Delete, QStringLiteral("Datensatz löschen"));
     unten->addWidget(Button_Delete);
-    ImageButtonUnterschrift = bildKnopf("ImageButtonUnterschrift", Bild::Unterschrift, QStringLiteral("Unterschreiben"));
+    ImageButtonUnterschrift =
+        pictureButton("ImageButtonUnterschrift", Picture::Signature, QStringLiteral("Unterschreiben"));
     unten->addWidget(ImageButtonUnterschrift);
-    Layout_FotoBtn = benannt(new QWidget, "Layout_FotoBtn");
+    Layout_FotoBtn = named(new QWidget, "Layout_FotoBtn");
     Layout_FotoBtn->setFixedWidth(137);
     auto *fl = new QHBoxLayout(Layout_FotoBtn);
     fl->setContentsMargins(0, 0, 0, 0);
-    Button_Foto = bildKnopf("Button_Foto", Bild::Foto, QStringLiteral("Foto aufnehmen"));
+    Button_Foto = pictureButton("Button_Foto", Picture::Photo, QStringLiteral("Foto aufnehmen"));
     fl->addWidget(Button_Foto);
-    Button_FotoLibrary = bildKnopf("Button_FotoLibrary", Bild::Bibliothek, QStringLiteral("Fotobibliothek"));
+    Button_FotoLibrary = pictureButton("Button_FotoLibrary", Picture::Library, QStringLiteral("Fotobibliothek"));
     fl->addWidget(Button_FotoLibrary);
     fl->addStretch(1);
     unten->addWidget(Layout_FotoBtn);
     unten->addStretch(1);
-    Button_NEU = bildKnopf("Button_NEU", Bild::Neu, QStringLiteral("Neuer Datensatz"));
+    Button_NEU = pictureButton("Button_NEU", Picture::New, QStringLiteral("Neuer Datensatz"));
     unten->addWidget(Button_NEU);
-    Button_Edit = bildKnopf("Button_Edit", Bild::Bearbeiten, QStringLiteral("Datensatz bearbeiten"));
+    Button_Edit = pictureButton("Button_Edit", Picture::Edit, QStringLiteral("Datensatz bearbeiten"));
     unten->addWidget(Button_Edit);
-    Button_Funktionen = bildKnopf("Button_Funktionen", Bild::Funktionen, QStringLiteral("Funktionen"));
+    Button_Funktionen = pictureButton("Button_Funktionen", Picture::Functions, QStringLiteral("Funktionen"));
     unten->addWidget(Button_Funktionen);
     inhalt->addWidget(ToolBar_Unten);
 }
@@ -456,11 +458,12 @@ void TSorvantoListe::BaueUntereLeiste(QVBoxLayout *inhalt)
 // The download progress bar, hidden until a download runs.
 void TSorvantoListe::BaueFortschritt(QVBoxLayout *inhalt)
 {
-    Layout_Progressbar = leiste(benannt(new QWidget, "Layout_Progressbar"), 20, ColorBox_Progressbar, "ColorBox_Progressbar");
-    setzeHintergrund(ColorBox_Progressbar, 0xFFEAEAD1);
+    Layout_Progressbar =
+        barWithBox(named(new QWidget, "Layout_Progressbar"), 20, ColorBox_Progressbar, "ColorBox_Progressbar");
+    setBackground(ColorBox_Progressbar, 0xFFEAEAD1);
     auto *pbl = new QHBoxLayout(ColorBox_Progressbar);
     pbl->setContentsMargins(4, 2, 4, 2);
-    ProgressBar1 = benannt(new QProgressBar, "ProgressBar1");
+    ProgressBar1 = named(new QProgressBar, "ProgressBar1");
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
     pbl->addWidget(ProgressBar1);
@@ -469,22 +472,22 @@ void TSorvantoListe::BaueFortschritt(QVBoxLayout *inhalt)
 
 QWidget *TSorvantoListe::BaueEditSeite()
 {
-    auto *seite = benannt(new QWidget, "TabItem_EditVSB");
-    auto *l = dicht(new QVBoxLayout(seite));
-    ToolBar4 = leiste(benannt(new QFrame, "ToolBar4"), 48, ColorBox_ToolboxEdit, "ColorBox_ToolboxEdit");
+    auto *seite = named(new QWidget, "TabItem_EditVSB");
+    auto *l = tight(new QVBoxLayout(seite));
+    ToolBar4 = barWithBox(named(new QFrame, "ToolBar4"), 48, ColorBox_ToolboxEdit, "ColorBox_ToolboxEdit");
     auto *k = new QHBoxLayout(ColorBox_ToolboxEdit);
-    Button_EditAbbrechen = benannt(new QPushButton(QStringLiteral("Abbrechen")), "Button_EditAbbrechen");
+    Button_EditAbbrechen = named(new QPushButton(QStringLiteral("Abbrechen")), "Button_EditAbbrechen");
     // Text on the bar itself, in the bar's font colour, like its tool buttons.
     Button_EditAbbrechen->setFlat(true);
     k->addWidget(Button_EditAbbrechen);
-    Label_TopEdit = benannt(new QLabel(QStringLiteral("Editor")), "Label_TopEdit");
+    Label_TopEdit = named(new QLabel(QStringLiteral("Editor")), "Label_TopEdit");
     Label_TopEdit->setAlignment(Qt::AlignCenter);
     QFont ef = Label_TopEdit->font();
     ef.setPixelSize(17);
     ef.setBold(true);
     Label_TopEdit->setFont(ef);
     k->addWidget(Label_TopEdit, 1);
-    Button_EditSpeichern = benannt(new QPushButton(QStringLiteral("Speichern")), "Button_EditSpeichern");
+    Button_EditSpeichern = named(new QPushButton(QStringLiteral("Speichern")), "Button_EditSpeichern");
     Button_EditSpeichern->setFlat(true);
     for (QPushButton *b : {Button_EditAbbrechen, Button_EditSpeichern}) {
         QFont bf = b->font();
@@ -495,20 +498,21 @@ QWidget *TSorvantoListe::BaueEditSeite()
     }
     k->addWidget(Button_EditSpeichern);
     l->addWidget(ToolBar4);
-    ColorBox_VSB = farbBox("ColorBox_VSB");
+    ColorBox_VSB = colourBox("ColorBox_VSB");
     l->addWidget(ColorBox_VSB, 1);
     return seite;
 }
 
 QWidget *TSorvantoListe::BaueAuswahlSeite()
 {
-    auto *seite = benannt(new QWidget, "TabItem_Auswahl");
-    auto *inhalt = fuellendeFarbBox(seite, ColorBox_Auswahl, "ColorBox_Auswahl");
-    ToolBar2 = leiste(benannt(new QFrame, "ToolBar2"), 48, ColorBox_AuswahlOben, "ColorBox_AuswahlOben");
+    auto *seite = named(new QWidget, "TabItem_Auswahl");
+    auto *inhalt = fillingColourBox(seite, ColorBox_Auswahl, "ColorBox_Auswahl");
+    ToolBar2 = barWithBox(named(new QFrame, "ToolBar2"), 48, ColorBox_AuswahlOben, "ColorBox_AuswahlOben");
     auto *k = new QHBoxLayout(ColorBox_AuswahlOben);
-    Button_AuswahlAbbrechen = bildKnopf("Button_AuswahlAbbrechen", Bild::Zurueck, QStringLiteral("Auswahl abbrechen"));
+    Button_AuswahlAbbrechen =
+        pictureButton("Button_AuswahlAbbrechen", Picture::Back, QStringLiteral("Auswahl abbrechen"));
     k->addWidget(Button_AuswahlAbbrechen);
-    Label_AuswahlOben = benannt(new QLabel, "Label_AuswahlOben");
+    Label_AuswahlOben = named(new QLabel, "Label_AuswahlOben");
     Label_AuswahlOben->setAlignment(Qt::AlignCenter);
     QFont af = Label_AuswahlOben->font();
     af.setPixelSize(17);
@@ -516,37 +520,39 @@ QWidget *TSorvantoListe::BaueAuswahlSeite()
     Label_AuswahlOben->setFont(af);
     k->addWidget(Label_AuswahlOben, 1);
     Button_AuswahlSucheToggle =
-        bildKnopf("Button_AuswahlSucheToggle", Bild::Suche, QStringLiteral("Suche ein- oder ausblenden"));
+        pictureButton("Button_AuswahlSucheToggle", Picture::Search, QStringLiteral("Suche ein- oder ausblenden"));
     k->addWidget(Button_AuswahlSucheToggle);
     inhalt->addWidget(ToolBar2);
-    Layout_AuswahlSuche = leiste(benannt(new QWidget, "Layout_AuswahlSuche"), 50, ColorBox_AuswahlSuche, "ColorBox_AuswahlSuche");
+    Layout_AuswahlSuche =
+        barWithBox(named(new QWidget, "Layout_AuswahlSuche"), 50, ColorBox_AuswahlSuche, "ColorBox_AuswahlSuche");
     auto *s = new QHBoxLayout(ColorBox_AuswahlSuche);
     s->setContentsMargins(8, 6, 8, 6);
-    Label_AuswahlSuche = benannt(new QLabel(QStringLiteral("Suche:")), "Label_AuswahlSuche");
+    Label_AuswahlSuche = named(new QLabel(QStringLiteral("Suche:")), "Label_AuswahlSuche");
     Label_AuswahlSuche->setFixedWidth(63);
     s->addWidget(Label_AuswahlSuche);
-    Edit_AuswahlSuche = benannt(new QLineEdit, "Edit_AuswahlSuche");
+    Edit_AuswahlSuche = named(new QLineEdit, "Edit_AuswahlSuche");
     Edit_AuswahlSuche->setAccessibleName(QStringLiteral("Suchtext der Auswahl"));
     s->addWidget(Edit_AuswahlSuche, 1);
     // Drawn as those of the list's search bar.
     Button_EditAuswahlSucheClear =
-        bildKnopf("Button_EditAuswahlSucheClear", Bild::Leeren, QStringLiteral("Suchtext löschen"), 36);
-    Button_EditAuswahlSucheClear->setIcon(zeichne(Bild::Leeren, QColor(0x80, 0x80, 0x80)));
+        pictureButton("Button_EditAuswahlSucheClear", Picture::Clear, QStringLiteral("Suchtext löschen"), 36);
+    Button_EditAuswahlSucheClear->setIcon(pictureIcon(Picture::Clear, QColor(0x80, 0x80, 0x80)));
     Button_EditAuswahlSucheClear->setProperty("sorvantoBild", QVariant());
     s->addWidget(Button_EditAuswahlSucheClear);
-    Image_ScanBarcodeAuswahl = bildKnopf("Image_ScanBarcodeAuswahl", Bild::Scan, QStringLiteral("Barcode scannen"), 50);
-    Image_ScanBarcodeAuswahl->setIcon(zeichne(Bild::Scan, QColor(0x40, 0x40, 0x40)));
+    Image_ScanBarcodeAuswahl =
+        pictureButton("Image_ScanBarcodeAuswahl", Picture::Scan, QStringLiteral("Barcode scannen"), 50);
+    Image_ScanBarcodeAuswahl->setIcon(pictureIcon(Picture::Scan, QColor(0x40, 0x40, 0x40)));
     Image_ScanBarcodeAuswahl->setProperty("sorvantoBild", QVariant());
     s->addWidget(Image_ScanBarcodeAuswahl);
     inhalt->addWidget(Layout_AuswahlSuche);
-    ListView_Auswahl = listenAnsicht("ListView_Auswahl");
+    ListView_Auswahl = listView("ListView_Auswahl");
     ListView_Auswahl->setAccessibleName(QStringLiteral("Auswahlwerte"));
     // One value a line, high enough to be tapped.
     ListView_Auswahl->setStyleSheet(QStringLiteral("QListView { background: transparent; font-size: 15px; } "
                                                    "QListView::item { min-height: 40px; padding-left: 14px; "
                                                    "border-bottom: 1px solid #D8D8C0; }"));
     inhalt->addWidget(ListView_Auswahl, 1);
-    setzeHintergrund(ColorBox_Auswahl, 0xFFEAEAD1);
+    setBackground(ColorBox_Auswahl, 0xFFEAEAD1);
     return seite;
 }
 
@@ -599,9 +605,9 @@ void TSorvantoListe::VerbindeSignale()
 void TSorvantoListe::SetzeSortierungTag(int Tag)
 {
     FSortierungTag = Tag == 1 ? 1 : 0;
-    const Bild b = FSortierungTag == 1 ? Bild::Ab : Bild::Auf;
+    const Picture b = FSortierungTag == 1 ? Picture::Down : Picture::Up;
     Button_sortierung->setProperty("sorvantoBild", static_cast<int>(b));
-    Button_sortierung->setIcon(zeichne(b, QColor::fromRgba(FColorButtonText ? FColorButtonText : 0xFFFFFFFF)));
+    Button_sortierung->setIcon(pictureIcon(b, QColor::fromRgba(FColorButtonText ? FColorButtonText : 0xFFFFFFFF)));
     const QString hinweis = FSortierungTag == 1 ? QStringLiteral("Absteigend sortiert – umkehren")
                                                 : QStringLiteral("Aufsteigend sortiert – umkehren");
     Button_sortierung->setToolTip(hinweis);
@@ -614,29 +620,29 @@ void TSorvantoListe::FarbenAnwenden()
                        static_cast<QWidget *>(ColorBox_ToolboxUnten), static_cast<QWidget *>(ColorBox_VSB),
                        static_cast<QWidget *>(ColorBox_Search), static_cast<QWidget *>(ColorBox_AuswahlSuche),
                        static_cast<QWidget *>(ColorBox_AuswahlOben), static_cast<QWidget *>(ColorBox_LEER)})
-        setzeHintergrund(w, FColorHintergrund ? FColorHintergrund : 0xFF3C4A5A);
+        setBackground(w, FColorHintergrund ? FColorHintergrund : 0xFF3C4A5A);
     // The list and selection screens take the host's background too; until
     // a host sets one they keep their own light colours.
-    setzeHintergrund(ColorBox_qxu, FColorHintergrund ? FColorHintergrund : 0xFFF5F5F5);
-    setzeHintergrund(ColorBox_Auswahl, FColorHintergrund ? FColorHintergrund : 0xFFEAEAD1);
+    setBackground(ColorBox_qxu, FColorHintergrund ? FColorHintergrund : 0xFFF5F5F5);
+    setBackground(ColorBox_Auswahl, FColorHintergrund ? FColorHintergrund : 0xFFEAEAD1);
     const QRgb top = FColorSchriftTop ? FColorSchriftTop : 0xFFFFFFFF;
-    setzeSchrift(Label_Top, top);
-    setzeSchrift(Label_TopEdit, top);
+    setTextColour(Label_Top, top);
+    setTextColour(Label_TopEdit, top);
     const QRgb besch = FColorBeschriftung ? FColorBeschriftung : 0xFFFFFFFF;
-    setzeSchrift(Label_Suche, besch);
-    setzeSchrift(Label_AuswahlSuche, besch);
-    setzeSchrift(Label_AuswahlOben, besch);
+    setTextColour(Label_Suche, besch);
+    setTextColour(Label_AuswahlSuche, besch);
+    setTextColour(Label_AuswahlOben, besch);
     const QRgb knopf = FColorButtonText ? FColorButtonText : 0xFFFFFFFF;
     // Every picture button of a bar of the background colour, the selection
     // page's too (the search bars draw theirs in fixed greys).
     for (QToolButton *k : ContainerLayout->findChildren<QToolButton *>()) {
         const QVariant b = k->property("sorvantoBild");
         if (b.isValid() && k != Button_sortierung)
-            k->setIcon(zeichne(static_cast<Bild>(b.toInt()), QColor::fromRgba(knopf)));
+            k->setIcon(pictureIcon(static_cast<Picture>(b.toInt()), QColor::fromRgba(knopf)));
     }
     if (Button_sortierung)
         SetzeSortierungTag(FSortierungTag);
     for (QWidget *w : {static_cast<QWidget *>(ButtonAktionButton1), static_cast<QWidget *>(Button_EditSpeichern),
                        static_cast<QWidget *>(Button_EditAbbrechen)})
-        setzeSchrift(w, knopf);
+        setTextColour(w, knopf);
 }

@@ -7,23 +7,8 @@
 #include "records/SorvantoListe.h"
 
 #include "platform/logging.h"
+#include "platform/text.h"
 #include "store/EditJournal.h"
-
-namespace {
-
-// Leading and trailing blanks and control characters do not count.
-QString ohneRand(const QString &s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a).unicode() <= 32)
-        ++a;
-    while (b > a && s.at(b - 1).unicode() <= 32)
-        --b;
-    return s.mid(a, b - a);
-}
-
-
-} // namespace
 
 // the pad, names, save and cancel
 
@@ -85,7 +70,7 @@ bool TSorvantoListe::SignSQLVorhanden(int PLD)
                   + QStringLiteral(" where PLD_ID = :id and MandantID = ") + QString::number(MandantID));
         q->setParam(QStringLiteral("id"), PLD);
         q->open();
-        return !q->eof() && !ohneRand(q->fields(0).asString()).isEmpty();
+        return !q->eof() && !platform::text::trimmedBlanks(q->fields(0).asString()).isEmpty();
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot read the signing statement of list" << PLD << e.what();
         return false;

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 namespace {
-constexpr qreal Strichstaerke = 2;
+constexpr qreal kStrokeWidth = 2;
 }
 
 TUnterschriftFeld::TUnterschriftFeld(QWidget *parent) : QWidget(parent)
@@ -39,7 +39,7 @@ void TUnterschriftFeld::StrichHinzufuegen(const QPolygonF &Strich)
 void TUnterschriftFeld::Zeichnen(QPainter &p) const
 {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, Strichstaerke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(Qt::black, kStrokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const QPolygonF &s : FStriche) {
         if (s.size() == 1)
             p.drawPoint(s.first());

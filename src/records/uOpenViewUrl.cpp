@@ -6,9 +6,9 @@
 namespace {
 
 // The public web map service of the map search.
-const QString kKartenHost = QStringLiteral("maps.google.com");
+const QString kMapHost = QStringLiteral("maps.google.com");
 
-bool hatSteuerzeichen(const QString &s)
+bool hasControlChars(const QString &s)
 {
     for (const QChar c : s)
         if (c.unicode() < 32 || c.unicode() == 127)
@@ -45,7 +45,7 @@ namespace FeldAktionUrl {
 namespace {
 // Every character outside the unreserved set is escaped, so "&", "#" or "="
 // of an address stay part of the query text; spaces become "+".
-QByteArray suchText(const QString &BereinigterText)
+QByteArray searchQuery(const QString &BereinigterText)
 {
     QByteArray q = QUrl::toPercentEncoding(BereinigterText, QByteArray(" "));
     q.replace(' ', '+');
@@ -56,7 +56,7 @@ QByteArray suchText(const QString &BereinigterText)
 QUrl Karte(const QString &BereinigterText)
 {
     const QUrl url =
-        QUrl::fromEncoded("https://" + kKartenHost.toUtf8() + "?q=" + suchText(BereinigterText), QUrl::StrictMode);
+        QUrl::fromEncoded("https://" + kMapHost.toUtf8() + "?q=" + searchQuery(BereinigterText), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https"))
         return {};
     return url;
@@ -64,7 +64,7 @@ QUrl Karte(const QString &BereinigterText)
 
 QUrl KarteGeo(const QString &BereinigterText)
 {
-    const QByteArray q = suchText(BereinigterText);
+    const QByteArray q = searchQuery(BereinigterText);
     // The geo scheme's own form: the position as the path ("0,0": none),
     // the search as the query. With "//" the position would be a host name,
     // which cannot hold a comma.
@@ -77,7 +77,7 @@ QUrl KarteGeo(const QString &BereinigterText)
 
 QUrl Email(const QString &Wert)
 {
-    if (Wert.isEmpty() || hatSteuerzeichen(Wert))
+    if (Wert.isEmpty() || hasControlChars(Wert))
         return {};
     QUrl url;
     if (Wert.startsWith(QLatin1String("mailto:"))) {
@@ -95,7 +95,7 @@ QUrl Email(const QString &Wert)
 
 QUrl Webseite(const QString &Wert)
 {
-    if (Wert.isEmpty() || hatSteuerzeichen(Wert))
+    if (Wert.isEmpty() || hasControlChars(Wert))
         return {};
     const QString text = Wert.startsWith(QLatin1String("http")) ? Wert : QStringLiteral("http://") + Wert;
     const QUrl url(text, QUrl::TolerantMode);

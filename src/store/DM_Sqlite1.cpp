@@ -13,7 +13,7 @@ namespace {
 TMeineFDConnection *g_connection = nullptr;
 
 // The registered sync run asks for the file and the idle connection can go.
-bool laufWartet(const TMeineFDConnection *c)
+bool runIsWaiting(const TMeineFDConnection *c)
 {
     return c && c->connected() && c->CountConnections() <= 0 && !c->inTransaction() && dm
            && dm->FThreadDatenAusCloud && dm->FThreadDatenAusCloud->bSQLiteAngefordert();
@@ -21,7 +21,7 @@ bool laufWartet(const TMeineFDConnection *c)
 
 // While the connection is open and idle within its close delay, a run that
 // starts asking for the file is looked for this often.
-constexpr int kAnfrageBlickMs = 5;
+constexpr int kRunLookMs = 5;
 }
 
 // TMeineFDConnection
@@ -45,7 +45,7 @@ void TMeineFDConnection::SetCountConnections(int value)
     if (value < 1 && connected()) {
         // A run that waits for the file gets it at once; otherwise the file
         // stays open a little, so a burst of queries does not reopen it each time.
-        if (laufWartet(this))
+        if (runIsWaiting(this))
             close();
         else if (DM_Sqlite)
             DM_Sqlite->scheduleDelayedClose();
@@ -171,12 +171,12 @@ void TDM_Sqlite::scheduleDelayedClose()
     if (!blick) {
         blick = new QTimer(this);
         blick->setObjectName(QStringLiteral("AnfrageBlick"));
-        blick->setInterval(kAnfrageBlickMs);
+        blick->setInterval(kRunLookMs);
         connect(blick, &QTimer::timeout, this, [blick] {
             auto *c = TMeineFDConnection::getInstance();
             if (!c || !c->connected() || c->CountConnections() > 0)
                 blick->stop(); // started again when the next query is freed
-            else if (laufWartet(c))
+            else if (runIsWaiting(c))
                 c->close();
         });
     }

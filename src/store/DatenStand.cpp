@@ -6,15 +6,15 @@
 
 namespace {
 
-struct Staende {
+struct Counts {
     QMutex mutex;
-    quint64 zaehler = 0;
-    QHash<QPair<int, int>, quint64> je; // (company, list) -> count at its last change; (m, 0), (0, 0) too
+    quint64 counter = 0;
+    QHash<QPair<int, int>, quint64> perList; // (company, list) -> count at its last change; (m, 0), (0, 0) too
 };
 
-Staende &staende()
+Counts &counts()
 {
-    static Staende s;
+    static Counts s;
     return s;
 }
 
@@ -22,15 +22,15 @@ Staende &staende()
 
 void DatenStand::Geaendert(int mandant, int pld)
 {
-    Staende &s = staende();
+    Counts &s = counts();
     const QMutexLocker lock(&s.mutex);
-    s.je.insert(qMakePair(mandant == 0 ? 0 : mandant, mandant == 0 ? 0 : pld), ++s.zaehler);
+    s.perList.insert(qMakePair(mandant == 0 ? 0 : mandant, mandant == 0 ? 0 : pld), ++s.counter);
 }
 
 quint64 DatenStand::Stand(int mandant, int pld)
 {
-    Staende &s = staende();
+    Counts &s = counts();
     const QMutexLocker lock(&s.mutex);
-    return qMax(s.je.value(qMakePair(mandant, pld)),
-                qMax(s.je.value(qMakePair(mandant, 0)), s.je.value(qMakePair(0, 0))));
+    return qMax(s.perList.value(qMakePair(mandant, pld)),
+                qMax(s.perList.value(qMakePair(mandant, 0)), s.perList.value(qMakePair(0, 0))));
 }

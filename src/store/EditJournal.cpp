@@ -1,6 +1,7 @@
 #include "store/EditJournal.h"
 
 #include "platform/field.h"
+#include "platform/text.h"
 #include "store/StoreNames.h"
 #include "tables/Spalten.h"
 
@@ -10,16 +11,7 @@ using platform::sql::SqlError;
 
 namespace {
 
-QString zahl(int i)
-{
-    return QString::number(i);
-}
-
-// The value columns of a record in table order.
-const QStringList &wertSpalten()
-{
-    return tables::wertSpaltenNamen();
-}
+using platform::text::numberText;
 
 QString withoutBraces(const QString &guid)
 {
@@ -96,7 +88,7 @@ void EditJournal::addCopy(const QUuid &guid, const Query &record, int lpe, const
 {
     QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
                         QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
-    spalten << wertSpalten() << QStringLiteral("FlagGeloescht");
+    spalten << tables::wertSpaltenNamen() << QStringLiteral("FlagGeloescht");
     QStringList namen;
     for (const QString &s : spalten)
         namen << QLatin1Char(':') + s;
@@ -116,7 +108,7 @@ void EditJournal::addCopy(const QUuid &guid, const Query &record, int lpe, const
         const Field f = record.fieldByName(QLatin1String(c));
         ins->setParam(QLatin1String(c), f.isNull() ? QVariant() : QVariant(f.asString()));
     }
-    for (const QString &c : wertSpalten())
+    for (const QString &c : tables::wertSpaltenNamen())
         ins->setParam(c, typedValue(c, record.fieldByName(c)));
     ins->setParam(QStringLiteral("FlagGeloescht"), false);
     ins->setParam(QStringLiteral("EDITGUID"), guidText(guid));
@@ -132,7 +124,7 @@ void EditJournal::addCopy(const QUuid &guid, const Query &record, int lpe, const
 void EditJournal::writeValue(const QUuid &guid, const QString &column, const QVariant &value)
 {
     // The column's name goes into the statement: only a value column may.
-    if (!wertSpalten().contains(column))
+    if (!tables::wertSpaltenNamen().contains(column))
         throw SqlError(QStringLiteral("not a value column of the journal: ") + column);
     auto q = query();
     q->setSql(QStringLiteral("update ") + m_table + QStringLiteral(" set ") + column
@@ -182,7 +174,7 @@ void EditJournal::remove(const QUuid &guid)
 int EditJournal::removeUnfinished(int mandant, const QUuid &keep)
 {
     auto q = query();
-    q->setSql(QStringLiteral("delete from ") + m_table + QStringLiteral(" where MandantID = ") + zahl(mandant)
+    q->setSql(QStringLiteral("delete from ") + m_table + QStringLiteral(" where MandantID = ") + numberText(mandant)
               + QStringLiteral(" and EDITstatus = 1 and EDITGUID <> :offen"));
     q->setParam(QStringLiteral("offen"), keep.isNull() ? QString() : guidText(keep));
     q->execSql();
@@ -203,9 +195,10 @@ bool EditJournal::hasPendingNew(int mandant, int list, int parent)
 
 QString EditJournal::markJoin(int mandant, int list, const QString &dataTable) const
 {
-    const QString listeImJournal = list == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + zahl(list);
-    return QStringLiteral(" LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
-           + m_table + QStringLiteral(" Where MandantID = ") + zahl(mandant) + listeImJournal
+    const QString listeImJournal = list == 0 ? QString() : QStringLiteral(" AND PLD_ID = ") + numberText(list);
+    return QStringLiteral(
+               " LEFT JOIN (select MandantID jMandant, PLD_ID jListe, OBJ_ID jObjekt, sum(MandantID) jSumme from ")
+           + m_table + QStringLiteral(" Where MandantID = ") + numberText(mandant) + listeImJournal
            + QStringLiteral(" group by MandantID, PLD_ID, OBJ_ID) j ON j.jMandant = ") + dataTable
            + QStringLiteral(".MandantID AND j.jListe = ") + dataTable + QStringLiteral(".PLD_ID AND j.jObjekt = ")
            + dataTable + QStringLiteral(".OBJ_ID");
@@ -223,8 +216,8 @@ QString EditJournal::markSum(const QString &dataTable) const
 std::unique_ptr<Query> EditJournal::finishedRows(int mandant)
 {
     auto edit = query();
-    edit->setSql(QStringLiteral(" select * from ") + m_table
-                 + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + zahl(mandant));
+    edit->setSql(QStringLiteral(" select * from ") + m_table + QStringLiteral(" where EDITstatus = 2 AND MandantID = ")
+                 + numberText(mandant));
     edit->open();
     return edit;
 }

@@ -13,10 +13,10 @@
 namespace {
 
 // One report per progress unit at most.
-constexpr qint64 FortschrittEinheit = 10240;
+constexpr qint64 kProgressUnit = 10240;
 
-std::mutex g_laufendeMutex;
-QSet<TFTPDownload *> g_laufende; // every download thread not yet freed
+std::mutex g_runningMutex;
+QSet<TFTPDownload *> g_running; // every download thread not yet freed
 
 } // namespace
 
@@ -32,15 +32,15 @@ TFTPDownload *TFTPDownload::CreateFTP(const QString &FileNameOnServer, const QSt
     t->FACallBack = ACallBack;
     t->FWache = std::move(Wache);
     connect(t, &QThread::finished, t, &QObject::deleteLater);
-    std::lock_guard lock(g_laufendeMutex);
-    g_laufende.insert(t);
+    std::lock_guard lock(g_runningMutex);
+    g_running.insert(t);
     return t;
 }
 
 TFTPDownload::~TFTPDownload()
 {
-    std::lock_guard lock(g_laufendeMutex);
-    g_laufende.remove(this);
+    std::lock_guard lock(g_runningMutex);
+    g_running.remove(this);
 }
 
 void TFTPDownload::SetCancelDownload(bool v)
@@ -81,8 +81,8 @@ void TFTPDownload::AlleAbwarten()
 {
     QList<TFTPDownload *> alle;
     {
-        std::lock_guard lock(g_laufendeMutex);
-        alle = g_laufende.values();
+        std::lock_guard lock(g_runningMutex);
+        alle = g_running.values();
     }
     for (TFTPDownload *t : alle)
         t->SetCancelDownload(true);
@@ -112,7 +112,7 @@ void TFTPDownload::StarteACallBack()
 
 bool TFTPDownload::FTPWork(qint64 AWorkCount)
 {
-    if (AWorkCount < FZaehler + FortschrittEinheit)
+    if (AWorkCount < FZaehler + kProgressUnit)
         return true;
     FZaehler = AWorkCount;
     SendSynchronice(2, AWorkCount);

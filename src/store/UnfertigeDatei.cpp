@@ -7,19 +7,19 @@
 #include <QFileInfo>
 
 namespace {
-const QLatin1String kEndung(".neu");
+const QLatin1String kSuffix(".neu");
 }
 
 QString UnfertigeDatei::VerborgenerName(const QString &Name)
 {
-    return QLatin1Char('.') + Name + kEndung;
+    return QLatin1Char('.') + Name + kSuffix;
 }
 
 QString UnfertigeDatei::EigenerName(const QString &Name)
 {
-    if (Name.size() <= 1 + kEndung.size() || !Name.startsWith(QLatin1Char('.')) || !Name.endsWith(kEndung))
+    if (Name.size() <= 1 + kSuffix.size() || !Name.startsWith(QLatin1Char('.')) || !Name.endsWith(kSuffix))
         return {};
-    return Name.mid(1, Name.size() - 1 - kEndung.size());
+    return Name.mid(1, Name.size() - 1 - kSuffix.size());
 }
 
 bool UnfertigeDatei::Vollenden(const QString &Ordner, const QString &Name)

@@ -11,10 +11,10 @@ namespace {
 
 // Server version below which a company has no permission groups at all; only
 // then does a missing group row mean "everything allowed".
-constexpr int ServerVersionMitGruppen = 2;
+constexpr int kServerVersionWithGroups = 2;
 
 // The flag of one group; nullopt when the group has no row.
-std::optional<bool> gruppenFlag(Tdm &d, const QString &column, int MandantID, int BERID)
+std::optional<bool> groupFlag(Tdm &d, const QString &column, int MandantID, int BERID)
 {
     auto q = d.GetQueryInstance();
     q->setSql(QStringLiteral(" select ") + column + QStringLiteral(" from ") + QXU_UserGruppen
@@ -30,10 +30,9 @@ std::optional<bool> gruppenFlag(Tdm &d, const QString &column, int MandantID, in
 // A missing group row grants the two broad permissions only to companies on
 // a server too old to know groups. The company's own server version is the
 // one the sync run stores; a company never synced counts as current.
-bool ohneGruppeErlaubt(Tdm &d, int MandantID)
+bool allowedWithoutGroup(Tdm &d, int MandantID)
 {
-    return d.GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest)
-           < ServerVersionMitGruppen;
+    return d.GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest) < kServerVersionWithGroups;
 }
 
 } // namespace
@@ -75,39 +74,39 @@ bool Tdm::CheckUserKennwortMitMandantIDundUserKurz(int MandantID, const QString 
 
 bool Tdm::BerechtigungGibAlleListenErlaubt(int MandantID, int BERID)
 {
-    if (auto v = gruppenFlag(*this, QStringLiteral("BER_AlleListen"), MandantID, BERID))
+    if (auto v = groupFlag(*this, QStringLiteral("BER_AlleListen"), MandantID, BERID))
         return *v;
-    return ohneGruppeErlaubt(*this, MandantID);
+    return allowedWithoutGroup(*this, MandantID);
 }
 
 bool Tdm::BerechtigungGibImmerKennwortAbfragen(int MandantID, int BERID)
 {
-    if (auto v = gruppenFlag(*this, QStringLiteral("BER_ImmerAnmelden"), MandantID, BERID))
+    if (auto v = groupFlag(*this, QStringLiteral("BER_ImmerAnmelden"), MandantID, BERID))
         return *v;
-    return ohneGruppeErlaubt(*this, MandantID);
+    return allowedWithoutGroup(*this, MandantID);
 }
 
 bool Tdm::BerechtigungGibInsert(int MandantID, int BERID)
 {
-    return gruppenFlag(*this, BER_DataNEU, MandantID, BERID).value_or(false);
+    return groupFlag(*this, BER_DataNEU, MandantID, BERID).value_or(false);
 }
 
 bool Tdm::BerechtigungGibEdit(int MandantID, int BERID)
 {
-    return gruppenFlag(*this, BER_DataEdit, MandantID, BERID).value_or(false);
+    return groupFlag(*this, BER_DataEdit, MandantID, BERID).value_or(false);
 }
 
 bool Tdm::BerechtigungGibDelete(int MandantID, int BERID)
 {
-    return gruppenFlag(*this, BER_DataDelete, MandantID, BERID).value_or(false);
+    return groupFlag(*this, BER_DataDelete, MandantID, BERID).value_or(false);
 }
 
 bool Tdm::BerechtigungGibScanAktivListe(int MandantID, int BERID)
 {
-    return gruppenFlag(*this, BER_ScanAktivListe, MandantID, BERID).value_or(false);
+    return groupFlag(*this, BER_ScanAktivListe, MandantID, BERID).value_or(false);
 }
 
 bool Tdm::BerechtigungGibScanAktivAuswahl(int MandantID, int BERID)
 {
-    return gruppenFlag(*this, BER_ScanAktivAuswahl, MandantID, BERID).value_or(false);
+    return groupFlag(*this, BER_ScanAktivAuswahl, MandantID, BERID).value_or(false);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString ordnerAnlegen(const QString &pfad)
+QString createFolder(const QString &pfad)
 {
     // A folder that cannot be made shows itself when a file is written there.
     if (!QDir(pfad).exists() && !QDir().mkpath(pfad))
@@ -19,7 +19,7 @@ QString ordnerAnlegen(const QString &pfad)
     return pfad;
 }
 
-void execIgnoriert(Tdm &d, const QString &sql)
+void execLoggingFailure(Tdm &d, const QString &sql)
 {
     try {
         auto q = d.GetQueryInstance();
@@ -34,8 +34,8 @@ void execIgnoriert(Tdm &d, const QString &sql)
 
 QString Tdm::GetDateienPfad()
 {
-    const QString basis = ordnerAnlegen(QDir(platform::os::documentsFolder()).filePath(QStringLiteral("TARN_Files")));
-    return ordnerAnlegen(QDir(basis).filePath(QStringLiteral("Mandant_") + LoginFirmaPin));
+    const QString basis = createFolder(QDir(platform::os::documentsFolder()).filePath(QStringLiteral("TARN_Files")));
+    return createFolder(QDir(basis).filePath(QStringLiteral("Mandant_") + LoginFirmaPin));
 }
 
 void Tdm::DateienDeleteAllFiles()
@@ -62,14 +62,14 @@ void Tdm::DateienDeleteAllFiles()
 
 void Tdm::DateienDeleteQxuDateien()
 {
-    execIgnoriert(*this, QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ")
-                             + QString::number(LoginMandantID));
+    execLoggingFailure(*this, QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ")
+                                  + QString::number(LoginMandantID));
 }
 
 void Tdm::EditDeleteFromEditTempTables()
 {
-    execIgnoriert(*this, QStringLiteral(" delete from  QXU_Aenderungen "));
-    execIgnoriert(*this, QStringLiteral(" delete from  QXU_SyncTabelleEdit "));
+    execLoggingFailure(*this, QStringLiteral(" delete from  QXU_Aenderungen "));
+    execLoggingFailure(*this, QStringLiteral(" delete from  QXU_SyncTabelleEdit "));
 }
 
 void Tdm::DBzuruecksetzen(int FirmaPin)

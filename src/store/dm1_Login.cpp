@@ -12,7 +12,7 @@
 namespace {
 
 // A cipher number as entered: not an integer compares as -1.
-int cryptoZahlOderMinusEins(const QString &s)
+int cipherNumberOrMinusOne(const QString &s)
 {
     bool ok = false;
     const int v = s.trimmed().toInt(&ok);
@@ -20,7 +20,7 @@ int cryptoZahlOderMinusEins(const QString &s)
 }
 
 // A cipher number as stored: not an integer is stored as 0.
-int cryptoZahlOderNull(const QString &s)
+int cipherNumberOrZero(const QString &s)
 {
     bool ok = false;
     const int v = s.trimmed().toInt(&ok);
@@ -29,7 +29,7 @@ int cryptoZahlOderNull(const QString &s)
 
 // First column of the first row of a stored-login lookup, or an invalid
 // variant. A failing statement reaches the caller.
-QVariant loginSpalte(Tdm &d, const QString &column, int FirmaPin, const QString &UserKurz)
+QVariant loginColumn(Tdm &d, const QString &column, int FirmaPin, const QString &UserKurz)
 {
     auto q = d.GetQueryInstance();
     q->setSql(QStringLiteral(" select ") + column
@@ -235,13 +235,13 @@ void Tdm::LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QStrin
 
 QString Tdm::LoginDatenGibFirmaPW(int FirmaPin, const QString &UserKurz)
 {
-    const QVariant v = loginSpalte(*this, QStringLiteral("FirmaPW"), FirmaPin, UserKurz);
+    const QVariant v = loginColumn(*this, QStringLiteral("FirmaPW"), FirmaPin, UserKurz);
     return v.isValid() ? platform::Field({}, v).asString() : QString();
 }
 
 QString Tdm::LoginDatenGibUserPW(int FirmaPin, const QString &UserKurz)
 {
-    const QVariant v = loginSpalte(*this, QStringLiteral("UserPW"), FirmaPin, UserKurz);
+    const QVariant v = loginColumn(*this, QStringLiteral("UserPW"), FirmaPin, UserKurz);
     const QString stored = v.isValid() ? platform::Field({}, v).asString() : QString();
     if (stored.trimmed().isEmpty())
         return stored;
@@ -250,7 +250,7 @@ QString Tdm::LoginDatenGibUserPW(int FirmaPin, const QString &UserKurz)
 
 int Tdm::LoginDatenGibMandantID(int FirmaPin, const QString &UserKurz)
 {
-    const QVariant v = loginSpalte(*this, QStringLiteral("MandantID"), FirmaPin, UserKurz);
+    const QVariant v = loginColumn(*this, QStringLiteral("MandantID"), FirmaPin, UserKurz);
     return v.isValid() ? platform::Field({}, v).asInteger() : 0;
 }
 
@@ -260,7 +260,7 @@ void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
     bool gespeichert = false;
     int mid = 0;
     try {
-        const QVariant v = loginSpalte(*this, QStringLiteral("MandantID"), FirmaPin, UserKurz);
+        const QVariant v = loginColumn(*this, QStringLiteral("MandantID"), FirmaPin, UserKurz);
         gespeichert = v.isValid();
         mid = v.isValid() ? platform::Field({}, v).asInteger() : 0;
     } catch (...) {
@@ -332,16 +332,16 @@ void Tdm::LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto
     Fcrypto2 = GrundlagenLeseINT(MandantID, Schluessel::Crypto2, 0);
     Fcrypto3 = GrundlagenLeseINT(MandantID, Schluessel::Crypto3, 0);
 
-    if (cryptoZahlOderMinusEins(Crypto1) == Fcrypto1 && cryptoZahlOderMinusEins(Crypto2) == Fcrypto2
-        && cryptoZahlOderMinusEins(Crypto3) == Fcrypto3)
+    if (cipherNumberOrMinusOne(Crypto1) == Fcrypto1 && cipherNumberOrMinusOne(Crypto2) == Fcrypto2
+        && cipherNumberOrMinusOne(Crypto3) == Fcrypto3)
         return;
 
     // Other keys: what is mirrored was unscrambled with the old ones, so the
     // next run must load everything again.
     DBzuruecksetzen(FirmaPin);
-    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto1, cryptoZahlOderNull(Crypto1));
-    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto2, cryptoZahlOderNull(Crypto2));
-    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto3, cryptoZahlOderNull(Crypto3));
+    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto1, cipherNumberOrZero(Crypto1));
+    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto2, cipherNumberOrZero(Crypto2));
+    GrundlagenSchreibeINT(MandantID, Schluessel::Crypto3, cipherNumberOrZero(Crypto3));
 }
 
 void Tdm::ZeigeAuswahlRefreshDaten(EntryList *LVAuswahl, TAuswahlTyp AuswahlTyp, bool AllowDelete, int Top,

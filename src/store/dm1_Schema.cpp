@@ -99,7 +99,7 @@ const Schema &schema()
     return s;
 }
 
-Spalte spalteVon(const Tabelle &t, const QString &name)
+Spalte columnOf(const Tabelle &t, const QString &name)
 {
     for (const Spalte &s : t.spalten)
         if (s.name == name)
@@ -121,31 +121,31 @@ QString createSql(const Tabelle &t, int n = -1, const QString &key = {})
            + u')';
 }
 
-const QString IndexSortierung = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
+const QString kSortIndex = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
 
 // How a log line names the step it comes from (0: the closing step).
-QString schrittText(int nr)
+QString stepText(int nr)
 {
     return QStringLiteral("schema step %1:").arg(nr);
 }
 
 // One run of the ladder on one query of the shared connection.
-class Leiter {
+class LadderRun {
 public:
-    Leiter(Tdm &d) : m_d(d), m_q(d.GetQueryInstance()) {}
+    LadderRun(Tdm &d) : m_d(d), m_q(d.GetQueryInstance()) {}
 
-    int schritt = 0;
+    int step = 0;
 
-    void vor(const QString &anweisung)
+    void before(const QString &anweisung)
     {
         if (m_d.FSchemaVorAnweisung)
-            m_d.FSchemaVorAnweisung(schritt, anweisung);
+            m_d.FSchemaVorAnweisung(step, anweisung);
     }
 
     // Runs one statement; errors reach the caller.
-    void ausfuehren(const QString &sql, const QList<QPair<QString, QVariant>> &params = {})
+    void exec(const QString &sql, const QList<QPair<QString, QVariant>> &params = {})
     {
-        vor(sql);
+        before(sql);
         m_q->setSql(sql);
         m_q->clearParams();
         for (const auto &p : params)
@@ -156,24 +156,24 @@ public:
     // Runs one statement and ignores its failure when `erledigt` says the
     // work is there anyway (or when no check is given). A failure that took
     // the step's transaction with it always counts.
-    void versuche(const QString &sql, const std::function<bool()> &erledigt = {},
-                  const QList<QPair<QString, QVariant>> &params = {})
+    void attempt(const QString &sql, const std::function<bool()> &erledigt = {},
+                 const QList<QPair<QString, QVariant>> &params = {})
     {
         try {
-            ausfuehren(sql, params);
+            exec(sql, params);
         } catch (const std::exception &e) {
             if (!m_q->connection()->inTransaction())
                 throw;
             if (erledigt && !erledigt())
                 throw;
-            qCWarning(lcStore).noquote() << schrittText(schritt) << "goes on past a failed statement:"
-                                         << QString::fromUtf8(e.what());
+            qCWarning(lcStore).noquote() << stepText(step)
+                                         << "goes on past a failed statement:" << QString::fromUtf8(e.what());
         }
     }
 
     // A per-row or per-loop guard: the failure is ignored unless it ended
     // the step's transaction.
-    void nachFehler()
+    void afterError()
     {
         if (!m_q->connection()->inTransaction())
             throw SqlError(QStringLiteral("the schema step lost its transaction"));
@@ -181,14 +181,14 @@ public:
 
     // One step in one transaction; the stored version becomes `version`
     // with the step's last statement (0: left as it is).
-    void schrittAusfuehren(int nr, int version, const std::function<void()> &inhalt)
+    void runStep(int nr, int version, const std::function<void()> &body)
     {
-        schritt = nr;
+        step = nr;
         platform::sql::Transaction tr(*m_q, platform::sql::Transaction::Lock::Immediate,
-                                      [this](const QString &sql) { vor(sql); });
-        inhalt();
+                                      [this](const QString &sql) { before(sql); });
+        body();
         if (version > 0) {
-            vor(QStringLiteral("INTERNAL DBVERSION := %1").arg(version));
+            before(QStringLiteral("INTERNAL DBVERSION := %1").arg(version));
             m_d.InternalSchreibeINT(Schluessel::DBVERSION, version);
         }
         tr.commit();
@@ -196,7 +196,7 @@ public:
 
     // what the file holds
 
-    bool objektDa(const QString &typ, const QString &name)
+    bool objectExists(const QString &typ, const QString &name)
     {
         auto q = m_d.GetQueryInstance();
         q->setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = :T AND lower(name) = lower(:N)"));
@@ -205,28 +205,28 @@ public:
         q->open();
         return !q->eof();
     }
-    bool tabelleDa(const QString &name) { return objektDa(QStringLiteral("table"), name); }
+    bool tableExists(const QString &name) { return objectExists(QStringLiteral("table"), name); }
 
-    struct SpaltenInfo {
+    struct ColumnInfo {
         QString name;
         bool notNull = false;
         QString standard; // SQL text of the default; empty: none
     };
-    QList<SpaltenInfo> spalten(const QString &tabelle)
+    QList<ColumnInfo> columns(const QString &tabelle)
     {
         auto q = m_d.GetQueryInstance();
         q->setSql(QStringLiteral("PRAGMA table_info(\"") + tabelle + QStringLiteral("\")"));
         q->open();
-        QList<SpaltenInfo> r;
+        QList<ColumnInfo> r;
         for (; !q->eof(); q->next())
-            r << SpaltenInfo{q->fieldByName(QStringLiteral("name")).asString(),
-                             q->fieldByName(QStringLiteral("notnull")).asInteger() != 0,
-                             q->fieldByName(QStringLiteral("dflt_value")).asString()};
+            r << ColumnInfo{q->fieldByName(QStringLiteral("name")).asString(),
+                            q->fieldByName(QStringLiteral("notnull")).asInteger() != 0,
+                            q->fieldByName(QStringLiteral("dflt_value")).asString()};
         return r;
     }
-    bool spalteDa(const QString &tabelle, const QString &spalte)
+    bool columnExists(const QString &tabelle, const QString &spalte)
     {
-        for (const auto &s : spalten(tabelle))
+        for (const auto &s : columns(tabelle))
             if (s.name.compare(spalte, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
@@ -234,34 +234,34 @@ public:
 
     // guarded building blocks
 
-    void erstelle(const Tabelle &t, int n = -1, const QString &key = {})
+    void create(const Tabelle &t, int n = -1, const QString &key = {})
     {
-        versuche(createSql(t, n, key), [&] { return tabelleDa(t.name); });
+        attempt(createSql(t, n, key), [&] { return tableExists(t.name); });
     }
 
-    void fuegeHinzu(const QString &tabelle, const Spalte &s)
+    void addColumn(const QString &tabelle, const Spalte &s)
     {
         // A table that is missing altogether has nothing to lose; the column
         // counts as missing only where the table is there.
-        versuche(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD COLUMN ") + s.name + u' ' + s.def,
-                 [&] { return !tabelleDa(tabelle) || spalteDa(tabelle, s.name); });
+        attempt(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD COLUMN ") + s.name + u' ' + s.def,
+                [&] { return !tableExists(tabelle) || columnExists(tabelle, s.name); });
     }
-    void fuegeHinzu(const Tabelle &t, const QString &spalte) { fuegeHinzu(t.name, spalteVon(t, spalte)); }
+    void addColumn(const Tabelle &t, const QString &spalte) { addColumn(t.name, columnOf(t, spalte)); }
 
-    void loescheWennDa(const QString &tabelle)
+    void dropIfExists(const QString &tabelle)
     {
-        versuche(QStringLiteral("DROP TABLE IF EXISTS ") + tabelle, [&] { return !tabelleDa(tabelle); });
+        attempt(QStringLiteral("DROP TABLE IF EXISTS ") + tabelle, [&] { return !tableExists(tabelle); });
     }
 
     // Copies the rows of `von` into `nach`, column by column where both have
     // the column; a NULL meets a not-null column's default.
-    void kopiere(const QString &von, const QString &nach, bool ohneDoppelte)
+    void copyRows(const QString &von, const QString &nach, bool ohneDoppelte)
     {
-        const QList<SpaltenInfo> quelle = spalten(von);
+        const QList<ColumnInfo> quelle = columns(von);
         QStringList ziel, werte;
-        for (const SpaltenInfo &z : spalten(nach)) {
+        for (const ColumnInfo &z : columns(nach)) {
             bool da = false;
-            for (const SpaltenInfo &s : quelle)
+            for (const ColumnInfo &s : quelle)
                 da = da || s.name.compare(z.name, Qt::CaseInsensitive) == 0;
             if (!da)
                 continue;
@@ -270,57 +270,58 @@ public:
                           ? QStringLiteral("ifnull(%1, %2)").arg(z.name, z.standard)
                           : z.name);
         }
-        ausfuehren((ohneDoppelte ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) + nach
-                   + QStringLiteral(" (") + ziel.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-                   + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von);
+        exec((ohneDoppelte ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) + nach
+             + QStringLiteral(" (") + ziel.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+             + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von);
     }
 
     // Rebuilds a table to the layout of `createSql` keeping its rows: rename
     // to `temp`, create, copy, and only then drop `temp`. Runs inside the
     // step's transaction and lets every error through, so it happens whole
     // or not at all.
-    void baueUm(const QString &tabelle, const QString &temp, const QString &neuSql)
+    void rebuild(const QString &tabelle, const QString &temp, const QString &neuSql)
     {
-        if (tabelleDa(temp)) {
+        if (tableExists(temp)) {
             // Left over by an interrupted rebuild of an older program: its
             // rows are kept too.
-            if (!tabelleDa(tabelle)) {
-                ausfuehren(QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO ") + tabelle);
+            if (!tableExists(tabelle)) {
+                exec(QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO ") + tabelle);
             } else {
-                kopiere(temp, tabelle, true);
-                ausfuehren(QStringLiteral("DROP TABLE ") + temp);
+                copyRows(temp, tabelle, true);
+                exec(QStringLiteral("DROP TABLE ") + temp);
             }
         }
-        if (!tabelleDa(tabelle)) {
-            ausfuehren(neuSql);
+        if (!tableExists(tabelle)) {
+            exec(neuSql);
             return;
         }
-        ausfuehren(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" RENAME TO ") + temp);
-        ausfuehren(neuSql);
-        kopiere(temp, tabelle, false);
-        ausfuehren(QStringLiteral("DROP TABLE ") + temp);
+        exec(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" RENAME TO ") + temp);
+        exec(neuSql);
+        copyRows(temp, tabelle, false);
+        exec(QStringLiteral("DROP TABLE ") + temp);
     }
 
-    void setzeSyncVersionenZurueck()
+    void resetSyncVersions()
     {
         // Data only: a failure is ignored, as the statement was always meant to be.
         try {
-            ausfuehren(QStringLiteral("UPDATE ") + QXU_Grundlagen
-                           + QStringLiteral(" SET INTVALUE = 0 WHERE KEYVALUE = :KEYVALUE"),
-                       {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
+            exec(QStringLiteral("UPDATE ") + QXU_Grundlagen
+                     + QStringLiteral(" SET INTVALUE = 0 WHERE KEYVALUE = :KEYVALUE"),
+                 {{QStringLiteral("KEYVALUE"), Schluessel::SyncVersion}});
         } catch (const std::exception &e) {
-            nachFehler();
-            qCWarning(lcStore).noquote() << schrittText(schritt) << "resetting the sync versions failed:"
-                               << QString::fromUtf8(e.what());
+            afterError();
+            qCWarning(lcStore).noquote() << stepText(step)
+                                         << "resetting the sync versions failed:" << QString::fromUtf8(e.what());
         }
     }
 
-    void grundlagenSchreiben(int mandant, const QString &key, const QString &spalte, const QVariant &wert)
+    void writeBasics(int mandant, const QString &key, const QString &spalte, const QVariant &wert)
     {
-        ausfuehren(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
-                       + spalte + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :WERT)"),
-                   {{QStringLiteral("MandantID"), mandant}, {QStringLiteral("KEYVALUE"), key},
-                    {QStringLiteral("WERT"), wert}});
+        exec(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
+                 + spalte + QStringLiteral(")  VALUES  (:MandantID, :KEYVALUE, :WERT)"),
+             {{QStringLiteral("MandantID"), mandant},
+              {QStringLiteral("KEYVALUE"), key},
+              {QStringLiteral("WERT"), wert}});
     }
 
     Tdm &m_d;
@@ -335,11 +336,11 @@ public:
 // what the check writes over besides the company key (the stored password,
 // the cipher numbers of the row) is put back afterwards, so the row keeps
 // the values it had.
-void firmenSchluesselFuellen(Leiter &L)
+void fillCompanyKeys(LadderRun &L)
 {
     auto q = L.m_d.GetQueryInstance();
     q->setSql(QStringLiteral(" select * from MandantenLogIn"));
-    L.vor(q->sql());
+    L.before(q->sql());
     q->open();
     const QStringList vomCheck = {QStringLiteral("FirmaPin"), QStringLiteral("FirmaPW"), QStringLiteral("UserKurz"),
                                   QStringLiteral("FirmaName"), QStringLiteral("UserName"), QStringLiteral("MandantID")};
@@ -359,15 +360,15 @@ void firmenSchluesselFuellen(Leiter &L)
             }
             QString firmaName, userName;
             int lpeId = 0, status = 0, mandantId = 0;
-            L.vor(QStringLiteral("CheckUserdatenMitBerechtigungUndStatus"));
+            L.before(QStringLiteral("CheckUserdatenMitBerechtigungUndStatus"));
             L.m_d.CheckUserdatenMitBerechtigungUndStatus(pin, q->fieldByName(QStringLiteral("FirmaPW")).asString(),
                                                          userKurz, q->fieldByName(QStringLiteral("UserPW")).asString(),
                                                          firmaName, userName, lpeId, status, mandantId);
         } catch (...) {
-            L.nachFehler();
+            L.afterError();
             // Neither the PIN nor a password goes to the log.
-            qCWarning(lcStore).noquote() << schrittText(L.schritt) << "checking a stored login again failed:"
-                               << platform::logging::currentExceptionText();
+            qCWarning(lcStore).noquote() << stepText(L.step) << "checking a stored login again failed:"
+                                         << platform::logging::currentExceptionText();
             continue;
         }
         if (zurueck.isEmpty())
@@ -377,20 +378,20 @@ void firmenSchluesselFuellen(Leiter &L)
             set << z.first + QStringLiteral(" = :") + z.first;
         zurueck << qMakePair(QStringLiteral("KEY_FirmaPin"), QVariant(pin))
                 << qMakePair(QStringLiteral("KEY_UserKurz"), QVariant(userKurz));
-        L.ausfuehren(QStringLiteral("UPDATE MandantenLogIn SET ") + set.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE FirmaPin = :KEY_FirmaPin AND UserKurz = :KEY_UserKurz"),
-                     zurueck);
+        L.exec(QStringLiteral("UPDATE MandantenLogIn SET ") + set.join(QStringLiteral(", "))
+                   + QStringLiteral(" WHERE FirmaPin = :KEY_FirmaPin AND UserKurz = :KEY_UserKurz"),
+               zurueck);
     }
 }
 
 // Step 18: the per-login values move into the company store before the
 // rebuild drops their columns. A write that fails ends the step (and so the
 // rebuild with it): the values are never dropped unmoved.
-void loginWerteVerschieben(Leiter &L)
+void moveLoginValues(LadderRun &L)
 {
     auto q = L.m_d.GetQueryInstance();
     q->setSql(QStringLiteral(" select * from MandantenLogIn"));
-    L.vor(q->sql());
+    L.before(q->sql());
     q->open();
     const QStringList intKeys = {QStringLiteral("Crypto1"), QStringLiteral("Crypto2"), QStringLiteral("Crypto3"),
                                  Schluessel::SyncVersion};
@@ -400,8 +401,8 @@ void loginWerteVerschieben(Leiter &L)
         try {
             mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
         } catch (...) {
-            qCWarning(lcStore).noquote() << schrittText(L.schritt) << "a stored login without company key stays:"
-                               << platform::logging::currentExceptionText();
+            qCWarning(lcStore).noquote() << stepText(L.step) << "a stored login without company key stays:"
+                                         << platform::logging::currentExceptionText();
             continue;
         }
         for (const QString &k : intKeys + txtKeys) {
@@ -410,236 +411,236 @@ void loginWerteVerschieben(Leiter &L)
                 const platform::Field f = q->fieldByName(k);
                 wert = intKeys.contains(k) ? QVariant(f.asInteger()) : QVariant(f.asString());
             } catch (...) {
-                qCWarning(lcStore).noquote() << schrittText(L.schritt) << "value" << k << "of company" << mandant
-                                   << "not moved:" << platform::logging::currentExceptionText();
+                qCWarning(lcStore).noquote() << stepText(L.step) << "value" << k << "of company" << mandant
+                                             << "not moved:" << platform::logging::currentExceptionText();
                 break; // the rest of this row stays where it is
             }
-            L.grundlagenSchreiben(mandant, k, intKeys.contains(k) ? QStringLiteral("INTVALUE")
-                                                                  : QStringLiteral("TXTVALUE"),
-                                  wert);
+            L.writeBasics(mandant, k, intKeys.contains(k) ? QStringLiteral("INTVALUE") : QStringLiteral("TXTVALUE"),
+                          wert);
         }
     }
 }
 
 // Step 22: the sync values of every stored company start again.
-void syncWerteZuruecksetzen(Leiter &L)
+void resetSyncValues(LadderRun &L)
 {
     try {
         auto q = L.m_d.GetQueryInstance();
         q->setSql(QStringLiteral(" select MandantID from MandantenLogIn"));
-        L.vor(q->sql());
+        L.before(q->sql());
         q->open();
         for (; !q->eof(); q->next()) {
             const int mandant = q->fieldByName(QStringLiteral("MandantID")).asInteger();
-            L.vor(QStringLiteral("QXU_Grundlagen SyncVersion/SyncTimeStamp/LastSyncDate/LastSyncVersion"));
+            L.before(QStringLiteral("QXU_Grundlagen SyncVersion/SyncTimeStamp/LastSyncDate/LastSyncVersion"));
             L.m_d.GrundlagenSchreibeINT(mandant, Schluessel::SyncVersion, 0);
             L.m_d.GrundlagenSchreibeTXT(mandant, Schluessel::SyncTimeStamp, QString());
             L.m_d.GrundlagenSchreibeTXT(mandant, Schluessel::LastSyncDate, QString());
             L.m_d.GrundlagenSchreibeINT(mandant, Schluessel::LastSyncVersion, 0);
         }
     } catch (...) {
-        L.nachFehler();
-        qCWarning(lcStore).noquote() << schrittText(L.schritt) << "resetting the sync values failed:"
-                           << platform::logging::currentExceptionText();
+        L.afterError();
+        qCWarning(lcStore).noquote() << stepText(L.step) << "resetting the sync values failed:"
+                                     << platform::logging::currentExceptionText();
     }
 }
 
 // Step 15: the data table, new, with its sort index.
-void createDataTable(Leiter &L)
+void createDataTable(LadderRun &L)
 {
     const Schema &S = schema();
-    L.loescheWennDa(QXU_SyncTabelle);
-    L.erstelle(S.SyncTabelle, 42, QStringLiteral("MandantID, PLD_ID, OBJ_ID"));
-    L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
-                   + QStringLiteral(" (Sortierung)"),
-               [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); });
+    L.dropIfExists(QXU_SyncTabelle);
+    L.create(S.SyncTabelle, 42, QStringLiteral("MandantID, PLD_ID, OBJ_ID"));
+    L.attempt(QStringLiteral("CREATE INDEX ") + kSortIndex + QStringLiteral(" ON ") + QXU_SyncTabelle
+                  + QStringLiteral(" (Sortierung)"),
+              [&L] { return L.objectExists(QStringLiteral("index"), kSortIndex); });
 }
 
 // Step 16: the stored logins get their sync times, set three months back; the
 // device store's last company starts at 0.
-void addSyncTimesToLogins(Leiter &L)
+void addSyncTimesToLogins(LadderRun &L)
 {
     const QString LogIn = schema().LogIn.name;
-    L.fuegeHinzu(LogIn, sp("SyncTimeStamp", "varchar(25) not null default ''"));
-    L.fuegeHinzu(LogIn, sp("LastSyncDate", "varchar(25) not null default ''"));
-    L.vor(QStringLiteral("INTERNAL LastMandantID := 0"));
+    L.addColumn(LogIn, sp("SyncTimeStamp", "varchar(25) not null default ''"));
+    L.addColumn(LogIn, sp("LastSyncDate", "varchar(25) not null default ''"));
+    L.before(QStringLiteral("INTERNAL LastMandantID := 0"));
     L.m_d.InternalSchreibeINT(Schluessel::LastMandantID, 0);
     const QString vorDreiMonaten = Tdm::DTDatetimeToString(QDateTime::currentDateTime().addMonths(-3));
-    L.ausfuehren(QStringLiteral("UPDATE MandantenLogIn SET SyncVersion = 0, SyncTimeStamp = :DT, "
-                                "LastSyncDate = :DT"),
-                 {{QStringLiteral("DT"), vorDreiMonaten}});
+    L.exec(QStringLiteral("UPDATE MandantenLogIn SET SyncVersion = 0, SyncTimeStamp = :DT, "
+                          "LastSyncDate = :DT"),
+           {{QStringLiteral("DT"), vorDreiMonaten}});
 }
 
 // Step 50: the sub id in the data table, the journal and the change table;
 // the data table is rebuilt with it, its sort index dropped and made again.
-void addSubIdAndRebuildDataTable(Leiter &L)
+void addSubIdAndRebuildDataTable(LadderRun &L)
 {
     const Schema &S = schema();
-    L.fuegeHinzu(S.SyncTabelle, QStringLiteral("SUB_ID"));
-    L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("SUB_ID"));
-    L.fuegeHinzu(S.Aenderungen, QStringLiteral("SUB_ID"));
-    const auto indexDa = [&L] { return L.objektDa(QStringLiteral("index"), IndexSortierung); };
-    L.versuche(QStringLiteral("DROP INDEX ") + IndexSortierung, [&] { return !indexDa(); });
-    L.baueUm(QXU_SyncTabelle, QStringLiteral("QXU_SyncTabelle01"), createSql(S.SyncTabelle));
-    L.versuche(QStringLiteral("CREATE INDEX ") + IndexSortierung + QStringLiteral(" ON ") + QXU_SyncTabelle
-                   + QStringLiteral(" (Sortierung)"),
-               indexDa);
+    L.addColumn(S.SyncTabelle, QStringLiteral("SUB_ID"));
+    L.addColumn(S.SyncTabelleEDIT, QStringLiteral("SUB_ID"));
+    L.addColumn(S.Aenderungen, QStringLiteral("SUB_ID"));
+    const auto indexDa = [&L] { return L.objectExists(QStringLiteral("index"), kSortIndex); };
+    L.attempt(QStringLiteral("DROP INDEX ") + kSortIndex, [&] { return !indexDa(); });
+    L.rebuild(QXU_SyncTabelle, QStringLiteral("QXU_SyncTabelle01"), createSql(S.SyncTabelle));
+    L.attempt(QStringLiteral("CREATE INDEX ") + kSortIndex + QStringLiteral(" ON ") + QXU_SyncTabelle
+                  + QStringLiteral(" (Sortierung)"),
+              indexDa);
 }
 
 // Step 51: the view of the parent definitions over their data rows.
-void createParentView(Leiter &L)
+void createParentView(LadderRun &L)
 {
-    L.versuche(QStringLiteral("CREATE VIEW ") + QXU_ParentView
-                   + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
-                                    "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
-                                    "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
-                                    "FROM ")
-                   + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = ") + QString::number(tables::listid::ParentDefinitions) + QStringLiteral(")"),
-               [&L] { return L.objektDa(QStringLiteral("view"), QXU_ParentView); });
+    L.attempt(QStringLiteral("CREATE VIEW ") + QXU_ParentView
+                  + QStringLiteral(" AS SELECT MandantID, OBJ_ID AS PAR_ID, Text1 AS PAR_FeldBez, "
+                                   "Text2 AS PAR_FeldBezChild, Text3 AS PAR_Beschriftung, "
+                                   "Zahl1 AS PAR_PLD_ID, Zahl2 AS PAR_PLD_ID_PAR, Zahl3 AS PAR_AllowEdit "
+                                   "FROM ")
+                  + QXU_SyncTabelle + QStringLiteral(" WHERE (QXU_SyncTabelle.PLD_ID = ")
+                  + QString::number(tables::listid::ParentDefinitions) + QStringLiteral(")"),
+              [&L] { return L.objectExists(QStringLiteral("view"), QXU_ParentView); });
 }
 
 // the steps: each schema version's changes, oldest first
 
-struct Schritt {
+struct LadderStep {
     int nr;
-    std::function<void(Leiter &)> inhalt;
+    std::function<void(LadderRun &)> body;
 };
 
-QList<Schritt> leiter()
+QList<LadderStep> ladderSteps()
 {
     const Schema &S = schema();
     const QString LogIn = S.LogIn.name;
     return {
         {1,
-         [&S](Leiter &L) {
-             L.erstelle(S.ListenDef, 4);
-             L.erstelle(S.FelderDef, 8);
-             L.erstelle(S.FilterDef);
+         [&S](LadderRun &L) {
+             L.create(S.ListenDef, 4);
+             L.create(S.FelderDef, 8);
+             L.create(S.FilterDef);
          }},
-        {4, [&S](Leiter &L) { L.erstelle(S.LogIn, 6); }},
+        {4, [&S](LadderRun &L) { L.create(S.LogIn, 6); }},
         {5,
-         [LogIn](Leiter &L) {
+         [LogIn](LadderRun &L) {
              for (const char *c : {"Crypto1", "Crypto2", "Crypto3"})
-                 L.fuegeHinzu(LogIn, sp(c, NN0));
+                 L.addColumn(LogIn, sp(c, NN0));
          }},
         {10,
-         [&S](Leiter &L) {
-             L.loescheWennDa(QXU_UserGruppen);
-             L.loescheWennDa(QXU_User);
-             L.erstelle(S.UserGruppen, 4);
-             L.erstelle(S.User);
-             L.erstelle(S.UserListen);
+         [&S](LadderRun &L) {
+             L.dropIfExists(QXU_UserGruppen);
+             L.dropIfExists(QXU_User);
+             L.create(S.UserGruppen, 4);
+             L.create(S.User);
+             L.create(S.UserListen);
          }},
         {11,
-         [LogIn](Leiter &L) {
-             L.fuegeHinzu(LogIn, sp("MandantID", NN0));
-             L.fuegeHinzu(LogIn, sp("SyncVersion", NN0));
-             firmenSchluesselFuellen(L);
+         [LogIn](LadderRun &L) {
+             L.addColumn(LogIn, sp("MandantID", NN0));
+             L.addColumn(LogIn, sp("SyncVersion", NN0));
+             fillCompanyKeys(L);
          }},
-        {14, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Searchtext")); }},
-        {15, [](Leiter &L) { createDataTable(L); }},
-        {16, [](Leiter &L) { addSyncTimesToLogins(L); }},
-        {17, [&S](Leiter &L) { L.erstelle(S.UserFilter); }},
+        {14, [&S](LadderRun &L) { L.addColumn(S.ListenDef, QStringLiteral("PLD_Searchtext")); }},
+        {15, [](LadderRun &L) { createDataTable(L); }},
+        {16, [](LadderRun &L) { addSyncTimesToLogins(L); }},
+        {17, [&S](LadderRun &L) { L.create(S.UserFilter); }},
         {18,
-         [&S](Leiter &L) {
-             L.erstelle(S.Grundlagen);
-             loginWerteVerschieben(L);
-             L.baueUm(S.LogIn.name, QStringLiteral("MandantenLogInTEMP"), createSql(S.LogIn));
+         [&S](LadderRun &L) {
+             L.create(S.Grundlagen);
+             moveLoginValues(L);
+             L.rebuild(S.LogIn.name, QStringLiteral("MandantenLogInTEMP"), createSql(S.LogIn));
          }},
-        {19, [&S](Leiter &L) { L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ImmerAnmelden")); }},
-        {20, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderAscDesc")); }},
+        {19, [&S](LadderRun &L) { L.addColumn(S.UserGruppen, QStringLiteral("BER_ImmerAnmelden")); }},
+        {20, [&S](LadderRun &L) { L.addColumn(S.ListenDef, QStringLiteral("PLD_OrderAscDesc")); }},
         {21,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_AnzDezStellen"));
-             L.versuche(QStringLiteral("UPDATE ") + QXU_FelderDef + QStringLiteral(" SET PFD_AnzDezStellen = 2"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.FelderDef, QStringLiteral("PFD_AnzDezStellen"));
+             L.attempt(QStringLiteral("UPDATE ") + QXU_FelderDef + QStringLiteral(" SET PFD_AnzDezStellen = 2"));
          }},
-        {22, [](Leiter &L) { syncWerteZuruecksetzen(L); }},
+        {22, [](LadderRun &L) { resetSyncValues(L); }},
         {23,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_KeldObjektTyp"));
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_KeldIDSpalte"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_KeldObjektTyp"));
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_KeldIDSpalte"));
          }},
         {24,
-         [&S](Leiter &L) {
-             L.erstelle(S.Aenderungen, 40);
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLInsert"));
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLUpdate"));
+         [&S](LadderRun &L) {
+             L.create(S.Aenderungen, 40);
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_SQLInsert"));
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_SQLUpdate"));
          }},
         {25,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataNEU"));
-             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataEDIT"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.UserGruppen, QStringLiteral("BER_DataNEU"));
+             L.addColumn(S.UserGruppen, QStringLiteral("BER_DataEDIT"));
          }},
-        {26, [&S](Leiter &L) { L.erstelle(S.SyncTabelleEDIT, 45); }},
+        {26, [&S](LadderRun &L) { L.create(S.SyncTabelleEDIT, 45); }},
         {27,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.Aenderungen, QStringLiteral("LPE_ID"));
-             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("LPE_ID"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.Aenderungen, QStringLiteral("LPE_ID"));
+             L.addColumn(S.SyncTabelleEDIT, QStringLiteral("LPE_ID"));
          }},
-        {28, [&S](Leiter &L) { L.fuegeHinzu(S.Aenderungen, QStringLiteral("EditStatus")); }},
+        {28, [&S](LadderRun &L) { L.addColumn(S.Aenderungen, QStringLiteral("EditStatus")); }},
         {30,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("MUTTimeStamp"));
-             L.fuegeHinzu(S.Aenderungen, QStringLiteral("MUTTimeStamp"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.SyncTabelleEDIT, QStringLiteral("MUTTimeStamp"));
+             L.addColumn(S.Aenderungen, QStringLiteral("MUTTimeStamp"));
          }},
-        {31, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DropDownKey")); }},
+        {31, [&S](LadderRun &L) { L.addColumn(S.FelderDef, QStringLiteral("PFD_DropDownKey")); }},
         {32,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_DataDelete"));
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLDelete"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.UserGruppen, QStringLiteral("BER_DataDelete"));
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_SQLDelete"));
          }},
         {33,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.SyncTabelleEDIT, QStringLiteral("TYPSQL"));
-             L.fuegeHinzu(S.Aenderungen, QStringLiteral("TYPSQL"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.SyncTabelleEDIT, QStringLiteral("TYPSQL"));
+             L.addColumn(S.Aenderungen, QStringLiteral("TYPSQL"));
          }},
-        {34, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_DDerlaubeEdit")); }},
-        {35, [&S](Leiter &L) { L.erstelle(S.ParentDef, 5); }},
+        {34, [&S](LadderRun &L) { L.addColumn(S.FelderDef, QStringLiteral("PFD_DDerlaubeEdit")); }},
+        {35, [&S](LadderRun &L) { L.create(S.ParentDef, 5); }},
         {36,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ZusatzFeld"));
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_FarbeFeld"));
-             L.setzeSyncVersionenZurueck();
+         [&S](LadderRun &L) {
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_ZusatzFeld"));
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_FarbeFeld"));
+             L.resetSyncVersions();
          }},
         {38,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ScanAktivListe"));
-             L.fuegeHinzu(S.UserGruppen, QStringLiteral("BER_ScanAktivAuswahl"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.UserGruppen, QStringLiteral("BER_ScanAktivListe"));
+             L.addColumn(S.UserGruppen, QStringLiteral("BER_ScanAktivAuswahl"));
          }},
         {39,
-         [&S](Leiter &L) {
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_BelegTyp"));
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Unterschrift"));
-             L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_Dokumente"));
+         [&S](LadderRun &L) {
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_BelegTyp"));
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_Unterschrift"));
+             L.addColumn(S.ListenDef, QStringLiteral("PLD_Dokumente"));
          }},
         {44,
-         [&S](Leiter &L) {
+         [&S](LadderRun &L) {
              // A file table of an older program is rebuilt with its rows:
              // they name photos and signatures not uploaded yet.
-             L.baueUm(QXU_Dateien, QStringLiteral("QXU_Dateien01"), createSql(S.Dateien, 12));
+             L.rebuild(QXU_Dateien, QStringLiteral("QXU_Dateien01"), createSql(S.Dateien, 12));
          }},
-        {45, [&S](Leiter &L) { L.fuegeHinzu(S.Dateien, QStringLiteral("DAT_FileNameInCloud")); }},
-        {46, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_SQLSign")); }},
-        {47, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_ErlaubeEditNachSign")); }},
-        {48, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_OrderBy")); }},
-        {49, [&S](Leiter &L) { L.fuegeHinzu(S.ParentDef, QStringLiteral("PAR_FeldBezChild")); }},
-        {50, [](Leiter &L) { addSubIdAndRebuildDataTable(L); }},
-        {51, [](Leiter &L) { createParentView(L); }},
-        {53, [&S](Leiter &L) { L.fuegeHinzu(S.FelderDef, QStringLiteral("PFD_NurFuerEdit")); }},
-        {54, [&S](Leiter &L) { L.erstelle(S.ListenDetails); }},
-        {55, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokumentePfad")); }},
-        {56, [&S](Leiter &L) { L.fuegeHinzu(S.ListenDef, QStringLiteral("PLD_DokNurAnzeige")); }},
+        {45, [&S](LadderRun &L) { L.addColumn(S.Dateien, QStringLiteral("DAT_FileNameInCloud")); }},
+        {46, [&S](LadderRun &L) { L.addColumn(S.ListenDef, QStringLiteral("PLD_SQLSign")); }},
+        {47, [&S](LadderRun &L) { L.addColumn(S.ListenDef, QStringLiteral("PLD_ErlaubeEditNachSign")); }},
+        {48, [&S](LadderRun &L) { L.addColumn(S.ListenDef, QStringLiteral("PLD_OrderBy")); }},
+        {49, [&S](LadderRun &L) { L.addColumn(S.ParentDef, QStringLiteral("PAR_FeldBezChild")); }},
+        {50, [](LadderRun &L) { addSubIdAndRebuildDataTable(L); }},
+        {51, [](LadderRun &L) { createParentView(L); }},
+        {53, [&S](LadderRun &L) { L.addColumn(S.FelderDef, QStringLiteral("PFD_NurFuerEdit")); }},
+        {54, [&S](LadderRun &L) { L.create(S.ListenDetails); }},
+        {55, [&S](LadderRun &L) { L.addColumn(S.ListenDef, QStringLiteral("PLD_DokumentePfad")); }},
+        {56, [&S](LadderRun &L) { L.addColumn(S.ListenDef, QStringLiteral("PLD_DokNurAnzeige")); }},
     };
 }
 
 // Files that stopped at version 28 carry an edit journal and change table
 // that are rebuilt to the layout of that version. Their rows are pending
 // edits of the user that are not uploaded yet, so they are copied across.
-void journalUmbauen(Leiter &L)
+void rebuildJournal(LadderRun &L)
 {
     const Schema &S = schema();
-    L.baueUm(QXU_Aenderungen, QStringLiteral("QXU_Aenderungen01"), createSql(S.Aenderungen, 42));
-    L.baueUm(QXU_SyncTabelleEDIT, QStringLiteral("QXU_SyncTabelleEDIT01"), createSql(S.SyncTabelleEDIT, 46));
+    L.rebuild(QXU_Aenderungen, QStringLiteral("QXU_Aenderungen01"), createSql(S.Aenderungen, 42));
+    L.rebuild(QXU_SyncTabelleEDIT, QStringLiteral("QXU_SyncTabelleEDIT01"), createSql(S.SyncTabelleEDIT, 46));
 }
 
 } // namespace
@@ -652,26 +653,26 @@ void Tdm::SQLiteDB_Erstellen()
 void Tdm::SQLiteDB_Erstellen(int bisVersion)
 {
     const int bis = qMin(bisVersion, DBVersionSoll);
-    Leiter L(*this);
+    LadderRun L(*this);
 
     // Start: not guarded.
-    L.ausfuehren(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TabINTERNAL
-                 + QStringLiteral(" (KEYVALUE varchar(50) primary key not null, INTVALUE integer default 0, "
-                                  "TXTVALUE varchar(255) default '')"));
+    L.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TabINTERNAL
+           + QStringLiteral(" (KEYVALUE varchar(50) primary key not null, INTVALUE integer default 0, "
+                            "TXTVALUE varchar(255) default '')"));
     const int v = InternalLeseINT(Schluessel::DBVERSION, 0);
     if (v >= bis)
         return;
 
-    for (const Schritt &s : leiter()) {
+    for (const LadderStep &s : ladderSteps()) {
         if (s.nr > bis)
             break;
         if (v < s.nr)
-            L.schrittAusfuehren(s.nr, s.nr < bis ? s.nr : 0, [&] { s.inhalt(L); });
+            L.runStep(s.nr, s.nr < bis ? s.nr : 0, [&] { s.body(L); });
         if (s.nr == 28 && v == 28 && bis > 28)
-            L.schrittAusfuehren(29, 0, [&] { journalUmbauen(L); });
+            L.runStep(29, 0, [&] { rebuildJournal(L); });
     }
 
     // End: every stored company's next run starts from sync version 0, and
     // the file is at its version, both or neither.
-    L.schrittAusfuehren(0, bis, [&] { L.setzeSyncVersionenZurueck(); });
+    L.runStep(0, bis, [&] { L.resetSyncVersions(); });
 }

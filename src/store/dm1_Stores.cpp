@@ -17,7 +17,7 @@ KeyValueStores stores(Tdm &d)
 // A value of the company stores: invalid when there is no row, the value is
 // NULL or the read fails (the readers then give the caller's default).
 template <typename Read>
-QVariant firmenWert(Read read, int MandantID, const QString &keyname)
+QVariant companyValue(Read read, int MandantID, const QString &keyname)
 {
     try {
         return read();
@@ -29,7 +29,7 @@ QVariant firmenWert(Read read, int MandantID, const QString &keyname)
 }
 
 // A failing write is ignored and leaves the previous value.
-void schreibeGrundlagen(Tdm &d, int MandantID, const QString &keyname, const QString &column, const QVariant &value)
+void writeBasics(Tdm &d, int MandantID, const QString &keyname, const QString &column, const QVariant &value)
 {
     try {
         stores(d).setCompany(MandantID, keyname, column, value);
@@ -79,14 +79,14 @@ bool Tdm::InternalVorhanden(const QString &keyname)
 
 int Tdm::GrundlagenLeseINT(int MandantID, const QString &keyname, int standard)
 {
-    const QVariant v = firmenWert(
+    const QVariant v = companyValue(
         [&] { return stores(*this).company(MandantID, keyname, KeyValueStores::IntColumn); }, MandantID, keyname);
     return KeyValueStores::toInt(v, standard);
 }
 
 QString Tdm::GrundlagenLeseTXT(int MandantID, const QString &keyname, const QString &standard)
 {
-    const QVariant v = firmenWert(
+    const QVariant v = companyValue(
         [&] { return stores(*this).company(MandantID, keyname, KeyValueStores::TextColumn); }, MandantID, keyname);
     return KeyValueStores::toText(v, standard);
 }
@@ -103,12 +103,12 @@ QDateTime Tdm::GrundlagenLeseDT(int MandantID, const QString &keyname, const QDa
 
 void Tdm::GrundlagenSchreibeINT(int MandantID, const QString &keyname, int IntValue)
 {
-    schreibeGrundlagen(*this, MandantID, keyname, KeyValueStores::IntColumn, IntValue);
+    writeBasics(*this, MandantID, keyname, KeyValueStores::IntColumn, IntValue);
 }
 
 void Tdm::GrundlagenSchreibeTXT(int MandantID, const QString &keyname, const QString &TxtValue)
 {
-    schreibeGrundlagen(*this, MandantID, keyname, KeyValueStores::TextColumn, TxtValue);
+    writeBasics(*this, MandantID, keyname, KeyValueStores::TextColumn, TxtValue);
 }
 
 void Tdm::GrundlagenSchreibeBool(int MandantID, const QString &keyname, bool BoolValue)
@@ -123,14 +123,14 @@ void Tdm::GrundlagenSchreibeDT(int MandantID, const QString &keyname, const QDat
 
 int Tdm::Grundlagen99995INT(int MandantID, const QString &keyname, int standard)
 {
-    const QVariant v = firmenWert(
+    const QVariant v = companyValue(
         [&] { return stores(*this).companySetting(MandantID, keyname, QStringLiteral("Zahl1")); }, MandantID, keyname);
     return KeyValueStores::toInt(v, standard);
 }
 
 QString Tdm::Grundlagen99995TXT(int MandantID, const QString &keyname, const QString &standard)
 {
-    const QVariant v = firmenWert(
+    const QVariant v = companyValue(
         [&] { return stores(*this).companySetting(MandantID, keyname, QStringLiteral("Memo1")); }, MandantID, keyname);
     return KeyValueStores::toText(v, standard);
 }
