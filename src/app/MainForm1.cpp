@@ -5,7 +5,9 @@
 #include "app/ClickLabel.h"
 #include "app/FormWidgets.h"
 #include "app/LiveUpdate.h"
+#include "app/LoginServerCheck.h"
 #include "app/ToggleSwitch.h"
+#include "app/WidgetStyle.h"
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "records/SorvantoListe.h"
@@ -112,29 +114,6 @@ QProgressBar::chunk { background: #2F9FF2; border-radius: 5px; }
 )";
 
 } // namespace
-
-// style helpers
-
-QString FarbeAlsText(QRgb c)
-{
-    const QColor col = QColor::fromRgba(c);
-    if (col.alpha() == 255)
-        return col.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(col.red()).arg(col.green()).arg(col.blue()).arg(col.alpha());
-}
-
-void SetzeWidgetStil(QWidget *w, const QString &property, const QString &value)
-{
-    if (!w)
-        return;
-    QVariantMap stil = w->property("_widgetStil").toMap();
-    stil.insert(property, value);
-    w->setProperty("_widgetStil", stil);
-    QString regeln;
-    for (auto it = stil.cbegin(); it != stil.cend(); ++it)
-        regeln += it.key() + QStringLiteral(": ") + it.value().toString() + QStringLiteral("; ");
-    w->setStyleSheet(QStringLiteral("#") + w->objectName() + QStringLiteral(" { ") + regeln + QStringLiteral("}"));
-}
 
 // window
 
@@ -443,7 +422,7 @@ void TMainForm::FormShow(QObject *Sender)
 
     const QString argument = AufrufArgument();
     if (!Tdm::TrimSteuerzeichen(argument).isEmpty()) {
-        ++FAufrufParameterAnzahl;
+        ++FAufruf.Anzahl;
         HandleAufrufParameter(argument);
     }
 }
@@ -565,15 +544,12 @@ void TMainForm::ViewportZuruecksetzen()
 
 QString TMainForm::AufrufArgument() const
 {
-    if (FAufrufArgumentGesetzt)
-        return FAufrufArgument;
-    return QCoreApplication::arguments().value(1);
+    return FAufruf.argument();
 }
 
 void TMainForm::SetAufrufArgument(const QString &Argument)
 {
-    FAufrufArgument = Argument;
-    FAufrufArgumentGesetzt = true;
+    FAufruf.setArgument(Argument);
 }
 
 // background work
@@ -683,8 +659,8 @@ void TMainForm::ZustandEinmalSichern()
 {
     // A login check still asking the server gives up now; its thread ends
     // while the sync work is being stopped, and is awaited after that.
-    if (FLoginThread)
-        FLoginThread->requestInterruption();
+    if (FLoginPruefung)
+        FLoginPruefung->interrupt();
     if (!FStateSaved) {
         FStateSaved = true;
         Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);

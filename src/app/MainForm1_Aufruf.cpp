@@ -1,15 +1,8 @@
-// The launch parameter of the sibling apps: "sorvanto://" and a text
-// scrambled with the standard keys, whose plain form is a caller code
-// ("KELD" or "NAVELO") and parts separated by "|". KELD asks for one of its
-// objects as a record; NAVELO passes a whole login and the record to open
-// after it.
-//
-// The parameter comes from outside: any text may arrive. It is refused when
-// it is too long or does not unscramble to a caller code; numbers that are
-// no numbers count as 0. Its plain text holds passwords and never reaches a
-// log line or the log page.
+// The window's side of the launch parameter of the sibling apps: what a
+// parameter that has been read opens, and the login a calling app asks for.
 
 #include "app/MainForm1.h"
+#include "app/LaunchParameter.h"
 
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
@@ -23,29 +16,9 @@
 
 #include <exception>
 
-namespace {
-
-const QString kSchema = QStringLiteral("sorvanto://");
-
-// A key's value as a number; 0 when missing, not a number or below 0.
-int alsZahl(const QString &wert)
-{
-    bool ok = false;
-    const int n = wert.trimmed().toInt(&ok, 10);
-    return ok && n > 0 ? n : 0;
-}
-
-} // namespace
-
 QString TMainForm::GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel)
 {
-    QString wert;
-    if (Schluessel.isEmpty())
-        return wert;
-    for (const QString &teil : Teile)
-        if (!teil.isEmpty() && teil.at(0) == Schluessel.at(0))
-            wert = teil.mid(1);
-    return wert;
+    return LaunchParameter::value(Teile, Schluessel);
 }
 
 void TMainForm::HandleAufrufParameter(const QString &Parameter)
@@ -53,27 +26,22 @@ void TMainForm::HandleAufrufParameter(const QString &Parameter)
     AufruferAppCode.clear();
     dm->LogZeile(QStringLiteral("HandleAufrufParameter 1"));
 
-    if (Parameter.size() > AufrufParameterMaxLaenge) {
-        qCWarning(lcUi) << "launch parameter refused: longer than" << AufrufParameterMaxLaenge << "characters";
+    const LaunchParameter::Reading aufruf = LaunchParameter::read(Parameter);
+    switch (aufruf.Ergebnis) {
+    case LaunchParameter::Outcome::TooLong:
         dm->LogZeile(QStringLiteral("HandleAufrufParameter: Parameter zu lang, ignoriert"));
-    } else {
-        QString nutzlast = Parameter;
-        nutzlast.remove(kSchema);
-        const QString klartext = Tdm::CryptoEntschluessleStandart(nutzlast);
-        const QStringList teile = klartext.split(QLatin1Char('|'));
-        if (klartext.startsWith(QLatin1String("KELD"))) {
-            AufruferAppCode = QStringLiteral("KELD");
-            dm->LogZeile(QStringLiteral("HandleAufrufParameter: KELD"));
-            AufrufKELD(teile);
-        } else if (klartext.startsWith(QLatin1String("NAVELO"))) {
-            AufruferAppCode = QStringLiteral("NAVELO");
-            dm->LogZeile(QStringLiteral("HandleAufrufParameter: NAVELO"));
-            AufrufNAVELO(teile);
-        } else {
-            qCWarning(lcUi) << "launch parameter refused: it names no calling app (" << Parameter.size()
-                            << "characters)";
-            dm->LogZeile(QStringLiteral("HandleAufrufParameter: kein Aufrufer erkannt, ignoriert"));
-        }
+        break;
+    case LaunchParameter::Outcome::NoCaller:
+        dm->LogZeile(QStringLiteral("HandleAufrufParameter: kein Aufrufer erkannt, ignoriert"));
+        break;
+    case LaunchParameter::Outcome::Accepted:
+        AufruferAppCode = aufruf.Code;
+        dm->LogZeile(QStringLiteral("HandleAufrufParameter: ") + aufruf.Code);
+        if (aufruf.Code == QLatin1String("KELD"))
+            AufrufKELD(aufruf.Teile);
+        else
+            AufrufNAVELO(aufruf.Teile);
+        break;
     }
     Button_RetourOben->setVisible(AufruferAppAktiv());
 }
@@ -99,14 +67,14 @@ void TMainForm::ZweiterStart(const QString &Parameter)
                                                                  "erneut auf."));
         return;
     }
-    ++FAufrufParameterAnzahl;
+    ++FAufruf.Anzahl;
     HandleAufrufParameter(Parameter);
 }
 
 void TMainForm::AufrufKELD(const QStringList &Teile)
 {
-    const int objektArt = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("1")));
-    const int objektID = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("2")));
+    const int objektArt = LaunchParameter::number(Teile, QStringLiteral("1"));
+    const int objektID = LaunchParameter::number(Teile, QStringLiteral("2"));
     if (objektArt <= 0 || objektID <= 0) {
         qCInfo(lcUi) << "KELD launch without object type or id: nothing opened";
         return;
@@ -130,15 +98,15 @@ void TMainForm::AufrufKELD(const QStringList &Teile)
 
 void TMainForm::AufrufNAVELO(const QStringList &Teile)
 {
-    const int pin = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("1")));
+    const int pin = LaunchParameter::number(Teile, QStringLiteral("1"));
     const QString firmaPW = GibAufrufParameterWert(Teile, QStringLiteral("2"));
     const QString user = GibAufrufParameterWert(Teile, QStringLiteral("3"));
     const QString userPW = GibAufrufParameterWert(Teile, QStringLiteral("4"));
-    const int c1 = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("5")));
-    const int c2 = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("6")));
-    const int c3 = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("7")));
-    const int liste = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("L")));
-    const int objekt = alsZahl(GibAufrufParameterWert(Teile, QStringLiteral("O")));
+    const int c1 = LaunchParameter::number(Teile, QStringLiteral("5"));
+    const int c2 = LaunchParameter::number(Teile, QStringLiteral("6"));
+    const int c3 = LaunchParameter::number(Teile, QStringLiteral("7"));
+    const int liste = LaunchParameter::number(Teile, QStringLiteral("L"));
+    const int objekt = LaunchParameter::number(Teile, QStringLiteral("O"));
 
     if (pin == 0 || firmaPW.isEmpty() || user.isEmpty() || userPW.isEmpty()) {
         qCInfo(lcUi) << "NAVELO launch with an incomplete login: ignored";
@@ -157,8 +125,8 @@ void TMainForm::AufrufNAVELO(const QStringList &Teile)
         AufrufStartListenID = liste;
         AufrufStartObjektID = objekt;
 
-        if (!FAufrufNachLoginVerbunden) {
-            FAufrufNachLoginVerbunden = true;
+        if (!FAufruf.NachLoginVerbunden) {
+            FAufruf.NachLoginVerbunden = true;
             connect(this, &TMainForm::LoginBeendet, this, [this](bool ok) {
                 // Runs at the end of a login, also while it unwinds an error.
                 try {
@@ -169,7 +137,7 @@ void TMainForm::AufrufNAVELO(const QStringList &Teile)
                 }
             });
         }
-        FAufrufLoginLaeuft = true;
+        FAufruf.LoginLaeuft = true;
         // Until this login has answered nobody counts as logged in: a login
         // that ends without an answer (the window closes) opens nothing.
         LoginIstAngemeldet = false;
@@ -185,8 +153,8 @@ void TMainForm::AufrufNAVELO(const QStringList &Teile)
 
 void TMainForm::AufrufNachLogin(bool bErfolg)
 {
-    const bool vonAufrufer = FAufrufLoginLaeuft;
-    FAufrufLoginLaeuft = false;
+    const bool vonAufrufer = FAufruf.LoginLaeuft;
+    FAufruf.LoginLaeuft = false;
     if (!vonAufrufer) {
         // A login of the user's own: nothing of an earlier launch waits for it.
         if (bErfolg) {
