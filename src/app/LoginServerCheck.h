@@ -13,6 +13,16 @@
 
 class QThread;
 
+// The login as typed when "OK" was pressed; the later steps use these
+// values, whatever the fields hold by then.
+struct LoginInput {
+    int Pin = 0;
+    QString FirmaKennwort, UserKurz, UserKennwort;
+    QString Crypto1, Crypto2, Crypto3;
+    // What the check compares (the cipher numbers are only stored).
+    TLoginDaten daten() const { return {Pin, FirmaKennwort, UserKurz, UserKennwort}; }
+};
+
 class LoginServerCheck : public QObject {
     Q_OBJECT
 public:

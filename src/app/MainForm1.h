@@ -5,6 +5,7 @@
 
 #include "app/AppColours.h"
 #include "app/GlobalTypes.h"
+#include "app/HostedListForm.h"
 #include "app/LaunchParameter.h"
 #include "app/MainFormWidgets.h"
 #include "app/TabControl.h"
@@ -19,6 +20,7 @@ class QListWidget;
 class QListWidgetItem;
 class LiveUpdate;
 class LoginServerCheck;
+struct LoginInput;
 class QThread;
 class QVBoxLayout;
 class RunControl;
@@ -28,9 +30,6 @@ class TSorvantoListe;
 namespace platform::sql {
 class Query;
 }
-
-// Application events that a platform may deliver (mobile platforms only).
-enum class TApplicationEvent { BecameActive, EnteredBackground, Other };
 
 class TMainForm : public QMainWindow, public MainFormWidgets {
     Q_OBJECT
@@ -115,15 +114,8 @@ public:
     // the steps after the check follow on the main thread when the answer
     // is in.
     void btn_EinloggenClick(QObject *Sender);
-    // The login as typed when "OK" was pressed; the later steps use these
-    // values, whatever the fields hold by then.
-    struct TLoginEingabe {
-        int Pin = 0;
-        QString FirmaKennwort, UserKurz, UserKennwort;
-        QString Crypto1, Crypto2, Crypto3;
-    };
     // The steps of a login that the check has accepted.
-    void LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int status);
+    void LoginUebernehmen(const LoginInput &Eingabe, int mandant, int status);
     // True while a login click is being handled, the server check included
     // (a second click is ignored).
     bool LoginLaeuft() const { return FLoginLaeuft; }
@@ -201,11 +193,7 @@ public:
     void QXUReagiereAufEditCancel();
     void EditStartWeitergeben();
     void EditCancelWeitergeben();
-    // The user's rights on the list form (with the scan switches after a
-    // definitions download), the document FTP account, and a redraw unless
-    // an editor is open.
-    void ListenformRechteSetzen(bool mitScan);
-    void ListenformFTPDatenSetzen();
+    // Redraws the list form unless an editor is open.
     void ListenformNeuZeichnen();
 
     // The web site named on the news and privacy pages.
@@ -246,10 +234,6 @@ private:
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
 
     void VerbindeRunControl();
-    // List form parts of the run reports; the list form is hosted later.
-    void ListenformNachSyncStop();
-    void ListenformNachListenLaden();
-    void ListenformFTPDatenUebernehmen();
 
     // After the login a calling app asked for: opens its record or clears
     // what waits for it.
@@ -257,8 +241,8 @@ private:
     void AufrufKELD(const QStringList &Teile);
     void AufrufNAVELO(const QStringList &Teile);
 
-    void LoginServerPruefungStarten(const TLoginEingabe &Eingabe);
-    void LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
+    void LoginServerPruefungStarten(const LoginInput &Eingabe);
+    void LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
     void LoginEnde();
 
     // Stops the background work and lets go of the database once, whichever
@@ -267,6 +251,7 @@ private:
 
     RunControl *FRunControl = nullptr;
     LaunchParameter FAufruf;
+    HostedListForm FListenform{*this};
     LoginServerCheck *FLoginPruefung = nullptr; // made at the first server check
     QWidget *FAuswahlAktiverTab = nullptr;
     QRectF FKBBounds;

@@ -370,7 +370,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         return;
     }
 
-    TLoginEingabe eingabe;
+    LoginInput eingabe;
     if (!pinAlsZahl(Edit_FirmaPin->text(), eingabe.Pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
@@ -387,7 +387,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     LoginFirmaName.clear();
     LoginUserName.clear();
 
-    const Tdm::TLoginDaten daten{eingabe.Pin, eingabe.FirmaKennwort, eingabe.UserKurz, eingabe.UserKennwort};
+    const Tdm::TLoginDaten daten = eingabe.daten();
     int mandant = 0;
     int status = 0;
     bool gespeichert = false;
@@ -410,12 +410,11 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     ende.uebergeben = true;
 }
 
-void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
+void TMainForm::LoginServerPruefungStarten(const LoginInput &Eingabe)
 {
     if (!FLoginPruefung)
         FLoginPruefung = new LoginServerCheck(this);
-    const Tdm::TLoginDaten daten{Eingabe.Pin, Eingabe.FirmaKennwort, Eingabe.UserKurz, Eingabe.UserKennwort};
-    FLoginPruefung->start(daten, [this, Eingabe](const Tdm::TServerLoginErgebnis &ergebnis, bool abgebrochen) {
+    FLoginPruefung->start(Eingabe.daten(), [this, Eingabe](const TServerLoginErgebnis &ergebnis, bool abgebrochen) {
         Abgesichert(QStringLiteral("btn_EinloggenClick"), [&] {
             struct Ende {
                 TMainForm *f;
@@ -426,9 +425,8 @@ void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
                 return;
             int mandant = 0;
             int status = 0;
-            const Tdm::TLoginDaten d{Eingabe.Pin, Eingabe.FirmaKennwort, Eingabe.UserKurz, Eingabe.UserKennwort};
-            const bool ok = dm->ServerLoginUebernehmen(ergebnis, d, LoginFirmaName, LoginUserName, LoginPersonalID,
-                                                       status, mandant);
+            const bool ok = dm->ServerLoginUebernehmen(ergebnis, Eingabe.daten(), LoginFirmaName, LoginUserName,
+                                                       LoginPersonalID, status, mandant);
             LoginNachPruefung(Eingabe, ok, mandant, status, ergebnis.Erreichbar);
         });
     });
@@ -450,8 +448,7 @@ void TMainForm::LoginPruefungBeenden(int ms)
         FLoginPruefung->stop(ms);
 }
 
-void TMainForm::LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int mandant, int status,
-                                  bool serverErreichbar)
+void TMainForm::LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar)
 {
     LoginIstAngemeldet = ok;
     if (!ok) {
@@ -479,7 +476,7 @@ void TMainForm::LoginEnde()
     emit LoginBeendet(LoginIstAngemeldet);
 }
 
-void TMainForm::LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int status)
+void TMainForm::LoginUebernehmen(const LoginInput &Eingabe, int mandant, int status)
 {
     const int pin = Eingabe.Pin;
     if (!LoginFirmaName.isEmpty()) {
