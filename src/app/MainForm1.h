@@ -8,6 +8,7 @@
 #include "app/HostedListForm.h"
 #include "app/LaunchParameter.h"
 #include "app/MainFormWidgets.h"
+#include "app/MqttHookup.h"
 #include "app/TabControl.h"
 
 #include <QMainWindow>
@@ -78,19 +79,15 @@ public:
     void ZeigeFileUploadFortschritt(int Status, qint64 Counter);
     void ZeigeAnzahlDateienUpload(int iAnzahl);
     void SyncAnzeigeSichtbar(bool bAnzeigen);
-    // Sends through the MQTT wrapper when one is connected.
-    void MQTTSenden(const QString &sNachricht);
     // A start that waits for the end of an earlier run.
     bool LaufStartWartet() const;
 
-    // The window creates no MQTT client; with none, these do nothing.
-    bool MQTTIstVerbunden() const;
-    // Stops the wrapper on a pool thread and frees it there; the window lets
-    // go of it at once, so nothing else reaches it meanwhile.
-    void MQTT_Destroy();
-    // Hands the window a wrapper (nothing in the program does; tests do).
-    void adoptMqttClient(TMyMQTT *Client);
-    TMyMQTT *mqttClient() const { return FMQTT; }
+    // Fronts of the MQTT hold; the window creates no client.
+    bool MQTTIstVerbunden() const { return FMQTT.connected(); }
+    void MQTTSenden(const QString &sNachricht) { FMQTT.send(sNachricht); }
+    void MQTT_Destroy() { FMQTT.release(); }
+    void adoptMqttClient(TMyMQTT *Client) { FMQTT.adopt(Client); }
+    TMyMQTT *mqttClient() const { return FMQTT.client(); }
     void PruefeAufLiveUpdate();
 
     bool QXUSyncGesperrt() const { return FQXUSyncGesperrt; }
@@ -109,10 +106,8 @@ public:
     // labels and the login fields; True when it is still valid.
     bool LoginDatenLesen();
     void NachLoginDatenLesen();
-    // The check of a login not stored on this device asks the server on a
-    // worker thread; the window stays responsive, the indicator shows, and
-    // the steps after the check follow on the main thread when the answer
-    // is in.
+    // A login not stored on this device is checked by the server on a worker
+    // thread; the steps after the check follow when the answer is in.
     void btn_EinloggenClick(QObject *Sender);
     // The steps of a login that the check has accepted.
     void LoginUebernehmen(const LoginInput &Eingabe, int mandant, int status);
@@ -129,7 +124,6 @@ public:
     // The cipher numbers of the built-in sample account; the settings page
     // shows them for a company that has none stored.
     static constexpr int BeispielCrypto1 = 8061, BeispielCrypto2 = 7190, BeispielCrypto3 = 6029;
-    // The message for a company PIN that is not a number.
     static const QString MeldungPinKeineZahl;
 
     // Stored-login picker.
@@ -143,7 +137,7 @@ public:
     void Button_AuswahlEditierenClick(QObject *Sender);
     bool AuswahlEditModus() const { return FAuswahlEditModus; }
     void ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item);
-    // Asks before a stored login goes; the list itself never deletes (CanDelete := False).
+    // Asks before a stored login goes; the list itself never deletes (CanDelete stays false).
     void ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, bool &CanDelete);
     void Button_auswahlAbbruchClick(QObject *Sender);
     // Where the delete button of a picker row lies in edit mode (viewport coordinates).
@@ -174,7 +168,6 @@ public:
     void Label1Click(QObject *Sender);
     static const QString FrageDBzuruecksetzen;
 
-    // The launch parameter of the sibling apps (read by LaunchParameter).
     // A calling app to return to (never on this platform).
     bool AufruferAppAktiv();
     void ZurueckZurAufruferApp();
@@ -258,7 +251,7 @@ private:
     bool FNeedOffset = false;
     bool FiamPhone = false;
     bool FQXUSyncGesperrt = false;
-    TMyMQTT *FMQTT = nullptr; // the MQTT client wrapper; the window creates none
+    MqttHookup FMQTT;
     QString fAndroidTelNr;
     QWidget *FFrameTemp = nullptr;
 
