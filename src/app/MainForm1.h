@@ -9,6 +9,7 @@
 #include "app/LaunchParameter.h"
 #include "app/MainFormWidgets.h"
 #include "app/MqttHookup.h"
+#include "app/PageScrollBox.h"
 #include "app/TabControl.h"
 
 #include <QMainWindow>
@@ -17,7 +18,6 @@
 #include <functional>
 #include <memory>
 
-class QListWidget;
 class QListWidgetItem;
 class LiveUpdate;
 class LoginServerCheck;
@@ -25,7 +25,6 @@ struct LoginInput;
 class QThread;
 class QVBoxLayout;
 class RunControl;
-class TClickLabel;
 class TMyMQTT;
 class TSorvantoListe;
 namespace platform::sql {
@@ -95,7 +94,7 @@ public:
     bool iamPhone() const { return FiamPhone; }
     // Touch tracking of the scroll box around the pages.
     void QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivieren);
-    bool VertScrollBoxTouchTracking() const { return FVSBTouchTracking; }
+    bool VertScrollBoxTouchTracking() const { return FSeitenScroll.touchTracking(); }
     void AusrichtungEinstellen();
     void FarbenSetzen();
 
@@ -255,10 +254,7 @@ private:
     QString fAndroidTelNr;
     QWidget *FFrameTemp = nullptr;
 
-    QWidget *FScrollInhalt = nullptr; // content of VertScrollBox_App
-    bool FVSBTouchTracking = false;
-    // The touch scroll gesture of the viewport, registered at its first use.
-    Qt::GestureType FScrollGeste = Qt::GestureType(0);
+    PageScrollBox FSeitenScroll;
     bool FGezeigt = false;
     bool FStateSaved = false;
     bool FLoginLaeuft = false;
