@@ -64,6 +64,13 @@ public:
     // The first command-line argument, as FormShow sees it (a test sets it).
     QString AufrufArgument() const;
     void SetAufrufArgument(const QString &Argument);
+    // Count of launch parameters handed to HandleAufrufParameter (tests).
+    int AufrufParameterAnzahl() const { return FAufruf.Anzahl; }
+    // A calling app to return to (never on this platform).
+    bool AufruferAppAktiv();
+    void ZurueckZurAufruferApp();
+    static QString GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel);
+    static constexpr int AufrufParameterMaxLaenge = LaunchParameter::MaxLength;
 
     // Fronts of the run control, and the handlers of the run's reports;
     // reports of a run that is no longer registered are ignored.
@@ -97,9 +104,6 @@ public:
     bool VertScrollBoxTouchTracking() const { return FSeitenScroll.touchTracking(); }
     void AusrichtungEinstellen();
     void FarbenSetzen();
-
-    // Count of launch parameters handed to HandleAufrufParameter (tests).
-    int AufrufParameterAnzahl() const { return FAufruf.Anzahl; }
 
     // Reads the last user's stored login into the login variables, the name
     // labels and the login fields; True when it is still valid.
@@ -166,12 +170,6 @@ public:
     void Image2Click(QObject *Sender);
     void Label1Click(QObject *Sender);
     static const QString FrageDBzuruecksetzen;
-
-    // A calling app to return to (never on this platform).
-    bool AufruferAppAktiv();
-    void ZurueckZurAufruferApp();
-    static QString GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel);
-    static constexpr int AufrufParameterMaxLaenge = LaunchParameter::MaxLength;
 
     // The list form host.
     void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);
@@ -251,8 +249,6 @@ private:
     bool FiamPhone = false;
     bool FQXUSyncGesperrt = false;
     MqttHookup FMQTT;
-    QString fAndroidTelNr;
-    QWidget *FFrameTemp = nullptr;
 
     PageScrollBox FSeitenScroll;
     bool FGezeigt = false;
