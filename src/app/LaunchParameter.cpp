@@ -28,8 +28,7 @@ LaunchParameter::Reading LaunchParameter::read(const QString &Parameter)
     } else if (klartext.startsWith(QLatin1String("NAVELO"))) {
         r.Code = QStringLiteral("NAVELO");
     } else {
-        qCWarning(lcUi) << "launch parameter refused: it names no calling app (" << Parameter.size()
-                        << "characters)";
+        qCWarning(lcUi) << "launch parameter refused: it names no calling app (" << Parameter.size() << "characters)";
         r.Teile.clear();
         return r;
     }

@@ -1,8 +1,8 @@
 // The window's side of the launch parameter of the sibling apps: what a
 // parameter that has been read opens, and the login a calling app asks for.
 
-#include "app/MainForm1.h"
 #include "app/LaunchParameter.h"
+#include "app/MainForm1.h"
 
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
