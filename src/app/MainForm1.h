@@ -222,7 +222,6 @@ private:
     void BaueBottomBars(QVBoxLayout *outer);
     void VerbindeLoginSeiten();    // signal wiring of the login and picker widgets
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
-
     void VerbindeRunControl();
 
     // After the login a calling app asked for: opens its record or clears
@@ -249,7 +248,6 @@ private:
     bool FiamPhone = false;
     bool FQXUSyncGesperrt = false;
     MqttHookup FMQTT;
-
     PageScrollBox FSeitenScroll;
     bool FGezeigt = false;
     bool FStateSaved = false;
