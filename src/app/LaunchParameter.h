@@ -10,9 +10,8 @@
 // no numbers count as 0. Its plain text holds passwords and never reaches a
 // log line or the log page.
 //
-// Besides the reading, the window's launch state: the argument of the
-// program's own start, how many parameters were handled, and a login that
-// a calling app asked for.
+// Besides the reading, the argument of the program's own start and how many
+// parameters were handed on to be handled.
 
 #include <QString>
 #include <QStringList>
@@ -43,10 +42,6 @@ public:
 
     // Count of parameters handed on to be handled.
     int Anzahl = 0;
-    // A login that a calling app asked for is under way.
-    bool LoginLaeuft = false;
-    // The window's login end is connected to the step after such a login.
-    bool NachLoginVerbunden = false;
 
 private:
     bool m_argumentSet = false;

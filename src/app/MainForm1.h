@@ -6,6 +6,7 @@
 #include "app/AppColours.h"
 #include "app/GlobalTypes.h"
 #include "app/HostedListForm.h"
+#include "app/LaunchActions.h"
 #include "app/LaunchParameter.h"
 #include "app/MainFormWidgets.h"
 #include "app/MqttHookup.h"
@@ -224,12 +225,6 @@ private:
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
     void VerbindeRunControl();
 
-    // After the login a calling app asked for: opens its record or clears
-    // what waits for it.
-    void AufrufNachLogin(bool bErfolg);
-    void AufrufKELD(const QStringList &Teile);
-    void AufrufNAVELO(const QStringList &Teile);
-
     void LoginServerPruefungStarten(const LoginInput &Eingabe);
     void LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
     void LoginEnde();
@@ -240,6 +235,7 @@ private:
 
     RunControl *FRunControl = nullptr;
     LaunchParameter FAufruf;
+    LaunchActions FAufrufSchritte{*this};
     HostedListForm FListenform{*this};
     LoginServerCheck *FLoginPruefung = nullptr; // made at the first server check
     QWidget *FAuswahlAktiverTab = nullptr;
