@@ -1,7 +1,7 @@
 #pragma once
 // Types shared by the main window and its helpers: the sync status (defined
 // in the store so the sync thread can name it too), the kind of selection the
-// selection page shows, and the device-class view.
+// selection page shows, the device-class view and the application events.
 
 #include "store/SyncTypes.h"
 #include "store/dm1.h" // TAuswahlTyp
@@ -9,6 +9,9 @@
 #include <QObject>
 
 #include <optional>
+
+// Application events that a platform may deliver (mobile platforms only).
+enum class TApplicationEvent { BecameActive, EnteredBackground, Other };
 
 // Device classes the layout distinguishes.
 enum class TDeviceClass { Unknown, Desktop, Phone, Tablet };

@@ -5,7 +5,10 @@
 #include "app/ClickLabel.h"
 #include "app/FormWidgets.h"
 #include "app/LiveUpdate.h"
+#include "app/LoginServerCheck.h"
+#include "app/PageScrollBox.h"
 #include "app/ToggleSwitch.h"
+#include "app/WidgetStyle.h"
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "records/SorvantoListe.h"
@@ -25,15 +28,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QScroller>
 #include <QSessionManager>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
-#include <QtMath>
 
 using namespace form_widgets;
 
@@ -113,29 +112,6 @@ QProgressBar::chunk { background: #2F9FF2; border-radius: 5px; }
 
 } // namespace
 
-// style helpers
-
-QString FarbeAlsText(QRgb c)
-{
-    const QColor col = QColor::fromRgba(c);
-    if (col.alpha() == 255)
-        return col.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(col.red()).arg(col.green()).arg(col.blue()).arg(col.alpha());
-}
-
-void SetzeWidgetStil(QWidget *w, const QString &property, const QString &value)
-{
-    if (!w)
-        return;
-    QVariantMap stil = w->property("_widgetStil").toMap();
-    stil.insert(property, value);
-    w->setProperty("_widgetStil", stil);
-    QString regeln;
-    for (auto it = stil.cbegin(); it != stil.cend(); ++it)
-        regeln += it.key() + QStringLiteral(": ") + it.value().toString() + QStringLiteral("; ");
-    w->setStyleSheet(QStringLiteral("#") + w->objectName() + QStringLiteral(" { ") + regeln + QStringLiteral("}"));
-}
-
 // window
 
 static void initAppResources()
@@ -211,8 +187,9 @@ void TMainForm::SetupUi()
     VertScrollBox_App->setWidgetResizable(true);
     VertScrollBox_App->setFrameShape(QFrame::NoFrame);
     VertScrollBox_App->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FScrollInhalt = benannt(new QWidget, QStringLiteral("VertScrollBox_AppInhalt"));
-    auto *inhalt = new QVBoxLayout(FScrollInhalt);
+    auto *scrollInhalt = benannt(new QWidget, QStringLiteral("VertScrollBox_AppInhalt"));
+    FSeitenScroll.attach(VertScrollBox_App, scrollInhalt);
+    auto *inhalt = new QVBoxLayout(scrollInhalt);
     inhalt->setContentsMargins(0, 0, 0, 0);
     inhalt->setSpacing(0);
 
@@ -229,7 +206,7 @@ void TMainForm::SetupUi()
     TabControl1->SetTabVisible(TabItem_log, false);
     connect(TabControl1, &TTabControl::Change, this, &TMainForm::TabControl1Change);
 
-    VertScrollBox_App->setWidget(FScrollInhalt);
+    VertScrollBox_App->setWidget(scrollInhalt);
     outer->addWidget(VertScrollBox_App, 1);
 
     BaueBottomBars(outer);
@@ -443,7 +420,7 @@ void TMainForm::FormShow(QObject *Sender)
 
     const QString argument = AufrufArgument();
     if (!Tdm::TrimSteuerzeichen(argument).isEmpty()) {
-        ++FAufrufParameterAnzahl;
+        ++FAufruf.Anzahl;
         HandleAufrufParameter(argument);
     }
 }
@@ -535,20 +512,7 @@ void TMainForm::FokusUeberTastatur()
     if (fokus && isAncestorOf(fokus) && !FKBBounds.isEmpty()) {
         // The three key fields stay visible together.
         QWidget *ziel = fokus->objectName().contains(QStringLiteral("Edit_Crypto")) ? Edit_Crypto3 : fokus;
-        QRectF r(QPointF(ziel->mapTo(this, QPoint(0, 0))), QSizeF(ziel->size()));
-        QScrollBar *vbar = VertScrollBox_App->verticalScrollBar();
-        r.translate(0, vbar->value());
-        if (r.intersects(FKBBounds) && FKBBounds.top() < r.bottom()) {
-            FNeedOffset = true;
-            const int versatz = qCeil(r.bottom() - FKBBounds.top());
-            // Let the pages grow beyond the viewport so they can move up.
-            FScrollInhalt->setMinimumHeight(VertScrollBox_App->viewport()->height() + versatz);
-            FScrollInhalt->adjustSize();
-            VertScrollBox_App->widget()->updateGeometry();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            vbar->setRange(0, qMax(vbar->maximum(), versatz));
-            vbar->setValue(versatz);
-        }
+        FNeedOffset = FSeitenScroll.keepAboveKeyboard(ziel, this, FKBBounds);
     }
     if (!FNeedOffset)
         ViewportZuruecksetzen();
@@ -556,24 +520,19 @@ void TMainForm::FokusUeberTastatur()
 
 void TMainForm::ViewportZuruecksetzen()
 {
-    VertScrollBox_App->verticalScrollBar()->setValue(0);
-    FScrollInhalt->setMinimumHeight(0);
-    FScrollInhalt->updateGeometry();
+    FSeitenScroll.reset();
 }
 
 // start view
 
 QString TMainForm::AufrufArgument() const
 {
-    if (FAufrufArgumentGesetzt)
-        return FAufrufArgument;
-    return QCoreApplication::arguments().value(1);
+    return FAufruf.argument();
 }
 
 void TMainForm::SetAufrufArgument(const QString &Argument)
 {
-    FAufrufArgument = Argument;
-    FAufrufArgumentGesetzt = true;
+    FAufruf.setArgument(Argument);
 }
 
 // background work
@@ -589,23 +548,7 @@ void TMainForm::PruefeAufLiveUpdate()
 void TMainForm::QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivieren)
 {
     Q_UNUSED(Sender);
-    if (FVSBTouchTracking == bVSBaktivieren)
-        return;
-    FVSBTouchTracking = bVSBaktivieren;
-    QWidget *flaeche = VertScrollBox_App->viewport();
-    // QScroller registers a new recogniser with every grab and never frees
-    // the one an ungrab drops, so it is grabbed once and afterwards only
-    // the viewport's interest in that gesture is switched.
-    if (FScrollGeste == Qt::GestureType(0)) {
-        if (!bVSBaktivieren)
-            return;
-        FScrollGeste = QScroller::grabGesture(flaeche, QScroller::TouchGesture);
-        return;
-    }
-    if (bVSBaktivieren)
-        flaeche->grabGesture(FScrollGeste);
-    else
-        flaeche->ungrabGesture(FScrollGeste);
+    FSeitenScroll.setTouchTracking(bVSBaktivieren);
 }
 
 void TMainForm::AusrichtungEinstellen()
@@ -683,8 +626,8 @@ void TMainForm::ZustandEinmalSichern()
 {
     // A login check still asking the server gives up now; its thread ends
     // while the sync work is being stopped, and is awaited after that.
-    if (FLoginThread)
-        FLoginThread->requestInterruption();
+    if (FLoginPruefung)
+        FLoginPruefung->interrupt();
     if (!FStateSaved) {
         FStateSaved = true;
         Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);

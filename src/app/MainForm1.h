@@ -5,31 +5,32 @@
 
 #include "app/AppColours.h"
 #include "app/GlobalTypes.h"
+#include "app/HostedListForm.h"
+#include "app/LaunchActions.h"
+#include "app/LaunchParameter.h"
 #include "app/MainFormWidgets.h"
+#include "app/MqttHookup.h"
+#include "app/PageScrollBox.h"
 #include "app/TabControl.h"
 
 #include <QMainWindow>
 #include <QRectF>
-#include <QRgb>
 
 #include <functional>
 #include <memory>
 
-class QListWidget;
 class QListWidgetItem;
 class LiveUpdate;
+class LoginServerCheck;
+struct LoginInput;
 class QThread;
 class QVBoxLayout;
 class RunControl;
-class TClickLabel;
 class TMyMQTT;
 class TSorvantoListe;
 namespace platform::sql {
 class Query;
 }
-
-// Application events that a platform may deliver (mobile platforms only).
-enum class TApplicationEvent { BecameActive, EnteredBackground, Other };
 
 class TMainForm : public QMainWindow, public MainFormWidgets {
     Q_OBJECT
@@ -39,7 +40,6 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // handlers
     void FormCreate(QObject *Sender);
     void FormShow(QObject *Sender);
     void FormResize(QObject *Sender);
@@ -56,23 +56,25 @@ public:
     QRectF KBBounds() const { return FKBBounds; }
     bool NeedOffset() const { return FNeedOffset; }
 
-    // start view
     void StarteAnsichtausAppStart();
     void HandleAufrufParameter(const QString &Parameter);
     // A later start of the program on the same data folder: the window comes
     // to the front and takes that start's launch parameter, unless an edit
     // is open (a launch would take the user away from unsaved input).
     void ZweiterStart(const QString &Parameter);
-    // The first command-line argument, as FormShow sees it. Taken from the
-    // program's arguments unless a caller (a test) sets it.
+    // The first command-line argument, as FormShow sees it (a test sets it).
     QString AufrufArgument() const;
     void SetAufrufArgument(const QString &Argument);
+    // Count of launch parameters handed to HandleAufrufParameter (tests).
+    int AufrufParameterAnzahl() const { return FAufruf.Anzahl; }
+    // A calling app to return to (never on this platform).
+    bool AufruferAppAktiv();
+    void ZurueckZurAufruferApp();
+    static QString GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel);
+    static constexpr int AufrufParameterMaxLaenge = LaunchParameter::MaxLength;
 
-    // background work
-    // sync
-    // Fronts of the run control (app/RunControl.h), and the handlers of the
-    // run's reports (MainForm1_Sync.cpp); reports of a run that is no
-    // longer registered are ignored.
+    // Fronts of the run control, and the handlers of the run's reports;
+    // reports of a run that is no longer registered are ignored.
     void ThreadDatenAusCloudStarten(bool bAniIndikatorAusblenden);
     void ThreadDatenAusCloudTerminieren();
     void ThreadMeinTimerStarten();
@@ -84,77 +86,48 @@ public:
     void ZeigeFileUploadFortschritt(int Status, qint64 Counter);
     void ZeigeAnzahlDateienUpload(int iAnzahl);
     void SyncAnzeigeSichtbar(bool bAnzeigen);
-    // Sends through the MQTT wrapper when one is connected (MainForm1_MQTT.cpp).
-    void MQTTSenden(const QString &sNachricht);
     // A start that waits for the end of an earlier run.
     bool LaufStartWartet() const;
 
-private:
-    void VerbindeRunControl();
-    // List form parts of the run reports; the list form is hosted later.
-    void ListenformNachSyncStop();
-    void ListenformNachListenLaden();
-    void ListenformFTPDatenUebernehmen();
-    RunControl *FRunControl = nullptr;
-
-public:
-    // mqtt (MainForm1_MQTT.cpp): the window creates no MQTT
-    // client; with none, these do nothing.
-    bool MQTTIstVerbunden() const;
-    // Stops the wrapper on a pool thread and frees it there; the window lets
-    // go of it at once, so nothing else reaches it meanwhile.
-    void MQTT_Destroy();
-    // Hands the window a wrapper (nothing in the program does; tests do).
-    void adoptMqttClient(TMyMQTT *Client);
-    TMyMQTT *mqttClient() const { return FMQTT; }
+    // Fronts of the MQTT hold; the window creates no client.
+    bool MQTTIstVerbunden() const { return FMQTT.connected(); }
+    void MQTTSenden(const QString &sNachricht) { FMQTT.send(sNachricht); }
+    void MQTT_Destroy() { FMQTT.release(); }
+    void adoptMqttClient(TMyMQTT *Client) { FMQTT.adopt(Client); }
+    TMyMQTT *mqttClient() const { return FMQTT.client(); }
     void PruefeAufLiveUpdate();
 
-    // misc. state
     bool QXUSyncGesperrt() const { return FQXUSyncGesperrt; }
     void SetQXUSyncGesperrt(bool Value) { FQXUSyncGesperrt = Value; }
     bool iamPhone() const { return FiamPhone; }
     // Touch tracking of the scroll box around the pages.
     void QXUEditVertScrollBoxAktivieren(QObject *Sender, bool bVSBaktivieren);
-    bool VertScrollBoxTouchTracking() const { return FVSBTouchTracking; }
+    bool VertScrollBoxTouchTracking() const { return FSeitenScroll.touchTracking(); }
     void AusrichtungEinstellen();
     void FarbenSetzen();
 
-    // Count of launch parameters handed to HandleAufrufParameter (tests).
-    int AufrufParameterAnzahl() const { return FAufrufParameterAnzahl; }
-
-    // login (MainForm1_Login.cpp)
     // Reads the last user's stored login into the login variables, the name
     // labels and the login fields; True when it is still valid.
     bool LoginDatenLesen();
     void NachLoginDatenLesen();
-    // The check of a login not stored on this device asks the server on a
-    // worker thread; the window stays responsive, the indicator shows, and
-    // the steps after the check follow on the main thread when the answer
-    // is in.
+    // A login not stored on this device is checked by the server on a worker
+    // thread; the steps after the check follow when the answer is in.
     void btn_EinloggenClick(QObject *Sender);
-    // The login as typed when "OK" was pressed; the later steps use these
-    // values, whatever the fields hold by then.
-    struct TLoginEingabe {
-        int Pin = 0;
-        QString FirmaKennwort, UserKurz, UserKennwort;
-        QString Crypto1, Crypto2, Crypto3;
-    };
     // The steps of a login that the check has accepted.
-    void LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int status);
+    void LoginUebernehmen(const LoginInput &Eingabe, int mandant, int status);
     // True while a login click is being handled, the server check included
     // (a second click is ignored).
     bool LoginLaeuft() const { return FLoginLaeuft; }
-    // True while the server check of a login runs on its worker thread.
+    // Fronts of the server check of a login (a worker thread while it runs).
     bool LoginServerPruefungLaeuft() const;
-    QThread *LoginPruefungThread() const { return FLoginThread; }
-    // The window closes: a running server check gives up its network wait
-    // at once; waits for its thread at most ms milliseconds.
+    QThread *LoginPruefungThread() const;
+    // The window closes: the check gives up its network wait at once; waits
+    // for its thread at most ms milliseconds.
     void LoginPruefungBeenden(int ms);
     static const QString MeldungServerNichtErreichbar;
     // The cipher numbers of the built-in sample account; the settings page
     // shows them for a company that has none stored.
     static constexpr int BeispielCrypto1 = 8061, BeispielCrypto2 = 7190, BeispielCrypto3 = 6029;
-    // The message for a company PIN that is not a number.
     static const QString MeldungPinKeineZahl;
 
     // Stored-login picker.
@@ -168,14 +141,14 @@ public:
     void Button_AuswahlEditierenClick(QObject *Sender);
     bool AuswahlEditModus() const { return FAuswahlEditModus; }
     void ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item);
-    // Asks before a stored login goes; the list itself never deletes (CanDelete := False).
+    // Asks before a stored login goes; the list itself never deletes (CanDelete stays false).
     void ListView_AuswahlDeletingItem(QObject *Sender, int ItemIndex, bool &CanDelete);
     void Button_auswahlAbbruchClick(QObject *Sender);
     // Where the delete button of a picker row lies in edit mode (viewport coordinates).
     QRect AuswahlLoeschButtonRect(int Zeile) const;
     void AuswahlHinweisSetzen(bool mitFilter);
 
-    // settings, news, privacy, log (MainForm1_Settings.cpp)
+    // Settings, news, privacy and log pages.
     void EinstellungenAnzeigen(int MandantID, bool bAusAppStart);
     // Company and user name of the stored login of a tenant and the user field.
     void ZeigeLoginNamen(int MandantID);
@@ -199,35 +172,7 @@ public:
     void Label1Click(QObject *Sender);
     static const QString FrageDBzuruecksetzen;
 
-    // launch (MainForm1_Aufruf.cpp): the launch parameter of
-    // the sibling apps. Its text is untrusted: anything that is not a
-    // complete parameter is refused with a log line that never holds its
-    // plain text.
-    // A calling app to return to (never on this platform).
-    bool AufruferAppAktiv();
-    void ZurueckZurAufruferApp();
-    // The value of a key in the parts of a plain parameter text: the last
-    // part that begins with the key character, without it; empty when none.
-    static QString GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel);
-    // Parameters longer than this are refused unread.
-    static constexpr int AufrufParameterMaxLaenge = 4096;
-
-signals:
-    // The end of every login attempt from the settings page (true: logged in).
-    void LoginBeendet(bool bErfolg);
-
-private:
-    // After the login a calling app asked for: opens its record or clears
-    // what waits for it.
-    void AufrufNachLogin(bool bErfolg);
-    void AufrufKELD(const QStringList &Teile);
-    void AufrufNAVELO(const QStringList &Teile);
-    bool FAufrufLoginLaeuft = false;
-    bool FAufrufNachLoginVerbunden = false;
-
-public:
-
-    // list form host (MainForm1_ListHost.cpp)
+    // The list form host.
     void QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool bListenAnsicht);
     void QXUToolbarNewsAnzeige(QObject *Sender, bool bAnzeigen);
     // The hosted list form (dm->Fqxu), or nullptr.
@@ -239,15 +184,23 @@ public:
     void QXUReagiereAufEditCancel();
     void EditStartWeitergeben();
     void EditCancelWeitergeben();
-    // The user's rights on the list form (with the scan switches after a
-    // definitions download), the document FTP account, and a redraw unless
-    // an editor is open.
-    void ListenformRechteSetzen(bool mitScan);
-    void ListenformFTPDatenSetzen();
+    // Redraws the list form unless an editor is open.
     void ListenformNeuZeichnen();
 
     // The web site named on the news and privacy pages.
     static const QString WebSeite;
+
+    // Runs a handler of a Qt event or signal. An exception must not reach
+    // Qt's event loop (that ends the program): it is logged and, with
+    // bMelden, shown to the user, whose action did not take effect.
+    void Abgesichert(const QString &Wo, const std::function<void()> &Handler, bool bMelden = true);
+    static const QString MeldungAktionFehlgeschlagen;
+    // A slot that runs Handler through Abgesichert.
+    std::function<void()> AbgesichertSlot(const char *Wo, std::function<void()> Handler);
+
+signals:
+    // The end of every login attempt from the settings page (true: logged in).
+    void LoginBeendet(bool bErfolg);
 
 public slots:
     void TabControl1Change();
@@ -258,10 +211,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The frame (top bar, page control, bottom bars) is built in
-    // MainForm1.cpp; each page in the file that handles it: the records page
-    // in MainForm1_ListHost.cpp, the picker in MainForm1_Login.cpp, the
-    // settings, log, news and privacy pages in MainForm1_Settings.cpp.
+    // The frame (top bar, page control, bottom bars), then each page.
     void SetupUi();
     QWidget *BaueTopBar();
     QWidget *BaueQXUSeite();
@@ -273,52 +223,33 @@ private:
     void BaueBottomBars(QVBoxLayout *outer);
     void VerbindeLoginSeiten();    // signal wiring of the login and picker widgets
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
+    void VerbindeRunControl();
 
-public:
-    // Runs a handler of a Qt event or signal. An exception must not reach
-    // Qt's event loop (that ends the program): it is logged and, with
-    // bMelden, shown to the user, whose action did not take effect.
-    void Abgesichert(const QString &Wo, const std::function<void()> &Handler, bool bMelden = true);
-    static const QString MeldungAktionFehlgeschlagen;
-    // A slot that runs Handler through Abgesichert.
-    std::function<void()> AbgesichertSlot(const char *Wo, std::function<void()> Handler);
+    void LoginServerPruefungStarten(const LoginInput &Eingabe);
+    void LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
+    void LoginEnde();
 
-private:
     // Stops the background work and lets go of the database once, whichever
     // way the program ends (window closed, session ends, updater started).
     void ZustandEinmalSichern();
 
-    // Fields of the window.
+    RunControl *FRunControl = nullptr;
+    LaunchParameter FAufruf;
+    LaunchActions FAufrufSchritte{*this};
+    HostedListForm FListenform{*this};
+    LoginServerCheck *FLoginPruefung = nullptr; // made at the first server check
     QWidget *FAuswahlAktiverTab = nullptr;
     QRectF FKBBounds;
     bool FNeedOffset = false;
     bool FiamPhone = false;
     bool FQXUSyncGesperrt = false;
-    TMyMQTT *FMQTT = nullptr; // the MQTT client wrapper; the window creates none
-    QString fAndroidTelNr;
-    QWidget *FFrameTemp = nullptr;
-
-    QWidget *FScrollInhalt = nullptr; // content of VertScrollBox_App
-    bool FVSBTouchTracking = false;
-    // The touch scroll gesture of the viewport, registered at its first use.
-    Qt::GestureType FScrollGeste = Qt::GestureType(0);
+    MqttHookup FMQTT;
+    PageScrollBox FSeitenScroll;
     bool FGezeigt = false;
     bool FStateSaved = false;
-    bool FAufrufArgumentGesetzt = false;
-    QString FAufrufArgument;
-    int FAufrufParameterAnzahl = 0;
     bool FLoginLaeuft = false;
-    QThread *FLoginThread = nullptr; // the server check of a login, while it runs
-    void LoginServerPruefungStarten(const TLoginEingabe &Eingabe);
-    void LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
-    void LoginEnde();
     bool FAuswahlEditModus = false;
     LiveUpdate *FLiveUpdate = nullptr;
 };
 
 extern TMainForm *MainForm;
-
-// Applies one style-sheet property to a single widget (by its objectName),
-// keeping the other properties set this way.
-void SetzeWidgetStil(QWidget *w, const QString &property, const QString &value);
-QString FarbeAlsText(QRgb c);

@@ -1,14 +1,8 @@
-// The launch parameter of the sibling apps: "sorvanto://" and a text
-// scrambled with the standard keys, whose plain form is a caller code
-// ("KELD" or "NAVELO") and parts separated by "|". KELD asks for one of its
-// objects as a record; NAVELO passes a whole login and the record to open
-// after it.
-//
-// The parameter comes from outside: any text may arrive. It is refused when
-// it is too long or does not unscramble to a caller code; numbers that are
-// no numbers count as 0. Its plain text holds passwords and never reaches a
-// log line or the log page.
+// The window's side of the launch parameter of the sibling apps: a later
+// start's parameter, handing a read parameter on to its steps, and the way
+// back to a calling app.
 
+#include "app/LaunchParameter.h"
 #include "app/MainForm1.h"
 
 #include "platform/logging.h"
@@ -17,35 +11,11 @@
 #include "records/uOpenViewUrl.h"
 #include "store/dm1.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
-
-#include <exception>
-
-namespace {
-
-const QString kScheme = QStringLiteral("sorvanto://");
-
-// A key's value as a number; 0 when missing, not a number or below 0.
-int positiveNumber(const QString &wert)
-{
-    bool ok = false;
-    const int n = wert.trimmed().toInt(&ok, 10);
-    return ok && n > 0 ? n : 0;
-}
-
-} // namespace
 
 QString TMainForm::GibAufrufParameterWert(const QStringList &Teile, const QString &Schluessel)
 {
-    QString wert;
-    if (Schluessel.isEmpty())
-        return wert;
-    for (const QString &teil : Teile)
-        if (!teil.isEmpty() && teil.at(0) == Schluessel.at(0))
-            wert = teil.mid(1);
-    return wert;
+    return LaunchParameter::value(Teile, Schluessel);
 }
 
 void TMainForm::HandleAufrufParameter(const QString &Parameter)
@@ -53,27 +23,22 @@ void TMainForm::HandleAufrufParameter(const QString &Parameter)
     AufruferAppCode.clear();
     dm->LogZeile(QStringLiteral("HandleAufrufParameter 1"));
 
-    if (Parameter.size() > AufrufParameterMaxLaenge) {
-        qCWarning(lcUi) << "launch parameter refused: longer than" << AufrufParameterMaxLaenge << "characters";
+    const LaunchParameter::Reading aufruf = LaunchParameter::read(Parameter);
+    switch (aufruf.Ergebnis) {
+    case LaunchParameter::Outcome::TooLong:
         dm->LogZeile(QStringLiteral("HandleAufrufParameter: Parameter zu lang, ignoriert"));
-    } else {
-        QString nutzlast = Parameter;
-        nutzlast.remove(kScheme);
-        const QString klartext = Tdm::CryptoEntschluessleStandart(nutzlast);
-        const QStringList teile = klartext.split(QLatin1Char('|'));
-        if (klartext.startsWith(QLatin1String("KELD"))) {
-            AufruferAppCode = QStringLiteral("KELD");
-            dm->LogZeile(QStringLiteral("HandleAufrufParameter: KELD"));
-            AufrufKELD(teile);
-        } else if (klartext.startsWith(QLatin1String("NAVELO"))) {
-            AufruferAppCode = QStringLiteral("NAVELO");
-            dm->LogZeile(QStringLiteral("HandleAufrufParameter: NAVELO"));
-            AufrufNAVELO(teile);
-        } else {
-            qCWarning(lcUi) << "launch parameter refused: it names no calling app (" << Parameter.size()
-                            << "characters)";
-            dm->LogZeile(QStringLiteral("HandleAufrufParameter: kein Aufrufer erkannt, ignoriert"));
-        }
+        break;
+    case LaunchParameter::Outcome::NoCaller:
+        dm->LogZeile(QStringLiteral("HandleAufrufParameter: kein Aufrufer erkannt, ignoriert"));
+        break;
+    case LaunchParameter::Outcome::Accepted:
+        AufruferAppCode = aufruf.Code;
+        dm->LogZeile(QStringLiteral("HandleAufrufParameter: ") + aufruf.Code);
+        if (aufruf.Code == QLatin1String("KELD"))
+            FAufrufSchritte.keld(aufruf.Teile);
+        else
+            FAufrufSchritte.navelo(aufruf.Teile);
+        break;
     }
     Button_RetourOben->setVisible(AufruferAppAktiv());
 }
@@ -99,125 +64,8 @@ void TMainForm::ZweiterStart(const QString &Parameter)
                                                                  "erneut auf."));
         return;
     }
-    ++FAufrufParameterAnzahl;
+    ++FAufruf.Anzahl;
     HandleAufrufParameter(Parameter);
-}
-
-void TMainForm::AufrufKELD(const QStringList &Teile)
-{
-    const int objektArt = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("1")));
-    const int objektID = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("2")));
-    if (objektArt <= 0 || objektID <= 0) {
-        qCInfo(lcUi) << "KELD launch without object type or id: nothing opened";
-        return;
-    }
-    // Only for a user who is logged in: a launch must not open records past
-    // a password the user's group demands at every start.
-    if (!LoginIstAngemeldet) {
-        qCInfo(lcUi) << "KELD launch while nobody is logged in: nothing opened";
-        return;
-    }
-    int pld = 0, obj = 0, par = 0;
-    if (!dm->GibStartIDs(objektArt, objektID, pld, obj, par)) {
-        qCInfo(lcUi) << "KELD launch: the object is not among the local records";
-        return;
-    }
-    dm->LogZeile(QStringLiteral("HandleAufrufParameter 2"));
-    if (!FiamPhone)
-        dm->InternalSchreibeBool(Schluessel::AnzeigeSplitten, false);
-    QXUstarteAnsicht(pld, obj, par, false);
-}
-
-void TMainForm::AufrufNAVELO(const QStringList &Teile)
-{
-    const int pin = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("1")));
-    const QString firmaPW = GibAufrufParameterWert(Teile, QStringLiteral("2"));
-    const QString user = GibAufrufParameterWert(Teile, QStringLiteral("3"));
-    const QString userPW = GibAufrufParameterWert(Teile, QStringLiteral("4"));
-    const int c1 = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("5")));
-    const int c2 = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("6")));
-    const int c3 = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("7")));
-    const int liste = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("L")));
-    const int objekt = positiveNumber(GibAufrufParameterWert(Teile, QStringLiteral("O")));
-
-    if (pin == 0 || firmaPW.isEmpty() || user.isEmpty() || userPW.isEmpty()) {
-        qCInfo(lcUi) << "NAVELO launch with an incomplete login: ignored";
-    } else if (LoginLaeuft()) {
-        qCWarning(lcUi) << "NAVELO launch while a login is under way: ignored";
-    } else {
-        ThreadDatenAusCloudTerminieren();
-        Edit_FirmaPin->setText(QString::number(pin));
-        Edit_FirmaKennwort->setText(firmaPW);
-        Edit_userKurz->setText(user);
-        Edit_userKennwort->setText(userPW);
-        Edit_Crypto1->setText(QString::number(c1));
-        Edit_Crypto2->setText(QString::number(c2));
-        Edit_Crypto3->setText(QString::number(c3));
-        LoginVonAufruferApp = true;
-        AufrufStartListenID = liste;
-        AufrufStartObjektID = objekt;
-
-        if (!FAufrufNachLoginVerbunden) {
-            FAufrufNachLoginVerbunden = true;
-            connect(this, &TMainForm::LoginBeendet, this, [this](bool ok) {
-                // Runs at the end of a login, also while it unwinds an error.
-                try {
-                    AufrufNachLogin(ok);
-                } catch (...) {
-                    qCWarning(lcUi) << "opening the launch record failed:"
-                                    << platform::logging::currentExceptionText();
-                }
-            });
-        }
-        FAufrufLoginLaeuft = true;
-        // Until this login has answered nobody counts as logged in: a login
-        // that ends without an answer (the window closes) opens nothing.
-        LoginIstAngemeldet = false;
-        try {
-            btn_EinloggenClick(btn_Einloggen);
-        } catch (...) {
-            // The login reported its end (not logged in) before the error came here.
-            qCWarning(lcUi) << "NAVELO launch login failed:" << platform::logging::currentExceptionText();
-        }
-    }
-    dm->LogZeile(QStringLiteral("HandleAufrufParameter 2"));
-}
-
-void TMainForm::AufrufNachLogin(bool bErfolg)
-{
-    const bool vonAufrufer = FAufrufLoginLaeuft;
-    FAufrufLoginLaeuft = false;
-    if (!vonAufrufer) {
-        // A login of the user's own: nothing of an earlier launch waits for it.
-        if (bErfolg) {
-            AufrufStartListenID = 0;
-            AufrufStartObjektID = 0;
-        }
-        return;
-    }
-    if (!bErfolg) {
-        // Nothing opens: no record of the company logged in before, none later.
-        LoginVonAufruferApp = false;
-        AufruferAppCode.clear();
-        AufrufStartListenID = 0;
-        AufrufStartObjektID = 0;
-        qCInfo(lcUi) << "NAVELO launch login refused: nothing opened";
-        return;
-    }
-    if (AufrufStartListenID <= 0 || AufrufStartObjektID <= 0) {
-        AufrufStartListenID = 0;
-        AufrufStartObjektID = 0;
-        return;
-    }
-    const int parent = dm->GibStartExistiertDatensatz(LoginMandantID, AufrufStartListenID, AufrufStartObjektID);
-    if (parent < 0)
-        return; // the stop report of a later run opens it once it has arrived
-    if (!FiamPhone)
-        dm->InternalSchreibeBool(Schluessel::AnzeigeSplitten, false);
-    const int liste = AufrufStartListenID, objekt = AufrufStartObjektID;
-    AufrufStartListenID = 0;
-    AufrufStartObjektID = 0;
-    QXUstarteAnsicht(liste, objekt, parent, false);
 }
 
 bool TMainForm::AufruferAppAktiv()

@@ -143,46 +143,20 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
     connectCallbacks(qxu, this);
     setPicturesAndLists(qxu);
 
-    ListenformRechteSetzen(false);
+    FListenform.setRights(false);
     qxu->UserKurz = LoginUserKurz;
 
     setColoursAndScan(qxu);
     attachToPage(qxu, ContainerLayout);
 
     qxu->QXUiAmPhone = FiamPhone ? true : !dm->InternalLeseBool(Schluessel::AnzeigeSplitten, false);
-    ListenformFTPDatenSetzen();
+    FListenform.setFtpAccount();
 
     // An editor left open when the program ended never finished its act.
     if (neu)
         qxu->EditZeilenOffenEntfernen();
 
     qxu->StarteDatenanzeige(-1, RunControl::editWindowOpen());
-}
-
-void TMainForm::ListenformRechteSetzen(bool mitScan)
-{
-    TSorvantoListe *qxu = Listenform();
-    if (!qxu)
-        return;
-    qxu->TableUserBerID = dm->BerechtigungGibBerID(LoginMandantID, LoginUserKurz, LoginUserPW);
-    const int ber = qxu->TableUserBerID;
-    qxu->ZeigeAlleListen = dm->BerechtigungGibAlleListenErlaubt(LoginMandantID, ber);
-    qxu->bBerechtigtInsert = dm->BerechtigungGibInsert(LoginMandantID, ber);
-    qxu->bBerechtigtEdit = dm->BerechtigungGibEdit(LoginMandantID, ber);
-    qxu->bBerechtigtDelete = dm->BerechtigungGibDelete(LoginMandantID, ber);
-    if (mitScan) {
-        qxu->SetQXUScanFunktionAktivListe(dm->BerechtigungGibScanAktivListe(LoginMandantID, ber));
-        qxu->SetQXUScanFunktionAktivAuswahl(dm->BerechtigungGibScanAktivAuswahl(LoginMandantID, ber));
-    }
-    qxu->UserLPE_ID = LoginPersonalID;
-}
-
-void TMainForm::ListenformFTPDatenSetzen()
-{
-    TSorvantoListe *qxu = Listenform();
-    if (!qxu)
-        return;
-    qxu->SetFTPKonto(dm->FTPKonto());
 }
 
 void TMainForm::ListenformNeuZeichnen()

@@ -6,10 +6,9 @@
 #include "app/FormWidgets.h"
 #include "app/MainForm1.h"
 #include "app/ListWidgetEntries.h"
+#include "app/LoginServerCheck.h"
 #include "app/ToggleSwitch.h"
-#include "platform/config.h"
 #include "platform/logging.h"
-#include "platform/remotedb.h"
 #include "platform/ui/Dialogs.h"
 #include "records/SorvantoListe.h"
 #include "store/SQLiteTurnMarks.h"
@@ -25,16 +24,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QDeadlineTimer>
 #include <QPushButton>
-#include <QThread>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
 #include <functional>
-#include <memory>
 
 const QString TMainForm::MeldungPinKeineZahl = QStringLiteral("Die Firma-Pin darf nur aus Ziffern bestehen!");
 const QString TMainForm::MeldungServerNichtErreichbar =
@@ -375,7 +371,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         return;
     }
 
-    TLoginEingabe eingabe;
+    LoginInput eingabe;
     if (!readPin(Edit_FirmaPin->text(), eingabe.Pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
@@ -392,7 +388,7 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     LoginFirmaName.clear();
     LoginUserName.clear();
 
-    const Tdm::TLoginDaten daten{eingabe.Pin, eingabe.FirmaKennwort, eingabe.UserKurz, eingabe.UserKennwort};
+    const Tdm::TLoginDaten daten = eingabe.daten();
     int mandant = 0;
     int status = 0;
     bool gespeichert = false;
@@ -415,67 +411,45 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     ende.handedOver = true;
 }
 
-void TMainForm::LoginServerPruefungStarten(const TLoginEingabe &Eingabe)
+void TMainForm::LoginServerPruefungStarten(const LoginInput &Eingabe)
 {
-    const Tdm::TLoginDaten daten{Eingabe.Pin, Eingabe.FirmaKennwort, Eingabe.UserKurz, Eingabe.UserKennwort};
-    auto ergebnis = std::make_shared<Tdm::TServerLoginErgebnis>();
-    // The thread gets values only and its own client of the remote
-    // database; it touches neither widgets nor the data module.
-    QThread *t = QThread::create([daten, ergebnis] {
-        platform::remotedb::Database db;
-        db.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
-        db.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
-        *ergebnis = Tdm::CheckUserdatenServer(db, daten);
-        db.disconnect();
+    if (!FLoginPruefung)
+        FLoginPruefung = new LoginServerCheck(this);
+    FLoginPruefung->start(Eingabe.daten(), [this, Eingabe](const TServerLoginErgebnis &ergebnis, bool abgebrochen) {
+        Abgesichert(QStringLiteral("btn_EinloggenClick"), [&] {
+            struct LoginEnd {
+                TMainForm *f;
+                ~LoginEnd() { f->LoginEnde(); }
+            } ende{this};
+            // Cut off because the window closes: nothing more happens.
+            if (abgebrochen)
+                return;
+            int mandant = 0;
+            int status = 0;
+            const bool ok = dm->ServerLoginUebernehmen(ergebnis, Eingabe.daten(), LoginFirmaName, LoginUserName,
+                                                       LoginPersonalID, status, mandant);
+            LoginNachPruefung(Eingabe, ok, mandant, status, ergebnis.Erreichbar);
+        });
     });
-    t->setObjectName(QStringLiteral("LoginPruefung"));
-    FLoginThread = t;
-    // The answer is handled on the main thread; a window that is gone
-    // receives nothing (the connection goes with it).
-    connect(
-        t, &QThread::finished, this,
-        [this, t, ergebnis, Eingabe] {
-            const bool abgebrochen = t->isInterruptionRequested();
-            if (FLoginThread == t)
-                FLoginThread = nullptr;
-            Abgesichert(QStringLiteral("btn_EinloggenClick"), [&] {
-                struct LoginEnd {
-                    TMainForm *f;
-                    ~LoginEnd() { f->LoginEnde(); }
-                } ende{this};
-                // Cut off because the window closes: nothing more happens.
-                if (abgebrochen)
-                    return;
-                int mandant = 0;
-                int status = 0;
-                const Tdm::TLoginDaten d{Eingabe.Pin, Eingabe.FirmaKennwort, Eingabe.UserKurz, Eingabe.UserKennwort};
-                const bool ok = dm->ServerLoginUebernehmen(*ergebnis, d, LoginFirmaName, LoginUserName,
-                                                           LoginPersonalID, status, mandant);
-                LoginNachPruefung(Eingabe, ok, mandant, status, ergebnis->Erreichbar);
-            });
-        },
-        Qt::QueuedConnection);
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
 }
 
 bool TMainForm::LoginServerPruefungLaeuft() const
 {
-    return FLoginThread && !FLoginThread->isFinished();
+    return FLoginPruefung && FLoginPruefung->running();
+}
+
+QThread *TMainForm::LoginPruefungThread() const
+{
+    return FLoginPruefung ? FLoginPruefung->thread() : nullptr;
 }
 
 void TMainForm::LoginPruefungBeenden(int ms)
 {
-    if (!FLoginThread)
-        return;
-    QThread *t = FLoginThread;
-    t->requestInterruption();
-    if (!t->wait(QDeadlineTimer(ms)))
-        qCWarning(lcLogin) << "the login check did not end in" << ms << "ms";
+    if (FLoginPruefung)
+        FLoginPruefung->stop(ms);
 }
 
-void TMainForm::LoginNachPruefung(const TLoginEingabe &Eingabe, bool ok, int mandant, int status,
-                                  bool serverErreichbar)
+void TMainForm::LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar)
 {
     LoginIstAngemeldet = ok;
     if (!ok) {
@@ -503,7 +477,7 @@ void TMainForm::LoginEnde()
     emit LoginBeendet(LoginIstAngemeldet);
 }
 
-void TMainForm::LoginUebernehmen(const TLoginEingabe &Eingabe, int mandant, int status)
+void TMainForm::LoginUebernehmen(const LoginInput &Eingabe, int mandant, int status)
 {
     const int pin = Eingabe.Pin;
     if (!LoginFirmaName.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "app/FormWidgets.h"
 #include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
+#include "app/WidgetStyle.h"
 #include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"

@@ -107,12 +107,12 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
         case SyncStatusStop: {
             SyncAnzeigeSichtbar(false);
             if (dm->Fqxu)
-                ListenformNachSyncStop();
+                FListenform.afterRunStop();
             FRunControl->afterRunStop();
             if (dm->GrundlagenLeseBool(LoginMandantID, Schluessel::GrundlagenChanged, false)) {
                 if (dm->Fqxu) {
                     dm->DokumenteSetFTPDaten();
-                    ListenformFTPDatenUebernehmen();
+                    FListenform.setFtpAccount();
                 }
                 dm->GrundlagenSchreibeBool(LoginMandantID, Schluessel::GrundlagenChanged, false);
             }
@@ -121,7 +121,7 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
 
         case SyncStatusListen:
             if (dm->Fqxu)
-                ListenformNachListenLaden();
+                FListenform.afterListsLoaded();
             break;
 
         case SyncRestart:
@@ -172,40 +172,4 @@ void TMainForm::ZeigeFileUploadFortschritt(int Status, qint64 Counter)
 void TMainForm::ZeigeAnzahlDateienUpload(int iAnzahl)
 {
     Label_AnzahlDateienUpload->setText(QString::number(iAnzahl) + QStringLiteral(" Fotos"));
-}
-
-// list form hooks
-// Called only while a list form is hosted (dm->Fqxu); the list form parts
-// are in MainForm1_ListHost.cpp.
-
-void TMainForm::ListenformNachSyncStop()
-{
-    // A record asked for by a calling app is opened once it has arrived; until
-    // then every stop tries again.
-    if (AufrufStartListenID > 0 && AufrufStartObjektID > 0) {
-        const int parent = dm->GibStartExistiertDatensatz(LoginMandantID, AufrufStartListenID, AufrufStartObjektID);
-        if (parent >= 0) {
-            QXUstarteAnsicht(AufrufStartListenID, AufrufStartObjektID, parent, false);
-            AufrufStartListenID = 0;
-            AufrufStartObjektID = 0;
-        }
-        return;
-    }
-    ListenformNeuZeichnen();
-}
-
-void TMainForm::ListenformNachListenLaden()
-{
-    if (dm->InternalLeseBool(Schluessel::IstFirstLoad, true)) {
-        QXUstarteAnsicht(0, 0, 0, true);
-        dm->InternalSchreibeBool(Schluessel::IstFirstLoad, false);
-        return;
-    }
-    ListenformRechteSetzen(true);
-    ListenformNeuZeichnen();
-}
-
-void TMainForm::ListenformFTPDatenUebernehmen()
-{
-    ListenformFTPDatenSetzen();
 }

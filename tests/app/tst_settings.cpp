@@ -7,6 +7,7 @@
 #include "app/ClickLabel.h"
 #include "app/LiveUpdate.h"
 #include "app/ToggleSwitch.h"
+#include "app/WidgetStyle.h"
 #include "platform/config.h"
 
 #include <httplib.h>
