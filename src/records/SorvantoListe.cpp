@@ -151,11 +151,6 @@ int TSorvantoListe::WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte)
     return FAbfrage.valueFromData(PLD_ID, OBJ_ID, Spalte);
 }
 
-QStringList TSorvantoListe::SuchWoerter(const QString &S)
-{
-    return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter);
-}
-
 // the acts a list allows: the user's right, then the list's statement
 
 bool TSorvantoListe::InsertErlaubt(int PLD_ID)
@@ -208,21 +203,4 @@ bool TSorvantoListe::eventFilter(QObject *obj, QEvent *ev)
         }
     }
     return QObject::eventFilter(obj, ev);
-}
-
-TListenModell *TSorvantoListe::ModellFuer(QListView *View) const
-{
-    if (View == ListView_Links)
-        return FModellLinks;
-    if (View == ListView_Rechts)
-        return FModellRechts;
-    return nullptr;
-}
-
-int TSorvantoListe::TextBreite(QListView *View) const
-{
-    int w = View->viewport()->width();
-    if (w <= 50)
-        w = View->width();
-    return qMax(40, w - 50);
 }

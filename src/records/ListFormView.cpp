@@ -1,0 +1,53 @@
+// The view's steps that touch nothing but its widgets and models.
+
+#include "records/ListFormView.h"
+
+#include "records/ListQuery.h"
+
+#include <QListView>
+#include <QScrollBar>
+#include <QStackedWidget>
+
+QStringList ListFormView::SuchWoerter(const QString &S)
+{
+    return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter);
+}
+
+TListenModell *ListFormView::ModellFuer(QListView *View) const
+{
+    if (View == ListView_Links)
+        return FModellLinks;
+    if (View == ListView_Rechts)
+        return FModellRechts;
+    return nullptr;
+}
+
+int ListFormView::TextBreite(QListView *View) const
+{
+    int w = View->viewport()->width();
+    if (w <= 50)
+        w = View->width();
+    return qMax(40, w - 50);
+}
+
+void ListFormView::ZeigeTab(QWidget *Tab)
+{
+    TabControl1->setCurrentWidget(Tab);
+}
+
+void ListFormView::AnsichtsStelleSetzen(QListView *View, const QString &Ansicht, int VorherigeStelle)
+{
+    // The same again (a redraw after a background download, a sync run or
+    // a saved edit) stays where the user scrolled to; anything else, a list
+    // in another order or with another search too, starts at its top.
+    QString &vorher = View == ListView_Links ? FAnsichtLinks : FAnsichtRechts;
+    const bool gleich = vorher == Ansicht;
+    vorher = Ansicht;
+    if (!gleich) {
+        View->scrollToTop();
+        return;
+    }
+    // Laid out now, so the place is not cut to the size of an empty list.
+    View->doItemsLayout();
+    View->verticalScrollBar()->setValue(VorherigeStelle);
+}

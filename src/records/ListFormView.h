@@ -1,0 +1,93 @@
+#pragma once
+// The view of the list form: its widgets, the models and the delegate of
+// its lists, the look a host set, and the state of the search, the
+// selection list and the text window; with the steps that build the pages
+// and those that touch nothing but widgets. TSorvantoListe derives from it,
+// so its handlers, its host and the tests reach all of this by the names
+// they always used. The view reads no database and writes no journal.
+
+#include "records/Form_Textanzeige.h"
+#include "records/ListFormWidgets.h"
+
+#include <QPointer>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+
+class QStandardItemModel;
+class QVBoxLayout;
+class TListenDelegate;
+class TListenModell;
+
+class ListFormView : public ListFormWidgets {
+public:
+    TListenModell *ModellRechts() const { return FModellRechts; }
+    TListenModell *ModellLinks() const { return FModellLinks; }
+    TListenModell *ModellFuer(QListView *View) const;
+    TListenModell *ModellFunktionen() const { return FModellFunktionen; }
+    // Tag of Button_sortierung: 1 descending, 0 ascending.
+    int SortierungTag() const { return FSortierungTag; }
+    TForm_Textanzeige *Textanzeige() const { return FTextanzeige; }
+
+    // A key typed after a slow search waits for the keys already typed; true
+    // until that search has run.
+    bool SucheAnstehend() const { return FSucheAnstehend; }
+    // The bounds of a search text: characters and words beyond them are not
+    // searched for (any text then gives a result).
+    static constexpr int SuchMaxZeichen = 1000;
+    static constexpr int SuchMaxWoerter = 50;
+    // A search that took this long makes the next key's search wait for the
+    // events already queued (keys typed meanwhile), not for any time.
+    static constexpr qint64 SucheLangMs = 50;
+    // The words of a search text within these bounds (the first may be blank).
+    static QStringList SuchWoerter(const QString &S);
+
+protected:
+    ListFormView() = default;
+    ~ListFormView() = default;
+
+    // The pages; the list page's parts, top to bottom, each into the page's box.
+    QWidget *BaueListenSeite();
+    void BaueObereLeiste(QVBoxLayout *inhalt);
+    void BaueSuchLeiste(QVBoxLayout *inhalt);
+    void BaueListen(QVBoxLayout *inhalt);
+    void BaueAktionsKnopf(QVBoxLayout *inhalt);
+    void BaueUntereLeiste(QVBoxLayout *inhalt);
+    void BaueFortschritt(QVBoxLayout *inhalt);
+    QWidget *BaueEditSeite();
+    QWidget *BaueAuswahlSeite();
+    void SetzeSortierungTag(int Tag);
+    void FarbenAnwenden();
+    void ZeigeTab(QWidget *Tab);
+    int TextBreite(QListView *View) const;
+
+    // What each list view showed at its last fill (list, record, parent,
+    // kind, and for a record list its order and search), so a fill of the
+    // same again keeps the view's place.
+    QString FAnsichtRechts, FAnsichtLinks;
+    void AnsichtsStelleSetzen(QListView *View, const QString &Ansicht, int VorherigeStelle);
+
+    TListenModell *FModellRechts = nullptr, *FModellLinks = nullptr;
+    TListenDelegate *FDelegate = nullptr;
+    TListenModell *FModellFunktionen = nullptr;
+    QPointer<TForm_Textanzeige> FTextanzeige;
+    QPointer<QWidget> FContainerWache; // ContainerLayout, also while a host holds it
+    QPointer<QWidget> FViewportRechts; // the right view's viewport, filtered for right clicks
+
+    // The look a host set (0: the view's own colour).
+    bool FScanListe = false, FScanAuswahl = false;
+    QRgb FColorHintergrund = 0, FColorSchriftTop = 0, FColorBeschriftung = 0, FColorButtonText = 0;
+    int FSortierungTag = 0;
+
+    // The list search.
+    bool FBinBeimSearchen = false;
+    qint64 FLetzteSucheMs = 0; // the last search's fill
+    bool FSucheAnstehend = false;
+    int FSucheListe = 0; // the list the queued search belongs to
+
+    // The selection list and the editor field it fills.
+    QPointer<QLineEdit> FAktuellesDDObjekt;
+    int FAktuellerDDK_Key = 0;
+    QStandardItemModel *FAuswahlModell = nullptr;
+    bool FAuswahlFuellenUnterdrueckt = false;
+};
