@@ -6,12 +6,11 @@
 // the local database only through the query factory FDQueryGet and reports
 // back only through its callbacks.
 
-#include "platform/sql.h"
-#include "records/ListCopies.h"
 #include "records/ListFormCallbacks.h"
+#include "records/ListFormFiles.h"
 #include "records/ListFormProperties.h"
+#include "records/ListFormQueries.h"
 #include "records/ListFormView.h"
-#include "records/ListQuery.h"
 #include "records/ListenKopie.h"
 #include "records/PRBarCodeScanner.h"
 #include "records/uHelperClasses.h"
@@ -33,37 +32,20 @@ class EditJournal;
 
 // The front of the list form, the names its host and the tests use. The
 // widgets and the view's own steps are in ListFormView, the statements in
-// ListQuery and ListCopies, the file actions in ListFileActions, the
-// journal in EditJournal; the members below forward to them.
+// ListQuery and ListCopies (named in ListFormQueries), the file actions in
+// ListFileActions (named in ListFormFiles), the journal in EditJournal.
 class TSorvantoListe : public QObject,
                        public SQLiteTurnMarks,
+                       public ListFormQueries,
                        public ListFormProperties,
                        public ListFormCallbacks,
+                       public ListFormFiles,
                        public ListFormView {
     Q_OBJECT
-    // The statements and the state they are built from, published below
-    // under the form's own names.
-    ListQuery FAbfrage;
-    ListCopies FKopien{FAbfrage};
 
 public:
     explicit TSorvantoListe(QObject *AOwner = nullptr);
     ~TSorvantoListe() override;
-
-    // tables
-    const QString &TableListen() const { return FAbfrage.TableListen(); }
-    // Probes the table for its optional columns (search text, extra and colour column).
-    void SetTableListen(const QString &v) { FAbfrage.setTableListen(v); }
-    QString &TableFelder = FAbfrage.TableFelder, &TableDaten = FAbfrage.TableDaten,
-            &TableFilterDef = FAbfrage.TableFilterDef, &TableUserFilter = FAbfrage.TableUserFilter,
-            &TableUserListen = FAbfrage.TableUserListen, &TableEDIT = FAbfrage.TableEDIT,
-            &TableParentDef = FAbfrage.TableParentDef, &TableDateien = FAbfrage.TableDateien;
-    int &TableUserBerID = FAbfrage.TableUserBerID;
-
-    // company and user
-    int &MandantID = FAbfrage.MandantID;
-    int &UserLPE_ID = FAbfrage.UserLPE_ID;
-    QString &UserKurz = FAbfrage.UserKurz;
 
     // position
     int StartListenID() const { return FStartListenID; }
@@ -75,7 +57,6 @@ public:
     void SetStartParentID(int v);
 
     // behaviour and look
-    bool &ZeigeAlleListen = FAbfrage.ZeigeAlleListen;
     bool QXUScanFunktionAktivListe() const { return FScanListe; }
     void SetQXUScanFunktionAktivListe(bool v);
     bool QXUScanFunktionAktivAuswahl() const { return FScanAuswahl; }
@@ -96,22 +77,15 @@ public:
     // Largest width and height of a picture the photo actions hand back.
     int FotoAktionMaxGroesse() const { return FFotoMax; }
 
-    // database access
-    TFDQueryGet &FDQueryGet = FAbfrage.Factory;
-
     // public operations
     void StarteDatenanzeige(int LinksItemIndex, bool bNurRechts);
     void ResetAufAnfang();
     void ResetDokumenteAnzeige();
     void HardwareRetourPressed();
-    void PermissionStarteFoto();
-    void PermissionStarteFotoLibrary();
     void ScanVerarbeiteBarcode(const QString &Barcode, int ImModul);
     void IgnoreAppEventSetzen();
     void ToolbarNewsAnzeigen(bool bAnzeigen);
 
-    // A new query from the factory. Throws SqlError when none is set.
-    std::unique_ptr<platform::sql::Query> QueryHolen() { return FAbfrage.newQuery(); }
     bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
 
     // navigation
@@ -125,17 +99,11 @@ public:
     QRgb FarbeAusCode(const QString &Code) const;
     void FeldWertFormatieren(const QVariant &Value, int FeldTyp, int PFD_Key, const QString &FeldName,
                              QString &Ergebnis);
-    int DezimalStellenLesen(int PLD_ID, int PFD_Key) { return FAbfrage.decimalPlaces(PLD_ID, PFD_Key); }
     bool InsertErlaubt(int PLD_ID);
     bool UpdateErlaubt(int PLD_ID);
     bool DeleteErlaubt(int PLD_ID);
-    bool DokNurAnzeige(int PLD_ID) { return FAbfrage.documentsViewOnly(PLD_ID); }
     bool UnterschriftUndDokumente(int PLD_ID, bool &bDokumente);
-    void NurFuerEditFilter(QString &Filter) { Filter = FAbfrage.editOnlyFilter(); }
     int WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte);
-    // A company-defined column name is used only when it names a column of
-    // the data table; anything else counts as no column.
-    bool IstDatenSpalte(const QString &Spalte) { return FAbfrage.isDataColumn(Spalte); }
 
     // clicks and text
     void ListView_RechtsItemClick(int Index);
@@ -154,30 +122,8 @@ public:
     void Button_showSearchClick();
     void btnEdit_AuswahlClearClick();
     void Edit_AuswahlSearchChangeTracking();
-    bool SearchTextSpeichern() const { return FAbfrage.searchTextColumn(); }
     // The search condition and its bound values (each word one parameter).
-    using TSuchFilter = ListQuery::SearchFilter;
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
-    // The role's filter condition (" and (...)") or empty.
-    QString UserFilterSQL(int PLD) { return FAbfrage.groupFilterSql(PLD); }
-    static const QString &SortierIndexName() { return ListQuery::sortIndexName(); }
-    bool SortierIndexVorhanden() { return FAbfrage.sortIndexPresent(); }
-
-    // Test hook: runs before every query of a fill; it may throw.
-    std::function<void(const QString &Sql)> &FVorAbfrage = FAbfrage.BeforeQuery;
-
-    // The in-memory copies of the lists shown, their bounds and what they hold.
-    int &SchnellwegMaxZeilen = FKopien.MaxRows;
-    int &KopieHaltenMs = FKopien.HoldMs;
-    int &KopieScheibeMs = FKopien.SliceMs;
-    int &KopieScheibeZeilen = FKopien.SliceRows;
-    bool ListenKopieAktiv(int PLD) const { return FKopien.active(PLD); }
-    int SchnellwegFuellungen() const { return FKopien.Answered; }
-    bool ListenKopieImBau() const { return FKopien.building(); }
-    qint64 ListenKopienBytes() const { return FKopien.bytes(); }
-    int ListenKopienZeilen() const { return FKopien.rows(); }
-    void ListenKopienVerwerfen() { FKopien.drop(); }
-
     // periphery: field actions, list functions, barcode scanners.
     static const QString MeldungTelefon;
     static const QString MeldungAdresseNichtGeoeffnet;
@@ -233,61 +179,14 @@ private:
     // The record the question was asked for.
     int FFunktionListe = 0, FFunktionObjekt = 0, FFunktionSub = 0;
 
-    // record files: photos, signatures, documents
+    // record files: the names are in ListFormFiles.
 public:
-    // Photos. This platform has no camera: the camera action ends as a
-    // cancelled one does. The library is a picture file chosen through the
-    // dialog interface.
-    void Button_FotoClick();
-    void Button_FotoLibraryClick();
-    void TakePhotoFromCameraAction1DidFinishTaking(const QImage &Image);
-    void TakePhotoFromLibraryAction1DidFinishTaking(const QImage &Image);
-    // Stores the picture as JPEG and registers it; false (after a German
-    // message, with no file and no row left) when that fails.
-    bool DateienSpeichereJPG(const QImage &Image);
-    // Display and stored name of a new file, both from the one time given.
-    void DateinamenErzeugen(const QString &Art, const QString &Endung, const QDateTime &Zeit, QString &Anzeigename,
-                            QString &Dateiname) const;
-    static QString ZeitstempelText(const QDateTime &Zeit);
-    // One file table row; false when the insert failed (it throws nothing).
-    bool DateiEintragen(const QString &Anzeigename, const QString &Dateiname, bool IstUnterschrift, const QString &Typ,
-                        const QString &Ordner, const QDateTime &Zeit);
-
-    // Signatures.
     void ImageButtonUnterschriftClick();
-    void UnterschriftStarten();
-    void UnterschriftSpeichern(QObject *Sender, const QImage &DieUnterschrift);
-    void UnterschriftAbbrechen(QObject *Sender);
-    void UnterschriftLayoutFreigeben(bool bSpeichern);
-    QString UnterschriftDateiname(bool AlsSuchmaske, const QDateTime &Zeit) const;
     bool SignSQLVorhanden(int PLD);
-    bool UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Dateiname);
-    TFrameUnterschrift *FrameUnterschrift() const;
-    QWidget *UnterschriftLayout() const;
-    // Whether a signature picture of that name is being fetched.
-    bool SignaturAbrufLaeuft(const QString &Dateiname) const;
-
-    // Documents.
-    void DateiOeffnen(const QString &Pfad);
-    void DokumentEintragOeffnen(const TListenEintrag &item);
-    void DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName, const QString &Ordner);
-    void FTPDownloadStatus(int Status, qint64 Counter, const QString &sFilenameMitPfad);
-    void DownloadFertig(const QString &Ordner, const QString &CloudName);
-    void FTPDownloadStoppen();
     void Button_DocViewerCloseClick();
-    bool DownloadLaeuft() const;
-    // A short note in the bar's place after a download that failed; hidden
-    // again by the next download or after a few seconds.
-    void DownloadMeldungZeigen(const QString &Text);
 
 private:
-    // The file actions' work and state (ListFileActions.h); the members
-    // above forward to it. It writes a signature's signing row through the
-    // journal act below.
     friend class ListFileActions;
-    std::unique_ptr<ListFileActions> FDateien;
-    void TaskDownloadFilesVonFTP(const QString &CloudName);
-    void UnterschriftVollenden(int PLD, int OBJ);
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -340,13 +239,10 @@ private:
     bool FAktNeu = false, FAktAendern = false, FAktLoeschen = false, FAktSignieren = false;
     QString TitelErmitteln(int PLD);
     void AktionsbuttonAnzeigen(bool bAusblenden);
-    bool ListeErlaubt(int PLD) { return FAbfrage.listAllowed(PLD); }
     bool FunktionenVorhanden(int PLD) { return bBerechtigtEdit && FAbfrage.functionsPresent(PLD); }
     bool KindEintragZeigen(const TFill &f, int C, int IstInsert, int IstParentDef, const QString &FeldBez,
                            const QString &FeldBezChild);
     bool EditNachSignErlaubt(int PLD) { return bBerechtigtEdit && FAbfrage.editAfterSignAllowed(PLD); }
-    QString UnterschriftenPfad() const;
-    QString DokumentePfad() const;
     void EintragHoehen(QListView *View, TListenEintrag &e, int w);
 
     // The editor's buttons and the action button.
@@ -357,12 +253,6 @@ private:
     void Button_EditAbbrechenClick();
     void ButtonAktionButton1Click();
 
-    int ProbeCache(int &Cache, const QString &Tabelle, const QString &Spalte)
-    {
-        return FAbfrage.probe(Cache, Tabelle, Spalte);
-    }
-
-    const QString &FTableListen = FAbfrage.TableListen();
     int FStartListenID = 0, FStartObjektID = 0, FStartParentID = 0;
     int FBildGroesseMax = 2048;
     int FFotoMax = 2048;
