@@ -1,7 +1,7 @@
 #pragma once
-// The plain values of the list form that a host sets before
-// StarteDatenanzeige and the form reads (no side effects; the properties
-// with one are set through the form's setters), and the place it shows.
+// The values of the list form that a host sets before StarteDatenanzeige
+// and the form reads, and the place it shows. The look, which shows at once,
+// is set through ListFormView.
 
 #include "store/FTPKonto.h"
 
@@ -21,6 +21,25 @@ struct ListFormProperties {
     QString MandantPIN;
 
     // position
+    int StartListenID() const { return FStartListenID; }
+    int StartObjektID() const { return FStartObjektID; }
+    int StartParentID() const { return FStartParentID; }
+    // These setters also set the current position; a host sets them first.
+    void SetStartListenID(int v)
+    {
+        FStartListenID = v;
+        ListenID = v;
+    }
+    void SetStartObjektID(int v)
+    {
+        FStartObjektID = v;
+        ObjektID = v;
+    }
+    void SetStartParentID(int v)
+    {
+        FStartParentID = v;
+        ParentID = v;
+    }
     int StartSubID = 0;
     int ListenID = 0;
     int ObjektID = 0;
@@ -50,6 +69,15 @@ struct ListFormProperties {
     bool bBeimBeendenLayoutFreigeben = false;
 
     // files, photos and FTP
+    int BildGroesseMax() const { return FBildGroesseMax; }
+    // Also the size limit of both photo actions.
+    void SetBildGroesseMax(int v)
+    {
+        FBildGroesseMax = v;
+        FFotoMax = v;
+    }
+    // Largest width and height of a picture the photo actions hand back.
+    int FotoAktionMaxGroesse() const { return FFotoMax; }
     QString QXUDateienPfad;
     bool BildInLibrarySpeichern = false;
     // The document FTP account, set whole; the FTP_ names reach its members.
@@ -71,4 +99,9 @@ struct ListFormProperties {
     // Waits for a server answer and a connection (a test may shorten them).
     int FTPVerbindenTimeoutMs = 30000;
     int FTPLeseTimeoutMs = 600000;
+
+protected:
+    int FStartListenID = 0, FStartObjektID = 0, FStartParentID = 0;
+    int FBildGroesseMax = 2048;
+    int FFotoMax = 2048;
 };

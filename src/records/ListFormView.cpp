@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 
 QStringList ListFormView::SuchWoerter(const QString &S)
 {
@@ -50,4 +51,42 @@ void ListFormView::AnsichtsStelleSetzen(QListView *View, const QString &Ansicht,
     // Laid out now, so the place is not cut to the size of an empty list.
     View->doItemsLayout();
     View->verticalScrollBar()->setValue(VorherigeStelle);
+}
+
+// the look a host sets
+
+void ListFormView::SetQXUScanFunktionAktivListe(bool v)
+{
+    FScanListe = v;
+    Image_ScanBarcodeUebersicht->setVisible(v);
+}
+
+void ListFormView::SetQXUScanFunktionAktivAuswahl(bool v)
+{
+    FScanAuswahl = v;
+    Image_ScanBarcodeAuswahl->setVisible(v);
+}
+
+void ListFormView::Setqxu_ColorHintergrund(QRgb v)
+{
+    FColorHintergrund = v;
+    FarbenAnwenden();
+}
+
+void ListFormView::Setqxu_ColorSchriftTop(QRgb v)
+{
+    FColorSchriftTop = v;
+    FarbenAnwenden();
+}
+
+void ListFormView::Setqxu_ColorBeschriftung(QRgb v)
+{
+    FColorBeschriftung = v;
+    FarbenAnwenden();
+}
+
+void ListFormView::Setqxu_ColorButtonText(QRgb v)
+{
+    FColorButtonText = v;
+    FarbenAnwenden();
 }

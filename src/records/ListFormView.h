@@ -29,6 +29,20 @@ public:
     int SortierungTag() const { return FSortierungTag; }
     TForm_Textanzeige *Textanzeige() const { return FTextanzeige; }
 
+    // The look a host sets; each shows at once.
+    bool QXUScanFunktionAktivListe() const { return FScanListe; }
+    void SetQXUScanFunktionAktivListe(bool v);
+    bool QXUScanFunktionAktivAuswahl() const { return FScanAuswahl; }
+    void SetQXUScanFunktionAktivAuswahl(bool v);
+    QRgb qxu_ColorHintergrund() const { return FColorHintergrund; }
+    void Setqxu_ColorHintergrund(QRgb v);
+    QRgb qxu_ColorSchriftTop() const { return FColorSchriftTop; }
+    void Setqxu_ColorSchriftTop(QRgb v);
+    QRgb qxu_ColorBeschriftung() const { return FColorBeschriftung; }
+    void Setqxu_ColorBeschriftung(QRgb v);
+    QRgb qxu_ColorButtonText() const { return FColorButtonText; }
+    void Setqxu_ColorButtonText(QRgb v);
+
     // A key typed after a slow search waits for the keys already typed; true
     // until that search has run.
     bool SucheAnstehend() const { return FSucheAnstehend; }
@@ -74,7 +88,7 @@ protected:
     QPointer<QWidget> FContainerWache; // ContainerLayout, also while a host holds it
     QPointer<QWidget> FViewportRechts; // the right view's viewport, filtered for right clicks
 
-    // The look a host set (0: the view's own colour).
+    // The look a host set (colour 0: the view's own colour).
     bool FScanListe = false, FScanAuswahl = false;
     QRgb FColorHintergrund = 0, FColorSchriftTop = 0, FColorBeschriftung = 0, FColorButtonText = 0;
     int FSortierungTag = 0;

@@ -1,5 +1,4 @@
-// Construction, destruction, the properties with side effects and the acts
-// a list allows.
+// Construction, destruction and the acts a list allows.
 
 #include "records/SorvantoListe.h"
 
@@ -58,68 +57,6 @@ TSorvantoListe::~TSorvantoListe()
     // form, and with it the text window and every widget that could still
     // call back into the form.
     delete FContainerWache.data();
-}
-
-// properties
-
-void TSorvantoListe::SetStartListenID(int v)
-{
-    FStartListenID = v;
-    ListenID = v;
-}
-
-void TSorvantoListe::SetStartObjektID(int v)
-{
-    FStartObjektID = v;
-    ObjektID = v;
-}
-
-void TSorvantoListe::SetStartParentID(int v)
-{
-    FStartParentID = v;
-    ParentID = v;
-}
-
-void TSorvantoListe::SetQXUScanFunktionAktivListe(bool v)
-{
-    FScanListe = v;
-    Image_ScanBarcodeUebersicht->setVisible(v);
-}
-
-void TSorvantoListe::SetQXUScanFunktionAktivAuswahl(bool v)
-{
-    FScanAuswahl = v;
-    Image_ScanBarcodeAuswahl->setVisible(v);
-}
-
-void TSorvantoListe::SetBildGroesseMax(int v)
-{
-    FBildGroesseMax = v;
-    FFotoMax = v;
-}
-
-void TSorvantoListe::Setqxu_ColorHintergrund(QRgb v)
-{
-    FColorHintergrund = v;
-    FarbenAnwenden();
-}
-
-void TSorvantoListe::Setqxu_ColorSchriftTop(QRgb v)
-{
-    FColorSchriftTop = v;
-    FarbenAnwenden();
-}
-
-void TSorvantoListe::Setqxu_ColorBeschriftung(QRgb v)
-{
-    FColorBeschriftung = v;
-    FarbenAnwenden();
-}
-
-void TSorvantoListe::Setqxu_ColorButtonText(QRgb v)
-{
-    FColorButtonText = v;
-    FarbenAnwenden();
 }
 
 void TSorvantoListe::IgnoreAppEventSetzen()

@@ -47,36 +47,6 @@ public:
     explicit TSorvantoListe(QObject *AOwner = nullptr);
     ~TSorvantoListe() override;
 
-    // position
-    int StartListenID() const { return FStartListenID; }
-    int StartObjektID() const { return FStartObjektID; }
-    int StartParentID() const { return FStartParentID; }
-    // These setters also set the current position; a host sets them first.
-    void SetStartListenID(int v);
-    void SetStartObjektID(int v);
-    void SetStartParentID(int v);
-
-    // behaviour and look
-    bool QXUScanFunktionAktivListe() const { return FScanListe; }
-    void SetQXUScanFunktionAktivListe(bool v);
-    bool QXUScanFunktionAktivAuswahl() const { return FScanAuswahl; }
-    void SetQXUScanFunktionAktivAuswahl(bool v);
-    QRgb qxu_ColorHintergrund() const { return FColorHintergrund; }
-    void Setqxu_ColorHintergrund(QRgb v);
-    QRgb qxu_ColorSchriftTop() const { return FColorSchriftTop; }
-    void Setqxu_ColorSchriftTop(QRgb v);
-    QRgb qxu_ColorBeschriftung() const { return FColorBeschriftung; }
-    void Setqxu_ColorBeschriftung(QRgb v);
-    QRgb qxu_ColorButtonText() const { return FColorButtonText; }
-    void Setqxu_ColorButtonText(QRgb v);
-
-    // files, photos and FTP
-    int BildGroesseMax() const { return FBildGroesseMax; }
-    // Also the size limit of both photo actions.
-    void SetBildGroesseMax(int v);
-    // Largest width and height of a picture the photo actions hand back.
-    int FotoAktionMaxGroesse() const { return FFotoMax; }
-
     // public operations
     void StarteDatenanzeige(int LinksItemIndex, bool bNurRechts);
     void ResetAufAnfang();
@@ -124,6 +94,7 @@ public:
     void Edit_AuswahlSearchChangeTracking();
     // The search condition and its bound values (each word one parameter).
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
+
     // periphery: field actions, list functions, barcode scanners.
     static const QString MeldungTelefon;
     static const QString MeldungAdresseNichtGeoeffnet;
@@ -253,9 +224,6 @@ private:
     void Button_EditAbbrechenClick();
     void ButtonAktionButton1Click();
 
-    int FStartListenID = 0, FStartObjektID = 0, FStartParentID = 0;
-    int FBildGroesseMax = 2048;
-    int FFotoMax = 2048;
 
     TListenPosCollection FLPC;
     int FSpaltePLD_SQLSignExist = 0;
