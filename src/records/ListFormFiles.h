@@ -10,6 +10,7 @@
 #include <memory>
 
 class ListFileActions;
+class QObject;
 class QWidget;
 class TFrameUnterschrift;
 struct TListenEintrag;

@@ -4,7 +4,9 @@
 // selection list and the text window; with the steps that build the pages
 // and those that touch nothing but widgets. TSorvantoListe derives from it,
 // so its handlers, its host and the tests reach all of this by the names
-// they always used. The view reads no database and writes no journal.
+// they always used. The view reads no database and writes no journal. The
+// builder steps share the drawing helpers of the form's BaueUi and are
+// defined beside it, in SorvantoListe_Ui.cpp.
 
 #include "records/Form_Textanzeige.h"
 #include "records/ListFormWidgets.h"

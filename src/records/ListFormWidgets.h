@@ -1,7 +1,8 @@
 #pragma once
 // The widgets of the list form that its handlers, its host and the tests
-// reach by name: one pointer per widget, named as its objectName. The form
-// builds them (SorvantoListe_Ui.cpp, ListFormView); this table only names them.
+// reach by name: one pointer per widget, named as its objectName, and the
+// menus and scanners the form owns. The form builds them; this table only
+// names them.
 
 class QFrame;
 class QLabel;

@@ -17,7 +17,6 @@
 #include "store/SQLiteTurnMarks.h"
 
 #include <QObject>
-#include <QImage>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -150,19 +149,20 @@ private:
     // The record the question was asked for.
     int FFunktionListe = 0, FFunktionObjekt = 0, FFunktionSub = 0;
 
-    // record files: the names are in ListFormFiles.
 public:
+    // Record files: the sign button, the list's signing statement and the
+    // document screen; the file actions' other names are in ListFormFiles.
     void ImageButtonUnterschriftClick();
     bool SignSQLVorhanden(int PLD);
     void Button_DocViewerCloseClick();
-
-private:
-    friend class ListFileActions;
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    // The file actions' worker writes a signature's signing row through the
+    // journal act below and shows its state in the form's widgets.
+    friend class ListFileActions;
     // Removes this form's filters from the list views (before they go).
     void ListenFilterEntfernen();
 
@@ -223,7 +223,6 @@ private:
     void Button_EditSpeichernClick();
     void Button_EditAbbrechenClick();
     void ButtonAktionButton1Click();
-
 
     TListenPosCollection FLPC;
     int FSpaltePLD_SQLSignExist = 0;
