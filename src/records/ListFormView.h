@@ -4,9 +4,10 @@
 // selection list and the text window; with the steps that build the pages
 // and those that touch nothing but widgets. TSorvantoListe derives from it,
 // so its handlers, its host and the tests reach all of this by the names
-// they always used. The view reads no database and writes no journal. The
+// they always used. The view reads no database and writes no journal. Its
 // builder steps share the drawing helpers of the form's BaueUi and are
-// defined beside it, in SorvantoListe_Ui.cpp.
+// defined beside it (SorvantoListe_Ui.cpp), the field actions beside the
+// action sheets the form builds (SorvantoListe_Aktionen.cpp).
 
 #include "records/Form_Textanzeige.h"
 #include "records/ListFormWidgets.h"
@@ -15,6 +16,7 @@
 #include <QRgb>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QStandardItemModel;
 class QVBoxLayout;
@@ -58,9 +60,38 @@ public:
     // The words of a search text within these bounds (the first may be blank).
     static QStringList SuchWoerter(const QString &S);
 
+    // Field actions: the values of a record's detail opened on the desktop.
+    static const QString MeldungTelefon;
+    static const QString MeldungAdresseNichtGeoeffnet;
+    // Runs the action of a field of type 7 (address), 8 (phone), 9 (e-mail)
+    // or 10 (web address) with the value shown in the detail.
+    void FeldAktionAusfuehren(const QString &Wert, int Art);
+    // Line feeds and backslashes removed, carriage returns as spaces.
+    static QString UmbruecheEntfernen(const QString &Text);
+    // As UmbruecheEntfernen, and tabs as spaces.
+    static QString TextFuerUrlBereinigen(const QString &Text);
+    void TelefonMeldung();
+    void KarteOeffnen(const QString &Wert);
+    void EmailOeffnen(const QString &Wert);
+    void WebseiteOeffnen(const QString &Wert);
+    // The map of a device's own map application: a "geo:" URL with the
+    // cleaned text as its query, nothing else.
+    void KarteGeoOeffnen(const QString &Wert);
+
+    // The first action of each action sheet (ListFormWidgets).
+    void fgActionSheet_TelWaehlenActions0Click();
+    void fgActionSheet_EmailSendenActions0Click();
+    void fgActionSheet_MapsOeffnenActions0Click();
+    void fgActionSheet_WebOeffnenActions0Click();
+
 protected:
     ListFormView() = default;
     ~ListFormView() = default;
+
+    // The owner tells its host to ignore the activation that follows an
+    // address opened outside.
+    virtual void IgnoreAppEventSetzen() = 0;
+    void AdresseOeffnen(const QUrl &Url, int Art);
 
     // The pages; the list page's parts, top to bottom, each into the page's box.
     QWidget *BaueListenSeite();

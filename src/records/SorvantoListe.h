@@ -17,7 +17,6 @@
 #include "store/SQLiteTurnMarks.h"
 
 #include <QObject>
-#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -52,7 +51,7 @@ public:
     void ResetDokumenteAnzeige();
     void HardwareRetourPressed();
     void ScanVerarbeiteBarcode(const QString &Barcode, int ImModul);
-    void IgnoreAppEventSetzen();
+    void IgnoreAppEventSetzen() override;
     void ToolbarNewsAnzeigen(bool bAnzeigen);
 
     bool SpalteVorhanden(const QString &Tabelle, const QString &Spalte);
@@ -94,30 +93,7 @@ public:
     // The search condition and its bound values (each word one parameter).
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
 
-    // periphery: field actions, list functions, barcode scanners.
-    static const QString MeldungTelefon;
-    static const QString MeldungAdresseNichtGeoeffnet;
-    // Runs the action of a field of type 7 (address), 8 (phone), 9 (e-mail)
-    // or 10 (web address) with the value shown in the detail.
-    void FeldAktionAusfuehren(const QString &Wert, int Art);
-    // Line feeds and backslashes removed, carriage returns as spaces.
-    static QString UmbruecheEntfernen(const QString &Text);
-    // As UmbruecheEntfernen, and tabs as spaces.
-    static QString TextFuerUrlBereinigen(const QString &Text);
-    void TelefonMeldung();
-    void KarteOeffnen(const QString &Wert);
-    void EmailOeffnen(const QString &Wert);
-    void WebseiteOeffnen(const QString &Wert);
-    // The map of a device's own map application: a "geo:" URL with the
-    // cleaned text as its query, nothing else.
-    void KarteGeoOeffnen(const QString &Wert);
-
-    // The first action of each action sheet.
-    void fgActionSheet_TelWaehlenActions0Click();
-    void fgActionSheet_EmailSendenActions0Click();
-    void fgActionSheet_MapsOeffnenActions0Click();
-    void fgActionSheet_WebOeffnenActions0Click();
-
+    // periphery: list functions, barcode scanners (the field actions are in the view).
     // The functions drawer: filled when it opens, emptied when it closes.
     void Button_FunktionenClick();
     void MultiView_FunktionenStartShowing();
@@ -143,7 +119,6 @@ public:
 
 private:
     void AktionsBlaetterBauen();
-    void AdresseOeffnen(const QUrl &Url, int Art);
     void VerbindeFunktionenUndScanner();
     int iFunktion = 0;
     // The record the question was asked for.
