@@ -93,8 +93,7 @@ public:
     // The search condition and its bound values (each word one parameter).
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
 
-    // periphery: list functions, barcode scanners (the field actions are in the view).
-    // The functions drawer: filled when it opens, emptied when it closes.
+    // The list functions' drawer: filled when it opens, emptied when it closes.
     void Button_FunktionenClick();
     void MultiView_FunktionenStartShowing();
     void MultiView_FunktionenStartHiding();
