@@ -23,15 +23,15 @@
 #include <memory>
 
 class QScrollArea;
-class TFrameUnterschrift;
 class ListFileActions;
 struct TListenEintrag;
 class EditJournal;
 
-// The front of the list form, the names its host and the tests use. The
-// widgets and the view's own steps are in ListFormView, the statements in
-// ListQuery and ListCopies (named in ListFormQueries), the file actions in
-// ListFileActions (named in ListFormFiles), the journal in EditJournal.
+// The front of the list form, the names its host and the tests use. What a
+// host sets is in ListFormProperties and ListFormCallbacks; the widgets and
+// the view's own steps are in ListFormView; the statements in ListQuery and
+// ListCopies (named in ListFormQueries); the file actions in ListFileActions
+// (named in ListFormFiles); the journal in EditJournal.
 class TSorvantoListe : public QObject,
                        public SQLiteTurnMarks,
                        public ListFormQueries,
