@@ -56,7 +56,11 @@ public:
     // the data table; anything else counts as no column.
     bool IstDatenSpalte(const QString &Spalte) { return FAbfrage.isDataColumn(Spalte); }
 
-    // search and sort
+    // search and sort, stored per list and user
+    int SortierungLesen(int PLD_ID) { return FAbfrage.storedSort(PLD_ID); }
+    void SortierungSpeichern(int PLD_ID, int Wert) { FAbfrage.storeSort(PLD_ID, Wert); }
+    QString SuchtextLesen(int PLD_ID) { return FAbfrage.storedSearchText(PLD_ID); }
+    void SuchtextSpeichern(const QString &Text, int PLD_ID) { FAbfrage.storeSearchText(Text, PLD_ID); }
     bool SearchTextSpeichern() const { return FAbfrage.searchTextColumn(); }
     // The search condition and its bound values (each word one parameter).
     using TSuchFilter = ListQuery::SearchFilter;

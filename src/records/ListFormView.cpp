@@ -4,6 +4,7 @@
 
 #include "records/ListQuery.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -51,6 +52,40 @@ void ListFormView::AnsichtsStelleSetzen(QListView *View, const QString &Ansicht,
     // Laid out now, so the place is not cut to the size of an empty list.
     View->doItemsLayout();
     View->verticalScrollBar()->setValue(VorherigeStelle);
+}
+
+// the search boxes
+
+void ListFormView::SucheAnzeigen(bool bAnzeigen)
+{
+    if (bAnzeigen) {
+        Layout_Search->show();
+        Edit_AuswahlSearch->setFocus();
+    } else {
+        Layout_Search->hide();
+        if (!Edit_AuswahlSearch->text().isEmpty()) {
+            // Emptying the box is no search of its own.
+            const QSignalBlocker block(Edit_AuswahlSearch);
+            Edit_AuswahlSearch->clear();
+        }
+    }
+}
+
+void ListFormView::AuswahlSucheAnzeigen(bool bAnzeigen)
+{
+    if (bAnzeigen) {
+        Layout_AuswahlSuche->show();
+        Edit_AuswahlSuche->setFocus();
+    } else {
+        Layout_AuswahlSuche->hide();
+        if (!Edit_AuswahlSuche->text().isEmpty())
+            Edit_AuswahlSuche->clear();
+    }
+}
+
+void ListFormView::btnEdit_AuswahlClearClick()
+{
+    Edit_AuswahlSearch->clear();
 }
 
 // the look a host sets

@@ -47,6 +47,10 @@ public:
     QRgb qxu_ColorButtonText() const { return FColorButtonText; }
     void Setqxu_ColorButtonText(QRgb v);
 
+    // The search boxes of the record list and of the selection list.
+    void SucheAnzeigen(bool bAnzeigen);
+    void AuswahlSucheAnzeigen(bool bAnzeigen);
+    void btnEdit_AuswahlClearClick();
     // A key typed after a slow search waits for the keys already typed; true
     // until that search has run.
     bool SucheAnstehend() const { return FSucheAnstehend; }

@@ -78,17 +78,10 @@ public:
     void ListView_LinksItemClick(int Index);
     void ListView_RechtsMouseUp(Qt::MouseButton Button, const QPoint &Punkt);
 
-    // sort and search, per list and user
-    int SortierungLesen(int PLD_ID);
+    // sort and search (stored through ListFormQueries, the boxes in the view)
     void SortierungAnzeigen(int PLD_ID);
-    void SortierungSpeichern(int PLD_ID, int Wert);
     void Button_sortierungClick();
-    QString SuchtextLesen(int PLD_ID);
-    void SuchtextSpeichern(const QString &Text, int PLD_ID);
-    void SucheAnzeigen(bool bAnzeigen);
-    void AuswahlSucheAnzeigen(bool bAnzeigen);
     void Button_showSearchClick();
-    void btnEdit_AuswahlClearClick();
     void Edit_AuswahlSearchChangeTracking();
     // The search condition and its bound values (each word one parameter).
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
