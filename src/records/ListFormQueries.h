@@ -7,6 +7,8 @@
 #include "records/ListCopies.h"
 #include "records/ListQuery.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -62,8 +64,18 @@ public:
     QString SuchtextLesen(int PLD_ID) { return FAbfrage.storedSearchText(PLD_ID); }
     void SuchtextSpeichern(const QString &Text, int PLD_ID) { FAbfrage.storeSearchText(Text, PLD_ID); }
     bool SearchTextSpeichern() const { return FAbfrage.searchTextColumn(); }
+    // The bounds of a search text: characters and words beyond them are not
+    // searched for (any text then gives a result).
+    static constexpr int SuchMaxZeichen = 1000;
+    static constexpr int SuchMaxWoerter = 50;
+    // The words of a search text within these bounds (the first may be blank).
+    static QStringList SuchWoerter(const QString &S)
+    {
+        return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter);
+    }
     // The search condition and its bound values (each word one parameter).
     using TSuchFilter = ListQuery::SearchFilter;
+    TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
     // The role's filter condition (" and (...)") or empty.
     QString UserFilterSQL(int PLD) { return FAbfrage.groupFilterSql(PLD); }
     static const QString &SortierIndexName() { return ListQuery::sortIndexName(); }

@@ -2,18 +2,11 @@
 
 #include "records/ListFormView.h"
 
-#include "records/ListQuery.h"
-
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
-
-QStringList ListFormView::SuchWoerter(const QString &S)
-{
-    return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter);
-}
 
 TListenModell *ListFormView::ModellFuer(QListView *View) const
 {

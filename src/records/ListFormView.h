@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QRgb>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 class QStandardItemModel;
@@ -54,15 +53,9 @@ public:
     // A key typed after a slow search waits for the keys already typed; true
     // until that search has run.
     bool SucheAnstehend() const { return FSucheAnstehend; }
-    // The bounds of a search text: characters and words beyond them are not
-    // searched for (any text then gives a result).
-    static constexpr int SuchMaxZeichen = 1000;
-    static constexpr int SuchMaxWoerter = 50;
     // A search that took this long makes the next key's search wait for the
     // events already queued (keys typed meanwhile), not for any time.
     static constexpr qint64 SucheLangMs = 50;
-    // The words of a search text within these bounds (the first may be blank).
-    static QStringList SuchWoerter(const QString &S);
 
     // Field actions: the values of a record's detail opened on the desktop.
     static const QString MeldungTelefon;

@@ -83,8 +83,6 @@ public:
     void Button_sortierungClick();
     void Button_showSearchClick();
     void Edit_AuswahlSearchChangeTracking();
-    // The search condition and its bound values (each word one parameter).
-    TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
 
     // The list functions' drawer: filled when it opens, emptied when it closes.
     void Button_FunktionenClick();
