@@ -155,14 +155,14 @@ private:
     void DetailHeader(TFill &f, const QString &Text);
     void KindListenFuellen(TFill &f);
     void KindListeEintragen(TFill &f, const platform::sql::Query &q);
+    void UnterschriftAbschnitt(TFill &f);
+    void DokumenteAbschnitt(TFill &f);
+    void FillEnde(TFill &f);
     // The steps of the clicks; both lists open a child list the same way.
     void ListeGewaehlt(const TListenEintrag &item, const QString &Link);
     void DatensatzGewaehlt(const TListenEintrag &item, const QString &Link);
     void DetailEintragGeklickt(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe);
     void KindListeOeffnen(const TListenEintrag &item, int VonPLD, int VonOBJ, bool NeueStufe);
-    void UnterschriftAbschnitt(TFill &f);
-    void DokumenteAbschnitt(TFill &f);
-    void FillEnde(TFill &f);
     // The buttons of the acts that the level's edit flags govern.
     void EditKnoepfeSetzen(const TFill &f);
     void LeisteUntenAnzeigen();
