@@ -1,5 +1,4 @@
-// Construction, destruction, the properties with side effects and the acts
-// a list allows.
+// Construction, destruction and the acts a list allows.
 
 #include "records/SorvantoListe.h"
 
@@ -60,68 +59,6 @@ TSorvantoListe::~TSorvantoListe()
     delete FContainerWache.data();
 }
 
-// properties
-
-void TSorvantoListe::SetStartListenID(int v)
-{
-    FStartListenID = v;
-    ListenID = v;
-}
-
-void TSorvantoListe::SetStartObjektID(int v)
-{
-    FStartObjektID = v;
-    ObjektID = v;
-}
-
-void TSorvantoListe::SetStartParentID(int v)
-{
-    FStartParentID = v;
-    ParentID = v;
-}
-
-void TSorvantoListe::SetQXUScanFunktionAktivListe(bool v)
-{
-    FScanListe = v;
-    Image_ScanBarcodeUebersicht->setVisible(v);
-}
-
-void TSorvantoListe::SetQXUScanFunktionAktivAuswahl(bool v)
-{
-    FScanAuswahl = v;
-    Image_ScanBarcodeAuswahl->setVisible(v);
-}
-
-void TSorvantoListe::SetBildGroesseMax(int v)
-{
-    FBildGroesseMax = v;
-    FFotoMax = v;
-}
-
-void TSorvantoListe::Setqxu_ColorHintergrund(QRgb v)
-{
-    FColorHintergrund = v;
-    FarbenAnwenden();
-}
-
-void TSorvantoListe::Setqxu_ColorSchriftTop(QRgb v)
-{
-    FColorSchriftTop = v;
-    FarbenAnwenden();
-}
-
-void TSorvantoListe::Setqxu_ColorBeschriftung(QRgb v)
-{
-    FColorBeschriftung = v;
-    FarbenAnwenden();
-}
-
-void TSorvantoListe::Setqxu_ColorButtonText(QRgb v)
-{
-    FColorButtonText = v;
-    FarbenAnwenden();
-}
-
 void TSorvantoListe::IgnoreAppEventSetzen()
 {
     if (QXUSetzeIgnoreAppEvent)
@@ -149,11 +86,6 @@ bool TSorvantoListe::UnterschriftUndDokumente(int PLD_ID, bool &bDokumente)
 int TSorvantoListe::WertAusDaten(int PLD_ID, int OBJ_ID, const QString &Spalte)
 {
     return FAbfrage.valueFromData(PLD_ID, OBJ_ID, Spalte);
-}
-
-QStringList TSorvantoListe::SuchWoerter(const QString &S)
-{
-    return ListQuery::searchWords(S, SuchMaxZeichen, SuchMaxWoerter);
 }
 
 // the acts a list allows: the user's right, then the list's statement
@@ -208,21 +140,4 @@ bool TSorvantoListe::eventFilter(QObject *obj, QEvent *ev)
         }
     }
     return QObject::eventFilter(obj, ev);
-}
-
-TListenModell *TSorvantoListe::ModellFuer(QListView *View) const
-{
-    if (View == ListView_Links)
-        return FModellLinks;
-    if (View == ListView_Rechts)
-        return FModellRechts;
-    return nullptr;
-}
-
-int TSorvantoListe::TextBreite(QListView *View) const
-{
-    int w = View->viewport()->width();
-    if (w <= 50)
-        w = View->width();
-    return qMax(40, w - 50);
 }

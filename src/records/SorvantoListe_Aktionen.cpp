@@ -16,11 +16,11 @@
 
 namespace fieldtype = tables::fieldtype;
 
-const QString TSorvantoListe::MeldungTelefon = QStringLiteral("Auf diesem Gerät kann nicht telefoniert werden.");
-const QString TSorvantoListe::MeldungAdresseNichtGeoeffnet =
+const QString ListFormView::MeldungTelefon = QStringLiteral("Auf diesem Gerät kann nicht telefoniert werden.");
+const QString ListFormView::MeldungAdresseNichtGeoeffnet =
     QStringLiteral("Diese Adresse kann nicht geöffnet werden.");
 
-QString TSorvantoListe::UmbruecheEntfernen(const QString &Text)
+QString ListFormView::UmbruecheEntfernen(const QString &Text)
 {
     QString t = Text;
     t.remove(QChar(10));
@@ -29,14 +29,14 @@ QString TSorvantoListe::UmbruecheEntfernen(const QString &Text)
     return t;
 }
 
-QString TSorvantoListe::TextFuerUrlBereinigen(const QString &Text)
+QString ListFormView::TextFuerUrlBereinigen(const QString &Text)
 {
     QString t = UmbruecheEntfernen(Text);
     t.replace(QChar(9), QLatin1Char(' '));
     return t;
 }
 
-void TSorvantoListe::FeldAktionAusfuehren(const QString &Wert, int Art)
+void ListFormView::FeldAktionAusfuehren(const QString &Wert, int Art)
 {
     if (Art > fieldtype::LongText)
         return;
@@ -59,12 +59,12 @@ void TSorvantoListe::FeldAktionAusfuehren(const QString &Wert, int Art)
     }
 }
 
-void TSorvantoListe::TelefonMeldung()
+void ListFormView::TelefonMeldung()
 {
     platform::ui::dialogs().showMessage(ContainerLayout, MeldungTelefon);
 }
 
-void TSorvantoListe::KarteOeffnen(const QString &Wert)
+void ListFormView::KarteOeffnen(const QString &Wert)
 {
     if (Wert.trimmed().isEmpty())
         return;
@@ -72,7 +72,7 @@ void TSorvantoListe::KarteOeffnen(const QString &Wert)
     AdresseOeffnen(FeldAktionUrl::Karte(TextFuerUrlBereinigen(Wert)), 7);
 }
 
-void TSorvantoListe::EmailOeffnen(const QString &Wert)
+void ListFormView::EmailOeffnen(const QString &Wert)
 {
     const QString w = Wert.trimmed();
     if (w.isEmpty())
@@ -81,7 +81,7 @@ void TSorvantoListe::EmailOeffnen(const QString &Wert)
     AdresseOeffnen(FeldAktionUrl::Email(w), 9);
 }
 
-void TSorvantoListe::WebseiteOeffnen(const QString &Wert)
+void ListFormView::WebseiteOeffnen(const QString &Wert)
 {
     const QString w = Wert.trimmed();
     if (w.isEmpty())
@@ -90,7 +90,7 @@ void TSorvantoListe::WebseiteOeffnen(const QString &Wert)
     AdresseOeffnen(FeldAktionUrl::Webseite(w), 10);
 }
 
-void TSorvantoListe::KarteGeoOeffnen(const QString &Wert)
+void ListFormView::KarteGeoOeffnen(const QString &Wert)
 {
     if (Wert.trimmed().isEmpty())
         return;
@@ -125,27 +125,27 @@ void TSorvantoListe::AktionsBlaetterBauen()
 
 // The first action of each sheet takes the sheet's title as its value.
 
-void TSorvantoListe::fgActionSheet_TelWaehlenActions0Click()
+void ListFormView::fgActionSheet_TelWaehlenActions0Click()
 {
     TelefonMeldung();
 }
 
-void TSorvantoListe::fgActionSheet_EmailSendenActions0Click()
+void ListFormView::fgActionSheet_EmailSendenActions0Click()
 {
     EmailOeffnen(fgActionSheet_EmailSenden->title());
 }
 
-void TSorvantoListe::fgActionSheet_MapsOeffnenActions0Click()
+void ListFormView::fgActionSheet_MapsOeffnenActions0Click()
 {
     KarteGeoOeffnen(fgActionSheet_MapsOeffnen->title());
 }
 
-void TSorvantoListe::fgActionSheet_WebOeffnenActions0Click()
+void ListFormView::fgActionSheet_WebOeffnenActions0Click()
 {
     WebseiteOeffnen(fgActionSheet_WebOeffnen->title());
 }
 
-void TSorvantoListe::AdresseOeffnen(const QUrl &Url, int Art)
+void ListFormView::AdresseOeffnen(const QUrl &Url, int Art)
 {
     // The value itself stays out of the log: it is the company's data.
     if (Url.isEmpty()) {

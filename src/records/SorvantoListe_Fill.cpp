@@ -157,23 +157,6 @@ void TSorvantoListe::ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, in
                          stelle);
 }
 
-void TSorvantoListe::AnsichtsStelleSetzen(QListView *View, const QString &Ansicht, int VorherigeStelle)
-{
-    // The same again (a redraw after a background download, a sync run or
-    // a saved edit) stays where the user scrolled to; anything else, a list
-    // in another order or with another search too, starts at its top.
-    QString &vorher = View == ListView_Links ? FAnsichtLinks : FAnsichtRechts;
-    const bool gleich = vorher == Ansicht;
-    vorher = Ansicht;
-    if (!gleich) {
-        View->scrollToTop();
-        return;
-    }
-    // Laid out now, so the place is not cut to the size of an empty list.
-    View->doItemsLayout();
-    View->verticalScrollBar()->setValue(VorherigeStelle);
-}
-
 void TSorvantoListe::ListeFuellenAblauf(TFill &f)
 {
     if (!QXUiAmPhone && f.bLA && !FBinBeimSearchen)

@@ -89,11 +89,6 @@ void TSorvantoListe::HardwareRetourPressed()
     Button_RetourClick();
 }
 
-void TSorvantoListe::ZeigeTab(QWidget *Tab)
-{
-    TabControl1->setCurrentWidget(Tab);
-}
-
 // right list
 
 void TSorvantoListe::ListView_RechtsItemClick(int Index)

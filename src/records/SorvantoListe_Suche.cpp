@@ -1,5 +1,5 @@
 // Sort direction and search text per list and user, and the search box of
-// a record list.
+// a record list. Reading and storing them is ListQuery's.
 
 #include "records/SorvantoListe.h"
 
@@ -14,11 +14,6 @@
 
 // sort
 
-int TSorvantoListe::SortierungLesen(int PLD_ID)
-{
-    return FAbfrage.storedSort(PLD_ID);
-}
-
 void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
 {
     int wert = 0;
@@ -29,11 +24,6 @@ void TSorvantoListe::SortierungAnzeigen(int PLD_ID)
         qCWarning(lcRecords) << "cannot read the sort direction of list" << PLD_ID << e.what();
     }
     SetzeSortierungTag(wert == 1 ? 1 : 0);
-}
-
-void TSorvantoListe::SortierungSpeichern(int PLD_ID, int Wert)
-{
-    FAbfrage.storeSort(PLD_ID, Wert);
 }
 
 void TSorvantoListe::Button_sortierungClick()
@@ -52,44 +42,7 @@ void TSorvantoListe::Button_sortierungClick()
     StarteDatenanzeige(-1, false);
 }
 
-// search text
-
-QString TSorvantoListe::SuchtextLesen(int PLD_ID)
-{
-    return FAbfrage.storedSearchText(PLD_ID);
-}
-
-void TSorvantoListe::SuchtextSpeichern(const QString &Text, int PLD_ID)
-{
-    FAbfrage.storeSearchText(Text, PLD_ID);
-}
-
-void TSorvantoListe::SucheAnzeigen(bool bAnzeigen)
-{
-    if (bAnzeigen) {
-        Layout_Search->show();
-        Edit_AuswahlSearch->setFocus();
-    } else {
-        Layout_Search->hide();
-        if (!Edit_AuswahlSearch->text().isEmpty()) {
-            // Emptying the box is no search of its own.
-            const QSignalBlocker block(Edit_AuswahlSearch);
-            Edit_AuswahlSearch->clear();
-        }
-    }
-}
-
-void TSorvantoListe::AuswahlSucheAnzeigen(bool bAnzeigen)
-{
-    if (bAnzeigen) {
-        Layout_AuswahlSuche->show();
-        Edit_AuswahlSuche->setFocus();
-    } else {
-        Layout_AuswahlSuche->hide();
-        if (!Edit_AuswahlSuche->text().isEmpty())
-            Edit_AuswahlSuche->clear();
-    }
-}
+// search
 
 void TSorvantoListe::Button_showSearchClick()
 {
@@ -106,11 +59,6 @@ void TSorvantoListe::Button_showSearchClick()
         StarteDatenanzeige(-1, false);
     }
     SucheAnzeigen(Layout_Search->isHidden());
-}
-
-void TSorvantoListe::btnEdit_AuswahlClearClick()
-{
-    Edit_AuswahlSearch->clear();
 }
 
 void TSorvantoListe::Edit_AuswahlSearchChangeTracking()

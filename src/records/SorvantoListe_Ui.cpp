@@ -322,7 +322,7 @@ void TSorvantoListe::BaueUi()
     FarbenAnwenden();
 }
 
-QWidget *TSorvantoListe::BaueListenSeite()
+QWidget *ListFormView::BaueListenSeite()
 {
     auto *seite = named(new QWidget, "TabItem_QXU");
     auto *inhalt = fillingColourBox(seite, ColorBox_qxu, "ColorBox_qxu");
@@ -337,7 +337,7 @@ QWidget *TSorvantoListe::BaueListenSeite()
 }
 
 // Top bar: back, title, sort, search.
-void TSorvantoListe::BaueObereLeiste(QVBoxLayout *inhalt)
+void ListFormView::BaueObereLeiste(QVBoxLayout *inhalt)
 {
     ToolBar1 = barWithBox(named(new QFrame, "ToolBar1"), 48, ColorBox_ToolboxOben, "ColorBox_ToolboxOben");
     auto *oben = new QHBoxLayout(ColorBox_ToolboxOben);
@@ -360,7 +360,7 @@ void TSorvantoListe::BaueObereLeiste(QVBoxLayout *inhalt)
 }
 
 // Search bar.
-void TSorvantoListe::BaueSuchLeiste(QVBoxLayout *inhalt)
+void ListFormView::BaueSuchLeiste(QVBoxLayout *inhalt)
 {
     Layout_Search = barWithBox(named(new QWidget, "Layout_Search"), 50, ColorBox_Search, "ColorBox_Search");
     auto *such = new QHBoxLayout(ColorBox_Search);
@@ -386,7 +386,7 @@ void TSorvantoListe::BaueSuchLeiste(QVBoxLayout *inhalt)
 }
 
 // The two lists side by side; the left one only in the split view.
-void TSorvantoListe::BaueListen(QVBoxLayout *inhalt)
+void ListFormView::BaueListen(QVBoxLayout *inhalt)
 {
     auto *listen = tight(new QHBoxLayout);
     Layout_Links = named(new QWidget, "Layout_Links");
@@ -412,7 +412,7 @@ void TSorvantoListe::BaueListen(QVBoxLayout *inhalt)
 }
 
 // The action button below the lists, hidden until a host asks for it.
-void TSorvantoListe::BaueAktionsKnopf(QVBoxLayout *inhalt)
+void ListFormView::BaueAktionsKnopf(QVBoxLayout *inhalt)
 {
     Layout_Aktionsbuttons = named(new QWidget, "Layout_Aktionsbuttons");
     auto *al = new QVBoxLayout(Layout_Aktionsbuttons);
@@ -425,7 +425,7 @@ void TSorvantoListe::BaueAktionsKnopf(QVBoxLayout *inhalt)
 }
 
 // Bottom bar.
-void TSorvantoListe::BaueUntereLeiste(QVBoxLayout *inhalt)
+void ListFormView::BaueUntereLeiste(QVBoxLayout *inhalt)
 {
     ToolBar_Unten = barWithBox(named(new QFrame, "ToolBar_Unten"), 48, ColorBox_ToolboxUnten, "ColorBox_ToolboxUnten");
     auto *unten = new QHBoxLayout(ColorBox_ToolboxUnten);
@@ -456,7 +456,7 @@ void TSorvantoListe::BaueUntereLeiste(QVBoxLayout *inhalt)
 }
 
 // The download progress bar, hidden until a download runs.
-void TSorvantoListe::BaueFortschritt(QVBoxLayout *inhalt)
+void ListFormView::BaueFortschritt(QVBoxLayout *inhalt)
 {
     Layout_Progressbar =
         barWithBox(named(new QWidget, "Layout_Progressbar"), 20, ColorBox_Progressbar, "ColorBox_Progressbar");
@@ -470,7 +470,7 @@ void TSorvantoListe::BaueFortschritt(QVBoxLayout *inhalt)
     inhalt->addWidget(Layout_Progressbar);
 }
 
-QWidget *TSorvantoListe::BaueEditSeite()
+QWidget *ListFormView::BaueEditSeite()
 {
     auto *seite = named(new QWidget, "TabItem_EditVSB");
     auto *l = tight(new QVBoxLayout(seite));
@@ -503,7 +503,7 @@ QWidget *TSorvantoListe::BaueEditSeite()
     return seite;
 }
 
-QWidget *TSorvantoListe::BaueAuswahlSeite()
+QWidget *ListFormView::BaueAuswahlSeite()
 {
     auto *seite = named(new QWidget, "TabItem_Auswahl");
     auto *inhalt = fillingColourBox(seite, ColorBox_Auswahl, "ColorBox_Auswahl");
@@ -602,7 +602,7 @@ void TSorvantoListe::VerbindeSignale()
     ListView_Links->installEventFilter(this);
 }
 
-void TSorvantoListe::SetzeSortierungTag(int Tag)
+void ListFormView::SetzeSortierungTag(int Tag)
 {
     FSortierungTag = Tag == 1 ? 1 : 0;
     const Picture b = FSortierungTag == 1 ? Picture::Down : Picture::Up;
@@ -614,7 +614,7 @@ void TSorvantoListe::SetzeSortierungTag(int Tag)
     Button_sortierung->setAccessibleName(hinweis);
 }
 
-void TSorvantoListe::FarbenAnwenden()
+void ListFormView::FarbenAnwenden()
 {
     for (QWidget *w : {static_cast<QWidget *>(ColorBox_ToolboxOben), static_cast<QWidget *>(ColorBox_ToolboxEdit),
                        static_cast<QWidget *>(ColorBox_ToolboxUnten), static_cast<QWidget *>(ColorBox_VSB),

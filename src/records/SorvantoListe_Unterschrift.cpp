@@ -1,7 +1,6 @@
-// Signatures: the form's published names for the pad, its picture and the
-// fetch of a signature made on another device (the work is done by
-// ListFileActions), and the lookup of the list definition's signing
-// statement.
+// Signatures: the sign button, and the lookup of the list definition's
+// signing statement. The pad, its picture and the fetch of a signature made
+// on another device are reached through ListFormFiles.
 
 #include "records/ListFileActions.h"
 #include "records/SorvantoListe.h"
@@ -10,51 +9,12 @@
 #include "platform/text.h"
 #include "store/EditJournal.h"
 
-// the pad, names, save and cancel
-
-QString TSorvantoListe::UnterschriftDateiname(bool AlsSuchmaske, const QDateTime &Zeit) const
-{
-    return FDateien->signatureFileName(AlsSuchmaske, Zeit);
-}
-
 void TSorvantoListe::ImageButtonUnterschriftClick()
 {
     if (!AktErlaubt(!bListenAnsicht && FAktSignieren && bBerechtigtEdit,
                     QStringLiteral("Dieser Datensatz darf nicht unterschrieben werden.")))
         return;
     UnterschriftStarten();
-}
-
-TFrameUnterschrift *TSorvantoListe::FrameUnterschrift() const
-{
-    return FDateien->signatureFrame();
-}
-
-QWidget *TSorvantoListe::UnterschriftLayout() const
-{
-    return FDateien->signaturePad();
-}
-
-void TSorvantoListe::UnterschriftStarten()
-{
-    FDateien->startSignature();
-}
-
-void TSorvantoListe::UnterschriftLayoutFreigeben(bool bSpeichern)
-{
-    FDateien->releaseSignaturePad(bSpeichern);
-}
-
-void TSorvantoListe::UnterschriftAbbrechen(QObject *Sender)
-{
-    Q_UNUSED(Sender);
-    FDateien->cancelSignature();
-}
-
-void TSorvantoListe::UnterschriftSpeichern(QObject *Sender, const QImage &DieUnterschrift)
-{
-    Q_UNUSED(Sender);
-    FDateien->saveSignature(DieUnterschrift);
 }
 
 // list definition
@@ -75,26 +35,4 @@ bool TSorvantoListe::SignSQLVorhanden(int PLD)
         qCWarning(lcRecords) << "cannot read the signing statement of list" << PLD << e.what();
         return false;
     }
-}
-
-bool TSorvantoListe::UnterschriftAufServerSuchen(int PLD, int OBJ, QString &Dateiname)
-{
-    return FDateien->findSignatureOnServer(PLD, OBJ, Dateiname);
-}
-
-void TSorvantoListe::UnterschriftVollenden(int PLD, int OBJ)
-{
-    FDateien->finishSignatures(PLD, OBJ);
-}
-
-// fetching a picture
-
-void TSorvantoListe::TaskDownloadFilesVonFTP(const QString &CloudName)
-{
-    FDateien->fetchSignature(CloudName);
-}
-
-bool TSorvantoListe::SignaturAbrufLaeuft(const QString &Dateiname) const
-{
-    return FDateien->signatureFetchRunning(Dateiname);
 }

@@ -138,6 +138,20 @@ private slots:
         QCOMPARE(dialoge.meldungen, QStringList{TSorvantoListe::MeldungAdresseNichtGeoeffnet});
     }
 
+    void ausDerAnsichtMeldetDieListe()
+    {
+        // The view asks its owner to tell the host; the host hears the form.
+        TestDialogs dialoge;
+        UrlRecorder opener;
+        TSorvantoListe *f = m_fx->neueListe();
+        QList<QObject *> sender;
+        f->QXUSetzeIgnoreAppEvent = [&sender](QObject *s) { sender << s; };
+        ListFormView &ansicht = *f;
+        ansicht.EmailOeffnen(QStringLiteral("a@b.example"));
+        QCOMPARE(sender, QList<QObject *>{f});
+        QCOMPARE(opener.texte(), QStringList{QStringLiteral("mailto:a@b.example")});
+    }
+
     void klickImDetail()
     {
         // The road from a tap on the entry: e-mail and phone of the demo record.
