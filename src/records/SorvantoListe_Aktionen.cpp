@@ -103,24 +103,26 @@ void ListFormView::KarteGeoOeffnen(const QString &Wert)
 void TSorvantoListe::AktionsBlaetterBauen()
 {
     // Children of the root widget: they go with the form.
-    const auto blatt = [this](const char *name, const QString &aktion, void (TSorvantoListe::*klick)()) {
+    // The clicks are the view's: called through the view, never through a
+    // member pointer converted to the form's type.
+    const auto blatt = [this](const char *name, const QString &aktion, void (ListFormView::*klick)()) {
         auto *menu = new QMenu(ContainerLayout);
         menu->setObjectName(QLatin1String(name));
         QAction *erste = menu->addAction(aktion);
         erste->setObjectName(QLatin1String(name) + QStringLiteral("Actions0"));
-        connect(erste, &QAction::triggered, this, klick);
+        connect(erste, &QAction::triggered, this, [this, klick] { (static_cast<ListFormView *>(this)->*klick)(); });
         QAction *abbrechen = menu->addAction(QStringLiteral("Abbrechen"));
         abbrechen->setObjectName(QLatin1String(name) + QStringLiteral("Actions1"));
         return menu;
     };
     fgActionSheet_TelWaehlen =
-        blatt("fgActionSheet_TelWaehlen", QStringLiteral("Wählen"), &TSorvantoListe::fgActionSheet_TelWaehlenActions0Click);
+        blatt("fgActionSheet_TelWaehlen", QStringLiteral("Wählen"), &ListFormView::fgActionSheet_TelWaehlenActions0Click);
     fgActionSheet_EmailSenden = blatt("fgActionSheet_EmailSenden", QStringLiteral("Email senden"),
-                                      &TSorvantoListe::fgActionSheet_EmailSendenActions0Click);
+                                      &ListFormView::fgActionSheet_EmailSendenActions0Click);
     fgActionSheet_MapsOeffnen = blatt("fgActionSheet_MapsOeffnen", QStringLiteral("Karte anzeigen"),
-                                      &TSorvantoListe::fgActionSheet_MapsOeffnenActions0Click);
+                                      &ListFormView::fgActionSheet_MapsOeffnenActions0Click);
     fgActionSheet_WebOeffnen = blatt("fgActionSheet_WebOeffnen", QStringLiteral("Webseite anzeigen"),
-                                     &TSorvantoListe::fgActionSheet_WebOeffnenActions0Click);
+                                     &ListFormView::fgActionSheet_WebOeffnenActions0Click);
 }
 
 // The first action of each sheet takes the sheet's title as its value.
