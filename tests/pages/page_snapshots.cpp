@@ -133,17 +133,6 @@ void tap(QWidget *w)
     QApplication::processEvents();
 }
 
-bool tapLeft(TSorvantoListe *f, const QString &text1)
-{
-    const int i = modell::zeile(f->ModellLinks(), text1);
-    if (i < 0)
-        return false;
-    const QModelIndex index = f->ModellLinks()->index(i);
-    f->ListView_Links->scrollTo(index);
-    QTest::mouseClick(f->ListView_Links->viewport(), Qt::LeftButton, {}, f->ListView_Links->visualRect(index).center());
-    return true;
-}
-
 void withoutLogin(Pages &p)
 {
     MainFormFixture fx;
@@ -186,7 +175,7 @@ void withRecords(Pages &p, bool split)
     p.shoot(s + QStringLiteral("kunden"), f);
 
     // Side by side, the records are the left list and the detail the right.
-    if (!(split ? tapLeft(f, QStringLiteral("Müller GmbH")) : klicke(f, QStringLiteral("Müller GmbH"))))
+    if (!(split ? klickeLinks(f, QStringLiteral("Müller GmbH")) : klicke(f, QStringLiteral("Müller GmbH"))))
         p.fail("Müller GmbH");
     p.shoot(s + QStringLiteral("kunde_detail"), f);
 

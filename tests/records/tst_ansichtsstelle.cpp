@@ -4,6 +4,7 @@
 // another list or record altogether starts at its top.
 
 #include "records/ListenModell.h"
+#include "support/ListenKlick.h"
 #include "support/RecordsFixture.h"
 
 #include <QDir>
@@ -15,16 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-void oeffne(TSorvantoListe *f, const QString &name)
-{
-    for (int i = 0; i < f->ModellRechts()->Count(); ++i)
-        if (f->ModellRechts()->Eintrag(i).Text1 == name) {
-            f->ListView_RechtsItemClick(i);
-            return;
-        }
-    QFAIL(qPrintable(name));
-}
 
 // A record of the list shown: on the right, or in the split view on the
 // left beside it.

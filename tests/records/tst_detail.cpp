@@ -27,16 +27,6 @@ const TListenEintrag *feld(const TListenModell *m, const QString &bez)
     return nullptr;
 }
 
-bool klickeLinks(TSorvantoListe *f, const QString &text1)
-{
-    const int i = zeile(f->ModellLinks(), text1);
-    if (i < 0)
-        return false;
-    const QRect r = f->ListView_Links->visualRect(f->ModellLinks()->index(i));
-    QTest::mouseClick(f->ListView_Links->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
-}
-
 using Ebenen = QList<QPair<int, bool>>;
 
 } // namespace

@@ -29,16 +29,6 @@ using modell::texte;
 using modell::zeile;
 constexpr int M = RecordsFixture::M1;
 
-bool klickeLinks(TSorvantoListe *f, const QString &text1)
-{
-    const int i = zeile(f->ModellLinks(), text1);
-    if (i < 0)
-        return false;
-    const QRect r = f->ListView_Links->visualRect(f->ModellLinks()->index(i));
-    QTest::mouseClick(f->ListView_Links->viewport(), Qt::LeftButton, {}, r.center());
-    return true;
-}
-
 // A picture of the widget for a person to look at, only when asked for.
 void bild(QWidget *w, const QString &name)
 {

@@ -4,6 +4,7 @@
 // company-defined SQL, and a fill that fails.
 
 #include "records/ListenModell.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 
@@ -20,22 +21,6 @@
 namespace {
 
 using modell::texte;
-
-int zeile(const TListenModell *m, const QString &text1)
-{
-    for (int i = 0; i < m->Count(); ++i)
-        if (m->Eintrag(i).Text1 == text1)
-            return i;
-    return -1;
-}
-
-// Opens a list from the list of lists, as a tap does.
-void oeffne(TSorvantoListe *f, const QString &name)
-{
-    const int i = zeile(f->ModellRechts(), name);
-    QVERIFY2(i >= 0, qPrintable(name));
-    f->ListView_RechtsItemClick(i);
-}
 
 // Types key by key (also letters that QTest's key clicks do not know).
 void tippe(TSorvantoListe *f, const QString &text)

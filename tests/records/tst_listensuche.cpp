@@ -3,6 +3,7 @@
 // of any length and number of words.
 
 #include "records/ListenModell.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 
@@ -12,16 +13,6 @@
 namespace {
 
 using modell::texte;
-
-void oeffne(TSorvantoListe *f, const QString &name)
-{
-    for (int i = 0; i < f->ModellRechts()->Count(); ++i)
-        if (f->ModellRechts()->Eintrag(i).Text1 == name) {
-            f->ListView_RechtsItemClick(i);
-            return;
-        }
-    QFAIL(qPrintable(name));
-}
 
 // No entry of the list is the header of a failed fill.
 bool fehlerfrei(const TListenModell *m)
