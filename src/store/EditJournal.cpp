@@ -216,8 +216,10 @@ QString EditJournal::markSum(const QString &dataTable) const
 std::unique_ptr<Query> EditJournal::finishedRows(int mandant)
 {
     auto edit = query();
+    // In the order the rows were made: the server applies the changes in
+    // the order they arrive, so a later save must not overtake an earlier one.
     edit->setSql(QStringLiteral(" select * from ") + m_table + QStringLiteral(" where EDITstatus = 2 AND MandantID = ")
-                 + numberText(mandant));
+                 + numberText(mandant) + QStringLiteral(" ORDER BY rowid"));
     edit->open();
     return edit;
 }
@@ -244,20 +246,27 @@ void EditJournal::removeProcessed(const QString &guid)
 
 // the download
 
-std::set<std::tuple<int, int, int>> EditJournal::pendingDeletions(int mandant)
+std::set<std::tuple<int, int, int>> EditJournal::waitingRecords(int mandant)
 {
-    std::set<std::tuple<int, int, int>> weg;
+    std::set<std::tuple<int, int, int>> warten;
     auto j = query();
     j->setSql(QStringLiteral(" select PLD_ID, OBJ_ID, SUB_ID from ") + m_table
-              + QStringLiteral(" where MandantID = :MandantID and TYPSQL = 3"));
+              + QStringLiteral(" where MandantID = :MandantID and (ifnull(EDITstatus, 0) <> 1 or TYPSQL = 3)"));
     j->setParam(QStringLiteral("MandantID"), mandant);
     j->open();
     for (; !j->eof(); j->next())
-        weg.emplace(j->fields(0).asInteger(), j->fields(1).asInteger(), j->fields(2).asInteger());
-    return weg;
+        warten.emplace(j->fields(0).asInteger(), j->fields(1).asInteger(), j->fields(2).asInteger());
+    return warten;
 }
 
 // the store
+
+void EditJournal::removeAll()
+{
+    auto q = query();
+    q->setSql(QStringLiteral(" delete from  ") + m_table);
+    q->execSql();
+}
 
 void EditJournal::removeCompany(int mandant)
 {

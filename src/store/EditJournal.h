@@ -4,8 +4,8 @@
 // finishes it (status 2) or drops it; deleting, signing and list functions
 // create rows finished at once. A sync run copies finished rows into the
 // local change table (status 3 from then on), removes them once the server
-// has applied them, and keeps the records whose deletion waits here from
-// coming back down. Every statement on the journal's table is here; the
+// has applied them, and keeps the records whose change waits here from
+// being written over by a download. Every statement on the journal's table is here; the
 // callers hold the transactions.
 //
 // Rows are written as the upload reads them: GUIDs as braced upper-case
@@ -88,12 +88,15 @@ public:
     // with or without braces, in any case. guid is braced upper case.
     void removeProcessed(const QString &guid);
 
-    // The records (list, record, sub-row) whose deletion by the user waits
-    // in the journal. Throws SqlError.
-    std::set<std::tuple<int, int, int>> pendingDeletions(int mandant);
+    // The records (list, record, sub-row) that a saved change of the user
+    // waits for in the journal: finished or copied rows of any kind, and
+    // deletions. An edit still open is not one of them. Throws SqlError.
+    std::set<std::tuple<int, int, int>> waitingRecords(int mandant);
 
     // Every row of the company. Throws SqlError.
     void removeCompany(int mandant);
+    // Every row of every company. Throws SqlError.
+    void removeAll();
 
 private:
     std::unique_ptr<platform::sql::Query> query() const;

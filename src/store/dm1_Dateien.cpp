@@ -3,6 +3,8 @@
 
 #include "platform/logging.h"
 #include "platform/os.h"
+#include "store/ChangeTable.h"
+#include "store/EditJournal.h"
 #include "store/dm1.h"
 
 #include <QDir>
@@ -19,15 +21,22 @@ QString createFolder(const QString &pfad)
     return pfad;
 }
 
-void execLoggingFailure(Tdm &d, const QString &sql)
+template <class Step> void runLoggingFailure(Step step)
 {
     try {
-        auto q = d.GetQueryInstance();
-        q->setSql(sql);
-        q->execSql();
+        step();
     } catch (...) {
         qCWarning(lcStore) << "maintenance statement failed:" << platform::logging::currentExceptionText();
     }
+}
+
+void execLoggingFailure(Tdm &d, const QString &sql)
+{
+    runLoggingFailure([&d, &sql] {
+        auto q = d.GetQueryInstance();
+        q->setSql(sql);
+        q->execSql();
+    });
 }
 
 } // namespace
@@ -68,8 +77,9 @@ void Tdm::DateienDeleteQxuDateien()
 
 void Tdm::EditDeleteFromEditTempTables()
 {
-    execLoggingFailure(*this, QStringLiteral(" delete from  QXU_Aenderungen "));
-    execLoggingFailure(*this, QStringLiteral(" delete from  QXU_SyncTabelleEdit "));
+    const auto queries = [this] { return GetQueryInstance(); };
+    runLoggingFailure([&queries] { ChangeTable(queries).removeAll(); });
+    runLoggingFailure([&queries] { EditJournal(queries).removeAll(); });
 }
 
 void Tdm::DBzuruecksetzen(int FirmaPin)

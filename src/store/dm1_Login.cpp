@@ -4,6 +4,7 @@
 
 #include "store/dm1.h"
 #include "store/DatenStand.h"
+#include "store/ChangeTable.h"
 #include "store/EditJournal.h"
 
 #include "platform/logging.h"
@@ -303,7 +304,7 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
 {
     const QString tabellen[] = {QXU_FelderDef,   QXU_FilterDef,  QXU_ListenDef,  QXU_Grundlagen,
                                 QXU_User,        QXU_UserGruppen, QXU_UserListen, QXU_UserFilter,
-                                QXU_Aenderungen, QXU_SyncTabelle};
+                                QXU_SyncTabelle};
     for (const QString &t : tabellen) {
         try {
             auto q = GetQueryInstance();
@@ -314,6 +315,12 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
             qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << t << "failed:"
                                << platform::logging::currentExceptionText();
         }
+    }
+    try {
+        ChangeTable([this] { return GetQueryInstance(); }).removeCompany(MandantID);
+    } catch (...) {
+        qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << QXU_Aenderungen << "failed:"
+                           << platform::logging::currentExceptionText();
     }
     EditJournal journal([this] { return GetQueryInstance(); });
     try {

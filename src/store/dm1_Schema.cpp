@@ -12,6 +12,7 @@
 
 #include "store/dm1.h"
 
+#include "platform/TransactionHolder.h"
 #include "platform/logging.h"
 #include "tables/DefinitionTabellen.h"
 #include "tables/Spalten.h"
@@ -184,8 +185,9 @@ public:
     void runStep(int nr, int version, const std::function<void()> &body)
     {
         step = nr;
-        platform::sql::Transaction tr(*m_q, platform::sql::Transaction::Lock::Immediate,
-                                      [this](const QString &sql) { before(sql); });
+        platform::sql::TransactionHolder::Options o;
+        o.hook = [this](const QString &sql) { before(sql); };
+        platform::sql::TransactionHolder tr(m_d.GetQueryInstance(), o);
         body();
         if (version > 0) {
             before(QStringLiteral("INTERNAL DBVERSION := %1").arg(version));
@@ -272,7 +274,10 @@ public:
         }
         exec((ohneDoppelte ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) + nach
              + QStringLiteral(" (") + ziel.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-             + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von);
+             + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von
+             // in the order the rows were made: the change table and the
+             // journal are sent in that order
+             + QStringLiteral(" ORDER BY rowid"));
     }
 
     // Rebuilds a table to the layout of `createSql` keeping its rows: rename

@@ -69,11 +69,6 @@ QString guidText(const QString &s)
     return u.toString(QUuid::WithBraces).toUpper();
 }
 
-QString withoutBraces(const QString &guid)
-{
-    return guid.mid(1, guid.size() - 2);
-}
-
 // The insert of columns into table, with fixed texts for the columns feste
 // names and a parameter of the column's name for every other one.
 QString insertSql(const QString &kopf, const QStringList &spalten,
@@ -89,21 +84,6 @@ QString insertSql(const QString &kopf, const QStringList &spalten,
     }
     return kopf + QStringLiteral(" ( ") + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ")
            + params.join(QStringLiteral(", ")) + QStringLiteral(")");
-}
-
-// The local change table's insert of a journal row, as status 2 (to send).
-const QString &changeTableInsertSql()
-{
-    static const QString sql = [] {
-        QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PAT_GUID"), QStringLiteral("PLD_ID"),
-                            QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
-        spalten << tables::wertSpaltenNamen();
-        spalten << QStringLiteral("MUTTimeStamp") << QStringLiteral("EditStatus") << QStringLiteral("LPE_ID")
-                << QStringLiteral("TYPSQL") << QStringLiteral("SUB_ID");
-        return insertSql(QStringLiteral("  INSERT OR REPLACE into ") + QXU_Aenderungen, spalten,
-                           {{QStringLiteral("EditStatus"), QStringLiteral("2")}});
-    }();
-    return sql;
 }
 
 // The server change table's insert of a change, as status 3 (sent).
@@ -127,7 +107,7 @@ const QString &serverInsertSql()
 
 TEditUpload::TEditUpload(TDatenAusCloudThread &run)
     : FRun(run), FDevice(guidText(run.InternalLeseTXT(Schluessel::DeviceGuid, QString()))),
-      FMandant(QString::number(run.FmandantID)), FJournal([&run] { return run.GibQuery(); })
+      FJournal([&run] { return run.GibQuery(); }), FAenderungen([&run] { return run.GibQuery(); })
 {
     if (FDevice.isEmpty())
         throw std::runtime_error("DeviceGuid is not a GUID");
@@ -202,19 +182,18 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
     const QString guid = guidText(roh.asString());
     if (guid.isEmpty())
         return; // not a GUID: it could never be matched on the server
-    TransactionHolder tr(FRun.GibQuery(), FRun.transactionOptions());
-    auto q = FRun.GibQuery();
-    q->setSql(changeTableInsertSql());
-    q->setParam(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
-    q->setParam(QStringLiteral("PAT_GUID"), guid);
+    ChangeTable::Values w;
+    w.emplace_back(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
+    w.emplace_back(QStringLiteral("PAT_GUID"), guid);
     for (const char *c : {"PLD_ID", "OBJ_ID", "PAR_ID", "LPE_ID", "TYPSQL", "SUB_ID"})
-        q->setParam(QLatin1String(c), edit.fieldByName(QLatin1String(c)).asInteger());
+        w.emplace_back(QLatin1String(c), edit.fieldByName(QLatin1String(c)).asInteger());
     for (const tables::Spalte &s : tables::wertSpalten())
-        q->setParam(s.name, s.verschluesselt ? scrambledOrNull(edit.fieldByName(s.name), cipher)
-                                             : valueOrNull(edit.fieldByName(s.name), s.art));
-    q->setParam(QStringLiteral("MUTTimeStamp"), dateOrNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
-    q->execSql();
+        w.emplace_back(s.name, s.verschluesselt ? scrambledOrNull(edit.fieldByName(s.name), cipher)
+                                                : valueOrNull(edit.fieldByName(s.name), s.art));
+    w.emplace_back(QStringLiteral("MUTTimeStamp"), dateOrNull(edit.fieldByName(QStringLiteral("MUTTimeStamp"))));
 
+    TransactionHolder tr(FRun.GibQuery(), FRun.transactionOptions());
+    FAenderungen.addCopy(w);
     FJournal.markCopied(roh.value());
     tr.commit();
 }
@@ -245,10 +224,7 @@ void TEditUpload::AenderungenSenden()
 std::vector<TEditUpload::TOffen> TEditUpload::OffeneAenderungen()
 {
     std::vector<TOffen> offen;
-    auto a = FRun.GibQuery();
-    a->setSql(QStringLiteral(" select * from ") + QXU_Aenderungen
-              + QStringLiteral(" where EDITstatus = 2 AND MandantID = ") + FMandant);
-    a->open();
+    auto a = FAenderungen.pending(FRun.FmandantID);
     for (; !a->eof(); a->next()) {
         TOffen o = OffeneAenderung(*a);
         if (!o.guid.isEmpty())
@@ -321,12 +297,7 @@ int TEditUpload::AufDemServer(const QString &guid)
 void TEditUpload::LokalGesendet(const TOffen &o)
 {
     try {
-        auto q = FRun.GibQuery();
-        q->setSql(QStringLiteral(" Update ") + QXU_Aenderungen + QStringLiteral(" set EDITstatus = :status ")
-                  + QStringLiteral(" where PAT_GUID = :guid AND MandantID = ") + FMandant);
-        q->setParam(QStringLiteral("status"), 3);
-        q->setParam(QStringLiteral("guid"), o.guidRoh);
-        q->execSql();
+        FAenderungen.markSent(FRun.FmandantID, o.guidRoh);
     } catch (...) {
         qCWarning(lcSync) << "cannot mark the edit as sent locally:" << AktuellerFehler();
         // stays 2; the next run finds it on the server and marks it then
@@ -378,13 +349,7 @@ void TEditUpload::VerarbeiteteEntfernen(const QString &G)
     try {
         TransactionHolder tr(FRun.GibQuery(), FRun.transactionOptions());
         FJournal.removeProcessed(guid);
-        // The change row's GUID may be stored with or without braces, in any case.
-        auto q = FRun.GibQuery();
-        q->setSql(QStringLiteral(" delete from ") + QXU_Aenderungen
-                  + QStringLiteral(" where upper(PAT_GUID) = :guid OR upper(PAT_GUID) = :guidOhne"));
-        q->setParam(QStringLiteral("guid"), guid);
-        q->setParam(QStringLiteral("guidOhne"), withoutBraces(guid));
-        q->execSql();
+        FAenderungen.removeProcessed(guid);
         tr.commit();
     } catch (...) {
         qCWarning(lcSync) << "cannot remove a processed edit locally:" << AktuellerFehler();

@@ -7,6 +7,7 @@
 // stays pending, and the server is asked before each insert whether it holds
 // the change already.
 
+#include "store/ChangeTable.h"
 #include "store/EditJournal.h"
 
 #include <QString>
@@ -54,6 +55,6 @@ private:
 
     TDatenAusCloudThread &FRun;
     QString FDevice;
-    QString FMandant;
-    EditJournal FJournal; // on the run's queries
+    EditJournal FJournal;      // on the run's queries
+    ChangeTable FAenderungen; // on the run's queries
 };

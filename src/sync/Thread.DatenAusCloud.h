@@ -172,7 +172,10 @@ public:
     void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen);
     void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
     void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
-    std::set<std::tuple<int, int, int>> LoeschungenImJournal();
+    std::set<std::tuple<int, int, int>> WartendeAenderungen();
+    void ZeileZurueckhalten(const std::tuple<int, int, int> &satz);
+    void ZurueckgehaltenSpeichern(qint64 ab);
+    void ZurueckgehaltenHolen(TDownloadStand &st);
     TSyncSeitenQuelle::TDaten SeitenQuelle(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);

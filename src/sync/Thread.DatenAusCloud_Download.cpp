@@ -1,6 +1,7 @@
 // The download of the data table: the run's orchestration of the page
 // fetcher, the page converter and the slice writer.
 
+#include "store/ChangeTable.h"
 #include "store/DatenStand.h"
 #include "store/EditJournal.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -105,6 +106,11 @@ struct TDatenAusCloudThread::TDownloadStand {
     QElapsedTimer letzteMeldung;
     RestartPosition zuletzt;
     QString aufgeschoben; // a progress text held back until the file is given back
+    // Rows held back for a waiting change: the lowest change counter among
+    // them in this download (-1: none), and whether this download asks again
+    // from an earlier one.
+    qint64 gehaltenAb = -1;
+    bool nachgeholt = false;
 
     QString FortschrittText() const
     {
@@ -216,6 +222,7 @@ void TDatenAusCloudThread::DownloadVorbereiten(TDownloadStand &st)
     st.c2 = c[1];
     st.c3 = c[2];
     st.W = FStartFromSyncTimeStamp;
+    ZurueckgehaltenHolen(st);
     st.H = st.W;
     InternalSchreibeINT(Schluessel::LastMandantID, FmandantID);
     if (FIstRestart) {
@@ -338,25 +345,75 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
     }
 }
 
-// The records of the company whose deletion by the user waits in the journal
-// (list, record, sub-row). Read inside the slice's transaction: the user's
-// deletion removes the record and writes its journal row in one commit of
-// the window, so the slice sees both or neither.
-std::set<std::tuple<int, int, int>> TDatenAusCloudThread::LoeschungenImJournal()
+// The records of the company that a saved change of the user waits for:
+// deleted or edited here, and not yet applied by the server. Read inside the
+// slice's transaction: the user's act writes the record and its journal row
+// in one commit of the window, so the slice sees both or neither.
+std::set<std::tuple<int, int, int>> TDatenAusCloudThread::WartendeAenderungen()
 {
-    return EditJournal([this] { return GibQuery(); }).pendingDeletions(FmandantID);
+    auto queries = [this] { return GibQuery(); };
+    std::set<std::tuple<int, int, int>> warten = EditJournal(queries).waitingRecords(FmandantID);
+    warten.merge(ChangeTable(queries).waitingRecords(FmandantID));
+    return warten;
+}
+
+// A full resynchronisation has flagged every row of the company and deletes
+// those its pages do not bring again: the held-back record keeps its row.
+void TDatenAusCloudThread::ZeileZurueckhalten(const std::tuple<int, int, int> &satz)
+{
+    if (!FFlagGeloeschtNichtLaden)
+        return;
+    auto q = GibQuery();
+    q->setSql(QStringLiteral(" update ") + QXU_SyncTabelle + QStringLiteral(" set FlagGeloescht = 0 where MandantID = ")
+              + QString::number(FmandantID)
+              + QStringLiteral(" and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID and SUB_ID = :SUB_ID"));
+    q->setParam(QStringLiteral("PLD_ID"), std::get<0>(satz));
+    q->setParam(QStringLiteral("OBJ_ID"), std::get<1>(satz));
+    q->setParam(QStringLiteral("SUB_ID"), std::get<2>(satz));
+    q->execSql();
+}
+
+// Inside the slice's transaction.
+void TDatenAusCloudThread::ZurueckgehaltenSpeichern(qint64 ab)
+{
+    bool ok = false;
+    const qint64 bisher =
+        GrundlagenLeseTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString()).trimmed().toLongLong(&ok);
+    if (!ok || ab < bisher)
+        GrundlagenSchreibeTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString::number(ab));
+}
+
+// A row held back for a change comes again with the server's next version of
+// its record; but the server may have made that version before this device
+// heard that the change was applied (its answer lost, or the record changed
+// meanwhile), and the watermark has passed it. So once no change waits any
+// more, a download that is not part of a chain asks from the lowest held-back
+// row again.
+void TDatenAusCloudThread::ZurueckgehaltenHolen(TDownloadStand &st)
+{
+    if (FIstRestart)
+        return;
+    bool ok = false;
+    const qint64 ab =
+        GrundlagenLeseTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString()).trimmed().toLongLong(&ok);
+    if (!ok || !WartendeAenderungen().empty())
+        return;
+    st.W = std::min(st.W, ab - 1);
+    st.nachgeholt = true;
 }
 
 // One slice from row k on, in one transaction. A row of a record that the
-// user has deleted here, and whose deletion the server has not taken up
-// yet, is not written: the page was asked before the deletion and would
-// bring the record back until the next run.
+// user has deleted or changed here, and whose change the server has not
+// applied yet, is not written: it would bring back the record as it was
+// before the change, and an edit saved after that would carry the old
+// values up again. The record keeps the user's values until the server's
+// version with the change comes down.
 void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
                                             TMeineFDQuery &q)
 {
     const size_t n = seite.werte.size();
     platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
-    const std::set<std::tuple<int, int, int>> geloescht = LoeschungenImJournal();
+    const std::set<std::tuple<int, int, int>> warten = WartendeAenderungen();
     std::array<int, kSyncSpaltenAnzahl> slot;
     for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
         slot[i] = q.paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
@@ -364,13 +421,17 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     scheibe.start();
     qint64 letzteMut = 0;
     bool geschrieben = false;
+    qint64 gehaltenAb = -1;
     QSet<int> listen; // the lists whose rows this slice wrote
     while (k < n && !Terminated()) {
         const TSyncZeile &w = seite.werte[k];
-        if (geloescht.empty()
-            || !geloescht.contains({w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()})) {
+        const std::tuple<int, int, int> satz{w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()};
+        if (warten.empty() || !warten.contains(satz)) {
             insertRow(q, slot, w, seite.muts[k]);
             listen.insert(w[1].toInt());
+        } else {
+            ZeileZurueckhalten(satz);
+            gehaltenAb = gehaltenAb < 0 ? seite.muts[k] : std::min(gehaltenAb, seite.muts[k]);
         }
         ++st.P;
         ++st.N;
@@ -391,6 +452,8 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     }
     if (geschrieben)
         LastSyncTimeStampSpeichern(letzteMut);
+    if (gehaltenAb >= 0)
+        ZurueckgehaltenSpeichern(gehaltenAb);
     const RestartPosition ende = restartPositionNow(*this, st);
     if (k == n)
         writeRestartPosition(*this, ende);
@@ -401,6 +464,8 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     for (const int pld : std::as_const(listen))
         DatenStand::Geaendert(FmandantID, pld);
     st.zuletzt = k == n ? ende : RestartPosition{};
+    if (gehaltenAb >= 0)
+        st.gehaltenAb = st.gehaltenAb < 0 ? gehaltenAb : std::min(st.gehaltenAb, gehaltenAb);
 }
 
 // After a page: whether the chain goes on. When it has run through, once more
@@ -429,6 +494,11 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     LastSyncTimeStampSpeichern(st.W);
     if (Terminated())
         return;
+    // Asked again from the held-back rows: the key is done, unless this
+    // download held rows back itself.
+    if (st.nachgeholt)
+        GrundlagenSchreibeTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT,
+                              st.gehaltenAb < 0 ? QString() : QString::number(st.gehaltenAb));
     auto q = GibQuery();
     q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
               + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));

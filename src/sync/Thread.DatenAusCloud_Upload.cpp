@@ -80,7 +80,10 @@ std::vector<PendingFile> pendingFiles(TDatenAusCloudThread &run)
     std::vector<PendingFile> zeilen;
     auto q = run.GibQuery();
     q->setSql(QStringLiteral(" select * from ") + QXU_Dateien + QStringLiteral(" where MandantID = ")
-              + QString::number(run.FmandantID) + QStringLiteral(" AND DAT_FTPuploaded = 0"));
+              + QString::number(run.FmandantID) + QStringLiteral(" AND DAT_FTPuploaded = 0")
+              // in the order they were made, which is the order the server
+              // registers them in
+              + QStringLiteral(" ORDER BY ID"));
     q->open();
     for (; !q->eof(); q->next()) {
         PendingFile z;

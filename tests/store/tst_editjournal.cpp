@@ -98,7 +98,8 @@ private slots:
         zeile(*store, 1, geloescht, 2, 3, 7);
         zeile(*store, 2, fremd, 1, 3, 8);
 
-        QCOMPARE(journal->pendingDeletions(1), (std::set<std::tuple<int, int, int>>{{10, 7, 0}}));
+        // The finished edit and the deletion wait; the open edits do not.
+        QCOMPARE(journal->waitingRecords(1), (std::set<std::tuple<int, int, int>>{{10, 1, 0}, {10, 7, 0}}));
         QCOMPARE(journal->removeUnfinished(1, offen), 1);
         QVERIFY(!guids(*store).contains(liegen));
         QCOMPARE(guids(*store).size(), 4);

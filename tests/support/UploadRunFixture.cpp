@@ -107,14 +107,15 @@ void UploadRunFixture::meldungenLeeren()
 }
 
 QUuid UploadRunFixture::journalAendern(int mandantID, int pldID, int objID, const QString &feld, const QVariant &wert,
-                                       int typSql)
+                                       int typSql, QUuid guid)
 {
     QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
                         QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
     spalten << tables::wertSpaltenNamen();
     const QString liste = spalten.join(QStringLiteral(", "));
 
-    const QUuid guid = QUuid::createUuid();
+    if (guid.isNull())
+        guid = QUuid::createUuid();
     m_store->exec(QStringLiteral("INSERT INTO QXU_SyncTabelleEDIT (") + liste
                       + QStringLiteral(", FlagGeloescht, EDITGUID, EDITistNeu, EDITstatus, LPE_ID, MUTTimeStamp, "
                                        "TYPSQL, SUB_ID) SELECT ")

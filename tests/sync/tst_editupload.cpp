@@ -275,6 +275,106 @@ private slots:
         QCOMPARE(f->cloud().dataRow(1, 1, 1)->value("Text3").toString(), QStringLiteral("geheim"));
     }
 
+    // What the user saved arrives as saved: several changes of one record
+    // waiting for one run reach the server in the order they were saved
+    // (their GUIDs sort the other way round), and a download while a change
+    // waits does not put the old values back under the next save. Steps: a
+    // save of customer 2 ("Feld=Wert", "loeschen", "funktion") or a run
+    // ("lauf", "lauf:seite" loses its page download, "lauf:einfuegen" its
+    // send of the changes). Two clean runs follow; then the server's record
+    // and the device's row hold the values of the last column, and the
+    // server received the kinds of change in this order.
+    void gespeichertKommtAn_data()
+    {
+        QTest::addColumn<QStringList>("schritte");
+        QTest::addColumn<QString>("erwartet");
+        QTest::addColumn<QString>("arten");
+        QStringList zwoelf;
+        QStringList zwoelfArten;
+        for (int i = 1; i <= 12; ++i) {
+            zwoelf << QStringLiteral("Text3=O-%1").arg(i, 2, 10, QLatin1Char('0'));
+            zwoelfArten << QStringLiteral("2");
+        }
+        QTest::newRow("zwoelf Aenderungen eines Feldes") << zwoelf + QStringList{"lauf"} << "Text3=O-12"
+                                                          << zwoelfArten.join(',');
+        QTest::newRow("Aenderung, dann Loeschung")
+            << QStringList{"Text3=vorher", "loeschen", "lauf"} << "geloescht" << "2,3";
+        QTest::newRow("Aenderung, dann Listenfunktion")
+            << QStringList{"Text3=vorher", "funktion", "lauf"} << "Text3=vorher" << "2,1001";
+        QTest::newRow("Seite verloren, Senden verloren, sauber")
+            << QStringList{"Text2=a1", "lauf:seite", "Text3=v1", "lauf:einfuegen", "Text4=w1", "lauf"}
+            << "Text2=a1,Text3=v1,Text4=w1" << "2,2,2";
+    }
+    void gespeichertKommtAn()
+    {
+        QFETCH(QStringList, schritte);
+        QFETCH(QString, erwartet);
+        QFETCH(QString, arten);
+        const QVariantMap satz{{"m", 1}, {"p", 1}, {"o", 2}};
+        const QString bedingung =
+            QStringLiteral(" where MandantID = :m and PLD_ID = :p and OBJ_ID = :o and SUB_ID = 0");
+        const QString lokalerSatz = QStringLiteral(" from QXU_SyncTabelle") + bedingung;
+        uint guidNr = 0xF0000000u; // each save's GUID sorts before the one saved before it
+        for (const QString &schritt : schritte) {
+            if (schritt.startsWith(QLatin1String("lauf"))) {
+                const QString fehler = schritt.section(':', 1);
+                f->laufen([fehler](TDatenAusCloudThread &l) {
+                    l.SetStatementHook([fehler](const QString &sql, bool remote) {
+                        if (!remote)
+                            return;
+                        if ((fehler == QLatin1String("seite") && sql.contains("SF_TARN_GibDatenSynctabelle"))
+                            || (fehler == QLatin1String("einfuegen") && beginntMit(sql, "INSERT into QXU_Aenderungen")))
+                            throw platform::remotedb::RemoteError(QStringLiteral("Netz weg"));
+                    });
+                });
+                continue;
+            }
+            // As the list form saves: the journal row is a copy of the local
+            // row with the change, and the local row shows the change at once.
+            const QUuid guid = QUuid::fromString(
+                QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(--guidNr, 8, 16, QLatin1Char('0')));
+            if (schritt == QLatin1String("loeschen")) {
+                f->journalAendern(1, 1, 2, QStringLiteral("Text3"),
+                                  f->lokalWert(QStringLiteral("select Text3") + lokalerSatz, satz), 3, guid);
+                f->store().exec(QStringLiteral("delete") + lokalerSatz, satz);
+            } else if (schritt == QLatin1String("funktion")) {
+                f->journalAendern(1, 1, 2, QStringLiteral("Text3"),
+                                  f->lokalWert(QStringLiteral("select Text3") + lokalerSatz, satz), 1001, guid);
+            } else {
+                const QString feld = schritt.section('=', 0, 0);
+                const QString wert = schritt.section('=', 1);
+                f->journalAendern(1, 1, 2, feld, wert, 2, guid);
+                QVariantMap p = satz;
+                p.insert(QStringLiteral("w"), wert);
+                f->store().exec(QStringLiteral("update QXU_SyncTabelle set ") + feld + QStringLiteral(" = :w") + bedingung,
+                                p);
+            }
+            UploadRunFixture::gibDateiFrei();
+        }
+        f->laufen();
+        f->laufen();
+
+        QStringList gesendet;
+        for (const QVariantMap &z : f->cloud().select(QStringLiteral("SELECT TYPSQL FROM QXU_Aenderungen ORDER BY ID")))
+            gesendet << z.value(QStringLiteral("TYPSQL")).toString();
+        QCOMPARE(gesendet.join(','), arten);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
+        const auto server = f->cloud().dataRow(1, 1, 2);
+        QVERIFY(server);
+        if (erwartet == QLatin1String("geloescht")) {
+            QCOMPARE(server->value("FlagGeloescht").toInt(), 1);
+            QCOMPARE(f->lokalWert(QStringLiteral("select count(*)") + lokalerSatz, satz).toInt(), 0);
+            return;
+        }
+        QCOMPARE(server->value("FlagGeloescht").toInt(), 0);
+        for (const QString &paar : erwartet.split(',')) {
+            const QString feld = paar.section('=', 0, 0);
+            const QString wert = paar.section('=', 1);
+            QCOMPARE(server->value(feld).toString(), wert);
+            QCOMPARE(f->lokalWert(QStringLiteral("select ") + feld + lokalerSatz, satz).toString(), wert);
+        }
+    }
+
 private:
     std::unique_ptr<UploadRunFixture> f;
 };

@@ -58,6 +58,10 @@ private slots:
         QVERIFY(laufe(wolke));
         QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt(), 20);
 
+        const auto text = [&](int obj) {
+            return store.value("SELECT Text1 FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = 1 AND OBJ_ID = :o",
+                               {{"m", MM}, {"o", obj}});
+        };
         // The user deletes record 5 (journal row and local row go in one
         // act); record 6 has a pending edit; record 7 is deleted in another
         // company. Then the server changes all three, so the next page
@@ -67,16 +71,15 @@ private slots:
                    {{"m", MM}});
         journal(store, MM, 6, 2);
         journal(store, kAndere, 7, 3);
+        const QString vorher6 = text(6).toString();
         for (int obj : {5, 6, 7})
             wolke.store().putDataRow(MM, 1, obj, {{"Text1", QStringLiteral("vom Server %1").arg(obj)}});
         QVERIFY(laufe(wolke));
 
-        const auto text = [&](int obj) {
-            return store.value("SELECT Text1 FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = 1 AND OBJ_ID = :o",
-                               {{"m", MM}, {"o", obj}});
-        };
         QVERIFY(!text(5).isValid());
-        QCOMPARE(text(6).toString(), QStringLiteral("vom Server 6"));
+        // The edit waits: the record keeps what the user saved.
+        QCOMPARE(text(6).toString(), vorher6);
+        QVERIFY(vorher6 != QStringLiteral("vom Server 6"));
         QCOMPARE(text(7).toString(), QStringLiteral("vom Server 7"));
         QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt(), 19);
         // The download still moved past the page.
@@ -86,6 +89,19 @@ private slots:
                      .toString()
                      .toLongLong(),
                  wolke.store().maxMUTZahl());
+
+        // Once no change of the company waits any more (here: the journal
+        // rows are gone as after the server's acknowledgement), the next
+        // download asks again from the row it held back, although the server
+        // has not changed the record since.
+        store.exec(QStringLiteral("DELETE FROM QXU_SyncTabelleEDIT WHERE MandantID = :m"), {{"m", MM}});
+        QVERIFY(laufe(wolke));
+        QCOMPARE(text(6).toString(), QStringLiteral("vom Server 6"));
+        QCOMPARE(store.value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                             "'ZurueckgehaltenAbMUT'",
+                             {{"m", MM}})
+                     .toString(),
+                 QString());
     }
 };
 
