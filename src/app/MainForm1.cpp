@@ -456,6 +456,9 @@ void TMainForm::FormSaveState(QObject *Sender)
     IgnoreAppEventTimeStamp = QDateTime::currentDateTime();
     ThreadMeinTimerTerminieren();
     dm->LogZeile(QStringLiteral("FormSaveState"));
+    // The list's search text typed last goes in before the database is let go.
+    if (TSorvantoListe *qxu = Listenform())
+        qxu->SuchtextJetztSpeichern();
     dm->SQLiteVerbinden(false);
     dm->RemoteDBverbinden(false);
     IgnoreAppEvent = false;

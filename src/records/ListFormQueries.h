@@ -6,6 +6,7 @@
 #include "platform/sql.h"
 #include "records/ListCopies.h"
 #include "records/ListQuery.h"
+#include "records/ListSearchText.h"
 
 #include <QStringList>
 
@@ -25,6 +26,7 @@ protected:
     // under the form's own names.
     ListQuery FAbfrage;
     ListCopies FKopien{FAbfrage};
+    ListSearchText FSuchtext{FAbfrage};
 
 public:
     // tables
@@ -61,8 +63,18 @@ public:
     // search and sort, stored per list and user
     int SortierungLesen(int PLD_ID) { return FAbfrage.storedSort(PLD_ID); }
     void SortierungSpeichern(int PLD_ID, int Wert) { FAbfrage.storeSort(PLD_ID, Wert); }
-    QString SuchtextLesen(int PLD_ID) { return FAbfrage.storedSearchText(PLD_ID); }
-    void SuchtextSpeichern(const QString &Text, int PLD_ID) { FAbfrage.storeSearchText(Text, PLD_ID); }
+    // The list's search text, a typed one not written yet included.
+    QString SuchtextLesen(int PLD_ID) { return FSuchtext.text(MandantID, UserKurz, PLD_ID); }
+    // Writes at once (leaving the list, clearing the search). Throws SqlError.
+    void SuchtextSpeichern(const QString &Text, int PLD_ID) { FSuchtext.store(MandantID, UserKurz, PLD_ID, Text); }
+    // A typed text: written when the typing settles, or by SuchtextJetztSpeichern.
+    void SuchtextVormerken(const QString &Text, int PLD_ID) { FSuchtext.note(MandantID, UserKurz, PLD_ID, Text); }
+    // Writes a typed text still waiting; the host calls it before it lets go
+    // of the database. Errors are logged.
+    void SuchtextJetztSpeichern() { FSuchtext.flush(); }
+    bool SuchtextWartet() const { return FSuchtext.waiting(); }
+    // Milliseconds without a key before a typed text is written.
+    int &SuchtextRuheMs = FSuchtext.SettleMs;
     bool SearchTextSpeichern() const { return FAbfrage.searchTextColumn(); }
     // The bounds of a search text: characters and words beyond them are not
     // searched for (any text then gives a result).

@@ -495,14 +495,19 @@ QString ListQuery::storedSearchText(int PLD) const
 
 void ListQuery::storeSearchText(const QString &Text, int PLD) const
 {
+    storeSearchText(Text, PLD, MandantID, UserKurz);
+}
+
+void ListQuery::storeSearchText(const QString &Text, int PLD, int Company, const QString &User) const
+{
     if (!m_hasSearchText)
         return;
     const KeyValueStores werte = values();
-    const QString schluessel = listKey(kSearchTextKey, PLD, UserKurz);
+    const QString schluessel = listKey(kSearchTextKey, PLD, User);
     // Leaving a list stores an empty text; most often nothing changes then.
-    if (KeyValueStores::toText(werte.company(MandantID, schluessel, KeyValueStores::TextColumn), QString()) == Text)
+    if (KeyValueStores::toText(werte.company(Company, schluessel, KeyValueStores::TextColumn), QString()) == Text)
         return;
-    werte.setCompany(MandantID, schluessel, KeyValueStores::TextColumn, Text);
+    werte.setCompany(Company, schluessel, KeyValueStores::TextColumn, Text);
 }
 
 KeyValueStores ListQuery::values() const

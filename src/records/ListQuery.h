@@ -96,6 +96,8 @@ public:
     void storeSort(int PLD, int Value) const;
     QString storedSearchText(int PLD) const;
     void storeSearchText(const QString &Text, int PLD) const;
+    // The same for the company and user given (a text noted for them earlier).
+    void storeSearchText(const QString &Text, int PLD, int Company, const QString &User) const;
     // The selection list of a field: its search words, each one parameter,
     // and its statement (Filter empty: no search).
     static SearchFilter selectionFilter(const QString &Suchtext);

@@ -43,6 +43,8 @@ TSorvantoListe::TSorvantoListe(QObject *AOwner) : QObject(AOwner)
 
 TSorvantoListe::~TSorvantoListe()
 {
+    // Text typed in the last second is kept while the database still answers.
+    SuchtextJetztSpeichern();
     // Frames going with the widgets lose the focus; the form hears no more.
     EditFramesStummSchalten();
     // Background work ends with the form: the download and the signature

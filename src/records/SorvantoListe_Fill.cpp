@@ -28,6 +28,10 @@ using platform::text::numberText;
 
 void TSorvantoListe::StarteDatenanzeige(int LinksItemIndex, bool bNurRechts)
 {
+    // Text typed in a list that is no longer shown is written now; in the
+    // list shown it waits for the typing to settle.
+    if (!(bListenAnsicht && FSuchtext.waiting(MandantID, UserKurz, ListenID)))
+        SuchtextJetztSpeichern();
     // While the editor, the selection list or a document is open, redraws are dropped.
     if (TabControl1->currentWidget() != TabItem_QXU)
         return;

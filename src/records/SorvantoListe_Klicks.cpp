@@ -58,6 +58,8 @@ void TSorvantoListe::ListenEbeneZurueck()
 void TSorvantoListe::Button_RetourClick()
 {
     if (ListenID == FStartListenID && bListenAnsicht) {
+        // The form is left: its list opens again with the text typed.
+        SuchtextJetztSpeichern();
         if (ContainerLayout->parentWidget()) {
             if (bBeimBeendenLayoutFreigeben)
                 ContainerLayout->setParent(nullptr);

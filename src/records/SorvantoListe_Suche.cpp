@@ -65,7 +65,8 @@ void TSorvantoListe::Edit_AuswahlSearchChangeTracking()
 {
     if (Layout_Search->isHidden())
         return;
-    // Every key searches at once; there is no wait for a pause in the typing.
+    // Every key searches at once; only writing the text waits for a pause
+    // in the typing.
     if (FLetzteSucheMs < SucheLangMs) {
         SucheAusfuehren();
         return;
@@ -91,13 +92,7 @@ void TSorvantoListe::Edit_AuswahlSearchChangeTracking()
 
 void TSorvantoListe::SucheAusfuehren()
 {
-    const QString text = Edit_AuswahlSearch->text().trimmed();
-    try {
-        SuchtextSpeichern(text, ListenID);
-    } catch (const std::exception &e) {
-        // The list is still searched; only remembering the text failed.
-        qCWarning(lcRecords) << "cannot store the search text of list" << ListenID << e.what();
-    }
+    SuchtextVormerken(Edit_AuswahlSearch->text().trimmed(), ListenID);
     FBinBeimSearchen = true;
     QElapsedTimer dauer;
     dauer.start();

@@ -77,6 +77,12 @@ QThreadPool &TFTPDownload::Pool()
     return pool;
 }
 
+int TFTPDownload::Anzahl()
+{
+    std::lock_guard lock(g_runningMutex);
+    return static_cast<int>(g_running.size());
+}
+
 void TFTPDownload::AlleAbwarten()
 {
     QList<TFTPDownload *> alle;

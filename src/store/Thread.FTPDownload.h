@@ -92,6 +92,8 @@ public:
     // At program exit: cancels every running download and waits for it and
     // for the fetch tasks.
     static void AlleAbwarten();
+    // Download threads created and not yet freed.
+    static int Anzahl();
 
 protected:
     void run() override;

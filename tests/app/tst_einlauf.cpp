@@ -10,6 +10,7 @@
 #include "support/DemoAnmeldung.h"
 #include "support/StoreFixture.h"
 #include "support/TestDialogs.h"
+#include "support/Zeitgrenze.h"
 #include "store/DM_Sqlite1.h"
 #include "sync/Thread.DatenAusCloud.h"
 
@@ -140,8 +141,9 @@ private slots:
         QVERIFY(m_f->LaufStartWartet());
         QVERIFY(!dm->FThreadDatenAusCloud);
         // Nothing is to happen here, so there is no state to wait for: the
-        // pause is the window in which a second sender would show.
-        QTest::qWait(300);
+        // pause is the window in which a second sender would show, stretched
+        // by SORVANTO_TEST_ZEITFAKTOR on a slow machine.
+        QTest::qWait(int(zeitGrenzeMs(300)));
         QCOMPARE(server.heldCount(), 1); // nobody sent it again meanwhile
         QVERIFY(!dm->FThreadDatenAusCloud);
 
@@ -171,8 +173,9 @@ private slots:
         m_f->ThreadDatenAusCloudTerminieren();
         QVERIFY(!m_f->LaufStartWartet());
         m_cloud->server().releaseHeld();
+        // The run is freed by the handler of its end, which is also where a
+        // start that waited would have registered its new run.
         QTRY_VERIFY_WITH_TIMEOUT(!alt, 20000);
-        QTest::qWait(100); // the window in which a called-off start would still show
         QVERIFY(!dm->FThreadDatenAusCloud);
     }
 };

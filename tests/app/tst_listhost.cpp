@@ -7,6 +7,7 @@
 #include "support/RecordsFixture.h"
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -157,6 +158,28 @@ private slots:
         QVERIFY(!w->QXUSyncGesperrt());
         QVERIFY(fx.tdm().FTimeStampEditAbholen > QDateTime::currentDateTime().addSecs(15));
         QCOMPARE(fx.store().value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 2").toInt(), 2);
+    }
+
+    // Closing the window writes a search text still waiting for the typing
+    // to rest, before the database is let go.
+    void suchtextBeimSchliessen()
+    {
+        MainFormFixture fx;
+        TMainForm *w = starte(fx);
+        TSorvantoListe *f = w->Listenform();
+        f->SuchtextRuheMs = 600'000; // no pause in the typing writes it
+        klicke(f, QStringLiteral("Kunden"));
+        f->SucheAnzeigen(true);
+        QTest::keyClicks(f->Edit_AuswahlSearch, QStringLiteral("adler"));
+        QTRY_VERIFY(!f->SucheAnstehend());
+        QVERIFY(f->SuchtextWartet());
+        w->close();
+        QVERIFY(!f->SuchtextWartet());
+        QCOMPARE(fx.store()
+                     .value("select TXTVALUE from QXU_Grundlagen where MandantID = 11 and "
+                            "KEYVALUE like 'PLD_Searchtext|10|%'")
+                     .toString(),
+                 QStringLiteral("adler"));
     }
 
     void ersetzteListenformHinterlaesstNichts()

@@ -531,9 +531,13 @@ private slots:
         zumDetail(QStringLiteral("Müller GmbH"));
         QVERIFY(klicke(f, QStringLiteral("A.pdf")));
         QTRY_VERIFY_WITH_TIMEOUT(!f->Layout_Progressbar->isHidden() && f->ProgressBar1->value() > 0, 15000);
+        const int downloads = TFTPDownload::Anzahl();
         QVERIFY(klicke(f, QStringLiteral("B.pdf")));
         f->DateienFTPDownloadStart("B.pdf", "b.pdf", dokumente()); // also straight in
-        QTest::qWait(300); // the window in which a second download (1000 bytes) would arrive
+        // A download is a thread of its own, created before the call returns:
+        // none was added, so nothing can fetch the second file later.
+        QCOMPARE(TFTPDownload::Anzahl(), downloads);
+        QVERIFY(f->DownloadLaeuft());
         QVERIFY(!QFileInfo::exists(QDir(dokumente()).filePath("b.pdf")));
 
         const QString ordner = dokumente();
@@ -569,8 +573,10 @@ private slots:
         QVERIFY(schreiben(aufServer(ftp.rootDir(), "boese.pdf"), "auf dem Server"));
         fx->registerDatei(RecordsFixture::M1, 1, 10, 0, "pdf", "Böse.pdf", cloud);
         zumDetail(QStringLiteral("Müller GmbH"));
+        const int downloads = TFTPDownload::Anzahl();
         QVERIFY(klicke(f, QStringLiteral("Böse.pdf")));
-        QTest::qWait(200); // the window in which a download of the small file would arrive
+        // Refused before any download thread is created: none can write later.
+        QCOMPARE(TFTPDownload::Anzahl(), downloads);
         QVERIFY(!f->DownloadLaeuft());
         QVERIFY(g_geoeffnet.isEmpty());
         QVERIFY(!QFileInfo::exists(dokumente()) || QDir(dokumente()).isEmpty());

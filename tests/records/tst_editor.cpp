@@ -53,7 +53,9 @@ void bild(QWidget *w, const QString &name)
     const QString ordner = qEnvironmentVariable("SORVANTO_SCREENSHOTS");
     if (ordner.isEmpty())
         return;
-    QTest::qWait(50);
+    // Layouts still posted are done before the picture is taken.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     w->grab().save(ordner + QLatin1Char('/') + name);
 }
 

@@ -270,10 +270,11 @@ private slots:
         QTest::keyClicks(f->Edit_AuswahlSearch, QStringLiteral(" adler "));
         QTRY_VERIFY(!f->SucheAnstehend());
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
-        QCOMPARE(wert(fx, "select TXTVALUE from QXU_Grundlagen where MandantID = 11 and KEYVALUE = "
-                          "'PLD_Searchtext|10|anna'")
-                     .toString(),
-                 QStringLiteral("adler"));
+        // Written once the typing rests.
+        QTRY_COMPARE(wert(fx, "select TXTVALUE from QXU_Grundlagen where MandantID = 11 and KEYVALUE = "
+                              "'PLD_Searchtext|10|anna'")
+                         .toString(),
+                     QStringLiteral("adler"));
 
         // A new list form (a login) opens the list with the stored search.
         f = fx.neueListe();
@@ -343,7 +344,7 @@ private slots:
     }
 
     // Every key searches at once, also keys typed right after each other:
-    // each key's text is stored and its result shown before the next key.
+    // each key's result is shown before the next key.
     void jederTastendruckSucht()
     {
         RecordsFixture fx;
@@ -375,8 +376,8 @@ private slots:
             QCOMPARE(f->Edit_AuswahlSearch->text(), text);
             QCOMPARE(suchen, n);
             QCOMPARE(texte(f->ModellRechts()), erwartet);
-            QCOMPARE(wert(fx, gespeichert).toString(), text);
         }
+        QTRY_COMPARE(wert(fx, gespeichert).toString(), QStringLiteral("gmbx"));
         QTest::keyClick(f->Edit_AuswahlSearch, Qt::Key_Backspace);
         QCOMPARE(suchen, n + 1);
         QCOMPARE(texte(f->ModellRechts()), QStringList{"Müller GmbH"});
@@ -407,11 +408,11 @@ private slots:
             f->Edit_AuswahlSearch->insert(QString::fromLatin1(c));
         QTRY_COMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
         QCOMPARE(suchen, 2);
-        QCOMPARE(wert(fx, QStringLiteral("select TXTVALUE from QXU_Grundlagen where KEYVALUE = "
-                                         "'PLD_Searchtext|10|anna' and MandantID = %1")
-                              .arg(RecordsFixture::M1))
-                     .toString(),
-                 QStringLiteral("adler"));
+        QTRY_COMPARE(wert(fx, QStringLiteral("select TXTVALUE from QXU_Grundlagen where KEYVALUE = "
+                                             "'PLD_Searchtext|10|anna' and MandantID = %1")
+                                  .arg(RecordsFixture::M1))
+                         .toString(),
+                     QStringLiteral("adler"));
 
         // A search still waiting when the user goes back does not follow him.
         f->Edit_AuswahlSearch->insert(QStringLiteral("x"));
@@ -420,6 +421,86 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(suchen, 2);
         QCOMPARE(texte(f->ModellRechts()), listen);
+    }
+
+    // The search text is written when the typing rests or the list is
+    // left, once for many keys; until then the list's own fills see the
+    // text typed, also when it was typed away to nothing.
+    void suchtextEinmalNachDemTippen_data()
+    {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("Ruhe") << "Ruhe";
+        QTest::newRow("Datensatz geöffnet") << "Datensatz";
+        QTest::newRow("Form verlassen") << "Retour";
+        QTest::newRow("Form freigegeben") << "Freigabe";
+    }
+
+    void suchtextEinmalNachDemTippen()
+    {
+        QFETCH(QString, weg);
+        RecordsFixture fx;
+        fx.demo();
+        // Counts the writes of search texts, whatever the statement.
+        fx.store().exec("create table SuchtextZaehler (n integer)");
+        fx.store().exec("create trigger SuchtextGeschrieben after insert on QXU_Grundlagen "
+                        "when new.KEYVALUE like 'PLD_Searchtext|%' "
+                        "begin insert into SuchtextZaehler values (1); end");
+        fx.store().exec(QStringLiteral("insert into QXU_Grundlagen (MandantID, KEYVALUE, TXTVALUE) values "
+                                       "(%1, 'PLD_Searchtext|10|anna', 'müller')")
+                            .arg(RecordsFixture::M1));
+        fx.store().exec("delete from SuchtextZaehler");
+        const auto schreibungen = [&] { return wert(fx, "select count(*) from SuchtextZaehler").toInt(); };
+        const auto gespeichert = [&] {
+            return wert(fx, QStringLiteral("select TXTVALUE from QXU_Grundlagen where KEYVALUE = "
+                                           "'PLD_Searchtext|10|anna' and MandantID = %1")
+                                .arg(RecordsFixture::M1))
+                .toString();
+        };
+
+        TSorvantoListe *f = fx.neueListe();
+        f->SetStartListenID(10);
+        // A pause that no typing here reaches: every write below comes from
+        // leaving the list or from the last key's shorter pause.
+        f->SuchtextRuheMs = 600'000;
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->Edit_AuswahlSearch->text(), QStringLiteral("müller"));
+        QCOMPARE(texte(f->ModellRechts()), QStringList{"Müller GmbH"});
+
+        // Typed away to nothing: the fill does not bring the stored text back.
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(f->Edit_AuswahlSearch, Qt::Key_Backspace);
+        QTRY_VERIFY(!f->SucheAnstehend());
+        QCOMPARE(f->Edit_AuswahlSearch->text(), QString());
+        QCOMPARE(f->ModellRechts()->Count(), 3);
+
+        QTest::keyClicks(f->Edit_AuswahlSearch, QStringLiteral("adle"));
+        if (weg == QLatin1String("Ruhe"))
+            f->SuchtextRuheMs = 20;
+        QTest::keyClicks(f->Edit_AuswahlSearch, QStringLiteral("r"));
+        QTRY_VERIFY(!f->SucheAnstehend());
+        QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
+
+        if (weg == QLatin1String("Ruhe")) {
+            QTRY_COMPARE(gespeichert(), QStringLiteral("adler"));
+        } else {
+            QCOMPARE(schreibungen(), 0);
+            QCOMPARE(gespeichert(), QStringLiteral("müller"));
+            if (weg == QLatin1String("Datensatz"))
+                oeffne(f, QStringLiteral("Adler KG"));
+            else if (weg == QLatin1String("Retour"))
+                f->Button_RetourClick();
+            else
+                fx.listeFreigeben();
+            QCOMPARE(gespeichert(), QStringLiteral("adler"));
+        }
+        QCOMPARE(schreibungen(), 1);
+
+        // A new form of the same user opens the list with that text.
+        f = fx.neueListe();
+        f->SetStartListenID(10);
+        f->StarteDatenanzeige(-1, false);
+        QCOMPARE(f->Edit_AuswahlSearch->text(), QStringLiteral("adler"));
+        QCOMPARE(texte(f->ModellRechts()), QStringList{"Adler KG"});
     }
 
     void gruppenFilterInKlammern()

@@ -12,12 +12,23 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
 int count(StoreFixture &env, const QString &sql)
 {
     return env.value(sql).toInt();
+}
+
+// Returns once the close pending now has had its turn: a timer of the same
+// delay started after it fires after it.
+bool schliessTerminVorbei()
+{
+    QObject ziel;
+    bool dran = false;
+    QTimer::singleShot(TDM_Sqlite::kCloseDelayMs, &ziel, [&dran] { dran = true; });
+    return QTest::qWaitFor([&dran] { return dran; }, 10000);
 }
 } // namespace
 
@@ -58,8 +69,10 @@ private slots:
             q->setSql(QStringLiteral("insert into tx_probe values (1)"));
             q->execSql();
         }
-        // The last query is gone, but closing now would roll the insert back.
-        QTest::qWait(3 * TDM_Sqlite::kCloseDelayMs);
+        // The last query is gone, but closing now would roll the insert back:
+        // the close and the one it schedules again leave the file open.
+        QVERIFY(schliessTerminVorbei());
+        QVERIFY(schliessTerminVorbei());
         QVERIFY(con->connected());
         QVERIFY(con->inTransaction());
         con->commit();
@@ -109,8 +122,8 @@ private slots:
         auto q2 = env.tdm().GetQueryInstance();
         QCOMPARE(con->CountConnections(), 1);
 
-        // Well past the delay: the pending close found a live query and did nothing.
-        QTest::qWait(4 * TDM_Sqlite::kCloseDelayMs);
+        // The pending close found a live query and did nothing.
+        QVERIFY(schliessTerminVorbei());
         QVERIFY(con->connected());
         q2->setSql(QStringLiteral("select 2"));
         q2->open();
@@ -142,7 +155,7 @@ private slots:
         auto q2 = env.tdm().GetQueryInstance();
         q2->setSql(QStringLiteral("select 1"));
         q2->open();
-        QTest::qWait(4 * TDM_Sqlite::kCloseDelayMs);
+        QVERIFY(schliessTerminVorbei());
         QVERIFY(con->connected());
         QCOMPARE(con->CountConnections(), 1);
 
@@ -160,7 +173,7 @@ private slots:
         }
         env.stop(); // a close is pending
         QVERIFY(TMeineFDConnection::getInstance() == nullptr);
-        QTest::qWait(4 * TDM_Sqlite::kCloseDelayMs);
+        QVERIFY(schliessTerminVorbei());
         QVERIFY(TMeineFDConnection::getInstance() == nullptr);
     }
 

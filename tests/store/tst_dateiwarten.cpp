@@ -8,6 +8,7 @@
 #include "support/Zeitgrenze.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <thread>
@@ -17,12 +18,12 @@ class tst_dateiwarten : public QObject {
 
 private:
     // Another connection takes the write lock and keeps it for haltenMs.
-    static std::thread halte(const QString &pfad, int haltenMs, std::atomic<bool> &gehalten)
+    static std::thread halte(const QString &pfad, int haltenMs, QSemaphore &gehalten)
     {
         return std::thread([pfad, haltenMs, &gehalten] {
             platform::sql::Connection c(pfad);
             c.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-            gehalten = true;
+            gehalten.release();
             std::this_thread::sleep_for(std::chrono::milliseconds(haltenMs));
             c.commit();
             c.close();
@@ -55,10 +56,9 @@ private slots:
         TMeineFDConnection::getInstance()->close();
         TMeineFDConnection::getInstance()->setBusyTimeoutMs(1000);
 
-        std::atomic<bool> gehalten{false};
+        QSemaphore gehalten;
         std::thread halter = halte(store.dbPath(), haltenMs, gehalten);
-        while (!gehalten)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gehalten.acquire();
         QElapsedTimer t;
         t.start();
         bool ok = true;
@@ -92,17 +92,16 @@ private slots:
         auto *verbindung = TMeineFDConnection::getInstance();
         verbindung->close();
 
-        std::atomic<bool> liest{false};
+        QSemaphore liest;
         std::thread leser([pfad = store.dbPath(), &liest] {
             platform::sql::Connection c(pfad);
             c.exec(QStringLiteral("BEGIN; SELECT count(*) FROM INTERNAL;"));
-            liest = true;
+            liest.release();
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             c.commit();
             c.close();
         });
-        while (!liest)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        liest.acquire();
         bool ok = true;
         QString fehler;
         try {

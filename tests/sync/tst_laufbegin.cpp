@@ -10,6 +10,7 @@
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <atomic>
@@ -29,10 +30,10 @@ private slots:
         verbindung->close();
 
         auto lauf = TDatenAusCloudThread::CreateWithSync(verbindung->clone(), TSyncStart{});
-        std::atomic<bool> beginnt{false};
+        QSemaphore beginnt;
         lauf->SetStatementHook([&](const QString &sql, bool) {
             if (sql.startsWith(QLatin1String("BEGIN")))
-                beginnt = true;
+                beginnt.release();
         });
         dm->FThreadDatenAusCloud = lauf.get();
 
@@ -60,8 +61,7 @@ private slots:
                 laufFehler = QString::fromUtf8(e.what());
             }
         });
-        while (!beginnt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        beginnt.acquire();
         QVERIFY(gelesen);
         QElapsedTimer t;
         t.start();
