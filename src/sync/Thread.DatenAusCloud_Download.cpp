@@ -394,6 +394,11 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     const RestartPosition ende = restartPositionNow(*this, st);
     if (k == n)
         writeRestartPosition(*this, ende);
+    // The change is reported before the commit is visible, so no fill keeps
+    // using a copy of the old rows once they are replaced, and again after
+    // it, so a copy read from the old rows meanwhile is not kept either.
+    for (const int pld : std::as_const(listen))
+        DatenStand::Geaendert(FmandantID, pld);
     QElapsedTimer commit;
     commit.start();
     tr.commit();
@@ -429,10 +434,17 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     LastSyncTimeStampSpeichern(st.W);
     if (Terminated())
         return;
+    // In a transaction of its own, so its change is reported before the
+    // commit is visible (and again after it), as every write of data rows.
+    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
     auto q = GibQuery();
     q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
               + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
     q->execSql();
-    if (q->rowsAffected() > 0)
+    const bool geloescht = q->rowsAffected() > 0;
+    if (geloescht)
+        DatenStand::Geaendert(FmandantID, 0);
+    tr.commit();
+    if (geloescht)
         DatenStand::Geaendert(FmandantID, 0);
 }
