@@ -6,7 +6,6 @@
 #include "store/KeyValueStores.h"
 #include "tables/ListIdsFieldTypes.h"
 
-
 using platform::sql::Query;
 using platform::sql::SqlError;
 

@@ -144,11 +144,11 @@ TListenKopieBau::TListenKopieBau(QString schluessel, int mandant, int pld, quint
     // A list holds several rows of one record (one per SUB_ID): the slices
     // go by the whole key, so rows of a record split by a slice's end are
     // all read. The key index serves the row-value comparison.
-    // The conditions are the company's and the host's own texts: they are
-    // put in as they stand, never through arg() placeholders.
     m_sql = QStringLiteral("select zZeile, Sortierung || '', ") + text
             + QStringLiteral(", OBJ_ID, SUB_ID from (select *, rowid as zZeile from ") + tabelle + grund
             + QStringLiteral(") ") + tabelle + QStringLiteral(" where ");
+    // The further conditions are the company's and the host's own texts:
+    // they go in as they stand, never through arg() placeholders.
     m_sqlNach = QStringLiteral(" ") + weitere + QStringLiteral(" order by OBJ_ID, SUB_ID limit :n");
 }
 

@@ -115,11 +115,11 @@ private slots:
                                .arg(w.art, w.vorDemCommit ? QStringLiteral("yes") : QStringLiteral("no"),
                                     w.nachDemCommit ? QStringLiteral("yes") : QStringLiteral("no"));
         }
+        QVERIFY2(fehlend.isEmpty(), qPrintable(fehlend.join(QLatin1Char('\n'))));
         // The flags, the slices and the final delete were all seen.
         QVERIFY2(arten.contains(QStringLiteral("UPDATE")) && arten.contains(QStringLiteral("INSERT"))
                      && arten.contains(QStringLiteral("DELETE")),
                  qPrintable(arten.join(QStringLiteral(", "))));
-        QVERIFY2(fehlend.isEmpty(), qPrintable(fehlend.join(QLatin1Char('\n'))));
     }
 };
 
