@@ -925,15 +925,16 @@ void CloudStore::bulkInsertDataRows(int mandantID, int pldID, int count, int fir
                 const QString header = hf == QLatin1String("Text2")   ? t2
                                        : hf == QLatin1String("Text3") ? t3
                                                                       : t1;
-                rows << QStringLiteral("(%1, %2, %3, 0, %4, %4, %5, %6, %7, %8, %9, %10, %11, 0, 0, %12)")
-                            .arg(mandantID)
-                            .arg(pldID)
-                            .arg(obj)
-                            .arg(sqlLiteral(header), sqlLiteral(t1), sqlLiteral(t2), sqlLiteral(t3))
-                            .arg(obj)
-                            .arg(obj % 10 + 0.5)
-                            .arg(sqlLiteral(date), sqlLiteral(memo))
-                            .arg(mut);
+                // Joined, not arg() in a chain: a text holding "%1" would be
+                // taken for a placeholder by the next arg().
+                rows << QStringLiteral("(")
+                            + QStringList{QString::number(mandantID), QString::number(pldID), QString::number(obj),
+                                          QStringLiteral("0"), sqlLiteral(header), sqlLiteral(header), sqlLiteral(t1),
+                                          sqlLiteral(t2), sqlLiteral(t3), QString::number(obj),
+                                          QString::number(obj % 10 + 0.5), sqlLiteral(date), sqlLiteral(memo),
+                                          QStringLiteral("0"), QStringLiteral("0"), QString::number(mut)}
+                                  .join(QStringLiteral(", "))
+                            + QStringLiteral(")");
             }
             m_con->exec(head + rows.join(QStringLiteral(", ")));
         }

@@ -25,6 +25,14 @@ struct Statement {
 
 int bindText(sqlite3_stmt *stmt, int index, const QString &s)
 {
+    // SQLite reads a leading U+FEFF or U+FFFE of UTF-16 text as a byte-order
+    // mark: it would drop the one and read the rest byte-swapped after the
+    // other. A mark of our own in front is the one it takes away.
+    if (startsWithByteOrderMark(s)) {
+        const QString markiert = QChar(0xFEFF) + s;
+        return sqlite3_bind_text16(stmt, index, markiert.utf16(), static_cast<int>(markiert.size() * 2),
+                                   SQLITE_TRANSIENT);
+    }
     return sqlite3_bind_text16(stmt, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
 }
 
@@ -179,6 +187,46 @@ void Query::execSql()
 {
     beforeExecute();
     runRetrying(false);
+}
+
+namespace {
+void addOnce(QStringList &list, const QString &name)
+{
+    if (!list.contains(name))
+        list << name;
+}
+
+int noteUse(void *use, int action, const char *a, const char *b, const char *, const char *)
+{
+    auto *u = static_cast<StatementUse *>(use);
+    if (action == SQLITE_FUNCTION && b)
+        addOnce(u->functions, QString::fromUtf8(b).toLower());
+    else if (action == SQLITE_READ && a)
+        addOnce(u->tables, QString::fromUtf8(a));
+    else if (action == SQLITE_SELECT)
+        ++u->selects;
+    return SQLITE_OK;
+}
+} // namespace
+
+StatementUse Query::describe()
+{
+    if (!m_connection)
+        throw SqlError(QStringLiteral("query has no connection"));
+    beforeOpen();
+    m_connection->ensureOpen();
+    sqlite3 *db = m_connection->handle();
+    StatementUse use;
+    // Statements prepared from now on are compiled with the authorizer too;
+    // it is taken off before anything else runs on the connection.
+    sqlite3_set_authorizer(db, noteUse, &use);
+    Statement st;
+    const QByteArray text = m_sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st.stmt, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
+    return use;
 }
 
 void Query::runRetrying(bool wantRows)

@@ -23,6 +23,15 @@ struct sqlite3_stmt;
 
 namespace platform::sql {
 
+// What a statement calls and reads, as SQLite names it while compiling it
+// (its authorizer): every function, every table read, and how many SELECTs
+// it holds (more than one: a subquery or a compound).
+struct StatementUse {
+    QStringList functions; // lower case, each once
+    QStringList tables;    // each once, as SQLite names them
+    int selects = 0;
+};
+
 class Query {
 public:
     explicit Query(Connection *connection = nullptr);
@@ -59,6 +68,9 @@ public:
     void open();
     // Runs the SQL (several statements allowed) without result rows. Throws SqlError.
     void execSql();
+    // Compiles the SQL (one statement) without running it and tells what it
+    // would call and read. Throws SqlError.
+    StatementUse describe();
     void close();
     bool active() const { return m_result.active(); }
 

@@ -16,6 +16,18 @@ namespace {
 // ignore case beyond ASCII. Rows are read as UTF-16 (the file's encoding),
 // and pure ASCII texts take a short path: a search over many rows calls
 // this once per row.
+// A result is handed back as UTF-16 text, which SQLite reads a leading
+// U+FEFF or U+FFFE of as a byte-order mark: a mark of our own goes first.
+void resultText16(sqlite3_context *ctx, const QString &r)
+{
+    if (startsWithByteOrderMark(r)) {
+        const QString markiert = QChar(0xFEFF) + r;
+        sqlite3_result_text16(ctx, markiert.utf16(), static_cast<int>(markiert.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_text16(ctx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
+}
+
 void foldcaseSql(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -44,8 +56,7 @@ void foldcaseSql(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_text16(ctx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
         return;
     }
-    const QString r = unicodeFold(QString(reinterpret_cast<const QChar *>(text), n));
-    sqlite3_result_text16(ctx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
+    resultText16(ctx, unicodeFold(QString(reinterpret_cast<const QChar *>(text), n)));
 }
 
 void registerFoldFunction(sqlite3 *db)

@@ -6,6 +6,30 @@
 
 namespace platform::sql {
 
+bool startsWithByteOrderMark(QStringView s)
+{
+    return !s.isEmpty() && (s.front().unicode() == 0xFEFF || s.front().unicode() == 0xFFFE);
+}
+
+bool sqliteReadsAsIs(QStringView s)
+{
+    const qsizetype n = s.size();
+    const char16_t *p = s.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == 0 || c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= n || p[i + 1] < 0xDC00 || p[i + 1] > 0xDFFF)
+                return false;
+            ++i; // a pair
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString sqliteUpper(const QString &s)
 {
     QString r = s;

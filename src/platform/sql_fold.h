@@ -7,6 +7,17 @@
 
 namespace platform::sql {
 
+// Whether s begins with a unit that SQLite takes for a byte-order mark when
+// it is handed UTF-16 text (U+FEFF, U+FFFE).
+bool startsWithByteOrderMark(QStringView s);
+
+// Whether SQLite's text functions see s as it stands. Its UTF-16 reader
+// takes the unit after an unpaired surrogate along into one character, its
+// UTF-8 reader turns U+FFFE and U+FFFF into U+FFFD (upper(), lower() and like
+// read through both), and like stops at a NUL. A text with none of these
+// compares in C++ as it does in SQLite.
+bool sqliteReadsAsIs(QStringView s);
+
 // Folds ASCII letters only, the way SQLite's upper() and lower() do.
 QString sqliteUpper(const QString &s);
 QString sqliteLower(const QString &s);

@@ -37,6 +37,9 @@ void ListCopies::build(const QString &Schluessel, int PLD, const QString &Grund,
     const quint64 stand = DatenStand::Stand(m_query.MandantID, PLD);
     if (m_build && m_build->Schluessel() == Schluessel && m_build->Stand() == stand)
         return;
+    // A list refused for its texts is not read again until its rows change.
+    if (m_refusedKey == Schluessel && m_refusedCompany == m_query.MandantID && m_refusedStand == stand)
+        return;
     // One build at a time: the list shown now wins.
     m_build = std::make_unique<TListenKopieBau>(Schluessel, m_query.MandantID, PLD, stand, m_query.TableDaten, Grund,
                                                 Weitere, Zusatz);
@@ -77,6 +80,15 @@ void ListCopies::slice()
         // The statement keeps answering; the next full fill tries again.
         qCWarning(lcRecords) << "reading the copy of list" << pld
                              << "failed, the list is read by its statement:" << e.what();
+        m_build.reset();
+        return;
+    }
+    if (!m_build->Genau()) {
+        qCInfo(lcRecords) << "list" << pld
+                          << "holds texts that SQLite compares otherwise than its copy: it is answered by its statement";
+        m_refusedKey = m_build->Schluessel();
+        m_refusedCompany = m_build->Mandant();
+        m_refusedStand = m_build->Stand();
         m_build.reset();
         return;
     }
@@ -167,6 +179,7 @@ int ListCopies::rows() const
 void ListCopies::drop()
 {
     m_copies.clear();
+    m_refusedKey.clear();
     m_build.reset();
     if (m_sliceTimer)
         m_sliceTimer->stop();

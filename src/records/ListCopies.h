@@ -63,4 +63,7 @@ private:
     int m_sliceRows = 2000;                 // rows per slice, adapted to SliceMs
     int m_buildList = 0;                    // the list of the build under way, its conditions
     QString m_buildBase, m_buildFurther, m_buildExtra;
+    QString m_refusedKey; // the list last refused for its texts, its company and change count then
+    int m_refusedCompany = 0;
+    quint64 m_refusedStand = 0;
 };

@@ -6,8 +6,6 @@
 #include "store/KeyValueStores.h"
 #include "tables/ListIdsFieldTypes.h"
 
-#include <QRegularExpression>
-
 using platform::sql::Query;
 using platform::sql::SqlError;
 
@@ -642,15 +640,57 @@ ListQuery::RecordsPlan ListQuery::recordsPlan(const ListLevel &L, int MaxRows, i
     // the copy is read; one that reads other rows or tables (a subquery) or
     // the clock or chance could give other rows later without a change of
     // this list's rows, so such a list is always answered by its statement.
-    static const QRegularExpression veraenderlich(QStringLiteral("select|now|random|current_|julianday|strftime"),
-                                                  QRegularExpression::CaseInsensitiveOption);
     p.copyable = L.PLD > 0 && MaxRows > 0 && CopyMaxRows > 0
                  && TableDaten.compare(QStringLiteral("QXU_SyncTabelle"), Qt::CaseInsensitive) == 0
-                 && !(L.ExtraFilter + gruppe).contains(veraenderlich);
+                 && filtersStable(p.weitereOhneSuche);
     p.key = p.copyable ? TableDaten + QLatin1Char('\n') + p.grund + QLatin1Char('\n') + p.weitereOhneSuche
                              + QLatin1Char('\n') + L.ZusatzSpalte
                        : QString();
     return p;
+}
+
+bool ListQuery::filtersStable(const QString &Filters) const
+{
+    if (Filters.trimmed().isEmpty())
+        return true;
+    const QString schluessel = TableDaten + QLatin1Char('\n') + Filters;
+    const auto bekannt = m_stableFilters.constFind(schluessel);
+    if (bekannt != m_stableFilters.constEnd())
+        return bekannt.value();
+    // Functions whose result depends on their arguments alone. SQLite marks
+    // its date functions deterministic too, although without a time value
+    // they read the clock; so only these count, and anything else (a later
+    // function included) keeps the list on its statement.
+    static const QStringList bestaendig{
+        QStringLiteral("abs"),    QStringLiteral("coalesce"), QStringLiteral("foldcase"), QStringLiteral("glob"),
+        QStringLiteral("hex"),    QStringLiteral("ifnull"),   QStringLiteral("iif"),      QStringLiteral("instr"),
+        QStringLiteral("length"), QStringLiteral("like"),     QStringLiteral("lower"),    QStringLiteral("ltrim"),
+        QStringLiteral("max"),    QStringLiteral("min"),      QStringLiteral("nullif"),   QStringLiteral("replace"),
+        QStringLiteral("round"),  QStringLiteral("rtrim"),    QStringLiteral("substr"),   QStringLiteral("substring"),
+        QStringLiteral("trim"),   QStringLiteral("typeof"),   QStringLiteral("upper")};
+    bool stabil = false;
+    try {
+        // Compiled the way the copy applies them: over the data table alone.
+        auto q = newQuery();
+        q->setSql(QStringLiteral("select 1 from ") + TableDaten + QStringLiteral(" where 1 ") + Filters);
+        const platform::sql::StatementUse use = q->describe();
+        stabil = use.selects == 1;
+        for (const QString &t : use.tables)
+            stabil = stabil && t.compare(TableDaten, Qt::CaseInsensitive) == 0;
+        for (const QString &fn : use.functions)
+            stabil = stabil && bestaendig.contains(fn);
+        if (!stabil)
+            qCDebug(lcRecords) << "list filter calls" << use.functions << "reads" << use.tables << "in" << use.selects
+                               << "selects: answered by its statement";
+    } catch (const SqlError &e) {
+        // A filter that does not compile fails in the statement, which says
+        // so; a busy file is asked again at the next fill.
+        qCDebug(lcRecords) << "cannot compile the list's filters, answered by its statement:" << e.what();
+        if (e.isBusy())
+            return false;
+    }
+    m_stableFilters.insert(schluessel, stabil);
+    return stabil;
 }
 
 QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending) const

@@ -8,6 +8,7 @@
 #include "platform/sql.h"
 #include "store/EditJournal.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -146,6 +147,11 @@ public:
     bool childRowsPresent(const ListLevel &L, int Child, const QString &FeldBez, const QString &FeldBezChild);
 
 private:
+    // Whether the rows these conditions (over the data table) select change
+    // only with the rows themselves: no subquery, no other table, and only
+    // functions that answer the same for the same arguments. Asked of
+    // SQLite once per text.
+    bool filtersStable(const QString &Filters) const;
     KeyValueStores values() const;
     QString definitionColumn(const QString &Column, int PLD);
     QStringList dataColumns();
@@ -156,6 +162,7 @@ private:
         m_documentsViewOnlyColumn = 0, m_editAfterSignColumn = 0;
     QStringList m_dataColumns; // columns of the data table, read once
     QString m_dataColumnsTable;
+    mutable QHash<QString, bool> m_stableFilters; // filtersStable's answers
     QString m_sortIndexTable; // the data table sortIndexPresent last looked at
     bool m_sortIndexThere = false;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+using platform::sql::sqliteReadsAsIs;
 using platform::sql::unicodeFoldAppend;
 
 // searching
@@ -87,6 +88,14 @@ struct WordTest {
 
 } // namespace
 
+bool TListenKopie::Beantwortbar(const TSuche &s)
+{
+    for (const QString &w : s.Woerter)
+        if (!sqliteReadsAsIs(w))
+            return false;
+    return true;
+}
+
 std::vector<qint64> TListenKopie::Suchen(const TSuche &s) const
 {
     std::vector<qint64> r;
@@ -137,8 +146,10 @@ TListenKopieBau::TListenKopieBau(QString schluessel, int mandant, int pld, quint
     // all read. The key index serves the row-value comparison.
     m_sql = QStringLiteral("select zZeile, Sortierung || '', ") + text
             + QStringLiteral(", OBJ_ID, SUB_ID from (select *, rowid as zZeile from ") + tabelle + grund
-            + QStringLiteral(") ") + tabelle + QStringLiteral(" where %1 ") + weitere
-            + QStringLiteral(" order by OBJ_ID, SUB_ID limit %2");
+            + QStringLiteral(") ") + tabelle + QStringLiteral(" where ");
+    // The further conditions are the company's and the host's own texts:
+    // they go in as they stand, never through arg() placeholders.
+    m_sqlNach = QStringLiteral(" ") + weitere + QStringLiteral(" order by OBJ_ID, SUB_ID limit :n");
 }
 
 namespace {
@@ -166,7 +177,9 @@ quint64 prefixKey(const QString &s)
 bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
 {
     auto q = query();
-    q->setSql(m_sql.arg(m_erste ? QStringLiteral("1") : QStringLiteral("(OBJ_ID, SUB_ID) > (:obj, :sub)")).arg(n));
+    q->setSql(m_sql + (m_erste ? QStringLiteral("1") : QStringLiteral("(OBJ_ID, SUB_ID) > (:obj, :sub)"))
+              + m_sqlNach);
+    q->setParam(QStringLiteral("n"), n);
     if (!m_erste) {
         q->setParam(QStringLiteral("obj"), m_letzteObj);
         q->setParam(QStringLiteral("sub"), m_letzteSub);
@@ -192,6 +205,8 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
             }
         }
         r.laenge = static_cast<quint32>(m_texte.size()) - r.text;
+        if (m_genau && !r.ohneSortierung)
+            m_genau = sqliteReadsAsIs(s.asString()) && sqliteReadsAsIs(q->fields(2).asString());
         m_roh.push_back(std::move(r));
         m_letzteObj = q->fields(3).asLargeInt();
         m_letzteSub = q->fields(4).asLargeInt();

@@ -40,6 +40,9 @@ public:
     int Anzahl() const { return static_cast<int>(m_zeilen.size()); }
     // The memory the copy holds, in bytes.
     qint64 Bytes() const;
+    // Whether the copy compares the search's words as SQLite does (a word
+    // with a character SQLite reads otherwise goes to the statement).
+    static bool Beantwortbar(const TSuche &s);
     // The row ids to show, in order.
     std::vector<qint64> Suchen(const TSuche &s) const;
 
@@ -79,6 +82,10 @@ public:
     int Gelesen() const { return static_cast<int>(m_roh.size()); }
     // All rows are read; Fertig() gives the copy.
     bool Komplett() const { return m_komplett; }
+    // False once a row read holds a text that SQLite's text functions read
+    // otherwise than the copy compares it (see sqliteReadsAsIs): such a list
+    // is answered by its statement.
+    bool Genau() const { return m_genau; }
     // The finished copy (after Scheibe returned true).
     std::shared_ptr<const TListenKopie> Fertig();
     const QString &Schluessel() const { return m_schluessel; }
@@ -96,7 +103,8 @@ private:
     QString m_schluessel;
     int m_mandant, m_pld;
     quint64 m_stand;
-    QString m_sql;
+    QString m_sql, m_sqlNach; // a slice's statement before and after its key condition
+    bool m_genau = true;
     qint64 m_letzteObj = 0; // the key of the last row read (OBJ_ID, SUB_ID)
     qint64 m_letzteSub = 0;
     bool m_erste = true;

@@ -412,6 +412,8 @@ bool TSorvantoListe::DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan 
     such.Woerter = f.SuchSql.isEmpty() ? QStringList() : f.SuchWoerter;
     such.Absteigend = FSortierungTag == 1;
     such.Limit = MaxListenEintraege;
+    if (!TListenKopie::Beantwortbar(such))
+        return false;
     const std::vector<qint64> ids = kopie->Suchen(such);
     // Only the rows shown are read, by row id, and shown in the copy's order.
     std::vector<std::optional<ListQuery::RecordRow>> gelesen(ids.size());

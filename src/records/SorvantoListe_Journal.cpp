@@ -231,6 +231,8 @@ bool TSorvantoListe::EditSpeichern()
             u->execSql();
         }
         journal.finish(FGUIDedit);
+        // Before the commit is visible and after it, as every write of data rows.
+        DatenStand::Geaendert(MandantID, geaendertePLD);
         tr.commit();
         DatenStand::Geaendert(MandantID, geaendertePLD);
         return true;
@@ -277,6 +279,7 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int Ty
                       + QStringLiteral(" and OBJ_ID = ") + numberText(ObjektID) + QStringLiteral(" and SUB_ID = ")
                       + numberText(SubID));
             d->execSql();
+            DatenStand::Geaendert(MandantID, ListenID);
         }
         tr.commit();
         if (bDatensatzEntfernen)

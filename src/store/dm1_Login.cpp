@@ -305,6 +305,8 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
     const QString tabellen[] = {QXU_FelderDef,   QXU_FilterDef,  QXU_ListenDef,  QXU_Grundlagen,
                                 QXU_User,        QXU_UserGruppen, QXU_UserListen, QXU_UserFilter,
                                 QXU_SyncTabelle};
+    // Reported before the rows go and again after, as every write of data rows.
+    DatenStand::Geaendert(MandantID, 0);
     for (const QString &t : tabellen) {
         try {
             auto q = GetQueryInstance();

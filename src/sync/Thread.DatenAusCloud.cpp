@@ -7,6 +7,7 @@
 #include "platform/field.h"
 #include "platform/http.h"
 #include "platform/logging.h"
+#include "store/DatenStand.h"
 #include "store/KeyValueStores.h"
 #include "tables/DefinitionTabellen.h"
 #include "tables/SyncTabelle.h"
@@ -841,10 +842,14 @@ bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
     // again by the next run, after its download, and then deleted.
     Speicher().setCompany(FmandantID, Schluessel::threadVollabgleichMarkierenAb, KeyValueStores::TextColumn,
                           fertig ? QString() : QString::number(ab));
+    // The flags change the company's rows (a list may filter on them):
+    // reported before the commit is visible and again after it.
+    DatenStand::Geaendert(FmandantID, 0);
     QElapsedTimer commit;
     commit.start();
     tr.commit();
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
+    DatenStand::Geaendert(FmandantID, 0);
     return fertig;
 }
 

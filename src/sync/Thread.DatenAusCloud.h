@@ -173,7 +173,7 @@ public:
     void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
     void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
     std::set<std::tuple<int, int, int>> WartendeAenderungen();
-    void ZeileZurueckhalten(const std::tuple<int, int, int> &satz);
+    bool ZeileZurueckhalten(const std::tuple<int, int, int> &satz);
     void ZurueckgehaltenSpeichern(qint64 ab);
     void ZurueckgehaltenHolen(TDownloadStand &st);
     TSyncSeitenQuelle::TDaten SeitenQuelle(const TDownloadStand &st) const;

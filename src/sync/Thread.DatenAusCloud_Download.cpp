@@ -359,10 +359,11 @@ std::set<std::tuple<int, int, int>> TDatenAusCloudThread::WartendeAenderungen()
 
 // A full resynchronisation has flagged every row of the company and deletes
 // those its pages do not bring again: the held-back record keeps its row.
-void TDatenAusCloudThread::ZeileZurueckhalten(const std::tuple<int, int, int> &satz)
+// Answers whether the row changed.
+bool TDatenAusCloudThread::ZeileZurueckhalten(const std::tuple<int, int, int> &satz)
 {
     if (!FFlagGeloeschtNichtLaden)
-        return;
+        return false;
     auto q = GibQuery();
     q->setSql(QStringLiteral(" update ") + QXU_SyncTabelle + QStringLiteral(" set FlagGeloescht = 0 where MandantID = ")
               + QString::number(FmandantID)
@@ -371,6 +372,7 @@ void TDatenAusCloudThread::ZeileZurueckhalten(const std::tuple<int, int, int> &s
     q->setParam(QStringLiteral("OBJ_ID"), std::get<1>(satz));
     q->setParam(QStringLiteral("SUB_ID"), std::get<2>(satz));
     q->execSql();
+    return q->rowsAffected() > 0;
 }
 
 // Inside the slice's transaction.
@@ -430,7 +432,8 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
             insertRow(q, slot, w, seite.muts[k]);
             listen.insert(w[1].toInt());
         } else {
-            ZeileZurueckhalten(satz);
+            if (ZeileZurueckhalten(satz))
+                listen.insert(w[1].toInt());
             gehaltenAb = gehaltenAb < 0 ? seite.muts[k] : std::min(gehaltenAb, seite.muts[k]);
         }
         ++st.P;
@@ -457,6 +460,11 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     const RestartPosition ende = restartPositionNow(*this, st);
     if (k == n)
         writeRestartPosition(*this, ende);
+    // The change is reported before the commit is visible, so no fill keeps
+    // using a copy of the old rows once they are replaced, and again after
+    // it, so a copy read from the old rows meanwhile is not kept either.
+    for (const int pld : std::as_const(listen))
+        DatenStand::Geaendert(FmandantID, pld);
     QElapsedTimer commit;
     commit.start();
     tr.commit();
@@ -499,10 +507,17 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     if (st.nachgeholt)
         GrundlagenSchreibeTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT,
                               st.gehaltenAb < 0 ? QString() : QString::number(st.gehaltenAb));
+    // In a transaction of its own, so its change is reported before the
+    // commit is visible (and again after it), as every write of data rows.
+    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
     auto q = GibQuery();
     q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
               + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
     q->execSql();
-    if (q->rowsAffected() > 0)
+    const bool geloescht = q->rowsAffected() > 0;
+    if (geloescht)
+        DatenStand::Geaendert(FmandantID, 0);
+    tr.commit();
+    if (geloescht)
         DatenStand::Geaendert(FmandantID, 0);
 }

@@ -382,6 +382,62 @@ private slots:
         QVERIFY(offen.next());
         con.close();
     }
+
+    // What is stored is what was given, also where SQLite would take the
+    // first unit for a byte-order mark; the fold function hands such a
+    // text back unchanged too.
+    void textGespeichertWieGegeben_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("U+FFFE vorn") << QString(QChar(0xFFFE)) + QStringLiteral("B");
+        QTest::newRow("U+FEFF vorn") << QString(QChar(0xFEFF)) + QStringLiteral("x");
+        QTest::newRow("zwei Marken") << QString(QChar(0xFEFF)) + QChar(0xFFFE);
+        QTest::newRow("nur U+FFFE") << QString(QChar(0xFFFE));
+        QTest::newRow("gewöhnlich") << QStringLiteral("äb😀");
+    }
+
+    void textGespeichertWieGegeben()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("t.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (b text)"));
+        Query q(&con);
+        q.setSql(QStringLiteral("INSERT INTO t (b) VALUES (:b)"));
+        q.setParam(QStringLiteral("b"), text);
+        q.execSql();
+        q.setSql(QStringLiteral("SELECT b, length(b), foldcase(b) FROM t"));
+        q.open();
+        QCOMPARE(q.fields(0).asString(), text);
+        QCOMPARE(q.fields(1).asInteger(), text.size() - text.count(QStringLiteral("😀")));
+        QCOMPARE(q.fields(2).asString(), platform::sql::unicodeFold(text));
+    }
+
+    // SQLite names what a statement calls and reads while compiling it.
+    void describeNamesFunctionsAndTables()
+    {
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("d.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (a, b); CREATE TABLE u (c)"));
+        Query q(&con);
+        q.setSql(QStringLiteral("select 1 from t where a like '%1%' and IFNULL(b, 0) < date() and a = upper(b)"));
+        platform::sql::StatementUse use = q.describe();
+        QCOMPARE(use.functions, (QStringList{"like", "ifnull", "date", "upper"}));
+        QCOMPARE(use.tables, QStringList{"t"});
+        QCOMPARE(use.selects, 1);
+        q.setSql(QStringLiteral("select 1 from t where a in (select c from u)"));
+        use = q.describe();
+        QVERIFY(use.functions.isEmpty());
+        use.tables.sort();
+        QCOMPARE(use.tables, (QStringList{"t", "u"}));
+        QCOMPARE(use.selects, 2);
+        q.setSql(QStringLiteral("select 1 from t where nosuchfunction(a)"));
+        QVERIFY_EXCEPTION_THROWN(q.describe(), SqlError);
+        // Nothing of the check stays on the connection.
+        q.setSql(QStringLiteral("select count(*) from t where a like '%'"));
+        q.open();
+        QCOMPARE(q.fields(0).asInteger(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSql)
