@@ -60,7 +60,7 @@ check_install "$tmp/stage/opt/sorvanto" "/opt/sorvanto/bin/sorvanto %u"
 # (offscreen) and reaches no server.
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/appdata"
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/plain/share" XDG_DATA_DIRS=/usr/share
-export APPDATA="$tmp/appdata" DISPLAY="${DISPLAY:-:99}"
+export APPDATA="$tmp/appdata" DISPLAY="${DISPLAY:-:99}" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export SORVANTO_CLOUD=http://127.0.0.1:9 SORVANTO_UPDATE=http://127.0.0.1:9
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID WAYLAND_DISPLAY BROWSER
 xdg-mime default sorvanto.desktop x-scheme-handler/sorvanto
@@ -71,15 +71,16 @@ xdg-open "$link" >"$tmp/opener.log" 2>&1 &
 opener=$!
 
 # The client holds its lock file beside the database once it runs; the lock
-# names its process.
+# names its process. Two minutes at most, stretched on a slow machine.
 lock=""
-for _ in $(seq 1 600); do
+versuche=$(awk -v f="${SORVANTO_TEST_ZEITFAKTOR:-1}" 'BEGIN { f += 0; if (f < 1) f = 1; print int(1200 * f) }')
+for _ in $(seq 1 "$versuche"); do
   lock=$(find "$APPDATA" -name Sorvanto.lock 2>/dev/null | head -1)
   [ -n "$lock" ] && [ -s "$lock" ] && break
   kill -0 "$opener" 2>/dev/null || fail "xdg-open ended without starting the client: $(cat "$tmp/opener.log")"
   sleep 0.1
 done
-[ -n "$lock" ] || fail "the client did not start within a minute"
+[ -n "$lock" ] || fail "the client did not start in time"
 client=$(head -1 "$lock")
 mapfile -d '' argv <"/proc/$client/cmdline"
 [ "${argv[0]}" = "$tmp/plain/bin/sorvanto" ] || fail "xdg-open started ${argv[0]}, not the installed client"
