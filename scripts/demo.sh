@@ -81,7 +81,7 @@ export SORVANTO_FTP_HOST=127.0.0.1
 export SORVANTO_FTP_USER=tarn
 unset SORVANTO_CA_FILE
 echo "cloud stand-in and update info on $SORVANTO_CLOUD, FTP on 127.0.0.1:$ftp_port"
-echo "client data in $work (removed at exit)"
+echo "client data in $work, the stand-in's file $work/cloud.sqlite (both removed at exit)"
 echo "Sample account: PIN 4772, password palk, user Palk, user password palk, numbers 8061 7190 6029"
 echo "  (a fitter with a narrower view: PIN 4773, password palk, user Mia, user password mia, same numbers)"
 if [ -z "${DISPLAY:-}" ]; then
