@@ -23,7 +23,7 @@
 #include "platform/config.h"
 #include "platform/field.h"
 #include "platform/remotedb.h"
-#include "platform/remotedb_wire.h"
+#include "platform/remotedb_answer.h"
 #include "platform/sql.h"
 #include "store/DM_Sqlite1.h"
 #include "tables/classMeineVerschluesselung.h"

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <future>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace cloud {
@@ -37,7 +38,13 @@ void appendFloat(std::string &out, double d)
         return;
     }
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d); // shortest text that reads back exactly
+    auto r = std::to_chars(buf, buf + sizeof buf, d); // shortest text that reads back exactly
+    // A whole double of 19 digits or more ("23456789012345678000") would
+    // read as an integer, one beyond 64 bits that the client's reader
+    // refuses: such a one goes with an exponent.
+    const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    if (text.find_first_of(".e") == std::string_view::npos && text.size() - (d < 0 ? 1 : 0) >= 19)
+        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
     out.append(buf, r.ptr);
 }
 

@@ -1,38 +1,106 @@
 #!/usr/bin/env bash
 # Fails when an #include in src/ or cloud/ points up a layer or sideways
-# between siblings. The layers, lowest first:
+# between siblings. The rules are those of cmake/Layers.cmake, the table the
+# build also gives each library its header folders from:
 #
 #   platform -> tables -> store -> sync | records -> app (and src/main.cpp)
 #
-# sync and records are siblings and include neither each other; the
-# platform's UI part (platform/ui) is for records and app only; the cloud
-# stand-in takes only tables and platform from the client. tests/ and
-# bench/ may include anything and are not checked.
+# Two passes over every .h and .cpp of src/ and cloud/:
+#   - each #include line as written: names its file and line, and refuses
+#     any path with ".." in it (a relative path out of the folder compiles,
+#     as the compiler looks beside the including file first);
+#   - the headers the preprocessor reaches, with macros expanded and lines
+#     joined, so an include behind a macro or across a line continuation is
+#     caught too. Only the project's own headers are looked at: the system's
+#     and the libraries' are left out (-nostdinc) and count as missing.
+# tests/ and bench/ may include anything and are not checked.
 #
 #   bash scripts/check-layers.sh [root]     root: the source tree (default: this one)
 #
-# Prints file:line and the include for every offending line, and exits 1 when
-# there is one.
+# Prints each offending include and exits 1 when there is one; exits 2 when
+# the rules cannot be read or the preprocessor fails.
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
 cd "$root"
+root_abs="$(pwd -P)"
 
-# The folders a folder's files may include, itself included.
-erlaubt() {
-  case "$1" in
-    platform) echo "platform" ;;
-    platform/ui) echo "platform platform/ui" ;;
-    tables) echo "platform tables" ;;
-    store) echo "platform tables store" ;;
-    sync) echo "platform tables store sync" ;;
-    records) echo "platform platform/ui tables store records" ;;
-    app | .) echo "platform platform/ui tables store sync records app" ;;
-    cloud) echo "platform tables cloud" ;;
-    *) echo "?" ;;
+# The rules: "folder: the folders it may include".
+declare -A erlaubt=()
+regeln=cmake/Layers.cmake
+if [[ -f "$regeln" ]]; then
+  while IFS= read -r zeile; do
+    if [[ "$zeile" =~ ^[[:space:]]*\"([a-z/]+):[[:space:]]*([a-z/ ]*)\"[[:space:]]*$ ]]; then
+      erlaubt["${BASH_REMATCH[1]}"]="${BASH_REMATCH[2]}"
+    fi
+  done <"$regeln"
+fi
+if [[ ${#erlaubt[@]} -eq 0 ]]; then
+  echo "check-layers: no layer rules in $root/$regeln" >&2
+  exit 2
+fi
+
+# A path with "." and "x/.." taken out, into $norm; ".." left at the front
+# when it leads out of the tree. (Results in variables, not on stdout: a
+# subshell per header would make the check take minutes.)
+normal() {
+  local -a teile=() aus=()
+  local t
+  IFS=/ read -ra teile <<<"$1"
+  for t in "${teile[@]}"; do
+    case "$t" in
+      '' | .) ;;
+      ..)
+        if [[ ${#aus[@]} -gt 0 && "${aus[-1]}" != .. ]]; then
+          unset 'aus[-1]'
+        else
+          aus+=(..)
+        fi
+        ;;
+      *) aus+=("$t") ;;
+    esac
+  done
+  local IFS=/
+  norm="${aus[*]}"
+}
+
+# Into $schicht: the layer a path of the tree, or an include name that was
+# not found, belongs to; "" for the system's and the libraries' headers,
+# ".." for a path out of the tree.
+schicht() {
+  local p="$1"
+  schicht=
+  [[ "$p" == "$root_abs"/* ]] && p="${p#"$root_abs"/}"
+  [[ "$p" == /* ]] && return 0
+  if [[ "$p" == *..* || "$p" == ./* || "$p" == */./* || "$p" == *//* ]]; then
+    normal "$p"
+    p="$norm"
+  fi
+  case "$p" in
+    ..*) schicht=.. ;;
+    src/platform/ui/*) schicht=platform/ui ;;
+    src/*/*)
+      p="${p#src/}"
+      schicht="${p%%/*}"
+      ;;
+    src/*) schicht=app ;; # main.cpp
+    cloud/*) schicht=cloud ;;
+    platform/ui/*) schicht=platform/ui ;;
+    */*)
+      local erster="${p%%/*}"
+      [[ -n "${erlaubt[$erster]+x}" ]] && schicht="$erster"
+      ;;
   esac
+  return 0
+}
+
+darf() {
+  [[ " ${erlaubt[$1]:-} " == *" $2 "* ]]
 }
 
 fehler=0
+declare -A gemeldet=() # "file layer" already reported
+
+# 1. The include lines as written.
 while IFS= read -r treffer; do
   f="${treffer%%:*}"
   rest="${treffer#*:}"
@@ -40,31 +108,56 @@ while IFS= read -r treffer; do
   text="${rest#*:}"
   [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\<\"]([^\>\"]+)[\>\"] ]] || continue
   name="${BASH_REMATCH[1]}"
-  if [[ "$f" == cloud/* ]]; then
-    ordner=cloud
-  else
-    ordner="${f#src/}"
-    ordner="${ordner%/*}"
-    [[ "$ordner" == *.* ]] && ordner=. # src/main.cpp
-  fi
+  schicht "$f"
+  von="$schicht"
   if [[ "$name" == *..* ]]; then
     echo "$f:$zeile: #include \"$name\": a path out of the folder; name the layer's folder instead" >&2
     fehler=1
+    schicht "${f%/*}/$name"
+    gemeldet["$f $schicht"]=1
     continue
   fi
-  # The project folder the include names; none for a header of the system
-  # or a library ("QString", "sqlite3.h", "openssl/evp.h").
-  case "$name" in
-    platform/ui/*) z=platform/ui ;;
-    platform/* | tables/* | store/* | sync/* | records/* | app/* | cloud/*) z="${name%%/*}" ;;
-    *) continue ;;
-  esac
-  ok=" $(erlaubt "$ordner") "
-  if [[ "$ok" != *" $z "* ]]; then
-    echo "$f:$zeile: #include \"$name\": $ordner may not include $z (allowed:${ok% })" >&2
+  schicht "$name"
+  z="$schicht"
+  [[ -z "$z" ]] && continue
+  if ! darf "$von" "$z"; then
+    echo "$f:$zeile: #include \"$name\": $von may not include $z (allowed: ${erlaubt[$von]:-nothing})" >&2
     fehler=1
+    gemeldet["$f $z"]=1
   fi
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' src cloud | sort -t: -k1,1 -k2,2n)
+
+# 2. What the preprocessor reaches. A header that is not found is listed as
+# it was named (-MG), so one that the build would not find either still
+# names its folder.
+mapfile -t dateien < <(find src cloud -name '*.h' -o -name '*.cpp' | sort)
+cxx="${CXX:-g++}"
+if ! abh="$("$cxx" -std=c++20 -x c++ -nostdinc -nostdinc++ -M -MG -Isrc -I. "${dateien[@]}")"; then
+  echo "check-layers: the preprocessor could not read the sources (see above)" >&2
+  exit 2
+fi
+while IFS= read -r regel; do
+  [[ "$regel" == *:* ]] || continue
+  read -ra teile <<<"${regel#*:}"
+  [[ ${#teile[@]} -gt 0 ]] || continue
+  f="${teile[0]}"
+  schicht "$f"
+  von="$schicht"
+  for kopf in "${teile[@]:1}"; do
+    schicht "$kopf"
+    z="$schicht"
+    [[ -z "$z" || -n "${gemeldet["$f $z"]+x}" ]] && continue
+    if [[ "$z" == .. ]]; then
+      echo "$f: includes \"$kopf\": a path out of the folder; name the layer's folder instead" >&2
+    elif ! darf "$von" "$z"; then
+      echo "$f: includes \"$kopf\" (directly or through a header, maybe behind a macro or a line continuation): $von may not include $z (allowed: ${erlaubt[$von]:-nothing})" >&2
+    else
+      continue
+    fi
+    fehler=1
+    gemeldet["$f $z"]=1
+  done
+done < <(sed -e ':a' -e '/\\$/{N;s/\\\n//;ba}' <<<"$abh")
 
 if [[ $fehler -ne 0 ]]; then
   echo "check-layers: an include points up a layer or across to a sibling (see above)" >&2

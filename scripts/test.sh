@@ -10,9 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 art="${1:-normal}"
-# An include that points up a layer fails before anything is built.
-bash scripts/check-layers.sh
 bash scripts/install-deps.sh
+# An include that points up a layer fails before anything is built (the
+# check runs the compiler's preprocessor, so after the installation).
+bash scripts/check-layers.sh
 jobs="$(nproc)"
 
 case "$art" in

@@ -1,6 +1,7 @@
 #include "platform/remotedb.h"
 
 #include "platform/http.h"
+#include "platform/remotedb_answer.h"
 #include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
 #include "platform/sql.h"

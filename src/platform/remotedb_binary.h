@@ -32,7 +32,7 @@
 // date-time is its text, a double that is not finite is null, a whole
 // double of a column that is not "float" reads as an integer.
 
-#include "platform/remotedb_wire.h"
+#include "platform/remotedb_result.h"
 
 #include <QByteArray>
 #include <QString>

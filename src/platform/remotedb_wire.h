@@ -1,6 +1,7 @@
 #pragma once
 // The value encoding of the remote-database protocol (see remotedb.h), shared
 // by the client and the cloud stand-in so both sides read the same types.
+// The client reads whole answers through remotedb_answer.h.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,21 +28,6 @@ QJsonValue encodeCell(const QVariant &value);
 QString columnKind(const std::vector<std::vector<QVariant>> &rows, int column);
 // Reads one cell back; whole numbers of a "float" column become doubles.
 QVariant decodeCell(const QJsonValue &cell, const QString &kind);
-
-// A statement's answer as the client reads it.
-struct Result {
-    QStringList columns;
-    std::vector<std::vector<QVariant>> rows; // each as wide as columns
-    int rowsAffected = 0;
-    bool hasError = false; // the answer carried "error"
-    QString error;
-};
-// Reads an answer body straight into rows, with the values decodeCell gives:
-// the JSON answer or the binary one (remotedb_binary.h), told apart by the
-// binary one's first bytes. False when the body is neither, or broken.
-// A JSON body with 64 bytes of room to spare past its end (as appending
-// mostly leaves it) is read where it lies, any other one is copied first.
-bool readResult(const QByteArray &body, Result &out);
 
 // The complete result of a statement.
 QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,

@@ -7,6 +7,7 @@
 #include "platform/config.h"
 #include "platform/http.h"
 #include "platform/remotedb.h"
+#include "platform/remotedb_answer.h"
 #include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
 

@@ -3,6 +3,7 @@
 // QVariants does.
 #include "cloud/CloudJson.h"
 #include "cloud/CloudStore.h"
+#include "platform/remotedb_answer.h"
 #include "platform/remotedb_wire.h"
 
 #include <QTemporaryDir>
@@ -40,6 +41,9 @@ private slots:
         store.exec(QStringLiteral("INSERT INTO T VALUES (2, 2.5, NULL, NULL, 'x')"));
         store.exec(QStringLiteral("INSERT INTO T VALUES (3, NULL, '', x'', 2.5)"));
         store.exec(QStringLiteral("INSERT INTO T VALUES (4, 1e300, 'C0FFEE', x'41', 'c0ffee')"));
+        // Whole doubles beyond 64 bits, whose shortest text has no point
+        // or exponent: the client's reader refuses integers it cannot hold.
+        store.exec(QStringLiteral("INSERT INTO T VALUES (5, 23456789012345678000.0, NULL, NULL, -1e20)"));
 
         const std::optional<std::string> direkt = store.selectJson(sql, params);
         QVERIFY(direkt.has_value());

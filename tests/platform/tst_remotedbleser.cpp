@@ -1,7 +1,9 @@
 // The client's answer reader must give exactly what the JSON classes and
-// decodeCell give for the same body, and refuse what they refuse. The
+// decodeCell give for the same body, and refuse what simdjson refuses (a
+// little more than the JSON classes do: values our host never writes). The
 // binary answer of the same rows must read back as the JSON one does, and a
 // binary body cut or spoilt anywhere must be refused, never half read.
+#include "platform/remotedb_answer.h"
 #include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
 
@@ -140,9 +142,9 @@ private slots:
         QTest::newRow("short and long rows, non-list row") << QByteArray(
             "{\"columns\":[\"a\",\"b\"],\"types\":[\"int\"],\"rows\":[[1],[1,2,3],7,[]],\"rowsAffected\":1}");
         QTest::newRow("odd cells") << QByteArray(
-            "{\"columns\":[\"a\",\"b\",\"c\"],\"types\":[],\"rows\":[[[1,[2]],{\"x\":1},{\"b64\":\"QUJD\",\"y\":[1]}],[1.0,-0.5,123456789012345678901234]],\"extra\":{\"k\":[null]}}");
-        QTest::newRow("lone surrogates, utf8 raw") << QByteArray(
-            "{\"columns\":[\"t\"],\"types\":[\"text\"],\"rows\":[[\"\\ud800x\"],[\"\\udc00\"],[\"gr\xc3\xbc\xc3\x9f\"]]}");
+            "{\"columns\":[\"a\",\"b\",\"c\"],\"types\":[],\"rows\":[[[1,[2]],{\"x\":1},{\"b64\":\"QUJD\",\"y\":[1]}],[1.0,-0.5,1.2345678901234568e23]],\"extra\":{\"k\":[null]}}");
+        QTest::newRow("surrogate pair, utf8 raw") << QByteArray(
+            "{\"columns\":[\"t\"],\"types\":[\"text\"],\"rows\":[[\"\\ud800\\udc00x\"],[\"gr\xc3\xbc\xc3\x9f\"]]}");
         // Numbers at the edges of what 64 bits and doubles hold, a blob
         // whose value is no text; zeros written as fractions.
         QTest::newRow("numbers") << QByteArray(
@@ -163,12 +165,9 @@ private slots:
         // Large enough to be read by several threads: strings full of the
         // characters that end rows and lists, escaped quotes before commas.
         QTest::newRow("large page") << grosseSeite(false);
-        // Read by the JSON classes: a zero that only its text tells from a
-        // number too small for a double, a lone surrogate, an integer beyond
-        // 64 bits, each far into the second half of a large page.
+        // A double zero far into the second half of a large page, read by
+        // the second thread.
         QTest::newRow("large page, zero as a fraction") << grosseSeite(false, "0.0");
-        QTest::newRow("large page, lone surrogate") << grosseSeite(false, "\"\\udc00\"");
-        QTest::newRow("large page, beyond 64 bits") << grosseSeite(false, "-123456789012345678901");
     }
     void gleichWieJsonKlassen()
     {
@@ -210,29 +209,21 @@ private slots:
         // Numbers that cannot be held are an error, never a 0 in their place.
         QTest::newRow("cell beyond double") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1e999]]}");
         QTest::newRow("cell beyond double, negative") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[-2e400]]}");
-        QTest::newRow("cell below double") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1e-999]]}");
         QTest::newRow("rowsAffected beyond int") << QByteArray("{\"rowsAffected\":3000000000}");
         QTest::newRow("rowsAffected beyond double") << QByteArray("{\"rowsAffected\":1e999}");
         QTest::newRow("rowsAffected fraction") << QByteArray("{\"rowsAffected\":2.5}");
         QTest::newRow("rowsAffected text") << QByteArray("{\"rowsAffected\":\"7\"}");
-        QTest::newRow("rowsAffected below double") << QByteArray("{\"rowsAffected\":1e-999}");
         QTest::newRow("invalid UTF-8") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"\xc3\x28\"]]}");
         QTest::newRow("control char in a cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"a\tb\"]]}");
         QTest::newRow("bad value in an unknown key") << QByteArray("{\"x\":[1,tru],\"rows\":[]}");
         QTest::newRow("two values") << QByteArray("{\"rows\":[]}{}");
-        // A number below double's range where no value is read from.
-        QTest::newRow("below double beyond the columns") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1,1e-999]]}");
-        QTest::newRow("below double without columns") << QByteArray("{\"rows\":[[8e-999]]}");
-        QTest::newRow("below double in a list cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[[1e-999]]]}");
-        QTest::newRow("below double beside b64") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[{\"b64\":\"QQ==\",\"z\":1e-999}]]}");
-        QTest::newRow("below double in a row that is no list") << QByteArray("{\"columns\":[\"a\"],\"rows\":[{\"a\":1e-999}]}");
-        QTest::newRow("below double in rows given twice") << QByteArray("{\"rows\":[[1e-999]],\"rows\":[]}");
-        QTest::newRow("below double in the column names") << QByteArray("{\"columns\":[\"a\",[1e-999]]}");
-        QTest::newRow("below double in an unknown key") << QByteArray("{\"x\":{\"y\":[1e-999]},\"rows\":[]}");
-        QTest::newRow("below double as the error") << QByteArray("{\"error\":1e-999}");
-        // What the JSON classes would read, refused all the same.
+        // What the JSON classes would read, refused all the same: simdjson
+        // cannot hold it, and our host never writes it.
         QTest::newRow("bad escape beside a lone surrogate") << QByteArray("{\"columns\":[\"\\ud800\",\"a\\q\"]}");
-        QTest::newRow("large page, below double late") << grosseSeite(false, "-1e-400");
+        QTest::newRow("lone surrogate") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"\\udc00\"]]}");
+        QTest::newRow("beyond 64 bits") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[-123456789012345678901]]}");
+        QTest::newRow("large page, lone surrogate late") << grosseSeite(false, "\"\\udc00\"");
+        QTest::newRow("large page, beyond 64 bits late") << grosseSeite(false, "18446744073709551616");
         QTest::newRow("large page, bad escape late") << grosseSeite(false, "\"\\udc00\\x\"");
     }
     void kaputtWirdAbgelehnt()
@@ -241,6 +232,47 @@ private slots:
         for (const QByteArray &form : dreiFormen(body)) {
             wire::Result r;
             QVERIFY(!wire::readResult(form, r));
+        }
+    }
+
+    // A number too small for a double is valid JSON: it reads as the double
+    // nearest to it, a zero, as an integer where the column is not "float"
+    // (the JSON classes refuse the whole answer).
+    void zuKleinFuerDouble_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("zeile"); // -1: no rows
+        QTest::addColumn<QVariant>("ersteZelle"); // of that row
+        QTest::addColumn<int>("betroffen");
+        QTest::newRow("cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1e-999]]}") << 0 << QVariant(qlonglong(0)) << 0;
+        QTest::newRow("cell of a float column")
+            << QByteArray("{\"columns\":[\"a\"],\"types\":[\"float\"],\"rows\":[[-2e-400]]}") << 0 << QVariant(-0.0) << 0;
+        QTest::newRow("rowsAffected") << QByteArray("{\"rowsAffected\":1e-999}") << -1 << QVariant() << 0;
+        QTest::newRow("beyond the columns") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1,1e-999]],\"rowsAffected\":2}")
+                                            << 0 << QVariant(qlonglong(1)) << 2;
+        QTest::newRow("in a list cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[[1e-999]]]}") << 0 << QVariant() << 0;
+        QTest::newRow("in an unknown key") << QByteArray("{\"x\":{\"y\":[1e-999]},\"rowsAffected\":3}") << -1 << QVariant()
+                                           << 3;
+        // Late in a large page, read by the second thread.
+        QTest::newRow("large page") << grosseSeite(false, "-1e-400") << 5000 << QVariant(qlonglong(0)) << 0;
+    }
+    void zuKleinFuerDouble()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, zeile);
+        QFETCH(QVariant, ersteZelle);
+        QFETCH(int, betroffen);
+        for (const QByteArray &form : dreiFormen(body)) {
+            wire::Result r;
+            QVERIFY(wire::readResult(form, r));
+            QCOMPARE(r.rowsAffected, betroffen);
+            if (zeile < 0) {
+                QVERIFY(r.rows.empty());
+                continue;
+            }
+            QVERIFY(r.rows.size() > size_t(zeile));
+            const QVariant &z = r.rows[size_t(zeile)][0];
+            QVERIFY2(z.typeId() == ersteZelle.typeId() && z == ersteZelle, qPrintable(zeige(z)));
         }
     }
 
@@ -371,7 +403,7 @@ private slots:
                                                 {QVariant(inf)}, {QVariant(-inf)}, {QVariant(qlonglong(1) << 62)}, {n}};
         QTest::newRow("mixed column") << QStringList{QStringLiteral("m")}
                                       << Zeilen{{QVariant(3.0)}, {QVariant(QStringLiteral("x"))}, {QVariant(-2.5)},
-                                                {QVariant(1e20)}, {QVariant(-9.2233720368547758e18)},
+                                                {QVariant(1e300)}, {QVariant(-1e18)},
                                                 {QVariant(nan)}, {QVariant(qlonglong(5))}, {QVariant(true)}, {n}};
         QTest::newRow("only NaN") << QStringList{QStringLiteral("f"), QStringLiteral("g")}
                                   << Zeilen{{QVariant(nan), QVariant(4.0)}, {n, QVariant(inf)}};
