@@ -9,7 +9,8 @@ void HostedListForm::setRights(bool withScan)
     TSorvantoListe *qxu = m_window.Listenform();
     if (!qxu)
         return;
-    qxu->TableUserBerID = dm->BerechtigungGibBerID(dm->session.LoginMandantID, dm->session.LoginUserKurz, dm->session.LoginUserPW);
+    qxu->TableUserBerID =
+        dm->BerechtigungGibBerID(dm->session.LoginMandantID, dm->session.LoginUserKurz, dm->session.LoginUserPW);
     const int ber = qxu->TableUserBerID;
     qxu->ZeigeAlleListen = dm->BerechtigungGibAlleListenErlaubt(dm->session.LoginMandantID, ber);
     qxu->bBerechtigtInsert = dm->BerechtigungGibInsert(dm->session.LoginMandantID, ber);
@@ -33,7 +34,8 @@ void HostedListForm::setFtpAccount()
 void HostedListForm::afterRunStop()
 {
     if (dm->session.AufrufStartListenID > 0 && dm->session.AufrufStartObjektID > 0) {
-        const int parent = dm->GibStartExistiertDatensatz(dm->session.LoginMandantID, dm->session.AufrufStartListenID, dm->session.AufrufStartObjektID);
+        const int parent = dm->GibStartExistiertDatensatz(dm->session.LoginMandantID, dm->session.AufrufStartListenID,
+                                                          dm->session.AufrufStartObjektID);
         if (parent >= 0) {
             m_window.QXUstarteAnsicht(dm->session.AufrufStartListenID, dm->session.AufrufStartObjektID, parent, false);
             dm->session.AufrufStartListenID = 0;

@@ -113,7 +113,8 @@ void LaunchActions::afterLogin(bool bErfolg)
         dm->session.AufrufStartObjektID = 0;
         return;
     }
-    const int parent = dm->GibStartExistiertDatensatz(dm->session.LoginMandantID, dm->session.AufrufStartListenID, dm->session.AufrufStartObjektID);
+    const int parent = dm->GibStartExistiertDatensatz(dm->session.LoginMandantID, dm->session.AufrufStartListenID,
+                                                      dm->session.AufrufStartObjektID);
     if (parent < 0)
         return; // the stop report of a later run opens it once it has arrived
     if (!m_window.iamPhone())

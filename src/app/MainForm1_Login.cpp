@@ -272,9 +272,11 @@ bool TMainForm::LoginDatenLesen()
     Edit_userKurz->setText(dm->session.LoginUserKurz);
     Edit_userKennwort->setText(dm->session.LoginUserPW);
 
-    dm->session.LoginIstAngemeldet = dm->CheckUserKennwortMitMandantIDundUserKurz(dm->session.LoginMandantID, dm->session.LoginUserKurz,
-                                                                      Tdm::cryptoStandart(dm->session.LoginUserPW, true))
-                         && !dm->session.LoginFirmaPin.isEmpty() && !dm->session.LoginFirmaPW.isEmpty() && !dm->session.LoginUserKurz.isEmpty();
+    dm->session.LoginIstAngemeldet =
+        dm->CheckUserKennwortMitMandantIDundUserKurz(dm->session.LoginMandantID, dm->session.LoginUserKurz,
+                                                     Tdm::cryptoStandart(dm->session.LoginUserPW, true))
+        && !dm->session.LoginFirmaPin.isEmpty() && !dm->session.LoginFirmaPW.isEmpty()
+        && !dm->session.LoginUserKurz.isEmpty();
 
     if (!dm->session.LoginIstAngemeldet)
         dm->GrundlagenSchreibeBool(dm->session.LoginMandantID, Schluessel::User_Anmeldung_OK, false);
@@ -298,7 +300,8 @@ void TMainForm::StarteAnsichtausAppStart()
         if (minuten >= MinutenNeuStart) {
             if (TSorvantoListe *qxu = Listenform())
                 qxu->ResetDokumenteAnzeige();
-            const int berID = dm->BerechtigungGibBerID(dm->session.LoginMandantID, dm->session.LoginUserKurz, dm->session.LoginUserPW);
+            const int berID = dm->BerechtigungGibBerID(dm->session.LoginMandantID, dm->session.LoginUserKurz,
+                                                       dm->session.LoginUserPW);
             if (dm->BerechtigungGibImmerKennwortAbfragen(dm->session.LoginMandantID, berID)) {
                 kennwortVerlangt = true;
                 Edit_userKennwort->clear();
@@ -356,6 +359,25 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     FQXUSyncGesperrt = false;
     SyncAnzeigeSichtbar(false);
 
+    BeispielkontoEinsetzen();
+    LoginInput eingabe;
+    if (!LoginEingabeLesen(eingabe))
+        return;
+
+    SyncAnzeigeSichtbar(true);
+    dm->session.LoginFirmaName.clear();
+    dm->session.LoginUserName.clear();
+
+    if (LoginGespeichertPruefen(eingabe))
+        return;
+
+    // Not stored here: the server is asked off the main thread.
+    LoginServerPruefungStarten(eingabe);
+    ende.handedOver = true;
+}
+
+void TMainForm::BeispielkontoEinsetzen()
+{
     // The sample account by its PIN or its name.
     const QString pinFeld = Edit_FirmaPin->text();
     if (pinFeld == kSamplePin || pinFeld.toUpper() == QLatin1String("PALK")) {
@@ -367,17 +389,18 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         Edit_Crypto2->setText(QString::number(BeispielCrypto2));
         Edit_Crypto3->setText(QString::number(BeispielCrypto3));
     }
+}
 
+bool TMainForm::LoginEingabeLesen(LoginInput &eingabe)
+{
     if (Edit_FirmaPin->text().isEmpty() || Edit_FirmaKennwort->text().isEmpty() || Edit_userKurz->text().isEmpty()) {
         platform::ui::dialogs().showMessage(this, kFieldsEmptyMessage);
-        return;
+        return false;
     }
-
-    LoginInput eingabe;
     if (!readPin(Edit_FirmaPin->text(), eingabe.Pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
-        return;
+        return false;
     }
     eingabe.FirmaKennwort = Edit_FirmaKennwort->text();
     eingabe.UserKurz = Edit_userKurz->text();
@@ -385,32 +408,28 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     eingabe.Crypto1 = Edit_Crypto1->text();
     eingabe.Crypto2 = Edit_Crypto2->text();
     eingabe.Crypto3 = Edit_Crypto3->text();
+    return true;
+}
 
-    SyncAnzeigeSichtbar(true);
-    dm->session.LoginFirmaName.clear();
-    dm->session.LoginUserName.clear();
-
-    const Tdm::TLoginDaten daten = eingabe.daten();
+bool TMainForm::LoginGespeichertPruefen(const LoginInput &eingabe)
+{
+    SessionState &s = dm->session;
     int mandant = 0;
     int status = 0;
     bool gespeichert = false;
     bool lokalerFehler = false;
     try {
-        gespeichert =
-            dm->CheckGespeichertesLogin(daten, dm->session.LoginFirmaName, dm->session.LoginUserName, dm->session.LoginPersonalID, status, mandant);
+        gespeichert = dm->CheckGespeichertesLogin(eingabe.daten(), s.LoginFirmaName, s.LoginUserName, s.LoginPersonalID,
+                                                  status, mandant);
     } catch (const std::exception &e) {
         qCWarning(lcLogin) << "stored-login lookup failed:" << e.what();
         dm->LogZeile(QStringLiteral("Login: ") + QString::fromUtf8(e.what()));
         lokalerFehler = true;
     }
-    if (gespeichert || lokalerFehler) {
-        LoginNachPruefung(eingabe, gespeichert, mandant, status, true);
-        return;
-    }
-
-    // Not stored here: the server is asked off the main thread.
-    LoginServerPruefungStarten(eingabe);
-    ende.handedOver = true;
+    if (!gespeichert && !lokalerFehler)
+        return false;
+    LoginNachPruefung(eingabe, gespeichert, mandant, status, true);
+    return true;
 }
 
 void TMainForm::LoginServerPruefungStarten(const LoginInput &Eingabe)
@@ -428,8 +447,9 @@ void TMainForm::LoginServerPruefungStarten(const LoginInput &Eingabe)
                 return;
             int mandant = 0;
             int status = 0;
-            const bool ok = dm->ServerLoginUebernehmen(ergebnis, Eingabe.daten(), dm->session.LoginFirmaName, dm->session.LoginUserName,
-                                                       dm->session.LoginPersonalID, status, mandant);
+            const bool ok = dm->ServerLoginUebernehmen(ergebnis, Eingabe.daten(), dm->session.LoginFirmaName,
+                                                       dm->session.LoginUserName, dm->session.LoginPersonalID, status,
+                                                       mandant);
             LoginNachPruefung(Eingabe, ok, mandant, status, ergebnis.Erreichbar);
         });
     });
@@ -511,7 +531,8 @@ void TMainForm::LoginUebernehmen(const LoginInput &Eingabe, int mandant, int sta
 
     // Per-company mark: the user has no permission group mirrored yet.
     dm->GrundlagenSchreibeBool(mandant, Schluessel::IstFirstLoad,
-                               dm->BerechtigungGibBerID(mandant, dm->session.LoginUserKurz, dm->session.LoginUserPW) == 0);
+                               dm->BerechtigungGibBerID(mandant, dm->session.LoginUserKurz, dm->session.LoginUserPW)
+                                   == 0);
 
     QXUEditVertScrollBoxAktivieren(this, false);
 

@@ -204,7 +204,8 @@ void RunControl::readRestartPoint()
     if (FSession.SyncIstRestart)
         return;
     const QDateTime jetzt = QDateTime::currentDateTime();
-    const QDateTime letzterLauf = dm->GrundlagenLeseDT(FSession.LoginMandantID, Schluessel::LastSyncDate, jetzt.addDays(-90));
+    const QDateTime letzterLauf =
+        dm->GrundlagenLeseDT(FSession.LoginMandantID, Schluessel::LastSyncDate, jetzt.addDays(-90));
     if (letzterLauf < jetzt.addSecs(-1440LL * 3600)) {
         FSession.SyncIstRestart = dm->GrundlagenLeseBool(FSession.LoginMandantID, Schluessel::threadIstRestart, false);
         FSession.SyncRestartPos = dm->GrundlagenLeseINT(FSession.LoginMandantID, Schluessel::threadRestartPos, 0);

@@ -13,8 +13,7 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                             | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                             | QFileDevice::ExeOther;
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -39,8 +38,7 @@ bool restrictToOwner(const QString &path)
     const QFileDevice::Permissions rechte = info.permissions();
     if (!(rechte & kOthers))
         return true;
-    const QFileDevice::Permissions eigene =
-        rechte & (info.isDir() ? kOwnerFolder : kOwnerFile | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions eigene = rechte & (info.isDir() ? kOwnerFolder : kOwnerFile | QFileDevice::ExeOwner);
     if (QFile::setPermissions(path, eigene))
         return true;
     qCWarning(lcStore) << "cannot restrict the rights of" << path << "to its owner";

@@ -310,8 +310,8 @@ private slots:
         schreibeMitJournal(db);
         const auto offen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                            | QFileDevice::WriteGroup | QFileDevice::ReadOther;
-        QVERIFY(QFile::setPermissions(dbFolder, offen | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                                    | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(dbFolder,
+                                      offen | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
         QVERIFY(QFile::setPermissions(db, offen));
         QVERIFY(QFile::setPermissions(db + QStringLiteral("-journal"), offen));
         QCOMPARE(rechte(dbFolder), 0775);
