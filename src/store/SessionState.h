@@ -32,6 +32,4 @@ struct SessionState {
 
     // Not logged in any more: both passwords are forgotten.
     void Abmelden();
-    // Back to the values at program start (tests).
-    void Reset() { *this = SessionState(); }
 };
