@@ -21,9 +21,11 @@
 #include <exception>
 #include <memory>
 
-int main(int argc, char *argv[])
+namespace {
+
+// Names, look and language of the application, before the first widget.
+void anwendungEinrichten(QApplication &app)
 {
-    QApplication app(argc, argv);
     // Fixes the folders QStandardPaths hands out.
     QApplication::setApplicationName(QStringLiteral("Sorvanto"));
     QApplication::setApplicationDisplayName(QStringLiteral("TARN"));
@@ -31,11 +33,14 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     // Before the first widget, so that every text Qt draws itself is German.
     installGermanQtTranslation(app);
+}
 
-    // A session logout sends SIGTERM: the program ends as when its window is
-    // closed (the run and the timer stop, the database is let go), then the
-    // modules are freed below. Installed first, so a signal during the start
-    // waits in the notifier until the event loop runs.
+// A session logout sends SIGTERM: the program ends as when its window is
+// closed (the run and the timer stop, the database is let go), then the
+// modules are freed by main. Installed first, so a signal during the start
+// waits in the notifier until the event loop runs.
+void beendenSignalEinrichten()
+{
     TerminationSignal::install([] {
         if (MainForm)
             MainForm->close();
@@ -45,46 +50,58 @@ int main(int argc, char *argv[])
             meldung->close();
         QCoreApplication::quit();
     });
+}
 
-    int ergebnis = 0;
-    std::unique_ptr<SingleInstance> einzig;
-    try {
-        dm = new Tdm;
-        einzig = std::make_unique<SingleInstance>(QFileInfo(dm->GetDBFilePathAndName()).absolutePath());
-        const SingleInstance::Start start = einzig->start(QCoreApplication::arguments().value(1));
-        if (start == SingleInstance::Start::HandedOver) {
-            ergebnis = 0;
-        } else if (start == SingleInstance::Start::NotReached) {
-            const QString text = QStringLiteral(
-                "TARN läuft bereits mit diesen Daten, das geöffnete Fenster antwortet aber nicht.\n"
-                "Bitte wechseln Sie zum laufenden TARN oder beenden Sie es, bevor Sie TARN erneut starten.");
-            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-            platform::ui::dialogs().showMessage(nullptr, text);
-            ergebnis = 1;
-        } else {
-            dm->DataModuleCreate();
-            DM_Sqlite = new TDM_Sqlite;
-            DM_Sqlite->DataModuleCreate();
-            MainForm = new TMainForm;
-            MainForm->show();
-            einzig->setHandler([](const QString &parameter) {
-                try {
-                    if (MainForm)
-                        MainForm->ZweiterStart(parameter);
-                } catch (...) {
-                    qCWarning(lcUi) << "handling a later start failed:" << platform::logging::currentExceptionText();
-                }
-            });
-            ergebnis = app.exec();
+// A start that cannot go on: the text on the console and in a message box.
+int startAbbrechen(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    platform::ui::dialogs().showMessage(nullptr, text);
+    return 1;
+}
+
+// The first client on this data folder: the SQLite module (which opens the
+// database and brings its schema up to date) and the window, then the event
+// loop. Later starts hand their launch parameter to the window.
+int fensterLaufenLassen(QApplication &app, SingleInstance &einzig)
+{
+    dm->DataModuleCreate();
+    DM_Sqlite = new TDM_Sqlite;
+    DM_Sqlite->DataModuleCreate();
+    MainForm = new TMainForm;
+    MainForm->show();
+    einzig.setHandler([](const QString &parameter) {
+        try {
+            if (MainForm)
+                MainForm->ZweiterStart(parameter);
+        } catch (...) {
+            qCWarning(lcUi) << "handling a later start failed:" << platform::logging::currentExceptionText();
         }
-    } catch (const std::exception &e) {
-        // Without its database the program cannot work: say so and end.
-        const QString text = QStringLiteral("TARN kann nicht gestartet werden:\n") + QString::fromLocal8Bit(e.what());
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        platform::ui::dialogs().showMessage(nullptr, text);
-        ergebnis = 1;
-    }
+    });
+    return app.exec();
+}
 
+// The data module, then one client per data folder: a later start hands its
+// launch parameter over and ends before it opens the database.
+int starten(QApplication &app, std::unique_ptr<SingleInstance> &einzig)
+{
+    dm = new Tdm;
+    einzig = std::make_unique<SingleInstance>(QFileInfo(dm->GetDBFilePathAndName()).absolutePath());
+    switch (einzig->start(QCoreApplication::arguments().value(1))) {
+    case SingleInstance::Start::HandedOver:
+        return 0;
+    case SingleInstance::Start::NotReached:
+        return startAbbrechen(QStringLiteral(
+            "TARN läuft bereits mit diesen Daten, das geöffnete Fenster antwortet aber nicht.\n"
+            "Bitte wechseln Sie zum laufenden TARN oder beenden Sie es, bevor Sie TARN erneut starten."));
+    default:
+        return fensterLaufenLassen(app, *einzig);
+    }
+}
+
+// The modules in reverse order of their creation.
+void freigeben(std::unique_ptr<SingleInstance> &einzig)
+{
     delete MainForm;
     // The forms are gone and have cancelled their downloads; wait for them
     // to let go of their files before the store closes.
@@ -93,5 +110,25 @@ int main(int argc, char *argv[])
     delete dm;
     // The lock goes last: the database file is closed by now.
     einzig.reset();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    anwendungEinrichten(app);
+    beendenSignalEinrichten();
+
+    int ergebnis = 0;
+    std::unique_ptr<SingleInstance> einzig;
+    try {
+        ergebnis = starten(app, einzig);
+    } catch (const std::exception &e) {
+        // Without its database the program cannot work: say so and end.
+        ergebnis =
+            startAbbrechen(QStringLiteral("TARN kann nicht gestartet werden:\n") + QString::fromLocal8Bit(e.what()));
+    }
+    freigeben(einzig);
     return ergebnis;
 }

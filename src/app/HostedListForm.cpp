@@ -9,17 +9,18 @@ void HostedListForm::setRights(bool withScan)
     TSorvantoListe *qxu = m_window.Listenform();
     if (!qxu)
         return;
-    qxu->TableUserBerID = dm->BerechtigungGibBerID(LoginMandantID, LoginUserKurz, LoginUserPW);
+    qxu->TableUserBerID =
+        dm->BerechtigungGibBerID(dm->session.LoginMandantID, dm->session.LoginUserKurz, dm->session.LoginUserPW);
     const int ber = qxu->TableUserBerID;
-    qxu->ZeigeAlleListen = dm->BerechtigungGibAlleListenErlaubt(LoginMandantID, ber);
-    qxu->bBerechtigtInsert = dm->BerechtigungGibInsert(LoginMandantID, ber);
-    qxu->bBerechtigtEdit = dm->BerechtigungGibEdit(LoginMandantID, ber);
-    qxu->bBerechtigtDelete = dm->BerechtigungGibDelete(LoginMandantID, ber);
+    qxu->ZeigeAlleListen = dm->BerechtigungGibAlleListenErlaubt(dm->session.LoginMandantID, ber);
+    qxu->bBerechtigtInsert = dm->BerechtigungGibInsert(dm->session.LoginMandantID, ber);
+    qxu->bBerechtigtEdit = dm->BerechtigungGibEdit(dm->session.LoginMandantID, ber);
+    qxu->bBerechtigtDelete = dm->BerechtigungGibDelete(dm->session.LoginMandantID, ber);
     if (withScan) {
-        qxu->SetQXUScanFunktionAktivListe(dm->BerechtigungGibScanAktivListe(LoginMandantID, ber));
-        qxu->SetQXUScanFunktionAktivAuswahl(dm->BerechtigungGibScanAktivAuswahl(LoginMandantID, ber));
+        qxu->SetQXUScanFunktionAktivListe(dm->BerechtigungGibScanAktivListe(dm->session.LoginMandantID, ber));
+        qxu->SetQXUScanFunktionAktivAuswahl(dm->BerechtigungGibScanAktivAuswahl(dm->session.LoginMandantID, ber));
     }
-    qxu->UserLPE_ID = LoginPersonalID;
+    qxu->UserLPE_ID = dm->session.LoginPersonalID;
 }
 
 void HostedListForm::setFtpAccount()
@@ -32,12 +33,13 @@ void HostedListForm::setFtpAccount()
 
 void HostedListForm::afterRunStop()
 {
-    if (AufrufStartListenID > 0 && AufrufStartObjektID > 0) {
-        const int parent = dm->GibStartExistiertDatensatz(LoginMandantID, AufrufStartListenID, AufrufStartObjektID);
+    if (dm->session.AufrufStartListenID > 0 && dm->session.AufrufStartObjektID > 0) {
+        const int parent = dm->GibStartExistiertDatensatz(dm->session.LoginMandantID, dm->session.AufrufStartListenID,
+                                                          dm->session.AufrufStartObjektID);
         if (parent >= 0) {
-            m_window.QXUstarteAnsicht(AufrufStartListenID, AufrufStartObjektID, parent, false);
-            AufrufStartListenID = 0;
-            AufrufStartObjektID = 0;
+            m_window.QXUstarteAnsicht(dm->session.AufrufStartListenID, dm->session.AufrufStartObjektID, parent, false);
+            dm->session.AufrufStartListenID = 0;
+            dm->session.AufrufStartObjektID = 0;
         }
         return;
     }

@@ -18,7 +18,7 @@ void LaunchActions::keld(const QStringList &Teile)
     }
     // Only for a user who is logged in: a launch must not open records past
     // a password the user's group demands at every start.
-    if (!LoginIstAngemeldet) {
+    if (!dm->session.LoginIstAngemeldet) {
         qCInfo(lcUi) << "KELD launch while nobody is logged in: nothing opened";
         return;
     }
@@ -58,9 +58,9 @@ void LaunchActions::navelo(const QStringList &Teile)
         m_window.Edit_Crypto1->setText(QString::number(c1));
         m_window.Edit_Crypto2->setText(QString::number(c2));
         m_window.Edit_Crypto3->setText(QString::number(c3));
-        LoginVonAufruferApp = true;
-        AufrufStartListenID = liste;
-        AufrufStartObjektID = objekt;
+        dm->session.LoginVonAufruferApp = true;
+        dm->session.AufrufStartListenID = liste;
+        dm->session.AufrufStartObjektID = objekt;
 
         if (!m_afterLoginConnected) {
             m_afterLoginConnected = true;
@@ -76,7 +76,7 @@ void LaunchActions::navelo(const QStringList &Teile)
         m_loginPending = true;
         // Until this login has answered nobody counts as logged in: a login
         // that ends without an answer (the window closes) opens nothing.
-        LoginIstAngemeldet = false;
+        dm->session.LoginIstAngemeldet = false;
         try {
             m_window.btn_EinloggenClick(m_window.btn_Einloggen);
         } catch (...) {
@@ -94,32 +94,33 @@ void LaunchActions::afterLogin(bool bErfolg)
     if (!vonAufrufer) {
         // A login of the user's own: nothing of an earlier launch waits for it.
         if (bErfolg) {
-            AufrufStartListenID = 0;
-            AufrufStartObjektID = 0;
+            dm->session.AufrufStartListenID = 0;
+            dm->session.AufrufStartObjektID = 0;
         }
         return;
     }
     if (!bErfolg) {
         // Nothing opens: no record of the company logged in before, none later.
-        LoginVonAufruferApp = false;
-        AufruferAppCode.clear();
-        AufrufStartListenID = 0;
-        AufrufStartObjektID = 0;
+        dm->session.LoginVonAufruferApp = false;
+        dm->session.AufruferAppCode.clear();
+        dm->session.AufrufStartListenID = 0;
+        dm->session.AufrufStartObjektID = 0;
         qCInfo(lcUi) << "NAVELO launch login refused: nothing opened";
         return;
     }
-    if (AufrufStartListenID <= 0 || AufrufStartObjektID <= 0) {
-        AufrufStartListenID = 0;
-        AufrufStartObjektID = 0;
+    if (dm->session.AufrufStartListenID <= 0 || dm->session.AufrufStartObjektID <= 0) {
+        dm->session.AufrufStartListenID = 0;
+        dm->session.AufrufStartObjektID = 0;
         return;
     }
-    const int parent = dm->GibStartExistiertDatensatz(LoginMandantID, AufrufStartListenID, AufrufStartObjektID);
+    const int parent = dm->GibStartExistiertDatensatz(dm->session.LoginMandantID, dm->session.AufrufStartListenID,
+                                                      dm->session.AufrufStartObjektID);
     if (parent < 0)
         return; // the stop report of a later run opens it once it has arrived
     if (!m_window.iamPhone())
         dm->InternalSchreibeBool(Schluessel::AnzeigeSplitten, false);
-    const int liste = AufrufStartListenID, objekt = AufrufStartObjektID;
-    AufrufStartListenID = 0;
-    AufrufStartObjektID = 0;
+    const int liste = dm->session.AufrufStartListenID, objekt = dm->session.AufrufStartObjektID;
+    dm->session.AufrufStartListenID = 0;
+    dm->session.AufrufStartObjektID = 0;
     m_window.QXUstarteAnsicht(liste, objekt, parent, false);
 }

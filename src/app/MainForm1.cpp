@@ -393,8 +393,8 @@ void TMainForm::FormCreate(QObject *Sender)
     QXUEditVertScrollBoxAktivieren(this, false);
     Image_Synch->hide();
 
-    IgnoreAppEvent = false;
-    IgnoreAppEventTimeStamp = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    dm->session.IgnoreAppEvent = false;
+    dm->session.IgnoreAppEventTimeStamp = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
 
     // The device identity is made once; a stored value is never replaced.
     const QString guid = dm->InternalLeseTXT(Schluessel::DeviceGuid, QString());
@@ -453,7 +453,7 @@ void TMainForm::FormSaveState(QObject *Sender)
 {
     Q_UNUSED(Sender);
     ThreadDatenAusCloudTerminieren();
-    IgnoreAppEventTimeStamp = QDateTime::currentDateTime();
+    dm->session.IgnoreAppEventTimeStamp = QDateTime::currentDateTime();
     ThreadMeinTimerTerminieren();
     dm->LogZeile(QStringLiteral("FormSaveState"));
     // The list's search text typed last goes in before the database is let go.
@@ -461,7 +461,7 @@ void TMainForm::FormSaveState(QObject *Sender)
         qxu->SuchtextJetztSpeichern();
     dm->SQLiteVerbinden(false);
     dm->RemoteDBverbinden(false);
-    IgnoreAppEvent = false;
+    dm->session.IgnoreAppEvent = false;
     MQTT_Destroy();
     Layout_ProgressBarMain->hide();
 }
@@ -471,9 +471,9 @@ bool TMainForm::AppEventBehandeln(TApplicationEvent AAppEvent)
     switch (AAppEvent) {
     case TApplicationEvent::BecameActive:
         dm->LogZeile(QStringLiteral("BecameActive: IgnoreAppEvent=")
-                     + (IgnoreAppEvent ? QStringLiteral("True") : QStringLiteral("False")));
-        if (IgnoreAppEvent)
-            IgnoreAppEvent = false;
+                     + (dm->session.IgnoreAppEvent ? QStringLiteral("True") : QStringLiteral("False")));
+        if (dm->session.IgnoreAppEvent)
+            dm->session.IgnoreAppEvent = false;
         else
             StarteAnsichtausAppStart();
         break;

@@ -225,6 +225,13 @@ private:
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
     void VerbindeRunControl();
 
+    // The steps of btn_EinloggenClick before the server is asked: the sample
+    // account's values into the fields when its PIN or name was typed; the
+    // fields read (False after a message when they will not do); a login
+    // stored on this device checked (True when that has decided the login).
+    void BeispielkontoEinsetzen();
+    bool LoginEingabeLesen(LoginInput &eingabe);
+    bool LoginGespeichertPruefen(const LoginInput &eingabe);
     void LoginServerPruefungStarten(const LoginInput &Eingabe);
     void LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
     void LoginEnde();

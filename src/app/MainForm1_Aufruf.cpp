@@ -20,7 +20,7 @@ QString TMainForm::GibAufrufParameterWert(const QStringList &Teile, const QStrin
 
 void TMainForm::HandleAufrufParameter(const QString &Parameter)
 {
-    AufruferAppCode.clear();
+    dm->session.AufruferAppCode.clear();
     dm->LogZeile(QStringLiteral("HandleAufrufParameter 1"));
 
     const LaunchParameter::Reading aufruf = LaunchParameter::read(Parameter);
@@ -32,7 +32,7 @@ void TMainForm::HandleAufrufParameter(const QString &Parameter)
         dm->LogZeile(QStringLiteral("HandleAufrufParameter: kein Aufrufer erkannt, ignoriert"));
         break;
     case LaunchParameter::Outcome::Accepted:
-        AufruferAppCode = aufruf.Code;
+        dm->session.AufruferAppCode = aufruf.Code;
         dm->LogZeile(QStringLiteral("HandleAufrufParameter: ") + aufruf.Code);
         if (aufruf.Code == QLatin1String("KELD"))
             FAufrufSchritte.keld(aufruf.Teile);
@@ -80,10 +80,10 @@ void TMainForm::ZurueckZurAufruferApp()
     if (!AufruferAppAktiv())
         return;
     const QString leer = Tdm::CryptoVerschluessleStandart(QString());
-    if (AufruferAppCode == QLatin1String("NAVELO"))
+    if (dm->session.AufruferAppCode == QLatin1String("NAVELO"))
         OpenURL(QStringLiteral("navelo://"), leer);
-    else if (AufruferAppCode == QLatin1String("KELD"))
+    else if (dm->session.AufruferAppCode == QLatin1String("KELD"))
         OpenURL(QStringLiteral("halvexo://"), leer);
-    AufruferAppCode.clear();
+    dm->session.AufruferAppCode.clear();
     Button_RetourOben->setVisible(AufruferAppAktiv());
 }

@@ -136,15 +136,15 @@ void TMainForm::QXUstarteAnsicht(int ListenID, int ObjektID, int ParentID, bool 
     qxu->TableEDIT = EditJournal::defaultTable();
     qxu->TableParentDef = QXU_ParentView;
     qxu->TableDateien = QXU_Dateien;
-    qxu->MandantID = LoginMandantID;
-    qxu->MandantPIN = LoginFirmaPin;
+    qxu->MandantID = dm->session.LoginMandantID;
+    qxu->MandantPIN = dm->session.LoginFirmaPin;
 
     setStartAndView(qxu, ListenID, ObjektID, ParentID, bListenAnsicht);
     connectCallbacks(qxu, this);
     setPicturesAndLists(qxu);
 
     FListenform.setRights(false);
-    qxu->UserKurz = LoginUserKurz;
+    qxu->UserKurz = dm->session.LoginUserKurz;
 
     setColoursAndScan(qxu);
     attachToPage(qxu, ContainerLayout);

@@ -247,63 +247,68 @@ void TMainForm::VerbindeLoginSeiten()
 
 bool TMainForm::LoginDatenLesen()
 {
-    LoginMandantID = dm->InternalLeseINT(Schluessel::Mandant_ID, 0);
-    LoginUserKurz = dm->InternalLeseTXT(Schluessel::User_Kurz, QString());
+    dm->session.LoginMandantID = dm->InternalLeseINT(Schluessel::Mandant_ID, 0);
+    dm->session.LoginUserKurz = dm->InternalLeseTXT(Schluessel::User_Kurz, QString());
 
     {
-        const StoredLogin gespeichert = StoredLogin::read(LoginMandantID, LoginUserKurz);
+        const StoredLogin gespeichert = StoredLogin::read(dm->session.LoginMandantID, dm->session.LoginUserKurz);
         if (gespeichert.found) {
-            LoginFirmaPin = gespeichert.FirmaPin;
-            LoginFirmaPW = gespeichert.FirmaPW;
-            LoginUserPW = Tdm::cryptoStandart(gespeichert.UserPW, false);
-            LoginFirmaName = gespeichert.FirmaName;
-            LoginUserName = gespeichert.UserName;
+            dm->session.LoginFirmaPin = gespeichert.FirmaPin;
+            dm->session.LoginFirmaPW = gespeichert.FirmaPW;
+            dm->session.LoginUserPW = Tdm::cryptoStandart(gespeichert.UserPW, false);
+            dm->session.LoginFirmaName = gespeichert.FirmaName;
+            dm->session.LoginUserName = gespeichert.UserName;
         }
     }
 
-    LoginPersonalID = dm->GrundlagenLeseINT(LoginMandantID, Schluessel::PersonalID, 0);
+    dm->session.LoginPersonalID = dm->GrundlagenLeseINT(dm->session.LoginMandantID, Schluessel::PersonalID, 0);
 
-    if (!LoginFirmaName.isEmpty())
-        label_Firmaname->setText(LoginFirmaName);
-    Label_UserName->setText(LoginUserName);
+    if (!dm->session.LoginFirmaName.isEmpty())
+        label_Firmaname->setText(dm->session.LoginFirmaName);
+    Label_UserName->setText(dm->session.LoginUserName);
 
-    Edit_FirmaPin->setText(LoginFirmaPin);
-    Edit_FirmaKennwort->setText(LoginFirmaPW);
-    Edit_userKurz->setText(LoginUserKurz);
-    Edit_userKennwort->setText(LoginUserPW);
+    Edit_FirmaPin->setText(dm->session.LoginFirmaPin);
+    Edit_FirmaKennwort->setText(dm->session.LoginFirmaPW);
+    Edit_userKurz->setText(dm->session.LoginUserKurz);
+    Edit_userKennwort->setText(dm->session.LoginUserPW);
 
-    LoginIstAngemeldet = dm->CheckUserKennwortMitMandantIDundUserKurz(LoginMandantID, LoginUserKurz,
-                                                                      Tdm::cryptoStandart(LoginUserPW, true))
-                         && !LoginFirmaPin.isEmpty() && !LoginFirmaPW.isEmpty() && !LoginUserKurz.isEmpty();
+    dm->session.LoginIstAngemeldet =
+        dm->CheckUserKennwortMitMandantIDundUserKurz(dm->session.LoginMandantID, dm->session.LoginUserKurz,
+                                                     Tdm::cryptoStandart(dm->session.LoginUserPW, true))
+        && !dm->session.LoginFirmaPin.isEmpty() && !dm->session.LoginFirmaPW.isEmpty()
+        && !dm->session.LoginUserKurz.isEmpty();
 
-    if (!LoginIstAngemeldet)
-        dm->GrundlagenSchreibeBool(LoginMandantID, Schluessel::User_Anmeldung_OK, false);
-    return LoginIstAngemeldet;
+    if (!dm->session.LoginIstAngemeldet)
+        dm->GrundlagenSchreibeBool(dm->session.LoginMandantID, Schluessel::User_Anmeldung_OK, false);
+    return dm->session.LoginIstAngemeldet;
 }
 
 void TMainForm::NachLoginDatenLesen() {}
 
 void TMainForm::StarteAnsichtausAppStart()
 {
-    SyncIstRestart = false;
-    SyncRestartPos = 0;
-    SyncRestartGesamt = 0;
+    dm->session.SyncIstRestart = false;
+    dm->session.SyncRestartPos = 0;
+    dm->session.SyncRestartGesamt = 0;
 
     if (LoginDatenLesen()) {
         NachLoginDatenLesen();
         ToolBar_Settings->setVisible(TabControl1->ActiveTab() == TabItem_Settings);
 
         bool kennwortVerlangt = false;
-        const qint64 minuten = IgnoreAppEventTimeStamp.secsTo(QDateTime::currentDateTime()) / 60;
+        const qint64 minuten = dm->session.IgnoreAppEventTimeStamp.secsTo(QDateTime::currentDateTime()) / 60;
         if (minuten >= MinutenNeuStart) {
             if (TSorvantoListe *qxu = Listenform())
                 qxu->ResetDokumenteAnzeige();
-            const int berID = dm->BerechtigungGibBerID(LoginMandantID, LoginUserKurz, LoginUserPW);
-            if (dm->BerechtigungGibImmerKennwortAbfragen(LoginMandantID, berID)) {
+            const int berID = dm->BerechtigungGibBerID(dm->session.LoginMandantID, dm->session.LoginUserKurz,
+                                                       dm->session.LoginUserPW);
+            if (dm->BerechtigungGibImmerKennwortAbfragen(dm->session.LoginMandantID, berID)) {
                 kennwortVerlangt = true;
                 Edit_userKennwort->clear();
-                LoginIstAngemeldet = false;
-                EinstellungenAnzeigen(LoginMandantID, true);
+                // Logged out until the password is typed again: the session
+                // keeps no password meanwhile.
+                dm->session.Abmelden();
+                EinstellungenAnzeigen(dm->session.LoginMandantID, true);
                 Edit_userKennwort->setFocus();
             } else {
                 TabControl1->SetActiveTab(TabItem_QXU);
@@ -316,7 +321,7 @@ void TMainForm::StarteAnsichtausAppStart()
             ThreadDatenAusCloudStarten(false);
         }
     } else {
-        EinstellungenAnzeigen(LoginMandantID, true);
+        EinstellungenAnzeigen(dm->session.LoginMandantID, true);
         Edit_FirmaPin->setText(kSamplePin);
         Edit_FirmaKennwort->setText(kSampleCompanyPassword);
         Edit_userKurz->setText(kSampleUser);
@@ -354,6 +359,25 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     FQXUSyncGesperrt = false;
     SyncAnzeigeSichtbar(false);
 
+    BeispielkontoEinsetzen();
+    LoginInput eingabe;
+    if (!LoginEingabeLesen(eingabe))
+        return;
+
+    SyncAnzeigeSichtbar(true);
+    dm->session.LoginFirmaName.clear();
+    dm->session.LoginUserName.clear();
+
+    if (LoginGespeichertPruefen(eingabe))
+        return;
+
+    // Not stored here: the server is asked off the main thread.
+    LoginServerPruefungStarten(eingabe);
+    ende.handedOver = true;
+}
+
+void TMainForm::BeispielkontoEinsetzen()
+{
     // The sample account by its PIN or its name.
     const QString pinFeld = Edit_FirmaPin->text();
     if (pinFeld == kSamplePin || pinFeld.toUpper() == QLatin1String("PALK")) {
@@ -365,17 +389,18 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
         Edit_Crypto2->setText(QString::number(BeispielCrypto2));
         Edit_Crypto3->setText(QString::number(BeispielCrypto3));
     }
+}
 
+bool TMainForm::LoginEingabeLesen(LoginInput &eingabe)
+{
     if (Edit_FirmaPin->text().isEmpty() || Edit_FirmaKennwort->text().isEmpty() || Edit_userKurz->text().isEmpty()) {
         platform::ui::dialogs().showMessage(this, kFieldsEmptyMessage);
-        return;
+        return false;
     }
-
-    LoginInput eingabe;
     if (!readPin(Edit_FirmaPin->text(), eingabe.Pin)) {
         // Nothing is checked or stored for a PIN that is no number.
         platform::ui::dialogs().showMessage(this, MeldungPinKeineZahl);
-        return;
+        return false;
     }
     eingabe.FirmaKennwort = Edit_FirmaKennwort->text();
     eingabe.UserKurz = Edit_userKurz->text();
@@ -383,32 +408,28 @@ void TMainForm::btn_EinloggenClick(QObject *Sender)
     eingabe.Crypto1 = Edit_Crypto1->text();
     eingabe.Crypto2 = Edit_Crypto2->text();
     eingabe.Crypto3 = Edit_Crypto3->text();
+    return true;
+}
 
-    SyncAnzeigeSichtbar(true);
-    LoginFirmaName.clear();
-    LoginUserName.clear();
-
-    const Tdm::TLoginDaten daten = eingabe.daten();
+bool TMainForm::LoginGespeichertPruefen(const LoginInput &eingabe)
+{
+    SessionState &s = dm->session;
     int mandant = 0;
     int status = 0;
     bool gespeichert = false;
     bool lokalerFehler = false;
     try {
-        gespeichert =
-            dm->CheckGespeichertesLogin(daten, LoginFirmaName, LoginUserName, LoginPersonalID, status, mandant);
+        gespeichert = dm->CheckGespeichertesLogin(eingabe.daten(), s.LoginFirmaName, s.LoginUserName, s.LoginPersonalID,
+                                                  status, mandant);
     } catch (const std::exception &e) {
         qCWarning(lcLogin) << "stored-login lookup failed:" << e.what();
         dm->LogZeile(QStringLiteral("Login: ") + QString::fromUtf8(e.what()));
         lokalerFehler = true;
     }
-    if (gespeichert || lokalerFehler) {
-        LoginNachPruefung(eingabe, gespeichert, mandant, status, true);
-        return;
-    }
-
-    // Not stored here: the server is asked off the main thread.
-    LoginServerPruefungStarten(eingabe);
-    ende.handedOver = true;
+    if (!gespeichert && !lokalerFehler)
+        return false;
+    LoginNachPruefung(eingabe, gespeichert, mandant, status, true);
+    return true;
 }
 
 void TMainForm::LoginServerPruefungStarten(const LoginInput &Eingabe)
@@ -426,8 +447,9 @@ void TMainForm::LoginServerPruefungStarten(const LoginInput &Eingabe)
                 return;
             int mandant = 0;
             int status = 0;
-            const bool ok = dm->ServerLoginUebernehmen(ergebnis, Eingabe.daten(), LoginFirmaName, LoginUserName,
-                                                       LoginPersonalID, status, mandant);
+            const bool ok = dm->ServerLoginUebernehmen(ergebnis, Eingabe.daten(), dm->session.LoginFirmaName,
+                                                       dm->session.LoginUserName, dm->session.LoginPersonalID, status,
+                                                       mandant);
             LoginNachPruefung(Eingabe, ok, mandant, status, ergebnis.Erreichbar);
         });
     });
@@ -451,7 +473,7 @@ void TMainForm::LoginPruefungBeenden(int ms)
 
 void TMainForm::LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar)
 {
-    LoginIstAngemeldet = ok;
+    dm->session.LoginIstAngemeldet = ok;
     if (!ok) {
         SyncAnzeigeSichtbar(false);
         // A server that did not answer has not looked at the data at all.
@@ -462,32 +484,32 @@ void TMainForm::LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandan
         LoginUebernehmen(Eingabe, mandant, status);
     } catch (...) {
         // Not logged in after all; the caller reports the failure.
-        LoginIstAngemeldet = false;
+        dm->session.LoginIstAngemeldet = false;
         throw;
     }
 }
 
 void TMainForm::LoginEnde()
 {
-    if (!LoginIstAngemeldet)
+    if (!dm->session.LoginIstAngemeldet)
         SyncAnzeigeSichtbar(false);
     dm->RemoteDBverbinden(false);
     FLoginLaeuft = false;
     btn_Einloggen->setEnabled(true);
-    emit LoginBeendet(LoginIstAngemeldet);
+    emit LoginBeendet(dm->session.LoginIstAngemeldet);
 }
 
 void TMainForm::LoginUebernehmen(const LoginInput &Eingabe, int mandant, int status)
 {
     const int pin = Eingabe.Pin;
-    if (!LoginFirmaName.isEmpty()) {
-        label_Firmaname->setText(LoginFirmaName);
+    if (!dm->session.LoginFirmaName.isEmpty()) {
+        label_Firmaname->setText(dm->session.LoginFirmaName);
         dm->GrundlagenSchreibeINT(mandant, Schluessel::MandantStatus, status);
     }
-    Label_UserName->setText(LoginUserName);
+    Label_UserName->setText(dm->session.LoginUserName);
 
     dm->InternalSchreibeTXT(Schluessel::User_Kurz, Eingabe.UserKurz);
-    dm->GrundlagenSchreibeINT(mandant, Schluessel::PersonalID, LoginPersonalID);
+    dm->GrundlagenSchreibeINT(mandant, Schluessel::PersonalID, dm->session.LoginPersonalID);
     dm->GrundlagenSchreibeINT(mandant, Schluessel::SyncVersion, 0);
 
     try {
@@ -499,7 +521,7 @@ void TMainForm::LoginUebernehmen(const LoginInput &Eingabe, int mandant, int sta
 
     dm->GrundlagenSchreibeBool(mandant, Schluessel::User_Anmeldung_OK, true);
     dm->InternalSchreibeINT(Schluessel::Mandant_ID, mandant);
-    LoginMandantID = mandant;
+    dm->session.LoginMandantID = mandant;
 
     LoginDatenLesen();
     NachLoginDatenLesen();
@@ -509,11 +531,12 @@ void TMainForm::LoginUebernehmen(const LoginInput &Eingabe, int mandant, int sta
 
     // Per-company mark: the user has no permission group mirrored yet.
     dm->GrundlagenSchreibeBool(mandant, Schluessel::IstFirstLoad,
-                               dm->BerechtigungGibBerID(mandant, LoginUserKurz, LoginUserPW) == 0);
+                               dm->BerechtigungGibBerID(mandant, dm->session.LoginUserKurz, dm->session.LoginUserPW)
+                                   == 0);
 
     QXUEditVertScrollBoxAktivieren(this, false);
 
-    if (LoginVonAufruferApp) {
+    if (dm->session.LoginVonAufruferApp) {
         if (TabControl1->ActiveTab() != TabItem_QXU)
             TabControl1->SetActiveTabWithTransition(TabItem_QXU, TTabTransition::Slide,
                                                     TTabTransitionDirection::Reversed);
@@ -522,8 +545,8 @@ void TMainForm::LoginUebernehmen(const LoginInput &Eingabe, int mandant, int sta
     }
     ToolBar_Settings->hide();
 
-    const bool vonAufrufer = LoginVonAufruferApp;
-    LoginVonAufruferApp = false;
+    const bool vonAufrufer = dm->session.LoginVonAufruferApp;
+    dm->session.LoginVonAufruferApp = false;
 
     // The clean-up empties the edit journal and the file rows: it has to be
     // done before the new run starts reading them.
@@ -566,7 +589,7 @@ void TMainForm::ZeigeAuswahl(TAuswahlTyp Typ)
     Button_AuswahlEditieren->setChecked(false);
     Button_AuswahlEditieren->setToolTip(QStringLiteral("Gespeicherte Anmeldungen löschen"));
     Button_showSearch->setToolTip(QStringLiteral("Suchen"));
-    AktuellerAuswahlTyp = TAuswahlTyp::awtLogIn;
+    dm->session.AktuellerAuswahlTyp = TAuswahlTyp::awtLogIn;
     Label_AuswahlOben->setText(QStringLiteral("Login-Daten"));
     Button_showSearch->show();
     AuswahlAktualisieren(TAuswahlTyp::awtLogIn, true, 0, QString());
@@ -611,9 +634,9 @@ void TMainForm::Edit_AuswahlSearchChangeTracking(QObject *Sender)
     Q_UNUSED(Sender);
     const QString text = Edit_AuswahlSearch->text();
     if (!text.trimmed().isEmpty())
-        AuswahlAktualisieren(AktuellerAuswahlTyp, true, AuswahlMaxAnzahl, text);
+        AuswahlAktualisieren(dm->session.AktuellerAuswahlTyp, true, AuswahlMaxAnzahl, text);
     else
-        AuswahlAktualisieren(AktuellerAuswahlTyp, true, 0, QString());
+        AuswahlAktualisieren(dm->session.AktuellerAuswahlTyp, true, 0, QString());
 }
 
 void TMainForm::btnEdit_AuswahlClearClick(QObject *Sender)
@@ -662,7 +685,7 @@ QRect TMainForm::AuswahlLoeschButtonRect(int Zeile) const
 void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item)
 {
     Q_UNUSED(Sender);
-    if (!Item || FAuswahlEditModus || AktuellerAuswahlTyp != TAuswahlTyp::awtLogIn)
+    if (!Item || FAuswahlEditModus || dm->session.AktuellerAuswahlTyp != TAuswahlTyp::awtLogIn)
         return;
     const int pin = Item->data(ListWidgetEntries::AuswahlTagRole).toInt();
     const QString user = Item->data(ListWidgetEntries::AuswahlDetailRole).toString();
@@ -704,7 +727,7 @@ void TMainForm::Button_auswahlAbbruchClick(QObject *Sender)
     Q_UNUSED(Sender);
     QWidget *ziel = FAuswahlAktiverTab ? FAuswahlAktiverTab : TabItem_Settings;
     TabControl1->SetActiveTabWithTransition(ziel, TTabTransition::Slide, TTabTransitionDirection::Reversed);
-    AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
+    dm->session.AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
     AuswahlSucheAnzeigen(false);
     QXUEditVertScrollBoxAktivieren(this, true);
     ToolBar_Settings->show();

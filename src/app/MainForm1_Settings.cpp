@@ -601,7 +601,7 @@ void TMainForm::Image_SettingsButtonClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
     QXUToolbarNewsAnzeige(nullptr, false);
-    EinstellungenAnzeigen(LoginMandantID, false);
+    EinstellungenAnzeigen(dm->session.LoginMandantID, false);
 }
 
 void TMainForm::Switch1Click(QObject *Sender)

@@ -25,7 +25,7 @@ constexpr qint64 kUploadUnit = 10240;
 
 void TMainForm::VerbindeRunControl()
 {
-    FRunControl = new RunControl(this);
+    FRunControl = new RunControl(this, dm->session);
     connect(FRunControl, &RunControl::indicatorVisible, this, &TMainForm::SyncAnzeigeSichtbar);
     connect(FRunControl, &RunControl::runTerminated, this, [this] {
         if (Layout_ProgressBarMain)
@@ -89,7 +89,7 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
     if (!RunControl::isRegistered(Sender))
         return;
     // The resume state is handed to one run only.
-    RunControl::forgetRestart();
+    FRunControl->forgetRestart();
 
     // The handler runs inside the run's report; nothing may escape into the
     // event loop.
@@ -109,12 +109,12 @@ void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRe
             if (dm->Fqxu)
                 FListenform.afterRunStop();
             FRunControl->afterRunStop();
-            if (dm->GrundlagenLeseBool(LoginMandantID, Schluessel::GrundlagenChanged, false)) {
+            if (dm->GrundlagenLeseBool(dm->session.LoginMandantID, Schluessel::GrundlagenChanged, false)) {
                 if (dm->Fqxu) {
                     dm->DokumenteSetFTPDaten();
                     FListenform.setFtpAccount();
                 }
-                dm->GrundlagenSchreibeBool(LoginMandantID, Schluessel::GrundlagenChanged, false);
+                dm->GrundlagenSchreibeBool(dm->session.LoginMandantID, Schluessel::GrundlagenChanged, false);
             }
             break;
         }
@@ -148,14 +148,14 @@ void TMainForm::ZeigeFileUploadFortschritt(int Status, qint64 Counter)
     };
     switch (Status) {
     case 1:
-        UploadFortschrittPos = 0;
+        dm->session.UploadFortschrittPos = 0;
         TMSFMXProgressBar1->setRange(0, einheiten(Counter));
         TMSFMXProgressBar1->setValue(0);
         Layout_ProgressBarMain->show();
         break;
     case 2: {
         const int pos = einheiten(Counter);
-        UploadFortschrittPos = static_cast<float>(pos);
+        dm->session.UploadFortschrittPos = static_cast<float>(pos);
         // A bar ignores values beyond its range; the last step stays on the end.
         TMSFMXProgressBar1->setValue(qMin(pos, TMSFMXProgressBar1->maximum()));
         break;

@@ -128,7 +128,7 @@ private:
     QList<Eintrag> FThreads;
 };
 
-RunControl::RunControl(QObject *window) : QObject(window), FWindow(window) {}
+RunControl::RunControl(QObject *window, SessionState &session) : QObject(window), FWindow(window), FSession(session) {}
 
 // The companion is the window's child: it watches the window's close and
 // goes when the window goes.
@@ -201,15 +201,16 @@ bool RunControl::waitForEarlierRun(bool bHideIndicator)
 // point, if it left one.
 void RunControl::readRestartPoint()
 {
-    if (SyncIstRestart)
+    if (FSession.SyncIstRestart)
         return;
     const QDateTime jetzt = QDateTime::currentDateTime();
-    const QDateTime letzterLauf = dm->GrundlagenLeseDT(LoginMandantID, Schluessel::LastSyncDate, jetzt.addDays(-90));
+    const QDateTime letzterLauf =
+        dm->GrundlagenLeseDT(FSession.LoginMandantID, Schluessel::LastSyncDate, jetzt.addDays(-90));
     if (letzterLauf < jetzt.addSecs(-1440LL * 3600)) {
-        SyncIstRestart = dm->GrundlagenLeseBool(LoginMandantID, Schluessel::threadIstRestart, false);
-        SyncRestartPos = dm->GrundlagenLeseINT(LoginMandantID, Schluessel::threadRestartPos, 0);
-        SyncRestartGesamt = dm->GrundlagenLeseINT(LoginMandantID, Schluessel::threadRestartGesamt, 0);
-        emit indicatorVisible(SyncIstRestart);
+        FSession.SyncIstRestart = dm->GrundlagenLeseBool(FSession.LoginMandantID, Schluessel::threadIstRestart, false);
+        FSession.SyncRestartPos = dm->GrundlagenLeseINT(FSession.LoginMandantID, Schluessel::threadRestartPos, 0);
+        FSession.SyncRestartGesamt = dm->GrundlagenLeseINT(FSession.LoginMandantID, Schluessel::threadRestartGesamt, 0);
+        emit indicatorVisible(FSession.SyncIstRestart);
     }
 }
 
@@ -225,17 +226,17 @@ void RunControl::launchRun(bool bHideIndicator)
          .RemoteDBURLb = platform::config::remoteDbUrlB(),
          .RemoteSparkleURLa = platform::config::sparkleUrlA(),
          .RemoteSparkleURLb = platform::config::sparkleUrlB(),
-         .MandantPin = LoginFirmaPin.toInt(),
-         .MandantKennwort = LoginFirmaPW,
-         .LPE_ID = LoginPersonalID,
+         .MandantPin = FSession.LoginFirmaPin.toInt(),
+         .MandantKennwort = FSession.LoginFirmaPW,
+         .LPE_ID = FSession.LoginPersonalID,
          .NotifyStatus =
              [this](QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition, int iWertGesamt) {
                  emit runStatus(Sender, Status, bIstRestart, iWertPosition, iWertGesamt);
              },
          .NotifyFortschritt = [this](QObject *Sender, const QString &Status) { emit runProgress(Sender, Status); },
-         .IstRestart = SyncIstRestart,
-         .RestartPos = SyncRestartPos,
-         .RestartGesamt = SyncRestartGesamt,
+         .IstRestart = FSession.SyncIstRestart,
+         .RestartPos = FSession.SyncRestartPos,
+         .RestartGesamt = FSession.SyncRestartGesamt,
          .ReportReceiver = FWindow});
 
     // File reports are queued; one that arrives after its run has been
@@ -270,7 +271,7 @@ void RunControl::launchRun(bool bHideIndicator)
     SyncBegleiter()->Aufnehmen(run, [run] { run->Terminate(); });
 
     dm->FThreadDatenAusCloud = run;
-    qCDebug(lcSync) << "sync run starts" << (SyncIstRestart ? "(restart)" : "");
+    qCDebug(lcSync) << "sync run starts" << (FSession.SyncIstRestart ? "(restart)" : "");
     FLetzterLaufStart.start();
     run->start();
     dm->LogZeile(QStringLiteral("ThreadDatenAusCloud gestartet "));
@@ -368,18 +369,18 @@ void RunControl::afterRunStop()
 
 void RunControl::restart(bool bIsRestart, int position, int total)
 {
-    SyncIstRestart = bIsRestart;
-    SyncRestartPos = position;
-    SyncRestartGesamt = total;
+    FSession.SyncIstRestart = bIsRestart;
+    FSession.SyncRestartPos = position;
+    FSession.SyncRestartGesamt = total;
     terminate();
     start(false);
 }
 
 void RunControl::forgetRestart()
 {
-    SyncIstRestart = false;
-    SyncRestartPos = 0;
-    SyncRestartGesamt = 0;
+    FSession.SyncIstRestart = false;
+    FSession.SyncRestartPos = 0;
+    FSession.SyncRestartGesamt = 0;
 }
 
 // the timer

@@ -12,6 +12,7 @@
 // delivered. The runs' reports are delivered on the window's thread, with
 // the window as context, so reports to a window that is gone are dropped.
 
+#include "store/SessionState.h"
 #include "store/SyncTypes.h"
 
 #include <QElapsedTimer>
@@ -22,8 +23,9 @@ class QTimer;
 class RunControl : public QObject {
     Q_OBJECT
 public:
-    // window: the parent, and the receiver of the runs' reports.
-    explicit RunControl(QObject *window);
+    // window: the parent, and the receiver of the runs' reports. session:
+    // the login a run starts with and the restart point it resumes from.
+    RunControl(QObject *window, SessionState &session);
 
     // Starts a run (bHideIndicator: the run shows no busy indicator). A run
     // still registered is terminated first; while an earlier run is still
@@ -41,7 +43,7 @@ public:
     // A run that reported its restart point: the next run resumes there.
     void restart(bool bIsRestart, int position, int total);
     // The resume state goes to one run only: it is cleared at its first report.
-    static void forgetRestart();
+    void forgetRestart();
 
     // True when Sender is the registered run.
     static bool isRegistered(const QObject *Sender);
@@ -75,6 +77,7 @@ private:
     void startChainedRun();
 
     QObject *FWindow;
+    SessionState &FSession;
     TSyncBegleiter *FSyncBegleiter = nullptr;
     // One run at a time: a start asked for while an earlier run is still
     // ending waits for that run's end (its finished signal).

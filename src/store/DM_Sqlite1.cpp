@@ -1,6 +1,7 @@
 #include "store/DM_Sqlite1.h"
 
 #include "platform/logging.h"
+#include "platform/privatefiles.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/dm1.h"
 
@@ -149,7 +150,10 @@ TDM_Sqlite::~TDM_Sqlite()
 
 void TDM_Sqlite::DataModuleCreate()
 {
-    auto *con = new TMeineFDConnection(dm->GetDBFilePathAndName());
+    const QString datei = dm->GetDBFilePathAndName();
+    // The user's alone, also where an older version left it more open.
+    platform::privatefiles::secureDatabaseFile(datei);
+    auto *con = new TMeineFDConnection(datei);
     g_connection = con;
     con->SetCountConnections(0);
     dm->SQLiteDB_Erstellen();

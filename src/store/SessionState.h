@@ -2,28 +2,34 @@
 // The state the main window keeps between its handlers: the current login,
 // the restart state handed to the next sync run, the upload progress, the
 // application events, a waiting launch parameter and what the selection tab
-// shows. Main thread only.
+// shows. One object, owned by the data module (Tdm::session) and handed to
+// those who need it. Main thread only.
 
 #include <QDateTime>
 #include <QString>
 
 enum class TAuswahlTyp { awtNone, awtLogIn };
 
-extern int LoginMandantID;
-extern QString LoginFirmaPin, LoginFirmaPW, LoginFirmaName, LoginUserKurz, LoginUserPW, LoginUserName;
-extern int LoginPersonalID;
-extern bool LoginIstAngemeldet;
-extern bool SyncIstRestart;
-extern int SyncRestartPos, SyncRestartGesamt;
-extern float UploadFortschrittPos;
-extern bool IgnoreAppEvent;
-extern QDateTime IgnoreAppEventTimeStamp;
-extern bool AufrufAnstehend;
-extern QString AufrufAnstehendParameter;
-extern bool LoginVonAufruferApp;
-extern int AufrufStartListenID, AufrufStartObjektID;
-extern QString AufruferAppCode;
-extern TAuswahlTyp AktuellerAuswahlTyp;
+struct SessionState {
+    int LoginMandantID = 0;
+    QString LoginFirmaPin, LoginFirmaName, LoginUserKurz, LoginUserName;
+    // Plain text: the run logs in with the company's, the rights are looked
+    // up with the user's. Cleared when the user is logged out.
+    QString LoginFirmaPW, LoginUserPW;
+    int LoginPersonalID = 0;
+    bool LoginIstAngemeldet = false;
+    bool SyncIstRestart = false;
+    int SyncRestartPos = 0, SyncRestartGesamt = 0;
+    float UploadFortschrittPos = 0;
+    bool IgnoreAppEvent = false;
+    QDateTime IgnoreAppEventTimeStamp;
+    bool AufrufAnstehend = false;
+    QString AufrufAnstehendParameter;
+    bool LoginVonAufruferApp = false;
+    int AufrufStartListenID = 0, AufrufStartObjektID = 0;
+    QString AufruferAppCode;
+    TAuswahlTyp AktuellerAuswahlTyp = TAuswahlTyp::awtNone;
 
-// Resets the state to its initial values (program start; tests).
-void ResetDm1UnitState();
+    // Not logged in any more: both passwords are forgotten.
+    void Abmelden();
+};

@@ -5,6 +5,7 @@
 #include "platform/config.h"
 #include "platform/logging.h"
 #include "platform/os.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 
@@ -27,10 +28,10 @@ void Tdm::DataModuleCreate()
 {
     // No edit window is open at start.
     FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
-    LoginVonAufruferApp = false;
-    AufrufStartListenID = 0;
-    AufrufStartObjektID = 0;
-    AufruferAppCode.clear();
+    session.LoginVonAufruferApp = false;
+    session.AufrufStartListenID = 0;
+    session.AufrufStartObjektID = 0;
+    session.AufruferAppCode.clear();
 }
 
 std::unique_ptr<TMeineFDQuery> Tdm::GetQueryInstance()
@@ -104,10 +105,11 @@ QString Tdm::GetDBFilePathAndName()
     const QString appData = platform::os::appDataFolder();
     const QString folder = appData + QStringLiteral("/Sorvanto");
     // A folder that cannot be made shows itself when the file is opened.
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+    // Private: the stored logins in the file carry both passwords.
+    if (!QDir(folder).exists() && !platform::privatefiles::makePrivateFolder(folder))
         qCWarning(lcStore) << "GetDBFilePathAndName: cannot create" << folder;
     const QString dbFolder = folder + QStringLiteral("/DB");
-    if (!QDir(dbFolder).exists() && !QDir().mkpath(dbFolder))
+    if (!QDir(dbFolder).exists() && !platform::privatefiles::makePrivateFolder(dbFolder))
         qCWarning(lcStore) << "GetDBFilePathAndName: cannot create" << dbFolder;
     return QDir::cleanPath(dbFolder + u'/' + DBFileName);
 }

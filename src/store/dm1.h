@@ -3,7 +3,7 @@
 // module and the list form's query factory reach the local database and the
 // remote-database service. The version numbers of the local store are here;
 // the names of its tables and keys are in StoreNames.h, the state that the
-// main window keeps between its handlers in SessionState.h.
+// main window keeps between its handlers in its member session.
 //
 // Its operations are grouped by subject; each group is implemented in its own
 // dm1_<subject>.cpp file.
@@ -56,6 +56,10 @@ public:
     SQLiteTurnMarks *Fqxu = nullptr;                 // the list form (a TSorvantoListe)
     QObject *FMeinTimer = nullptr;                   // the timer thread (a TMeinTimer)
     QDateTime FTimeStampEditAbholen;
+
+    // The login, the restart state and the launch parameter the main window
+    // keeps between its handlers.
+    SessionState session;
 
     // --- query factories and connections
     std::unique_ptr<TMeineFDQuery> GetQueryInstance();
@@ -189,7 +193,7 @@ public:
     bool BerechtigungGibScanAktivAuswahl(int MandantID, int BERID);
 
     // --- company file folders and database reset (dm1_Dateien.cpp)
-    // <documents>/TARN_Files/Mandant_<LoginFirmaPin>, created when missing.
+    // <documents>/TARN_Files/Mandant_<session.LoginFirmaPin>, created when missing.
     QString GetDateienPfad();
     // Deletes the plain files of the company's "Unterschriften" and
     // "Dokumente" folders on the thread pool; returns at once.
@@ -204,7 +208,7 @@ public:
     static inline const QString FTPStandardKennwort = QStringLiteral("Tq7Wm2Kx@vnde41PR");
     static inline const QString FTPStandardPort = QStringLiteral("21");
     static inline const QString FTPStandardOrdner = QStringLiteral("TARN");
-    // Fills the FTP_ properties for the company LoginMandantID from its
+    // Fills the FTP_ properties for the company session.LoginMandantID from its
     // settings rows: its own server, or the built-in default account.
     void DokumenteSetFTPDaten();
 
@@ -215,7 +219,7 @@ public:
             OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
     };
     // The record a sibling product asks for by object type and id, among the
-    // lists and rows of the company LoginMandantID. False (outs 0, PLDID
+    // lists and rows of the company session.LoginMandantID. False (outs 0, PLDID
     // possibly the list id) when not found.
     bool GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &PARID);
     // PAR_ID of the record (0 or more), -1 when it does not exist.

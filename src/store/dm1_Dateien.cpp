@@ -44,7 +44,7 @@ void execLoggingFailure(Tdm &d, const QString &sql)
 QString Tdm::GetDateienPfad()
 {
     const QString basis = createFolder(QDir(platform::os::documentsFolder()).filePath(QStringLiteral("TARN_Files")));
-    return createFolder(QDir(basis).filePath(QStringLiteral("Mandant_") + LoginFirmaPin));
+    return createFolder(QDir(basis).filePath(QStringLiteral("Mandant_") + session.LoginFirmaPin));
 }
 
 void Tdm::DateienDeleteAllFiles()
@@ -72,7 +72,7 @@ void Tdm::DateienDeleteAllFiles()
 void Tdm::DateienDeleteQxuDateien()
 {
     execLoggingFailure(*this, QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ")
-                                  + QString::number(LoginMandantID));
+                                  + QString::number(session.LoginMandantID));
 }
 
 void Tdm::EditDeleteFromEditTempTables()
@@ -96,7 +96,7 @@ void Tdm::DBzuruecksetzen(int FirmaPin)
     if (mid > 0) {
         // 100 days back: the next run that is no restart reloads everything.
         GrundlagenSchreibeDT(mid, Schluessel::LastFullSyncDate, QDateTime::currentDateTime().addSecs(-2400LL * 3600));
-        SyncIstRestart = false;
+        session.SyncIstRestart = false;
         // The same company as the date above: the one of the PIN given.
         GrundlagenSchreibeBool(mid, Schluessel::threadIstRestart, false);
     }

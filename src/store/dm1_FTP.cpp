@@ -7,7 +7,7 @@
 
 void Tdm::DokumenteSetFTPDaten()
 {
-    const int mid = LoginMandantID;
+    const int mid = session.LoginMandantID;
     const TVerschluesseln standard = TVerschluesseln::CreateWithStandart();
 
     TFTPKonto k;

@@ -79,7 +79,7 @@ bool Tdm::CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QStr
     if (q->eof())
         return false;
     const int mid = q->fieldByName(QStringLiteral("MandantID")).asInteger();
-    LoginMandantID = mid;
+    session.LoginMandantID = mid;
     MandantID = mid;
     FirmaName = q->fieldByName(QStringLiteral("FirmaName")).asString();
     UserName = q->fieldByName(QStringLiteral("UserName")).asString();

@@ -27,7 +27,7 @@ bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &
         q->setSql(QStringLiteral(" select * from ") + QXU_ListenDef
                   + QStringLiteral(" Where PLD_KeldObjektTyp = :PLD_KeldObjektTyp and MandantID = :MandantID "));
         q->setParam(QStringLiteral("PLD_KeldObjektTyp"), ObjektArt);
-        q->setParam(QStringLiteral("MandantID"), LoginMandantID);
+        q->setParam(QStringLiteral("MandantID"), session.LoginMandantID);
         q->open();
         if (!q->eof()) {
             idSpalte = TrimSteuerzeichen(q->fieldByName(QStringLiteral("PLD_KeldIDSpalte")).asString());
@@ -60,7 +60,7 @@ bool Tdm::GibStartIDs(int ObjektArt, int ObjektID, int &PLDID, int &OBJID, int &
         q->setSql(QStringLiteral(" select * from ") + QXU_SyncTabelle
                   + QStringLiteral(" Where MandantID = :MandantID and PLD_ID = :PLD_ID and ") + spalte
                   + QStringLiteral(" = :ObjektID"));
-        q->setParam(QStringLiteral("MandantID"), LoginMandantID);
+        q->setParam(QStringLiteral("MandantID"), session.LoginMandantID);
         q->setParam(QStringLiteral("PLD_ID"), PLDID);
         q->setParam(QStringLiteral("ObjektID"), ObjektID);
         q->open();

@@ -74,8 +74,6 @@ class TestAufruf : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { ResetDm1UnitState(); }
-
     void naveloOeffnetLokalenDatensatzSofort()
     {
         CloudFixture cloud;
@@ -96,13 +94,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs); // the server answers off the main thread
 
         QVERIFY(fx.dialogs().meldungen.isEmpty());
-        QVERIFY(LoginIstAngemeldet);
-        QCOMPARE(LoginMandantID, M);
+        QVERIFY(dm->session.LoginIstAngemeldet);
+        QCOMPARE(dm->session.LoginMandantID, M);
         QVERIFY(zeigtDatensatz(f, 1, 2));
-        QCOMPARE(AufrufStartListenID, 0);
-        QCOMPARE(AufrufStartObjektID, 0);
-        QVERIFY(!LoginVonAufruferApp);
-        QCOMPARE(AufruferAppCode, QStringLiteral("NAVELO"));
+        QCOMPARE(dm->session.AufrufStartListenID, 0);
+        QCOMPARE(dm->session.AufrufStartObjektID, 0);
+        QVERIFY(!dm->session.LoginVonAufruferApp);
+        QCOMPARE(dm->session.AufruferAppCode, QStringLiteral("NAVELO"));
         QCOMPARE(fx.tdm().GrundlagenLeseINT(M, QStringLiteral("Crypto2"), 0), 7190);
         QVERIFY(!fx.tdm().InternalLeseBool(QStringLiteral("AnzeigeSplitten"), true)); // single-list view
         QVERIFY(f->Button_RetourOben->isHidden());
@@ -122,15 +120,15 @@ private slots:
 
         TMainForm *f = fx.zeige(parameter(navelo(QStringLiteral("palk"), QStringLiteral("|L2|O3"))));
         QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs); // the server answers off the main thread
-        QVERIFY(LoginIstAngemeldet);
+        QVERIFY(dm->session.LoginIstAngemeldet);
         // Not stored yet: it waits for the run.
-        QCOMPARE(AufrufStartListenID, 2);
-        QCOMPARE(AufrufStartObjektID, 3);
+        QCOMPARE(dm->session.AufrufStartListenID, 2);
+        QCOMPARE(dm->session.AufrufStartObjektID, 3);
         QVERIFY(!zeigtDatensatz(f, 2, 3));
         QTRY_VERIFY_WITH_TIMEOUT(zeigtDatensatz(f, 2, 3), kLaufMs);
         QCOMPARE(f->Listenform()->ParentID, 2); // the order's customer
-        QCOMPARE(AufrufStartListenID, 0);
-        QCOMPARE(AufrufStartObjektID, 0);
+        QCOMPARE(dm->session.AufrufStartListenID, 0);
+        QCOMPARE(dm->session.AufrufStartObjektID, 0);
     }
 
     void naveloOhneDatensatzZeigtDieListen()
@@ -142,12 +140,12 @@ private slots:
         // Ids that are no numbers count as missing.
         TMainForm *f = fx.zeige(parameter(navelo(QStringLiteral("palk"), QStringLiteral("|Lzwei|O"))));
         QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs); // the server answers off the main thread
-        QVERIFY(LoginIstAngemeldet);
+        QVERIFY(dm->session.LoginIstAngemeldet);
         QVERIFY(f->Listenform());
         QVERIFY(f->Listenform()->bListenAnsicht);
         QCOMPARE(f->Listenform()->ListenID, 0);
-        QCOMPARE(AufrufStartListenID, 0);
-        QCOMPARE(AufrufStartObjektID, 0);
+        QCOMPARE(dm->session.AufrufStartListenID, 0);
+        QCOMPARE(dm->session.AufrufStartObjektID, 0);
     }
 
     void naveloFalscheAnmeldungOeffnetNichts()
@@ -177,10 +175,10 @@ private slots:
 
         QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtKorrekt});
         QVERIFY(!zeigtDatensatz(f, 1, 2));
-        QCOMPARE(AufrufStartListenID, 0);
-        QCOMPARE(AufrufStartObjektID, 0);
-        QVERIFY(!LoginVonAufruferApp);
-        QVERIFY(AufruferAppCode.isEmpty());
+        QCOMPARE(dm->session.AufrufStartListenID, 0);
+        QCOMPARE(dm->session.AufrufStartObjektID, 0);
+        QVERIFY(!dm->session.LoginVonAufruferApp);
+        QVERIFY(dm->session.AufruferAppCode.isEmpty());
         QVERIFY(!log.all().contains(falsch));
         for (int i = 0; i < f->ListView_LOG->count(); ++i)
             QVERIFY(!f->ListView_LOG->item(i)->text().contains(falsch));
@@ -189,7 +187,7 @@ private slots:
         f->Edit_userKennwort->setText(QStringLiteral("pw1"));
         f->btn_EinloggenClick(f->btn_Einloggen);
         QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), kLoginMs);
-        QVERIFY(LoginIstAngemeldet);
+        QVERIFY(dm->session.LoginIstAngemeldet);
         QVERIFY(f->Listenform()->bListenAnsicht);
         QCOMPARE(f->Listenform()->ListenID, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!fx.tdm().FThreadDatenAusCloud, kLaufMs);
@@ -210,7 +208,7 @@ private slots:
         TMainForm *f = fx.zeige(QStringLiteral("sorvanto://") + v.left(6) + QStringLiteral("sorvanto://") + v.mid(6));
         QVERIFY(zeigtDatensatz(f, 3, 9));
         QCOMPARE(f->Listenform()->ParentID, 4);
-        QCOMPARE(AufruferAppCode, QStringLiteral("KELD"));
+        QCOMPARE(dm->session.AufruferAppCode, QStringLiteral("KELD"));
         QVERIFY(fx.dialogs().meldungen.isEmpty());
     }
 
@@ -283,7 +281,7 @@ private slots:
         QCOMPARE(argument.size() > TMainForm::AufrufParameterMaxLaenge, fuellung > 2000);
         TMainForm *f = fx.zeige(argument);
         QCOMPARE(zeigtDatensatz(f, 3, 9), geoeffnet);
-        QCOMPARE(LoginIstAngemeldet, !immerKennwort);
+        QCOMPARE(dm->session.LoginIstAngemeldet, !immerKennwort);
         QVERIFY(fx.dialogs().meldungen.isEmpty());
     }
 
@@ -329,10 +327,10 @@ private slots:
         QCOMPARE(f->AufrufParameterAnzahl(), argument.trimmed().isEmpty() ? 0 : 1);
         QVERIFY(fx.dialogs().meldungen.isEmpty());
         QVERIFY(!f->LoginLaeuft());
-        QCOMPARE(AufrufStartListenID, 0);
-        QCOMPARE(AufrufStartObjektID, 0);
-        QVERIFY(!LoginVonAufruferApp);
-        QCOMPARE(LoginIstAngemeldet, angemeldet);
+        QCOMPARE(dm->session.AufrufStartListenID, 0);
+        QCOMPARE(dm->session.AufrufStartObjektID, 0);
+        QVERIFY(!dm->session.LoginVonAufruferApp);
+        QCOMPARE(dm->session.LoginIstAngemeldet, angemeldet);
         if (TSorvantoListe *l = f->Listenform())
             QVERIFY(l->bListenAnsicht);
         QVERIFY(!log.all().contains(QStringLiteral("NAVELO|")));

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
         QVERIFY(f->ToolBar_Settings->isVisible());
         QVERIFY(!f->Layout_Search->isVisibleTo(f->TabItem_Auswahl));
-        QCOMPARE(AktuellerAuswahlTyp, TAuswahlTyp::awtNone);
+        QCOMPARE(dm->session.AktuellerAuswahlTyp, TAuswahlTyp::awtNone);
     }
 
     void eintragUebernehmen()

@@ -60,10 +60,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f->LoginLaeuft(), 15000);
 
         QCOMPARE(fx.dialogs().meldungen, QStringList());
-        QVERIFY(LoginIstAngemeldet);
-        QCOMPARE(LoginMandantID, mandant);
-        QCOMPARE(LoginUserKurz, angemeldet);
-        QCOMPARE(LoginPersonalID, personal);
+        QVERIFY(dm->session.LoginIstAngemeldet);
+        QCOMPARE(dm->session.LoginMandantID, mandant);
+        QCOMPARE(dm->session.LoginUserKurz, angemeldet);
+        QCOMPARE(dm->session.LoginPersonalID, personal);
         QCOMPARE(f->Label_UserName->text(), name);
         QCOMPARE(f->Edit_userKurz->text(), angemeldet);
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);

@@ -46,7 +46,6 @@ private:
         m_cloud->store().seedDemo(cloud::DemoOptions{});
         m_store = std::make_unique<StoreFixture>();
         m_store->start();
-        ResetDm1UnitState();
         m_f = std::make_unique<TMainForm>();
         m_f->SetAufrufArgument(QString());
         m_f->show();
@@ -78,7 +77,6 @@ private slots:
         }
         m_store.reset();
         m_cloud.reset();
-        ResetDm1UnitState();
     }
 
     // Handing over to the updater ends the program in order: the run (held

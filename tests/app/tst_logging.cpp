@@ -190,7 +190,7 @@ private slots:
         f->btn_Einloggen->click();
         QTRY_COMPARE_WITH_TIMEOUT(fx.dialogs().meldungen.size(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(f->btn_Einloggen->isEnabled(), 20000);
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QVERIFY2(!log.texts(QStringLiteral("sorvanto.login")).isEmpty(), qPrintable(log.all()));
 
         QString alles = log.all();

@@ -146,8 +146,8 @@ private slots:
         QVERIFY(f->btn_Einloggen->isEnabled());
 
         if (meldung.isEmpty()) {
-            QVERIFY(LoginIstAngemeldet);
-            QCOMPARE(LoginMandantID, mandant);
+            QVERIFY(dm->session.LoginIstAngemeldet);
+            QCOMPARE(dm->session.LoginMandantID, mandant);
             QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
             QVERIFY(!f->ToolBar_Settings->isVisible());
             QVERIFY(fx.tdm().FThreadDatenAusCloud);
@@ -162,7 +162,7 @@ private slots:
                 QCOMPARE(fx.tdm().GrundlagenLeseINT(1, QStringLiteral("Crypto3"), 0), 6029);
             }
         } else {
-            QVERIFY(!LoginIstAngemeldet);
+            QVERIFY(!dm->session.LoginIstAngemeldet);
             QVERIFY(!f->Image_Synch->isVisible());
             QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
             QVERIFY(!fx.tdm().FThreadDatenAusCloud);
@@ -211,9 +211,9 @@ private slots:
         QCOMPARE(zeilen[0][5].toString(), QStringLiteral("Anna Berg"));
         QCOMPARE(zeilen[0][6].toInt(), 2);
 
-        QCOMPARE(LoginFirmaPin, QStringLiteral("5150"));
-        QCOMPARE(LoginUserKurz, QStringLiteral("Anna"));
-        QCOMPARE(LoginPersonalID, 201);
+        QCOMPARE(dm->session.LoginFirmaPin, QStringLiteral("5150"));
+        QCOMPARE(dm->session.LoginUserKurz, QStringLiteral("Anna"));
+        QCOMPARE(dm->session.LoginPersonalID, 201);
         QCOMPARE(f->label_Firmaname->text(), QStringLiteral("Nord Service AG"));
         QCOMPARE(f->Label_UserName->text(), QStringLiteral("Anna Berg"));
         QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
@@ -310,7 +310,7 @@ private slots:
         einloggen(f);
         QCOMPARE(innen, 1);
         QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtKorrekt});
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QCOMPARE(gespeicherteLogins(fx), 0);
         QVERIFY(!f->LoginLaeuft());
     }
@@ -374,7 +374,7 @@ private slots:
         QVERIFY2(ticks > 80, qPrintable(QString::number(ticks)));
         QCOMPARE(fx.dialogs().meldungen, QStringList{kNichtErreichbar});
         QCOMPARE(stumm.verbindungen(), 2); // both base paths were tried once
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QVERIFY(!f->Image_Synch->isVisible());
         QVERIFY(f->btn_Einloggen->isEnabled());
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
@@ -418,7 +418,7 @@ private slots:
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), userPW);
         einloggen(f);
         QCOMPARE(fx.dialogs().meldungen, meldung.isEmpty() ? QStringList() : QStringList{meldung});
-        QCOMPARE(LoginIstAngemeldet, meldung.isEmpty());
+        QCOMPARE(dm->session.LoginIstAngemeldet, meldung.isEmpty());
         QCOMPARE(f->TabControl1->ActiveTab(), meldung.isEmpty() ? f->TabItem_QXU : f->TabItem_Settings);
     }
 
@@ -444,7 +444,7 @@ private slots:
         QVERIFY(!pruefung || pruefung->isFinished());
         QCoreApplication::processEvents(); // whatever the check posted is handled now
         QVERIFY(fx.dialogs().meldungen.isEmpty());
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QCOMPARE(gespeicherteLogins(fx), 0);
     }
 
@@ -491,15 +491,15 @@ private slots:
         fx.store().exec(QStringLiteral("INSERT INTO QXU_Aenderungen (MandantID, PAT_GUID) VALUES (2, '{A}')"));
         fx.store().exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_FileName) VALUES (2, '{B}', 'a.jpg')"));
         f->Switch_DateienLoeschen->setChecked(true);
-        LoginVonAufruferApp = vonAufrufer;
+        dm->session.LoginVonAufruferApp = vonAufrufer;
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
         // A run's start is a debug line.
         QLoggingCategory::setFilterRules(QStringLiteral("sorvanto.sync.debug=true"));
         LogCapture log;
         einloggen(f);
         QLoggingCategory::setFilterRules(QString());
-        QVERIFY(LoginIstAngemeldet);
-        QVERIFY(!LoginVonAufruferApp);
+        QVERIFY(dm->session.LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginVonAufruferApp);
 
         // The clean-up empties what the run reads: it comes before the run starts.
         int aufgeraeumt = -1, laufStart = -1;
@@ -538,7 +538,7 @@ private slots:
 
         QCOMPARE(fx.dialogs().meldungen.size(), 1);
         QVERIFY(fx.dialogs().meldungen.first().startsWith(TMainForm::MeldungAktionFehlgeschlagen));
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QVERIFY(!f->LoginLaeuft());
         QVERIFY(f->btn_Einloggen->isEnabled());
         QVERIFY(f->Image_Synch->isHidden());

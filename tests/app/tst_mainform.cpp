@@ -96,7 +96,7 @@ private slots:
         QVERIFY(!f->TMSFMXProgressBar1->isTextVisible());
         // The log page is not reachable.
         QVERIFY(!f->TabControl1->IsTabVisible(f->TabItem_log));
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QVERIFY(!fx.tdm().FThreadDatenAusCloud);
         // The settings page scrolls by touch.
         QVERIFY(f->VertScrollBoxTouchTracking());
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(!TMeineFDConnection::getInstance()->connected());
         QVERIFY(!fx.tdm().RemoteDBDatabase1.connected());
         QVERIFY(!f->Layout_ProgressBarMain->isVisible());
-        QVERIFY(IgnoreAppEventTimeStamp.secsTo(QDateTime::currentDateTime()) < 3600);
+        QVERIFY(dm->session.IgnoreAppEventTimeStamp.secsTo(QDateTime::currentDateTime()) < 3600);
         QVERIFY(f->ListView_LOG->count() >= 1);
         QVERIFY(f->ListView_LOG->item(0)->text().endsWith(QStringLiteral(" FormSaveState")));
         // The file opens again for the next query.

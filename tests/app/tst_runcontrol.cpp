@@ -73,7 +73,6 @@ private:
         }
         m_store = std::make_unique<StoreFixture>();
         m_store->startFromTemplate();
-        ResetDm1UnitState();
 
         m_f = std::make_unique<TMainForm>();
         m_f->SetAufrufArgument(QString());
@@ -107,7 +106,6 @@ private slots:
         }
         m_store.reset();
         m_cloud.reset();
-        ResetDm1UnitState();
     }
 
     void stopBerichtVerstecktAnzeigeUndPlantNaechstenLauf_data()
@@ -275,9 +273,9 @@ private slots:
         QCOMPARE(neu->IstRestart(), true);
         QCOMPARE(neu->RestartPos(), 10000);
         QCOMPARE(neu->RestartGesamt(), 25000);
-        QCOMPARE(SyncIstRestart, true);
-        QCOMPARE(SyncRestartPos, 10000);
-        QCOMPARE(SyncRestartGesamt, 25000);
+        QCOMPARE(dm->session.SyncIstRestart, true);
+        QCOMPARE(dm->session.SyncRestartPos, 10000);
+        QCOMPARE(dm->session.SyncRestartGesamt, 25000);
 
         // The replaced run is no longer heard (its object may be gone already).
         QObject ersatz;
@@ -287,14 +285,14 @@ private slots:
         m_f->GetThreadStatus(altSender, SyncStatusStop, false, 0, 0);
         QCOMPARE(lauf(), neu);
         QVERIFY(!dm->FMeinTimer);
-        QCOMPARE(SyncIstRestart, true);
+        QCOMPARE(dm->session.SyncIstRestart, true);
 
         m_f->GetThreadFortschritt(neu, QStringLiteral("12 / 25000"));
         QCOMPARE(m_f->LabelSyncFortschritt->text(), QStringLiteral("12 / 25000"));
         m_f->GetThreadStatus(neu, SyncStatusNone, false, 0, 0);
-        QCOMPARE(SyncIstRestart, false);
-        QCOMPARE(SyncRestartPos, 0);
-        QCOMPARE(SyncRestartGesamt, 0);
+        QCOMPARE(dm->session.SyncIstRestart, false);
+        QCOMPARE(dm->session.SyncRestartPos, 0);
+        QCOMPARE(dm->session.SyncRestartGesamt, 0);
         QCOMPARE(lauf(), neu);
     }
 
@@ -335,12 +333,12 @@ private slots:
         m_f->ZeigeFileUploadFortschritt(1, 5 * 1024 * 1024);
         QCOMPARE(m_f->TMSFMXProgressBar1->maximum(), 512);
         QCOMPARE(m_f->TMSFMXProgressBar1->value(), 0);
-        QCOMPARE(UploadFortschrittPos, 0.0f);
+        QCOMPARE(dm->session.UploadFortschrittPos, 0.0f);
         QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
 
         m_f->ZeigeFileUploadFortschritt(2, 1024 * 1024 + 5000);
         QCOMPARE(m_f->TMSFMXProgressBar1->value(), 102);
-        QCOMPARE(UploadFortschrittPos, 102.0f);
+        QCOMPARE(dm->session.UploadFortschrittPos, 102.0f);
         m_f->ZeigeFileUploadFortschritt(2, 5 * 1024 * 1024 + 100); // bytes beyond the size
         QCOMPARE(m_f->TMSFMXProgressBar1->value(), 512);
         m_f->ZeigeFileUploadFortschritt(3, 0);

@@ -28,7 +28,7 @@ private slots:
         QCOMPARE(f->Edit_Crypto2->text(), QStringLiteral("7190"));
         QCOMPARE(f->Edit_Crypto3->text(), QStringLiteral("6029"));
         QCOMPARE(f->label_Firmaname->text(), QStringLiteral("Bitte zuerst Anmelden"));
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QVERIFY(!fx.tdm().FThreadDatenAusCloud);
         QVERIFY(!f->Image_Synch->isVisible());
         QCOMPARE(fx.tdm().GrundlagenLeseINT(0, QStringLiteral("User_Anmeldung_OK"), -1), 0);
@@ -67,21 +67,21 @@ private slots:
 
         QCOMPARE(f->Edit_FirmaPin->text(), erwartePin);
         QCOMPARE(f->Edit_userKennwort->text(), erwarteUserPW);
-        QCOMPARE(LoginMandantID, 12);
+        QCOMPARE(dm->session.LoginMandantID, 12);
         if (erwarteRecords) {
             QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
             QVERIFY(!f->ToolBar_Settings->isVisible());
-            QVERIFY(LoginIstAngemeldet);
+            QVERIFY(dm->session.LoginIstAngemeldet);
             QVERIFY(fx.tdm().FThreadDatenAusCloud);
-            QCOMPARE(LoginFirmaPin, QStringLiteral("5150"));
-            QCOMPARE(LoginUserPW, QStringLiteral("pw1"));
-            QCOMPARE(LoginPersonalID, 0);
+            QCOMPARE(dm->session.LoginFirmaPin, QStringLiteral("5150"));
+            QCOMPARE(dm->session.LoginUserPW, QStringLiteral("pw1"));
+            QCOMPARE(dm->session.LoginPersonalID, 0);
             QCOMPARE(f->label_Firmaname->text(), QStringLiteral("Firma Nord"));
             QCOMPARE(f->Label_UserName->text(), QStringLiteral("Anna Berg"));
         } else {
             QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_Settings);
             QVERIFY(f->ToolBar_Settings->isVisible());
-            QVERIFY(!LoginIstAngemeldet);
+            QVERIFY(!dm->session.LoginIstAngemeldet);
             QVERIFY(!fx.tdm().FThreadDatenAusCloud);
             QVERIFY(!f->Image_Synch->isVisible());
         }
@@ -90,6 +90,9 @@ private slots:
             QCOMPARE(f->Edit_userKurz->text(), QStringLiteral("Anna"));
             QCOMPARE(f->Edit_FirmaKennwort->text(), QStringLiteral("geheim"));
             QCOMPARE(QApplication::focusWidget(), f->Edit_userKennwort);
+            // Logged out: the session keeps neither password meanwhile.
+            QVERIFY(dm->session.LoginFirmaPW.isEmpty());
+            QVERIFY(dm->session.LoginUserPW.isEmpty());
         } else if (!erwarteRecords) {
             QCOMPARE(fx.tdm().GrundlagenLeseINT(12, QStringLiteral("User_Anmeldung_OK"), -1), 0);
         }
@@ -120,7 +123,7 @@ private slots:
         QVERIFY(f->isVisible());
         QCOMPARE(fx.dialogs().meldungen.size(), 1);
         QVERIFY(fx.dialogs().meldungen.first().startsWith(TMainForm::MeldungAktionFehlgeschlagen));
-        QVERIFY(!LoginIstAngemeldet);
+        QVERIFY(!dm->session.LoginIstAngemeldet);
         QVERIFY(!fx.tdm().FThreadDatenAusCloud);
     }
 };

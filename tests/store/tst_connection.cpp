@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 int count(StoreFixture &env, const QString &sql)
 {
@@ -29,6 +31,24 @@ bool schliessTerminVorbei()
     bool dran = false;
     QTimer::singleShot(TDM_Sqlite::kCloseDelayMs, &ziel, [&dran] { dran = true; });
     return QTest::qWaitFor([&dran] { return dran; }, 10000);
+}
+
+// The rights of a file or folder as in ls -l (0700, 0644, ...); -1 when missing.
+int rechte(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// A write that leaves SQLite's rollback journal on disk (as the program's
+// exclusive connection does while it holds the file).
+void schreibeMitJournal(const QString &path)
+{
+    platform::sql::Connection c(path);
+    c.exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS probe (x integer); INSERT INTO probe VALUES (1);"));
 }
 } // namespace
 
@@ -273,6 +293,48 @@ private slots:
         QCOMPARE(TMeineFDConnection::getInstance()->database(), expected);
         QCOMPARE(env.value(QStringLiteral("PRAGMA encoding")).toString(), QStringLiteral("UTF-16le"));
         QVERIFY(QFile::exists(expected));
+    }
+
+    // The stored logins carry both passwords: nobody but the user may read
+    // the folder, the file or the journal SQLite writes beside it.
+    void newDataFolderIsPrivate()
+    {
+        StoreFixture env;
+        env.start();
+        const QString db = env.dbPath();
+        QCOMPARE(rechte(env.folder() + QStringLiteral("/Sorvanto")), 0700);
+        QCOMPARE(rechte(QFileInfo(db).absolutePath()), 0700);
+        QCOMPARE(rechte(db), 0600);
+        env.stop();
+
+        schreibeMitJournal(db);
+        QCOMPARE(rechte(db + QStringLiteral("-journal")), 0600);
+    }
+
+    // A folder and files left open by an older version are tightened at the
+    // next start, and the data in them stays.
+    void olderOpenDataFolderIsTightened()
+    {
+        StoreFixture env;
+        const QString dbFolder = env.folder() + QStringLiteral("/Sorvanto/DB");
+        QVERIFY(QDir().mkpath(dbFolder));
+        const QString db = env.dbPath();
+        QCOMPARE(QFileInfo(db).absolutePath(), dbFolder);
+        schreibeMitJournal(db);
+        const auto offen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                           | QFileDevice::WriteGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(dbFolder,
+                                      offen | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(db, offen));
+        QVERIFY(QFile::setPermissions(db + QStringLiteral("-journal"), offen));
+        QCOMPARE(rechte(dbFolder), 0775);
+        QCOMPARE(rechte(db), 0664);
+
+        env.start();
+        QCOMPARE(rechte(dbFolder), 0700);
+        QCOMPARE(rechte(db), 0600);
+        QCOMPARE(rechte(db + QStringLiteral("-journal")), 0600);
+        QCOMPARE(count(env, QStringLiteral("select count(*) from probe")), 1);
     }
 
     // Runs inside a copy of this program (see dbFolderBesideProgramWins).

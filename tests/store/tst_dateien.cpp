@@ -48,8 +48,8 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginFirmaPin = QStringLiteral("4772");
-        LoginMandantID = 12; // the server's id does not name the folder
+        dm->session.LoginFirmaPin = QStringLiteral("4772");
+        dm->session.LoginMandantID = 12; // the server's id does not name the folder
         const QString docs = platform::os::documentsFolder();
         QVERIFY(docs.startsWith(env.folder()));
         const QString expected = docs + QStringLiteral("/TARN_Files/Mandant_4772");
@@ -66,7 +66,7 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginFirmaPin = QStringLiteral("1");
+        dm->session.LoginFirmaPin = QStringLiteral("1");
         const QString base = env.tdm().GetDateienPfad();
         const QString sig = base + QStringLiteral("/Unterschriften");
         const QString dok = base + QStringLiteral("/Dokumente");
@@ -92,7 +92,7 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginFirmaPin = QStringLiteral("2");
+        dm->session.LoginFirmaPin = QStringLiteral("2");
         env.tdm().DateienDeleteAllFiles();
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(!QDir(env.tdm().GetDateienPfad() + QStringLiteral("/Dokumente")).exists());
@@ -102,7 +102,7 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginFirmaPin = QStringLiteral("3");
+        dm->session.LoginFirmaPin = QStringLiteral("3");
         const QString base = env.tdm().GetDateienPfad();
         const QString sig = base + QStringLiteral("/Unterschriften");
         const QString dok = base + QStringLiteral("/Dokumente");
@@ -136,7 +136,7 @@ private slots:
         StoreFixture env;
         env.start();
         env.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_FileName) VALUES (7, 'a'), (7, 'b'), (8, 'c')"));
-        LoginMandantID = 7;
+        dm->session.LoginMandantID = 7;
         env.tdm().DateienDeleteQxuDateien();
         QCOMPARE(count(env, QStringLiteral("select count(*) from QXU_Dateien where MandantID = 7")), 0);
         QCOMPARE(count(env, QStringLiteral("select count(*) from QXU_Dateien where MandantID = 8")), 1);
@@ -164,8 +164,8 @@ private slots:
         d.InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
         d.GrundlagenSchreibeBool(12, QStringLiteral("threadIstRestart"), true);
         d.GrundlagenSchreibeBool(99, QStringLiteral("threadIstRestart"), true);
-        LoginMandantID = 99; // the previous login's company must keep its flag
-        SyncIstRestart = true;
+        dm->session.LoginMandantID = 99; // the previous login's company must keep its flag
+        dm->session.SyncIstRestart = true;
 
         const QDateTime before = QDateTime::currentDateTime();
         d.DBzuruecksetzen(4772);
@@ -176,7 +176,7 @@ private slots:
         QVERIFY2(hoursBack >= 2399 && hoursBack <= 2400, qPrintable(QString::number(hoursBack)));
         QCOMPARE(d.GrundlagenLeseBool(12, QStringLiteral("threadIstRestart"), true), false);
         QCOMPARE(d.GrundlagenLeseBool(99, QStringLiteral("threadIstRestart"), false), true);
-        QCOMPARE(SyncIstRestart, false);
+        QCOMPARE(dm->session.SyncIstRestart, false);
         QCOMPARE(d.InternalLeseBool(QStringLiteral("IstFirstLoad"), false), true);
     }
 
@@ -187,12 +187,12 @@ private slots:
         Tdm &d = env.tdm();
         storeLogin(env, 4772, QStringLiteral("Palk"), 12);
         d.InternalSchreibeBool(QStringLiteral("IstFirstLoad"), false);
-        SyncIstRestart = true;
+        dm->session.SyncIstRestart = true;
         const int rowsBefore = count(env, QStringLiteral("select count(*) from QXU_Grundlagen"));
 
         d.DBzuruecksetzen(1234);
         QCOMPARE(count(env, QStringLiteral("select count(*) from QXU_Grundlagen")), rowsBefore);
-        QCOMPARE(SyncIstRestart, true);
+        QCOMPARE(dm->session.SyncIstRestart, true);
         QCOMPARE(d.InternalLeseBool(QStringLiteral("IstFirstLoad"), false), true);
     }
 };

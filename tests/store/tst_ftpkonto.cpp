@@ -66,7 +66,7 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginMandantID = 5;
+        dm->session.LoginMandantID = 5;
         // Another company's own server does not count.
         setting(env, 6, KeyFTPEigener, 1);
         setting(env, 6, KeyFTPServer, {}, QStringLiteral("ftp.six.test"));
@@ -81,7 +81,7 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginMandantID = 5;
+        dm->session.LoginMandantID = 5;
         setting(env, 5, KeyFTPEigener, 1);
         setting(env, 5, KeyFTPServer, {}, QStringLiteral("ftp.five.test"));
         setting(env, 5, KeyFTPUser, {}, QStringLiteral("fuenf"));
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(k.ssh);
 
         // The next company without settings gets the default account back.
-        LoginMandantID = 6;
+        dm->session.LoginMandantID = 6;
         env.tdm().DokumenteSetFTPDaten();
         verifyDefaultAccount(konto(env.tdm()));
         QVERIFY(!env.tdm().FTP_AESVerwenden());
@@ -118,7 +118,7 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginMandantID = 5;
+        dm->session.LoginMandantID = 5;
         setting(env, 5, KeyFTPEigener, 2);
         setting(env, 5, KeyFTPPassword, {}, QStringLiteral("not hex!"));
         env.tdm().DokumenteSetFTPDaten();
@@ -137,7 +137,7 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        LoginMandantID = 5;
+        dm->session.LoginMandantID = 5;
         setting(env, 5, KeyFTPEigener, 0);
         setting(env, 5, KeyFTPServer, {}, QStringLiteral("ignored.test"));
         setting(env, 5, KeyFTPPassive, 0);

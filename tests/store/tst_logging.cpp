@@ -27,7 +27,7 @@ void fuelle(StoreFixture &env)
     env.exec(QStringLiteral("INSERT INTO QXU_ListenDef (MandantID, PLD_ID, PLD_KeldObjektTyp) VALUES (2, 7, 3)"));
     env.exec(QStringLiteral("INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID) VALUES (2, 7, 70, 0)"));
     env.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_FileName) VALUES (2, 'a.jpg')"));
-    LoginMandantID = 2;
+    dm->session.LoginMandantID = 2;
 }
 
 int anzahl(StoreFixture &env, const QString &tabelle)

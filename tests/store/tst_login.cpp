@@ -127,7 +127,7 @@ private slots:
                  ok);
         if (ok) {
             QCOMPARE(mandant, 12);
-            QCOMPARE(LoginMandantID, 12);
+            QCOMPARE(dm->session.LoginMandantID, 12);
             QCOMPARE(firma, QStringLiteral("Demo GmbH"));
             QCOMPARE(name, QStringLiteral("Name Palk"));
             QCOMPARE(status, 0);
@@ -140,7 +140,7 @@ private slots:
             QCOMPARE(lpe, -7);
             QCOMPARE(status, -7);
             QCOMPARE(mandant, -7);
-            QCOMPARE(LoginMandantID, 0);
+            QCOMPARE(dm->session.LoginMandantID, 0);
             QVERIFY(!d.InternalVorhanden(QStringLiteral("Mandant_ID")));
             QCOMPARE(count(env, QStringLiteral("select count(*) from MandantenLogIn")), 1);
         }
@@ -412,11 +412,11 @@ private slots:
         name.clear();
         status = -1;
         mandant = 0;
-        LoginMandantID = 0;
+        dm->session.LoginMandantID = 0;
         QVERIFY(d.CheckUserdatenMitBerechtigungUndStatus(4772, QStringLiteral("palk"), QStringLiteral("Palk"),
                                                          QStringLiteral("palk"), firma, name, lpe, status, mandant));
         QCOMPARE(mandant, 1);
-        QCOMPARE(LoginMandantID, 1);
+        QCOMPARE(dm->session.LoginMandantID, 1);
         QCOMPARE(firma, QStringLiteral("Palk Haustechnik GmbH"));
         QCOMPARE(status, 0);
         // Another case of the short name is not the stored login and needs the server.

@@ -54,7 +54,7 @@ class TestStart : public QObject {
         datensatz(env, 1, 11, 8, 2, 4711);
         datensatz(env, 1, 12, 9, 0, 0, QStringLiteral("x"));
         datensatz(env, 2, 20, 1, 0);
-        LoginMandantID = 1;
+        dm->session.LoginMandantID = 1;
     }
 
 private slots:

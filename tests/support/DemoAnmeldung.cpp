@@ -13,12 +13,12 @@ void DemoAnmeldungSetzen(StoreFixture &Store)
     for (auto [k, v] : {std::pair{"Crypto1", 8061}, std::pair{"Crypto2", 7190}, std::pair{"Crypto3", 6029}})
         Store.exec("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE) VALUES (:m, :k, :v)",
                    {{"m", M}, {"k", QString::fromLatin1(k)}, {"v", v}});
-    LoginMandantID = M;
-    LoginFirmaPin = QStringLiteral("4772");
-    LoginFirmaPW = QStringLiteral("palk");
-    LoginUserKurz = QStringLiteral("Palk");
-    LoginUserPW = QStringLiteral("palk");
-    LoginIstAngemeldet = true;
+    dm->session.LoginMandantID = M;
+    dm->session.LoginFirmaPin = QStringLiteral("4772");
+    dm->session.LoginFirmaPW = QStringLiteral("palk");
+    dm->session.LoginUserKurz = QStringLiteral("Palk");
+    dm->session.LoginUserPW = QStringLiteral("palk");
+    dm->session.LoginIstAngemeldet = true;
     // The edit window starts closed.
     dm->FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
 }

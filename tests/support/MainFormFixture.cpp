@@ -17,7 +17,6 @@ MainFormFixture::MainFormFixture(CloudFixture *cloud, const QString &tot)
     syncPauses().timerSliceMs = 20;
     TTabControl::SetSlideDurationMs(0);
     TMyCustomMultiView::SetDeviceOverride(TDeviceClass::Desktop);
-    ResetDm1UnitState();
     m_store.startFromTemplate();
 }
 

@@ -42,7 +42,6 @@ StoreFixture::~StoreFixture()
 void StoreFixture::start(int bisVersion)
 {
     stop();
-    ResetDm1UnitState();
     m_tdm = std::make_unique<Tdm>();
     m_tdm->DataModuleCreate();
     m_tdm->FSchemaBisVersion = bisVersion;
