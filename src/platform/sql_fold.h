@@ -1,15 +1,14 @@
 #pragma once
-// Case folding: SQLite's ASCII-only upper() and lower(), and a fold that
-// covers every letter.
+// Case folding: SQLite's ASCII-only upper(), and a fold that covers every
+// letter.
 
 #include <QString>
 #include <QStringView>
 
 namespace platform::sql {
 
-// Folds ASCII letters only, the way SQLite's upper() and lower() do.
+// Folds ASCII letters only, the way SQLite's upper() does.
 QString sqliteUpper(const QString &s);
-QString sqliteLower(const QString &s);
 
 // Case folding for matching that covers every letter, not only ASCII. Every
 // connection carries it as the SQL function foldcase(x), so a statement can
