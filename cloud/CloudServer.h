@@ -11,8 +11,8 @@
 //   /update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF
 //       the update server's info file naming setUpdateVersion()'s version
 //       (404 while none is set);
-// from the server tables of a CloudStore. Its fault plan (faults(), or the
-// test switches below that forward to it) makes it misbehave on purpose.
+// from the server tables of a CloudStore. Its fault plan (set through the
+// test switches below) makes it misbehave on purpose.
 
 #include "CloudStore.h"
 #include "FaultPlan.h"
@@ -58,9 +58,6 @@ public:
 
     // The version that the update info file offers; empty: no info file.
     void setUpdateVersion(const QString &version);
-
-    // The faults the server shows; every switch may be changed while it runs.
-    FaultPlan &faults() { return m_faults; }
 
     // test switches: thin forwards to the fault plan (FaultPlan.h says what
     // each does)

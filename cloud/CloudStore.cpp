@@ -794,12 +794,6 @@ QString CloudStore::scramble(int mandantID, const QString &plain)
     return cipher(mandantID).Verschluesseln(plain);
 }
 
-QString CloudStore::unscramble(int mandantID, const QString &scrambled)
-{
-    std::lock_guard guard(m_lock);
-    return cipher(mandantID).Entschluesseln(scrambled);
-}
-
 QString CloudStore::headerFieldOf(int mandantID, int pldID)
 {
     const auto rows = selectLocked(QStringLiteral("SELECT PFD_FeldName FROM QXU_FelderDef WHERE MandantID = :m "

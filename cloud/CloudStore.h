@@ -191,7 +191,6 @@ public:
 
     // Texts as the company's cipher numbers scramble them.
     QString scramble(int mandantID, const QString &plain);
-    QString unscramble(int mandantID, const QString &scrambled);
 
     // The demo company: the sample account of the login page with lists,
     // fields of every type, users, permission groups, records and company

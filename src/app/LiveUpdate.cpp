@@ -22,11 +22,6 @@ void LiveUpdate::setButton(QPushButton *button)
     FButton = button;
 }
 
-void LiveUpdate::setOnErgebnis(std::function<void(bool)> onErgebnis)
-{
-    FOnErgebnis = std::move(onErgebnis);
-}
-
 void LiveUpdate::setQuitHook(std::function<void()> quit)
 {
     FQuit = std::move(quit);
@@ -130,8 +125,6 @@ void LiveUpdate::ErgebnisUebernehmen(bool updateVerfuegbar)
 {
     if (FButton)
         FButton->setVisible(updateVerfuegbar);
-    if (FOnErgebnis)
-        FOnErgebnis(updateVerfuegbar);
     emit pruefungBeendet(updateVerfuegbar);
 }
 

@@ -31,9 +31,6 @@ public:
     // The button shown when an update is available (Button_UpdateVerfuegbar);
     // it is not hidden or shown by anything else here.
     void setButton(QPushButton *button);
-    // Called on the main thread with the outcome of every check (also when
-    // no button is set); true = an update is available.
-    void setOnErgebnis(std::function<void(bool)> onErgebnis);
     // Ends the program in order after the updater was started. Default: quit
     // the application's event loop.
     void setQuitHook(std::function<void()> quit);
@@ -69,7 +66,6 @@ private:
 
     QPointer<QPushButton> FButton;
     QPointer<QWidget> FDialogParent;
-    std::function<void(bool)> FOnErgebnis;
     std::function<void()> FQuit;
     QString FProgrammOrdner;
     int FTimeoutMs = StandardTimeoutMs;

@@ -218,18 +218,6 @@ void Client::wakeUp()
         curl_multi_wakeup(static_cast<CURLM *>(m_multi));
 }
 
-void Client::setAccount(const Account &account)
-{
-    std::lock_guard lock(m_mutex);
-    m_account = account;
-}
-
-Account Client::account() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_account;
-}
-
 bool Client::parsePort(const QString &text, int *port)
 {
     bool ok = false;

@@ -71,9 +71,6 @@ public:
     Client(const Client &) = delete;
     Client &operator=(const Client &) = delete;
 
-    void setAccount(const Account &account); // takes effect at the next connect()
-    Account account() const;
-
     // A port text as stored in the settings; false when it is no number in 1..65535.
     static bool parsePort(const QString &text, int *port);
     // A server text as host and port: a host name or IPv4 address, with an

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -31,11 +30,6 @@ bool UrlOpener::open(const QUrl &url)
 void setUrlOpener(UrlOpener *opener)
 {
     g_opener = opener ? opener : &g_desktop;
-}
-
-UrlOpener &urlOpener()
-{
-    return *g_opener;
 }
 
 QString programFolder()
@@ -68,13 +62,6 @@ bool openUrl(const QUrl &url)
         return false;
     }
     return g_opener->open(url);
-}
-
-bool openLocalFile(const QString &path)
-{
-    if (path.trimmed().isEmpty())
-        return false;
-    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)

@@ -28,15 +28,12 @@ public:
 };
 // The opener in use; nullptr restores the desktop's.
 void setUrlOpener(UrlOpener *opener);
-UrlOpener &urlOpener();
 
 // Opens a URL as it stands (never read as a local path). An invalid or empty
 // URL is refused.
 bool openUrl(const QUrl &url);
 // A text is no URL here: a path or a value must say which it is.
 bool openUrl(const QString &) = delete;
-// Opens a local file with its default application.
-bool openLocalFile(const QString &path);
 // Starts a program without waiting for it, in workingFolder when one is
 // given (else in the caller's current folder).
 bool startDetached(const QString &program, const QStringList &arguments = {}, const QString &workingFolder = {});

@@ -52,14 +52,12 @@ public:
     // pages do not fit spills them into the file before its commit, which
     // costs an extra sync of the journal; the cache costs no safety.
     void setCacheKiB(int kib) { m_cacheKiB = kib; }
-    int cacheKiB() const { return m_cacheKiB; }
     // Exclusive locking mode (the default) keeps the file's lock from the
     // first write until close() or releaseLock(), which a single-process
     // client wants. A file that several connections of one process read and
     // write side by side (with write-ahead logging) turns it off before
     // open().
     void setExclusiveLocking(bool on) { m_exclusiveLocking = on; }
-    bool exclusiveLocking() const { return m_exclusiveLocking; }
 
     // Opens the file (creating it when missing). Throws SqlError.
     virtual void open();

@@ -39,15 +39,6 @@ QString sqliteUpper(const QString &s)
     return r;
 }
 
-QString sqliteLower(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return r;
-}
-
 namespace {
 
 // The fold of every UTF-16 unit outside the surrogates, made once: upper

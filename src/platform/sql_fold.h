@@ -1,6 +1,6 @@
 #pragma once
-// Case folding: SQLite's ASCII-only upper() and lower(), and a fold that
-// covers every letter.
+// Case folding: SQLite's ASCII-only upper(), and a fold that covers every
+// letter.
 
 #include <QString>
 #include <QStringView>
@@ -18,9 +18,8 @@ bool startsWithByteOrderMark(QStringView s);
 // compares in C++ as it does in SQLite.
 bool sqliteReadsAsIs(QStringView s);
 
-// Folds ASCII letters only, the way SQLite's upper() and lower() do.
+// Folds ASCII letters only, the way SQLite's upper() does.
 QString sqliteUpper(const QString &s);
-QString sqliteLower(const QString &s);
 
 // Case folding for matching that covers every letter, not only ASCII. Every
 // connection carries it as the SQL function foldcase(x), so a statement can

@@ -104,11 +104,6 @@ void ListFormFiles::DateienFTPDownloadStart(const QString &Anzeigename, const QS
     FDateien->startDownload(Anzeigename, CloudName, Ordner);
 }
 
-void ListFormFiles::DownloadMeldungZeigen(const QString &Text)
-{
-    FDateien->showDownloadNote(Text);
-}
-
 void ListFormFiles::FTPDownloadStatus(int Status, qint64 Counter, const QString &sFilenameMitPfad)
 {
     Q_UNUSED(sFilenameMitPfad);

@@ -57,9 +57,6 @@ public:
     void DownloadFertig(const QString &Ordner, const QString &CloudName);
     void FTPDownloadStoppen();
     bool DownloadLaeuft() const;
-    // A short note in the bar's place after a download that failed; hidden
-    // again by the next download or after a few seconds.
-    void DownloadMeldungZeigen(const QString &Text);
 
 protected:
     ListFormFiles();

@@ -56,9 +56,6 @@ public:
     int DezimalStellenLesen(int PLD_ID, int PFD_Key) { return FAbfrage.decimalPlaces(PLD_ID, PFD_Key); }
     bool DokNurAnzeige(int PLD_ID) { return FAbfrage.documentsViewOnly(PLD_ID); }
     void NurFuerEditFilter(QString &Filter) { Filter = FAbfrage.editOnlyFilter(); }
-    // A company-defined column name is used only when it names a column of
-    // the data table; anything else counts as no column.
-    bool IstDatenSpalte(const QString &Spalte) { return FAbfrage.isDataColumn(Spalte); }
 
     // search and sort, stored per list and user
     int SortierungLesen(int PLD_ID) { return FAbfrage.storedSort(PLD_ID); }
@@ -90,8 +87,6 @@ public:
     TSuchFilter SuchFilterSQL(const QString &S, const QString &Z) { return ListQuery::searchFilter(SuchWoerter(S), Z); }
     // The role's filter condition (" and (...)") or empty.
     QString UserFilterSQL(int PLD) { return FAbfrage.groupFilterSql(PLD); }
-    static const QString &SortierIndexName() { return ListQuery::sortIndexName(); }
-    bool SortierIndexVorhanden() { return FAbfrage.sortIndexPresent(); }
 
     // The in-memory copies of the lists shown, their bounds and what they hold.
     int &SchnellwegMaxZeilen = FKopien.MaxRows;

@@ -179,7 +179,6 @@ private:
     bool KindEintragZeigen(const TFill &f, int C, int IstInsert, int IstParentDef, const QString &FeldBez,
                            const QString &FeldBezChild);
     bool EditNachSignErlaubt(int PLD) { return bBerechtigtEdit && FAbfrage.editAfterSignAllowed(PLD); }
-    void EintragHoehen(QListView *View, TListenEintrag &e, int w);
 
     // The editor's buttons and the action button.
     void Button_EditClick();

@@ -24,18 +24,6 @@ QImage TUnterschriftFeld::Bild() const
     return bild;
 }
 
-void TUnterschriftFeld::Leeren()
-{
-    FStriche.clear();
-    update();
-}
-
-void TUnterschriftFeld::StrichHinzufuegen(const QPolygonF &Strich)
-{
-    FStriche << Strich;
-    update();
-}
-
 void TUnterschriftFeld::Zeichnen(QPainter &p) const
 {
     p.setRenderHint(QPainter::Antialiasing);

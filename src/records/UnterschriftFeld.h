@@ -15,9 +15,6 @@ public:
     // The pad as shown: white, the strokes in black, the size of the widget.
     QImage Bild() const;
     bool IstLeer() const { return FStriche.isEmpty(); }
-    void Leeren();
-    // For tests and replays: one stroke in widget coordinates.
-    void StrichHinzufuegen(const QPolygonF &Strich);
 
 protected:
     void paintEvent(QPaintEvent *ev) override;

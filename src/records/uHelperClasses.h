@@ -42,7 +42,6 @@ public:
     int Stufe() const { return FStufe; }
     void SetStufe(int v) { FStufe = v; }
     int Count() const { return static_cast<int>(FItems.size()); }
-    TListenPosition *Items(int i) const { return FItems.at(static_cast<size_t>(i)).get(); }
     // The top position, or nullptr on an empty stack.
     TListenPosition *Letzte() const { return FItems.empty() ? nullptr : FItems.back().get(); }
     // The position below the top, or nullptr.

@@ -34,7 +34,6 @@ public:
     // Also sets the "Unterschriften" and "Dokumente" sub-folders and creates
     // them when missing.
     void SetDateienPfad(const QString &v);
-    const QString &DateienPfadUnterschriften() const { return FDateienPfadUnterschriften; }
     const QString &DateienPfadDokumente() const { return FDateienPfadDokumente; }
     void SetNotifyFileUpload(TNotifyFileUpload v) { FNotifyFileUpload = std::move(v); }
     void SetNotifyFileUplaodAnzDateien(TNotifyFileUplaodAnzDateien v) { FNotifyFileUplaodAnzDateien = std::move(v); }

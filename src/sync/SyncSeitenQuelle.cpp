@@ -21,13 +21,6 @@ TSeitenVorratSchluessel TSyncSeitenQuelle::Schluessel() const
     return s;
 }
 
-TSyncSeite TSyncSeitenQuelle::Hole(qint64 ab)
-{
-    TSyncSeite s = Abfragen(ab);
-    Wandeln(s);
-    return s;
-}
-
 void TSyncSeitenQuelle::Wandeln(TSyncSeite &seite) const
 {
     SyncSeiteWandeln(seite, FDaten.zahlen[0], FDaten.zahlen[1], FDaten.zahlen[2], FDaten.wandelThreads);

@@ -35,13 +35,11 @@ public:
     TSyncSeitenQuelle(const TSyncSeitenQuelle &) = delete;
     TSyncSeitenQuelle &operator=(const TSyncSeitenQuelle &) = delete;
 
-    // The page from watermark ab as the server sent it (Abfragen), its
-    // cells then unscrambled (Wandeln), or both at once (Hole). An empty
-    // page once stopped. Throw what the server or the conversion throws.
+    // The page from watermark ab as the server sent it (Abfragen), and its
+    // cells then unscrambled (Wandeln). An empty page once stopped. Throw what the server or the conversion throws.
     // Abfragen one thread at a time; Wandeln on any thread.
     TSyncSeite Abfragen(qint64 ab);
     void Wandeln(TSyncSeite &seite) const;
-    TSyncSeite Hole(qint64 ab);
 
     // From now on pages include the rows flagged deleted (the pass after a
     // full resynchronisation's chain ran through).

@@ -55,21 +55,6 @@ QByteArray TVerschluesseln::ScrambleBytes(const QByteArray &plain) const
     return out;
 }
 
-QByteArray TVerschluesseln::UnscrambleBytes(const QByteArray &scrambled) const
-{
-    std::uint16_t k = static_cast<std::uint16_t>(FMasterKey);
-    const std::uint16_t k1 = static_cast<std::uint16_t>(FKey1);
-    const std::uint16_t k2 = static_cast<std::uint16_t>(FKey2);
-    QByteArray out(scrambled.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < scrambled.size(); ++i) {
-        const std::uint8_t c = static_cast<std::uint8_t>(scrambled[i]);
-        out[i] = static_cast<char>(c ^ static_cast<std::uint8_t>(k >> 8));
-        // The state is fed with the scrambled byte in both directions.
-        k = static_cast<std::uint16_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(k + c)) * k1 + k2));
-    }
-    return out;
-}
-
 QString TVerschluesseln::Verschluesseln(const QString &S) const
 {
     return QString::fromLatin1(ScrambleBytes(S.toUtf8()).toHex().toUpper());

@@ -17,7 +17,6 @@ public:
 
     // The key stream on raw bytes (the scrambled form before hex writing).
     QByteArray ScrambleBytes(const QByteArray &plain) const;
-    QByteArray UnscrambleBytes(const QByteArray &scrambled) const;
 
 private:
     int FKey1;

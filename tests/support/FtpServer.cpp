@@ -108,11 +108,6 @@ void FtpServer::stop()
     }
 }
 
-bool FtpServer::isRunning() const
-{
-    return m_process && m_process->state() == QProcess::Running;
-}
-
 QString FtpServer::rootDir() const
 {
     return m_root ? m_root->path() : QString();

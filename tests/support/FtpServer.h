@@ -30,7 +30,6 @@ public:
     // Starts the server (a few attempts on fresh ports); false with a reason on failure.
     bool start(QString *error = nullptr);
     void stop();
-    bool isRunning() const;
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_port; }

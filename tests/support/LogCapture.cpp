@@ -65,9 +65,3 @@ QString LogCapture::all() const
         r += l.category + QStringLiteral(": ") + l.text + u'\n';
     return r;
 }
-
-void LogCapture::clear()
-{
-    QMutexLocker lock(&g_mutex);
-    g_lines.clear();
-}

@@ -26,5 +26,4 @@ public:
     // Every line as "category: text", one per line, to search for what must
     // never be written.
     QString all() const;
-    void clear();
 };

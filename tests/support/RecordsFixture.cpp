@@ -262,9 +262,3 @@ void RecordsFixture::listeFreigeben()
 {
     m_liste.reset();
 }
-
-void RecordsFixture::groesse(QSize s)
-{
-    m_host->resize(s);
-    QApplication::processEvents();
-}

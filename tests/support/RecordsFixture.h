@@ -71,9 +71,6 @@ public:
     // Frees the list form (the host widget stays).
     void listeFreigeben();
 
-    // Sends a resize to the host and lets layouts settle.
-    void groesse(QSize s);
-
 private:
     std::optional<StoreFixture> m_eigen;
     StoreFixture *m_store = nullptr;

@@ -171,13 +171,3 @@ QString StoreFixture::dataDump()
     }
     return out;
 }
-
-void StoreFixture::ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "sorvanto-test";
-    static char *argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-}

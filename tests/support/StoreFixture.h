@@ -7,7 +7,7 @@
 // The data module and the connection are process-wide singletons (dm,
 // DM_Sqlite, the connection), so only one fixture may be started at a time.
 // The QCoreApplication/QApplication comes from QTEST_GUILESS_MAIN or
-// QTEST_MAIN; ensureApplication() makes one for code outside a QtTest main.
+// QTEST_MAIN.
 
 #include "store/dm1.h"
 
@@ -81,8 +81,6 @@ public:
     // and every row of every table (rows sorted as text).
     QString schemaDump(bool withSql = true);
     QString dataDump();
-
-    static void ensureApplication();
 
 private:
     std::optional<QTemporaryDir> m_tmp;
