@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
@@ -1041,10 +1043,96 @@ void druckeSchritt(const char *name, const Statistik &fill, const Statistik &sho
           fill.median(), fill.max(), shown.median(), shown.max(), block.max(), qPrintable(eintraege));
 }
 
+// The window's longest pause over the whole form part, copy building
+// included: a 1 ms timer on the main thread notes every gap between its
+// ticks, with the step it fell in. The benchmark's own checks (the hits
+// counted by SQL) are left out.
+class Stillstand {
+public:
+    void starten()
+    {
+        m_uhr.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_uhr, &QTimer::timeout, [this] { tick(); });
+        m_letzte = Clock::now();
+        m_uhr.start(1);
+    }
+    void tick()
+    {
+        const auto jetzt = Clock::now();
+        const double luecke = ms(jetzt - m_letzte);
+        if (m_aus == 0 && luecke > m_max) {
+            m_max = luecke;
+            m_wo = m_schritt;
+        }
+        m_letzte = jetzt;
+    }
+    void schritt(const char *name)
+    {
+        tick();
+        m_schritt = name;
+    }
+    // Leaves out what the benchmark does for itself.
+    struct Aus {
+        explicit Aus(Stillstand *s) : m_s(s)
+        {
+            if (m_s) {
+                m_s->tick();
+                ++m_s->m_aus;
+            }
+        }
+        ~Aus()
+        {
+            if (m_s) {
+                --m_s->m_aus;
+                m_s->m_letzte = Clock::now();
+            }
+        }
+        Stillstand *m_s;
+    };
+    double groesste() const { return m_max; }
+    const char *wo() const { return m_wo; }
+
+private:
+    QTimer m_uhr;
+    Clock::time_point m_letzte;
+    double m_max = 0;
+    const char *m_schritt = "start";
+    const char *m_wo = "";
+    int m_aus = 0;
+};
+Stillstand *gStillstand = nullptr;
+
+// The peak resident memory since the last reset (Linux: VmHWM, reset by
+// writing 5 to clear_refs); elsewhere the process's whole peak.
+void spitzeZuruecksetzen()
+{
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+double spitzeMB()
+{
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char zeile[256];
+        long kb = -1;
+        while (std::fgets(zeile, sizeof zeile, f))
+            if (std::sscanf(zeile, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+        if (kb >= 0)
+            return kb / 1024.0;
+    }
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss / 1024.0;
+}
+
 // How many records of list 1 a search for text shows: every word in the sort
 // text or the extra column, whatever the case of any letter, at most 200.
 int erwarteteTreffer(const QString &text)
 {
+    const Stillstand::Aus aus(gStillstand);
     const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
     auto q = dm->GetQueryInstance();
     q->setSql(QStringLiteral("select count(*) from (select 1 from ") + D + QStringLiteral(" Where MandantID = ") + M
@@ -1060,8 +1148,12 @@ struct FormErgebnis {
     double listenMedian = 0, recordsMedian = 0, recordsMax = 0, detailMedian = 0, einWortMedian = 0, einWortMax = 0,
            zweiWortMedian = 0, zweiWortMax = 0, burstLuecke = 0;
     // The copy: load time, the window's longest pause while it was read, its memory.
-    double kopieMs = -1, kopieLueckeMs = -1, kopieMB = -1;
+    double kopieMs = -1, kopieLueckeMs = -1, kopieMB = -1, kopieBytesJeZeile = -1;
     int kopieZeilen = 0;
+    // The window's longest pause over the whole form part and where; the
+    // peak resident memory of the form part.
+    double stillstandMs = 0, spitzeMB = 0;
+    QString stillstandWo;
     // Typed every burstMs: last key to its result, the event loop's longest gap.
     double schnell1Ms = -1, schnell1Luecke = -1, schnell2Ms = -1, schnell2Luecke = -1;
     bool ok = false;
@@ -1095,8 +1187,16 @@ FormErgebnis formMessen(const Optionen &o)
         }
     };
     Reihe listen, records, detail, kinder;
+    Stillstand still;
+    still.starten();
+    gStillstand = &still;
+    struct Ende {
+        ~Ende() { gStillstand = nullptr; }
+    } ende;
+    still.schritt("the list of lists");
     f.messe([&] { f.start(); });
     if (o.kopie) {
+        still.schritt("list 1 opened, its copy read");
         // The first fill of the list is the statement's; it starts reading
         // the list's copy in slices while the window goes on.
         const int r = f.zeileMit(QStringLiteral("Aufträge"));
@@ -1116,6 +1216,7 @@ FormErgebnis formMessen(const Optionen &o)
         e.kopieLueckeMs = luecke;
         e.kopieMB = f.m_liste->ListenKopienBytes() / 1e6;
         e.kopieZeilen = f.m_liste->ListenKopienZeilen();
+        e.kopieBytesJeZeile = e.kopieZeilen > 0 ? double(f.m_liste->ListenKopienBytes()) / e.kopieZeilen : -1;
         zeile("copy of list 1: %d rows read in %.0f ms (from the click, its first fill included), longest pause of the "
               "window meanwhile %.1f ms, %.1f MB (%.1f MB per 100,000 rows)",
               e.kopieZeilen, e.kopieMs, luecke, e.kopieMB, e.kopieZeilen > 0 ? e.kopieMB * 100000.0 / e.kopieZeilen : 0.0);
@@ -1125,6 +1226,7 @@ FormErgebnis formMessen(const Optionen &o)
         }
         f.zurueck();
     }
+    still.schritt("the repeated fills");
     for (int i = 0; i < o.wiederholungen; ++i) {
         // The list of lists, fresh.
         listen.add(f.messe([&] { f.m_liste->ResetAufAnfang(); }));
@@ -1298,14 +1400,21 @@ FormErgebnis formMessen(const Optionen &o)
         }
     }
     zeile("search in list 1, one word typed key by key (%d ms between keys):", o.pauseMs);
+    still.schritt("one word typed");
     const Statistik ein = tippen(o.wort, o.pauseMs);
     zeile("  one word: per keystroke median %.2f ms, max %.2f ms", ein.median(), ein.max());
     zeile("search in list 1, two words typed key by key:");
+    still.schritt("two words typed");
     const Statistik zwei = tippen(o.zweiWoerter, o.pauseMs);
     zeile("  two words: per keystroke median %.2f ms, max %.2f ms", zwei.median(), zwei.max());
     zeile("fast typing:");
+    still.schritt("fast typing");
     schnell(o.wort, e.schnell1Ms, e.schnell1Luecke);
     schnell(o.zweiWoerter, e.schnell2Ms, e.schnell2Luecke);
+    still.tick();
+    e.stillstandMs = still.groesste();
+    e.stillstandWo = QString::fromLatin1(still.wo());
+    e.spitzeMB = spitzeMB();
     e.einWortMedian = ein.median();
     e.einWortMax = ein.max();
     e.zweiWortMedian = zwei.median();
@@ -1400,6 +1509,7 @@ int main(int argc, char **argv)
             TMeineFDConnection::getInstance()->exec(QStringLiteral("PRAGMA mmap_size = %1").arg(qint64(o.mmapMB) << 20));
             zeile("main connection: PRAGMA mmap_size = %d MB", o.mmapMB);
         }
+        spitzeZuruecksetzen();
         const FormErgebnis e = formMessen(o);
         leer();
         zeile("== result");
@@ -1411,14 +1521,19 @@ int main(int argc, char **argv)
               "%.0f / %.0f ms (aim < 50 ms)",
               o.burstMs, e.schnell1Ms, e.schnell2Ms, e.schnell1Luecke, e.schnell2Luecke);
         if (o.kopie)
-            zeile("  copy             %.0f ms to read, longest pause %.1f ms, %.1f MB for %d rows", e.kopieMs,
-                  e.kopieLueckeMs, e.kopieMB, e.kopieZeilen);
+            zeile("  copy             %.0f ms to read, longest pause %.1f ms, %.1f MB for %d rows (%.0f bytes a row)",
+                  e.kopieMs, e.kopieLueckeMs, e.kopieMB, e.kopieZeilen, e.kopieBytesJeZeile);
+        zeile("  longest pause of the window over the whole form part %.0f ms (aim < 100 ms), in: %s; peak resident "
+              "memory of the form part %.0f MB",
+              e.stillstandMs, qPrintable(e.stillstandWo), e.spitzeMB);
         zeile("RESULT records=%d lists_ms=%.2f fill_ms=%.2f fill_max_ms=%.2f detail_ms=%.2f key1_ms=%.2f key1_max_ms=%.2f "
               "key2_ms=%.2f key2_max_ms=%.2f ok=%d copy=%d copy_load_ms=%.1f copy_pause_ms=%.1f copy_mb=%.2f "
-              "burst1_ms=%.1f burst1_pause_ms=%.1f burst2_ms=%.1f burst2_pause_ms=%.1f",
+              "burst1_ms=%.1f burst1_pause_ms=%.1f burst2_ms=%.1f burst2_pause_ms=%.1f stall_ms=%.1f "
+              "copy_bytes_per_row=%.1f peak_rss_mb=%.1f",
               o.datensaetze, e.listenMedian, e.recordsMedian, e.recordsMax, e.detailMedian, e.einWortMedian, e.einWortMax,
               e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0, o.kopie ? 1 : 0, e.kopieMs, e.kopieLueckeMs, e.kopieMB,
-              e.schnell1Ms, e.schnell1Luecke, e.schnell2Ms, e.schnell2Luecke);
+              e.schnell1Ms, e.schnell1Luecke, e.schnell2Ms, e.schnell2Luecke, e.stillstandMs, e.kopieBytesJeZeile,
+              e.spitzeMB);
         return e.ok ? 0 : 1;
     }
     return 0;

@@ -4,13 +4,47 @@
 #include "records/ListQuery.h"
 #include "store/DatenStand.h"
 
+#include <QMutex>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 
-ListCopies::ListCopies(const ListQuery &Query) : m_query(Query) {}
+#include <unistd.h>
 
-ListCopies::~ListCopies() = default;
+struct ListCopies::Owner {
+    QMutex mutex;
+    ListCopies *copies = nullptr;
+    QObject *context = nullptr; // lives on the window's thread as long as copies
+};
+
+ListCopies::ListCopies(const ListQuery &Query) : m_query(Query), m_owner(std::make_shared<Owner>())
+{
+    m_owner->copies = this;
+}
+
+ListCopies::~ListCopies()
+{
+    // A sort still running hands its copy to nobody; it ends on its own.
+    const QMutexLocker lock(&m_owner->mutex);
+    m_owner->copies = nullptr;
+    m_owner->context = nullptr;
+}
+
+qint64 ListCopies::defaultMaxBytes()
+{
+    static const qint64 bytes = [] {
+        qint64 speicher = 0;
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+        const long seiten = sysconf(_SC_PHYS_PAGES), groesse = sysconf(_SC_PAGESIZE);
+        if (seiten > 0 && groesse > 0)
+            speicher = qint64(seiten) * groesse;
+#endif
+        constexpr qint64 mb = 1 << 20;
+        return speicher > 0 ? std::clamp<qint64>(speicher / 32, 128 * mb, 384 * mb) : 256 * mb;
+    }();
+    return bytes;
+}
 
 std::shared_ptr<const TListenKopie> ListCopies::find(const QString &Schluessel, int Mandant, int PLD)
 {
@@ -40,6 +74,15 @@ void ListCopies::build(const QString &Schluessel, int PLD, const QString &Grund,
     // A list refused for its texts is not read again until its rows change.
     if (m_refusedKey == Schluessel && m_refusedCompany == m_query.MandantID && m_refusedStand == stand)
         return;
+    for (const Sorting &s : m_sorting)
+        if (s.Key == Schluessel && s.Stand == stand)
+            return;
+    // A list found too large stays so until its rows change: reading all
+    // of them again on every fill and key would gain nothing.
+    std::erase_if(m_tooLarge, [](const TooLarge &t) { return DatenStand::Stand(t.Company, t.PLD) != t.Stand; });
+    for (const TooLarge &t : m_tooLarge)
+        if (t.Key == Schluessel && t.Company == m_query.MandantID && MaxRows <= t.MaxRows && MaxBytes <= t.MaxBytes)
+            return;
     // One build at a time: the list shown now wins.
     m_build = std::make_unique<TListenKopieBau>(Schluessel, m_query.MandantID, PLD, stand, m_query.TableDaten, Grund,
                                                 Weitere, Zusatz);
@@ -51,6 +94,8 @@ void ListCopies::build(const QString &Schluessel, int PLD, const QString &Grund,
         m_sliceTimer = std::make_unique<QTimer>();
         m_sliceTimer->setSingleShot(true);
         QObject::connect(m_sliceTimer.get(), &QTimer::timeout, m_sliceTimer.get(), [this] { slice(); });
+        const QMutexLocker lock(&m_owner->mutex);
+        m_owner->context = m_sliceTimer.get();
     }
     m_sliceTimer->start(0);
 }
@@ -68,7 +113,7 @@ void ListCopies::slice()
         return;
     }
     if (m_build->Komplett()) {
-        finish();
+        sort();
         return;
     }
     QElapsedTimer zeit;
@@ -92,8 +137,13 @@ void ListCopies::slice()
         m_build.reset();
         return;
     }
-    if (m_build->Gelesen() > MaxRows) {
-        qCInfo(lcRecords) << "list" << pld << "has more than" << MaxRows << "rows: it is searched by its statement";
+    if (m_build->Gelesen() > MaxRows || m_build->KopieBytes() > MaxBytes) {
+        qCInfo(lcRecords) << "list" << pld << "is larger than a copy may be (" << MaxRows << "rows," << MaxBytes
+                          << "bytes): it is answered by its statement";
+        m_tooLarge.push_back(
+            TooLarge{m_build->Schluessel(), m_build->Mandant(), pld, m_build->Stand(), MaxRows, MaxBytes});
+        if (m_tooLarge.size() > 8)
+            m_tooLarge.erase(m_tooLarge.begin());
         m_build.reset();
         return;
     }
@@ -106,10 +156,42 @@ void ListCopies::slice()
     m_sliceTimer->start(0);
 }
 
-void ListCopies::finish()
+void ListCopies::sort()
 {
-    std::shared_ptr<const TListenKopie> kopie = m_build->Fertig();
-    m_build.reset();
+    // Sorting a million rows takes a second or more: it runs on a pool
+    // thread, and until it is done the statement answers.
+    std::shared_ptr<TListenKopieBau> bau = std::move(m_build);
+    m_sorting.push_back(Sorting{bau->Schluessel(), bau->Stand()});
+    const quint64 generation = m_generation;
+    QThreadPool::globalInstance()->start([bau, owner = m_owner, generation, key = bau->Schluessel(),
+                                          stand = bau->Stand()] {
+        std::shared_ptr<const TListenKopie> kopie;
+        try {
+            kopie = bau->Fertig();
+        } catch (const std::exception &e) {
+            qCWarning(lcRecords) << "sorting the copy of a list failed, the list is read by its statement:" << e.what();
+        }
+        const QMutexLocker lock(&owner->mutex);
+        if (!owner->copies || !owner->context)
+            return;
+        QMetaObject::invokeMethod(
+            owner->context,
+            [copies = owner->copies, kopie, key, stand, generation] { copies->finish(kopie, key, stand, generation); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ListCopies::finish(std::shared_ptr<const TListenKopie> kopie, const QString &Schluessel, quint64 Stand,
+                        quint64 generation)
+{
+    if (generation != m_generation)
+        return; // dropped meanwhile
+    const auto fertig = std::find_if(m_sorting.begin(), m_sorting.end(),
+                                     [&](const Sorting &s) { return s.Key == Schluessel && s.Stand == Stand; });
+    if (fertig != m_sorting.end())
+        m_sorting.erase(fertig);
+    if (!kopie)
+        return; // logged; the next full fill tries again
     if (kopie->Stand != DatenStand::Stand(kopie->Mandant, kopie->PLD) || kopie->Mandant != m_query.MandantID)
         return; // changed meanwhile; the next full fill builds it again
     for (auto it = m_copies.begin(); it != m_copies.end();)
@@ -181,6 +263,9 @@ void ListCopies::drop()
     m_copies.clear();
     m_refusedKey.clear();
     m_build.reset();
+    m_sorting.clear();
+    m_tooLarge.clear();
+    ++m_generation;
     if (m_sliceTimer)
         m_sliceTimer->stop();
     if (m_cleanUpTimer)

@@ -2,8 +2,9 @@
 // The in-memory copies of the lists shown (TListenKopie): built in slices
 // once a records fill filled its row limit or searched, used by every later
 // fill and keystroke of the list while current. At most two (the left and
-// the right list) and MaxRows rows each; dropped when unused for HoldMs or
-// when the company changes. No widget: the slices run from timers.
+// the right list), each within MaxBytes (and MaxRows rows); dropped when
+// unused for HoldMs or when the company changes. No widget: the slices run
+// from timers, the final sort on a pool thread.
 
 #include "records/ListenKopie.h"
 
@@ -24,7 +25,10 @@ public:
     ListCopies(const ListCopies &) = delete;
     ListCopies &operator=(const ListCopies &) = delete;
 
-    int MaxRows = 1'000'000;
+    // A list larger than this is answered by its statement. MaxBytes is
+    // sized from the machine's memory; MaxRows is a further bound (tests).
+    qint64 MaxBytes = defaultMaxBytes();
+    int MaxRows = 50'000'000;
     int HoldMs = 180'000;
     // Milliseconds a slice of the build may take (the window's longest wait).
     int SliceMs = 40;
@@ -39,12 +43,17 @@ public:
     void build(const QString &Key, int PLD, const QString &Base, const QString &Further, const QString &Extra);
     // Whether the fills of this list (of the current company) now come from a current copy.
     bool active(int PLD) const;
-    bool building() const { return m_build != nullptr; }
+    bool building() const { return m_build != nullptr || !m_sorting.empty(); }
+    // All rows are read and the copy is being sorted.
+    bool sorting() const { return !m_sorting.empty(); }
     // The rows and bytes held by all copies.
     qint64 bytes() const;
     int rows() const;
     // Drops every copy and a build under way (logging out, tests).
     void drop();
+
+    // A copy may take a 32nd of the memory, within 128 and 384 MB.
+    static qint64 defaultMaxBytes();
 
 private:
     struct Entry {
@@ -52,7 +61,8 @@ private:
         QElapsedTimer Benutzt;
     };
     void slice();
-    void finish();
+    void sort();
+    void finish(std::shared_ptr<const TListenKopie> Kopie, const QString &Key, quint64 Stand, quint64 Generation);
     void cleanUp();
 
     const ListQuery &m_query;
@@ -66,4 +76,27 @@ private:
     QString m_refusedKey; // the list last refused for its texts, its company and change count then
     int m_refusedCompany = 0;
     quint64 m_refusedStand = 0;
+    // Sorts under way on pool threads: their keys and change counts, so a
+    // fill meanwhile does not read the same list again.
+    struct Sorting {
+        QString Key;
+        quint64 Stand = 0;
+    };
+    std::vector<Sorting> m_sorting;
+    quint64 m_generation = 0; // raised by drop(): sorts begun before it are dropped
+    // Lists found too large for a copy, at the change count they had then:
+    // their fills are not followed by a new read of every row.
+    struct TooLarge {
+        QString Key;
+        int Company = 0;
+        int PLD = 0;
+        quint64 Stand = 0;
+        int MaxRows = 0; // the bounds it was found too large for
+        qint64 MaxBytes = 0;
+    };
+    std::vector<TooLarge> m_tooLarge;
+    // Shared with the sorting threads: they hand a finished copy back only
+    // while this object lives.
+    struct Owner;
+    std::shared_ptr<Owner> m_owner;
 };

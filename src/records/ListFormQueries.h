@@ -90,12 +90,14 @@ public:
 
     // The in-memory copies of the lists shown, their bounds and what they hold.
     int &SchnellwegMaxZeilen = FKopien.MaxRows;
+    qint64 &KopieMaxBytes = FKopien.MaxBytes;
     int &KopieHaltenMs = FKopien.HoldMs;
     int &KopieScheibeMs = FKopien.SliceMs;
     int &KopieScheibeZeilen = FKopien.SliceRows;
     bool ListenKopieAktiv(int PLD) const { return FKopien.active(PLD); }
     int SchnellwegFuellungen() const { return FKopien.Answered; }
     bool ListenKopieImBau() const { return FKopien.building(); }
+    bool ListenKopieWirdSortiert() const { return FKopien.sorting(); }
     qint64 ListenKopienBytes() const { return FKopien.bytes(); }
     int ListenKopienZeilen() const { return FKopien.rows(); }
     void ListenKopienVerwerfen() { FKopien.drop(); }

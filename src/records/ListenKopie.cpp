@@ -192,8 +192,11 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
         r.id = q->fields(0).asLargeInt();
         const platform::Field s = q->fields(1);
         r.ohneSortierung = s.isNull();
-        r.sortierung = r.ohneSortierung ? QString() : platform::sql::sqliteUpper(s.asString());
-        r.praefix = prefixKey(r.sortierung);
+        const QString sortierung = r.ohneSortierung ? QString() : platform::sql::sqliteUpper(s.asString());
+        r.praefix = prefixKey(sortierung);
+        r.sortierung = static_cast<quint32>(m_sortierungen.size());
+        r.sortierungLaenge = static_cast<quint32>(sortierung.size());
+        m_sortierungen += sortierung;
         r.text = static_cast<quint32>(m_texte.size());
         if (!r.ohneSortierung) {
             // The search text: sort text, a blank and the extra value, folded.
@@ -207,7 +210,7 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
         r.laenge = static_cast<quint32>(m_texte.size()) - r.text;
         if (m_genau && !r.ohneSortierung)
             m_genau = sqliteReadsAsIs(s.asString()) && sqliteReadsAsIs(q->fields(2).asString());
-        m_roh.push_back(std::move(r));
+        m_roh.push_back(r);
         m_letzteObj = q->fields(3).asLargeInt();
         m_letzteSub = q->fields(4).asLargeInt();
     }
@@ -216,11 +219,16 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
     return m_komplett;
 }
 
+qint64 TListenKopieBau::KopieBytes() const
+{
+    return static_cast<qint64>(m_roh.size() * sizeof(TListenKopie::TZeile)) + static_cast<qint64>(m_texte.size()) * 2;
+}
+
 namespace {
 
 // The order of SQLite's BINARY collation on UTF-16LE text: memcmp of the
 // bytes, so each unit compares low byte first; a shorter prefix first.
-int compareUtf16Le(const QString &a, const QString &b)
+int compareUtf16Le(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const QChar *x = a.constData();
@@ -239,13 +247,16 @@ int compareUtf16Le(const QString &a, const QString &b)
 
 std::shared_ptr<const TListenKopie> TListenKopieBau::Fertig()
 {
-    std::sort(m_roh.begin(), m_roh.end(), [](const TRoh &a, const TRoh &b) {
+    static_assert(sizeof(TListenKopie::TZeile) == 16, "a row of the copy grew");
+    const QChar *sortierungen = m_sortierungen.constData();
+    std::sort(m_roh.begin(), m_roh.end(), [sortierungen](const TRoh &a, const TRoh &b) {
         if (a.ohneSortierung != b.ohneSortierung)
-            return a.ohneSortierung; // NULL first
+            return a.ohneSortierung > b.ohneSortierung; // NULL first
         if (!a.ohneSortierung) {
             if (a.praefix != b.praefix)
                 return a.praefix < b.praefix;
-            const int c = compareUtf16Le(a.sortierung, b.sortierung);
+            const int c = compareUtf16Le(QStringView(sortierungen + a.sortierung, a.sortierungLaenge),
+                                         QStringView(sortierungen + b.sortierung, b.sortierungLaenge));
             if (c != 0)
                 return c < 0;
         }
@@ -256,12 +267,12 @@ std::shared_ptr<const TListenKopie> TListenKopieBau::Fertig()
     k->Mandant = m_mandant;
     k->PLD = m_pld;
     k->Stand = m_stand;
+    m_sortierungen = QString();
     k->m_zeilen.reserve(m_roh.size());
     for (const TRoh &r : m_roh)
         k->m_zeilen.push_back(TListenKopie::TZeile{r.id, r.text, r.laenge, r.ohneSortierung});
+    m_roh = std::vector<TRoh>();
     m_texte.squeeze();
     k->m_texte = std::move(m_texte);
-    m_roh.clear();
-    m_roh.shrink_to_fit();
     return k;
 }

@@ -53,11 +53,12 @@ public:
 
 private:
     friend class TListenKopieBau;
+    // 16 bytes a row: at millions of rows every byte of a row counts.
     struct TZeile {
         qint64 id = 0;
-        quint32 text = 0;  // start of the folded search text in m_texte
-        quint32 laenge = 0;
-        bool ohneText = false; // the sort text is NULL: no search finds the row
+        quint32 text = 0; // start of the folded search text in m_texte
+        quint32 laenge : 31 = 0;
+        quint32 ohneText : 1 = 0; // the sort text is NULL: no search finds the row
     };
     std::vector<TZeile> m_zeilen;
     QString m_texte;
@@ -80,25 +81,33 @@ public:
     // Errors of the statement reach the caller.
     bool Scheibe(const TQueryGet &query, int n);
     int Gelesen() const { return static_cast<int>(m_roh.size()); }
+    // The bytes the finished copy of the rows read so far will hold.
+    qint64 KopieBytes() const;
     // All rows are read; Fertig() gives the copy.
     bool Komplett() const { return m_komplett; }
     // False once a row read holds a text that SQLite's text functions read
     // otherwise than the copy compares it (see sqliteReadsAsIs): such a list
     // is answered by its statement.
     bool Genau() const { return m_genau; }
-    // The finished copy (after Scheibe returned true).
+    // The finished copy (after Scheibe returned true). It sorts every row
+    // read and touches nothing but this builder, so it may run on a thread
+    // of its own.
     std::shared_ptr<const TListenKopie> Fertig();
     const QString &Schluessel() const { return m_schluessel; }
     quint64 Stand() const { return m_stand; }
     int Mandant() const { return m_mandant; }
 
 private:
+    // A row read, until the copy is sorted. The sort texts (ASCII upper
+    // case) lie one after the other in m_sortierungen: a string of its own
+    // per row cost more than the row's text.
     struct TRoh {
         qint64 id;
-        QString sortierung; // ASCII upper case
-        quint64 praefix;    // its first four units in the order of the comparison
-        bool ohneSortierung;
-        quint32 text, laenge;
+        quint64 praefix; // the sort text's first four units in the order of the comparison
+        quint32 sortierung, sortierungLaenge;
+        quint32 text;
+        quint32 laenge : 31;
+        quint32 ohneSortierung : 1;
     };
     QString m_schluessel;
     int m_mandant, m_pld;
@@ -110,5 +119,6 @@ private:
     bool m_erste = true;
     bool m_komplett = false;
     std::vector<TRoh> m_roh;
+    QString m_sortierungen;
     QString m_texte;
 };

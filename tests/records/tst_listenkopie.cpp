@@ -5,6 +5,7 @@
 // list's rows sends the next fill to the statement until a new copy is read;
 // changes elsewhere keep it.
 
+#include "records/ListCopies.h"
 #include "records/ListenModell.h"
 #include "support/RecordsFixture.h"
 #include "store/DatenStand.h"
@@ -12,8 +13,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -452,6 +455,127 @@ private slots:
         QTRY_VERIFY(!u.f->ListenKopieImBau());
         QVERIFY(!u.f->ListenKopieAktiv(Liste));
         QCOMPARE(u.f->ListenKopienZeilen(), 0);
+    }
+
+    // A list over the bound (of rows or of bytes) is not read again on
+    // every later fill and key, only once its rows changed or the bound
+    // grew; its fills show what the statement gives.
+    void zuGrossNurEinmalGelesen_data()
+    {
+        QTest::addColumn<int>("maxZeilen");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::newRow("Zeilen") << 10 << ListCopies::defaultMaxBytes();
+        QTest::newRow("Bytes") << 1'000'000 << qint64(500);
+    }
+
+    void zuGrossNurEinmalGelesen()
+    {
+        QFETCH(int, maxZeilen);
+        QFETCH(qint64, maxBytes);
+        Umgebung u(4, 200);
+        Fall c;
+        c.limit = 1;
+        const QList<Zeile> erwartet = u.fuellen(c, false);
+        auto fuellen = [&](const QString &suche) {
+            u.f->SchnellwegMaxZeilen = maxZeilen;
+            u.f->KopieMaxBytes = maxBytes;
+            u.f->SucheAnzeigen(!suche.isEmpty());
+            const QSignalBlocker b(u.f->Edit_AuswahlSearch);
+            u.f->Edit_AuswahlSearch->setText(suche);
+            u.f->StarteDatenanzeige(-1, false);
+        };
+        fuellen({});
+        QVERIFY(u.f->ListenKopieImBau());
+        QTRY_VERIFY(!u.f->ListenKopieImBau());
+        QVERIFY(!u.f->ListenKopieAktiv(Liste));
+
+        fuellen({});
+        QVERIFY(!u.f->ListenKopieImBau());
+        QCOMPARE(zeilen(u.f->ModellRechts()), erwartet);
+        fuellen(QStringLiteral("a"));
+        QVERIFY(!u.f->ListenKopieImBau());
+
+        // Changed rows may fit again.
+        DatenStand::Geaendert(RecordsFixture::M1, Liste);
+        fuellen({});
+        QVERIFY(u.f->ListenKopieImBau());
+        QTRY_VERIFY(!u.f->ListenKopieImBau());
+        // So may a larger bound.
+        maxZeilen = 1'000'000;
+        maxBytes = ListCopies::defaultMaxBytes();
+        fuellen({});
+        QVERIFY(u.f->ListenKopieImBau());
+        QTRY_VERIFY(!u.f->ListenKopieImBau());
+        QVERIFY(u.f->ListenKopieAktiv(Liste));
+    }
+
+    // The copy is sorted on a pool thread. Meanwhile the list's fills come
+    // from its statement and start no second read; rows changed meanwhile
+    // or a drop (logging out) discard the sorted copy; otherwise it answers
+    // as the statement does.
+    void sortiertNebenher()
+    {
+        Umgebung u(6, 300);
+        Fall c;
+        // The pool's one thread held, so the sort waits until released;
+        // released on every way out, or the test's end would wait for it.
+        struct Halter {
+            QThreadPool *pool = QThreadPool::globalInstance();
+            const int threads = pool->maxThreadCount();
+            QSemaphore semaphore;
+            bool gehalten = false;
+            Halter() { pool->setMaxThreadCount(1); }
+            void festhalten()
+            {
+                pool->start([this] { semaphore.acquire(); });
+                gehalten = true;
+            }
+            void loslassen()
+            {
+                if (gehalten)
+                    semaphore.release();
+                gehalten = false;
+                pool->waitForDone();
+            }
+            ~Halter()
+            {
+                loslassen();
+                pool->setMaxThreadCount(threads);
+            }
+        } halter;
+
+        for (const bool geaendert : {true, false}) {
+            const QList<Zeile> erwartet = u.fuellen(c, false);
+            u.f->ListenKopienVerwerfen();
+            halter.festhalten();
+            Fall voll = c;
+            voll.limit = 1;
+            u.fuellen(voll, true);
+            QTRY_VERIFY(u.f->ListenKopieWirdSortiert());
+            QVERIFY(!u.f->ListenKopieAktiv(Liste));
+            QList<Zeile> l = u.fuellen(c, true);
+            QCOMPARE(l.size(), 1); // not from the copy
+            QCOMPARE(zeilen(u.f->ModellRechts()), erwartet);
+            QVERIFY(u.f->ListenKopieWirdSortiert());
+            if (geaendert) {
+                u.fx.datensatz(RecordsFixture::M1, Liste, 7000, QStringLiteral("!!! neu"));
+                DatenStand::Geaendert(RecordsFixture::M1, Liste);
+            } else {
+                u.f->ListenKopienVerwerfen();
+            }
+            halter.loslassen();
+            QTRY_VERIFY(!u.f->ListenKopieImBau());
+            QVERIFY(!u.f->ListenKopieAktiv(Liste));
+        }
+
+        // Unhindered, the copy sorted on its thread answers as the statement.
+        Fall suche = c;
+        suche.suche = QStringLiteral("a");
+        u.vergleiche(c);
+        u.vergleiche(suche);
+        Fall ab = c;
+        ab.absteigend = true;
+        u.vergleiche(ab);
     }
 };
 
