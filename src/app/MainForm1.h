@@ -11,6 +11,7 @@
 #include "app/MainFormWidgets.h"
 #include "app/MqttHookup.h"
 #include "app/PageScrollBox.h"
+#include "app/RunProgress.h"
 #include "app/TabControl.h"
 
 #include <QMainWindow>
@@ -224,6 +225,9 @@ private:
     void VerbindeLoginSeiten();    // signal wiring of the login and picker widgets
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
     void VerbindeRunControl();
+    // The run's bar at a share of its work, and away with the run.
+    void LaufBalkenZeigen(double Anteil);
+    void LaufBalkenAus();
 
     void LoginServerPruefungStarten(const LoginInput &Eingabe);
     void LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
@@ -234,6 +238,7 @@ private:
     void ZustandEinmalSichern();
 
     RunControl *FRunControl = nullptr;
+    RunProgress FLaufFortschritt; // what the run's bar shows
     LaunchParameter FAufruf;
     LaunchActions FAufrufSchritte{*this};
     HostedListForm FListenform{*this};
