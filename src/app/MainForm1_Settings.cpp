@@ -750,16 +750,27 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
 
 // web site
 
+namespace {
+// The answer comes when the opener has ended, and only while the window lives.
+void openWebSite(QWidget *fenster, const QString &adresse)
+{
+    platform::os::openUrl(QUrl(adresse), fenster, [fenster, adresse](bool ok, const QString &grund) {
+        if (ok)
+            return;
+        qCWarning(lcUi).noquote() << "cannot open" << adresse << "-" << grund;
+        platform::ui::dialogs().showMessage(fenster, QStringLiteral("Die Webseite kann nicht geöffnet werden."));
+    });
+}
+} // namespace
+
 void TMainForm::Image2Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(QUrl(WebSeite)))
-        qCWarning(lcUi) << "cannot open" << WebSeite;
+    openWebSite(this, WebSeite);
 }
 
 void TMainForm::Label1Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(QUrl(WebSeite)))
-        qCWarning(lcUi) << "cannot open" << WebSeite;
+    openWebSite(this, WebSeite);
 }
