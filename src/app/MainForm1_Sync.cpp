@@ -72,9 +72,10 @@ void TMainForm::GetThreadFortschritt(QObject *Sender, const QString &sFortschrit
     if (!RunControl::isRegistered(Sender))
         return;
     LabelSyncFortschritt->setText(sFortschritt);
-    // The bar follows the rows while no file is under way.
+    // The bar follows the rows while no file is under way, in a run that
+    // shows its progress (a quiet run of the timer shows none).
     if (const std::optional<double> anteil = RunProgress::rowShare(sFortschritt);
-        anteil && !FLaufFortschritt.uploadGoesOn())
+        anteil && !FLaufFortschritt.uploadGoesOn() && !LabelSyncFortschritt->isHidden())
         LaufBalkenZeigen(*anteil);
 }
 
