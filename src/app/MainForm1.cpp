@@ -247,6 +247,7 @@ QWidget *TMainForm::BaueTopBar()
     links->setSpacing(4);
     Button_RetourOben = neuerIconButton(QStringLiteral("Button_RetourOben"));
     Button_RetourOben->setToolTip(QStringLiteral("Zurück"));
+    Button_RetourOben->setAccessibleName(Button_RetourOben->toolTip());
     Image_AufruferAppIcon = neuerIconButton(QStringLiteral("Image_AufruferAppIcon"));
     Image_AufruferAppIcon->setIcon(QIcon(AppIcons::Logo(64, QColor(0x59, 0x63, 0x5B), Qt::white)));
     links->addWidget(Button_RetourOben);
@@ -269,8 +270,10 @@ QWidget *TMainForm::BaueTopBar()
     Button_UpdateVerfuegbar->hide();
     Image_Synch = neuerIconButton(QStringLiteral("Image_Synch"));
     Image_Synch->setToolTip(QStringLiteral("Synchronisation läuft"));
+    Image_Synch->setAccessibleName(Image_Synch->toolTip());
     Image_SettingsButton = neuerIconButton(QStringLiteral("Image_SettingsButton"));
     Image_SettingsButton->setToolTip(QStringLiteral("Einstellungen"));
+    Image_SettingsButton->setAccessibleName(Image_SettingsButton->toolTip());
     rechts->addWidget(LabelSyncFortschritt);
     rechts->addWidget(Button_UpdateVerfuegbar);
     rechts->addWidget(Image_Synch);

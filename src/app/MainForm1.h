@@ -11,6 +11,7 @@
 #include "app/MainFormWidgets.h"
 #include "app/MqttHookup.h"
 #include "app/PageScrollBox.h"
+#include "app/RunProgress.h"
 #include "app/TabControl.h"
 
 #include <QMainWindow>
@@ -224,6 +225,9 @@ private:
     void VerbindeLoginSeiten();    // signal wiring of the login and picker widgets
     void VerbindeSettingsSeiten(); // signal wiring of the settings and side pages
     void VerbindeRunControl();
+    // The run's bar at a share of its work, and away with the run.
+    void LaufBalkenZeigen(double Anteil);
+    void LaufBalkenAus();
 
     // The steps of btn_EinloggenClick before the server is asked: the sample
     // account's values into the fields when its PIN or name was typed; the
@@ -241,6 +245,7 @@ private:
     void ZustandEinmalSichern();
 
     RunControl *FRunControl = nullptr;
+    RunProgress FLaufFortschritt; // what the run's bar shows
     LaunchParameter FAufruf;
     LaunchActions FAufrufSchritte{*this};
     HostedListForm FListenform{*this};

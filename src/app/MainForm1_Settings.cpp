@@ -274,6 +274,13 @@ void settingsRow(QVBoxLayout *el, QWidget *&layout, const QString &lname, QLabel
     caption->setWordWrap(true);
     h->addWidget(caption, 1);
     h->addWidget(steuer, 0, Qt::AlignVCenter);
+    // A control takes its caption as its name, unless it has its own; a
+    // value shown in a label needs none.
+    if (!qobject_cast<QLabel *>(steuer)) {
+        caption->setBuddy(steuer);
+        if (steuer->accessibleName().isEmpty())
+            steuer->setAccessibleName(text);
+    }
     el->addWidget(row);
     layout = row;
 }
@@ -350,6 +357,7 @@ void buildSyncCard(TMainForm *f, QVBoxLayout *spalte)
                 QStringLiteral("Label_TextDTServer"), QStringLiteral("Letzter Server Sync"), f->Label_DTServer);
     f->Button1 = neuerIconButton(QStringLiteral("Button1"));
     f->Button1->setToolTip(QStringLiteral("Datenschutz"));
+    f->Button1->setAccessibleName(f->Button1->toolTip());
     settingsRow(el, dummy, QStringLiteral("Layout_InfoDatenschutz"), f->Label_InfoDatenschutz,
                 QStringLiteral("Label_InfoDatenschutz"), QStringLiteral("Informationen zum Datenschutz:"), f->Button1);
     spalte->addWidget(sync);
@@ -742,16 +750,27 @@ void TMainForm::ListView_LOGUpdateObjects(QObject *Sender, QListWidgetItem *Item
 
 // web site
 
+namespace {
+// The answer comes when the opener has ended, and only while the window lives.
+void openWebSite(QWidget *fenster, const QString &adresse)
+{
+    platform::os::openUrl(QUrl(adresse), fenster, [fenster, adresse](bool ok, const QString &grund) {
+        if (ok)
+            return;
+        qCWarning(lcUi).noquote() << "cannot open" << adresse << "-" << grund;
+        platform::ui::dialogs().showMessage(fenster, QStringLiteral("Die Webseite kann nicht geöffnet werden."));
+    });
+}
+} // namespace
+
 void TMainForm::Image2Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(QUrl(WebSeite)))
-        qCWarning(lcUi) << "cannot open" << WebSeite;
+    openWebSite(this, WebSeite);
 }
 
 void TMainForm::Label1Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!platform::os::openUrl(QUrl(WebSeite)))
-        qCWarning(lcUi) << "cannot open" << WebSeite;
+    openWebSite(this, WebSeite);
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <climits>
+#include <optional>
 #include <exception>
 
 namespace {
@@ -27,10 +28,7 @@ void TMainForm::VerbindeRunControl()
 {
     FRunControl = new RunControl(this, dm->session);
     connect(FRunControl, &RunControl::indicatorVisible, this, &TMainForm::SyncAnzeigeSichtbar);
-    connect(FRunControl, &RunControl::runTerminated, this, [this] {
-        if (Layout_ProgressBarMain)
-            Layout_ProgressBarMain->hide();
-    });
+    connect(FRunControl, &RunControl::runTerminated, this, [this] { LaufBalkenAus(); });
     connect(FRunControl, &RunControl::runStatus, this, &TMainForm::GetThreadStatus);
     connect(FRunControl, &RunControl::runProgress, this, &TMainForm::GetThreadFortschritt);
     connect(FRunControl, &RunControl::uploadProgress, this, &TMainForm::ZeigeFileUploadFortschritt);
@@ -74,6 +72,11 @@ void TMainForm::GetThreadFortschritt(QObject *Sender, const QString &sFortschrit
     if (!RunControl::isRegistered(Sender))
         return;
     LabelSyncFortschritt->setText(sFortschritt);
+    // The bar follows the rows while no file is under way, in a run that
+    // shows its progress (a quiet run of the timer shows none).
+    if (const std::optional<double> anteil = RunProgress::rowShare(sFortschritt);
+        anteil && !FLaufFortschritt.uploadGoesOn() && !LabelSyncFortschritt->isHidden())
+        LaufBalkenZeigen(*anteil);
 }
 
 void TMainForm::SyncAnzeigeSichtbar(bool bAnzeigen)
@@ -81,6 +84,24 @@ void TMainForm::SyncAnzeigeSichtbar(bool bAnzeigen)
     Image_Synch->setVisible(bAnzeigen);
     LabelSyncFortschritt->clear();
     LabelSyncFortschritt->setVisible(bAnzeigen);
+    if (!bAnzeigen)
+        LaufBalkenAus();
+}
+
+void TMainForm::LaufBalkenZeigen(double Anteil)
+{
+    if (!TMSFMXProgressBar1 || !Layout_ProgressBarMain)
+        return;
+    TMSFMXProgressBar1->setRange(0, RunProgress::kSkala);
+    TMSFMXProgressBar1->setValue(RunProgress::barValue(Anteil));
+    Layout_ProgressBarMain->show();
+}
+
+void TMainForm::LaufBalkenAus()
+{
+    FLaufFortschritt.reset();
+    if (Layout_ProgressBarMain)
+        Layout_ProgressBarMain->hide();
 }
 
 void TMainForm::GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition,
@@ -146,23 +167,26 @@ void TMainForm::ZeigeFileUploadFortschritt(int Status, qint64 Counter)
     const auto einheiten = [](qint64 bytes) {
         return static_cast<int>(qBound(qint64(0), bytes / kUploadUnit, qint64(INT_MAX)));
     };
+    // UploadFortschrittPos counts the file's units; the bar shows the whole
+    // upload, byte by byte, so that a small file moves it smoothly too.
     switch (Status) {
     case 1:
         dm->session.UploadFortschrittPos = 0;
-        TMSFMXProgressBar1->setRange(0, einheiten(Counter));
-        TMSFMXProgressBar1->setValue(0);
-        Layout_ProgressBarMain->show();
+        FLaufFortschritt.fileStarted(Counter);
+        LaufBalkenZeigen(FLaufFortschritt.uploadShare());
         break;
-    case 2: {
-        const int pos = einheiten(Counter);
-        dm->session.UploadFortschrittPos = static_cast<float>(pos);
-        // A bar ignores values beyond its range; the last step stays on the end.
-        TMSFMXProgressBar1->setValue(qMin(pos, TMSFMXProgressBar1->maximum()));
+    case 2:
+        dm->session.UploadFortschrittPos = static_cast<float>(einheiten(Counter));
+        FLaufFortschritt.fileBytes(Counter);
+        LaufBalkenZeigen(FLaufFortschritt.uploadShare());
         break;
-    }
     case 3:
     case 4:
-        Layout_ProgressBarMain->hide();
+        FLaufFortschritt.fileEnded();
+        if (FLaufFortschritt.uploadGoesOn())
+            LaufBalkenZeigen(FLaufFortschritt.uploadShare());
+        else
+            LaufBalkenAus();
         break;
     default:
         break;
@@ -172,4 +196,9 @@ void TMainForm::ZeigeFileUploadFortschritt(int Status, qint64 Counter)
 void TMainForm::ZeigeAnzahlDateienUpload(int iAnzahl)
 {
     Label_AnzahlDateienUpload->setText(QString::number(iAnzahl) + QStringLiteral(" Fotos"));
+    FLaufFortschritt.filesWaiting(iAnzahl);
+    if (FLaufFortschritt.uploadGoesOn())
+        LaufBalkenZeigen(FLaufFortschritt.uploadShare());
+    else
+        LaufBalkenAus();
 }

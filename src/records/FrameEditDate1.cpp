@@ -5,7 +5,9 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -36,11 +38,45 @@ TFrameEditDate::TFrameEditDate(QWidget *parent)
     // The calendar is the picker: its showing and hiding are the picker's
     // opening and closing.
     Edit_DateEdit1->calendarWidget()->installEventFilter(this);
+    Edit_DateEdit1->installEventFilter(this);
     WertSetzen(QDateTime(QDate::currentDate(), QTime(0, 0)), true);
+}
+
+bool TFrameEditDate::EingabeBeginnt(const QKeyEvent *Taste)
+{
+    const QChar zeichen = Taste->text().isEmpty() ? QChar() : Taste->text().at(0);
+    if (!zeichen.isDigit()) {
+        // The control moves on by itself when a part is full ("24"); the
+        // separator typed after it would skip the next part as well.
+        const bool ueberspringen = FNachZiffer && zeichen.isPunct()
+                                   && Edit_DateEdit1->currentSectionIndex() != FAbschnittDerZiffer;
+        FNachZiffer = false;
+        return ueberspringen;
+    }
+    // A typed date in an empty field is a value: the box is ticked without
+    // a report of its own, the date is reported when the input ends.
+    if (WertIstNULL()) {
+        const QSignalBlocker still(CheckBox_Wert);
+        CheckBox_Wert->setChecked(true);
+        LeerAnzeigen(Edit_DateEdit1, false);
+    }
+    // Over a selection of more than one part (the whole date), the control
+    // would put the first digits into the part under the cursor and keep
+    // the old day; a date typed over it starts in its first part instead.
+    auto *text = Edit_DateEdit1->findChild<QLineEdit *>();
+    if (text && text->hasSelectedText()
+        && text->selectedText().size() > Edit_DateEdit1->sectionText(Edit_DateEdit1->currentSection()).size())
+        Edit_DateEdit1->setSelectedSection(Edit_DateEdit1->sectionAt(0));
+    FNachZiffer = true;
+    FAbschnittDerZiffer = Edit_DateEdit1->currentSectionIndex();
+    return false;
 }
 
 bool TFrameEditDate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Edit_DateEdit1 && event->type() == QEvent::KeyPress
+        && EingabeBeginnt(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == Edit_DateEdit1->calendarWidget()) {
         if (event->type() == QEvent::Show)
             Edit_DateEdit1OpenPicker();

@@ -6,6 +6,7 @@
 #include "records/FrameEditDatumBasis.h"
 
 class QDateEdit;
+class QKeyEvent;
 
 class TFrameEditDate : public TFrameEditDatumBasis {
     Q_OBJECT
@@ -30,7 +31,15 @@ public slots:
     void Edit_DateEdit1OpenPicker();
 
 protected:
+    // Before a typed key reaches the date: a digit ticks the box of an empty
+    // field and starts a date typed over the whole text in its first part;
+    // true for a separator that must not reach the control.
+    bool EingabeBeginnt(const QKeyEvent *Taste);
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A stored date starts without its time.
     QDateTime AlsStartwert(const QDateTime &Gespeichert) const override;
+
+private:
+    bool FNachZiffer = false; // the last key was a digit
+    int FAbschnittDerZiffer = 0; // the part it went into
 };

@@ -14,6 +14,7 @@
 #include "store/Thread.FTPDownload.h"
 #include "tables/ListIdsFieldTypes.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QDir>
 #include <QFile>
@@ -23,10 +24,10 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QPainter>
 #include <QProgressBar>
 #include <QSaveFile>
-#include <QTimer>
 #include <QWidget>
 
 using platform::sql::Transaction;
@@ -48,6 +49,38 @@ QSize tooLargeToRead(const QString &Pfad)
         return {};
     const qint64 bytes = qint64(g.width()) * g.height() * 4;
     return bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024 ? g : QSize();
+}
+
+// Hides the document note at the user's next click or key in the lists.
+class NoteDismisser : public QObject {
+public:
+    explicit NoteDismisser(QWidget *note) : QObject(note), m_note(note) {}
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::KeyPress)
+            m_note->hide();
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    QWidget *m_note;
+};
+
+// The note when nothing opened a document: it names the file and its
+// folder, so that the user can open it by hand.
+QString notOpenedText(const QString &Anzeigename, const QString &Pfad)
+{
+    const QFileInfo datei(Pfad);
+    const QString name = Anzeigename.isEmpty() ? datei.fileName() : Anzeigename;
+    QString text = QStringLiteral("Dokument „%1“ nicht geöffnet: kein Programm dafür gefunden. ").arg(name);
+    if (name == datei.fileName())
+        text += QStringLiteral("Es liegt im Ordner „%1“ ").arg(QDir::toNativeSeparators(datei.absolutePath()));
+    else
+        text += QStringLiteral("Es liegt als „%1“ im Ordner „%2“ ")
+                    .arg(datei.fileName(), QDir::toNativeSeparators(datei.absolutePath()));
+    return text + QStringLiteral("und kann dort von Hand geöffnet werden.");
 }
 
 // The note after a download that did not bring the document; none after
@@ -541,9 +574,17 @@ void ListFileActions::dropDocumentView()
 void ListFileActions::openFile(const QString &Pfad)
 {
     dropDocumentView();
-    // A path the program built, opened as a file URL.
-    if (!OpenURL(QUrl::fromLocalFile(QFileInfo(Pfad).absoluteFilePath())))
-        qCWarning(lcRecords) << "no application opened" << Pfad;
+    const QString name = m_documentName;
+    m_documentName.clear();
+    // A path the program built, opened as a file URL. The answer comes
+    // when the opener has ended, and only while the form lives.
+    OpenURL(QUrl::fromLocalFile(QFileInfo(Pfad).absoluteFilePath()), m_liste.ContainerLayout,
+            [this, Pfad, name](bool Geoeffnet) {
+                if (Geoeffnet)
+                    return;
+                qCWarning(lcRecords) << "no application opened" << Pfad;
+                showDownloadNote(notOpenedText(name, Pfad));
+            });
 }
 
 // A document entry: opened from the local folder when it is there, fetched first otherwise.
@@ -558,6 +599,7 @@ void ListFileActions::openDocumentEntry(const TListenEintrag &item)
         return;
     }
     const QString datei = QDir(documentFolder()).filePath(cloud);
+    m_documentName = item.Text1;
     if (QFileInfo::exists(datei))
         openFile(datei);
     else
@@ -623,18 +665,27 @@ void ListFileActions::showDownloadNote(const QString &Text)
         pal.setColor(QPalette::Window, QColor(0xEA, 0xEA, 0xD1));
         pal.setColor(QPalette::WindowText, QColor(0x9B, 0x1C, 0x1C));
         meldung->setPalette(pal);
-        meldung->setAccessibleName(QStringLiteral("Hinweis zum Dokument"));
+        // The path in a note can be copied.
+        meldung->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box->insertWidget(box->indexOf(balken) + 1, meldung);
-        auto *uhr = new QTimer(meldung);
-        uhr->setObjectName(QStringLiteral("Uhr_DownloadMeldung"));
-        uhr->setSingleShot(true);
-        uhr->setInterval(8000);
-        QObject::connect(uhr, &QTimer::timeout, meldung, &QWidget::hide);
+        // It stays until the user does something in the lists, so that it
+        // can be read at any pace.
+        auto *weg = new NoteDismisser(meldung);
+        for (QListView *lv : {m_liste.ListView_Links, m_liste.ListView_Rechts}) {
+            if (!lv)
+                continue;
+            lv->installEventFilter(weg);
+            lv->viewport()->installEventFilter(weg);
+        }
     }
     meldung->setText(Text);
+    // A screen reader reads the note itself, and hears it when it comes.
+    meldung->setAccessibleName(Text);
     meldung->setVisible(!Text.isEmpty());
-    if (auto *uhr = meldung->findChild<QTimer *>(QStringLiteral("Uhr_DownloadMeldung")); uhr && !Text.isEmpty())
-        uhr->start();
+    if (!Text.isEmpty()) {
+        QAccessibleEvent neu(meldung, QAccessible::Alert);
+        QAccessible::updateAccessibility(&neu);
+    }
 }
 
 void ListFileActions::downloadStatus(int Status, qint64 Counter)

@@ -78,8 +78,9 @@ public:
     void downloadFinished(const QString &Ordner, const QString &CloudName);
     void stopDownload();
     bool downloadRunning() const;
-    // A short note in the bar's place after a download that failed; hidden
-    // again by the next download or after a few seconds.
+    // A short note in the bar's place after a download that failed or a
+    // document that nothing opened; hidden again by the next download or
+    // the user's next click or key in the lists. An empty text hides it.
     void showDownloadNote(const QString &Text);
     // Drops an embedded document view, if one was ever built.
     void dropDocumentView();
@@ -100,6 +101,7 @@ private:
     double m_progressPos = 0;
     QPointer<QWidget> m_signaturePad;
     QWidget *m_documentView = nullptr; // nothing embeds a document view
+    QString m_documentName;            // shown name of the document being opened
     std::shared_ptr<TMeldeWache> m_guard;
     QSet<QString> m_signatureFetches;
 };

@@ -89,6 +89,8 @@ public:
     void MultiView_FunktionenStartShowing();
     void MultiView_FunktionenStartHiding();
     void FunktionenListeFuellen(QListView *LV);
+    // Widens the drawer to its longest name, within half the form.
+    void FunktionenBreiteAnpassen();
     void ListView_FunktionenUpdateObjects(QListView *LV, TListenEintrag &AItem);
     void ListView_FunktionenItemClick(int Index);
     // Looks the function up by its id and asks whether to run it.

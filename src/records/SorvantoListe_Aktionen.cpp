@@ -155,6 +155,10 @@ void ListFormView::AdresseOeffnen(const QUrl &Url, int Art)
         platform::ui::dialogs().showMessage(ContainerLayout, MeldungAdresseNichtGeoeffnet);
         return;
     }
-    if (!OpenURL(Url))
-        platform::ui::dialogs().showMessage(ContainerLayout, MeldungAdresseNichtGeoeffnet);
+    // The answer comes when the opener has ended, and only while the form lives.
+    QWidget *eltern = ContainerLayout;
+    OpenURL(Url, eltern, [eltern](bool Geoeffnet) {
+        if (!Geoeffnet)
+            platform::ui::dialogs().showMessage(eltern, MeldungAdresseNichtGeoeffnet);
+    });
 }

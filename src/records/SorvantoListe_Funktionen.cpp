@@ -12,6 +12,7 @@
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +20,9 @@
 #include <QToolButton>
 
 namespace {
+
+// The drawer's width when its names are short.
+constexpr int kFunktionenBreite = 250;
 
 const QString kFunctionColumns = QStringLiteral("SELECT OBJ_ID ID, Text1 Funktion, Memo1 Beschreibung, Memo2 Frage");
 
@@ -137,30 +141,48 @@ void TSorvantoListe::FunktionenListeFuellen(QListView *LV)
             e.Text1 = q->fieldByName(QStringLiteral("Funktion")).asString();
             e.Text2 = q->fieldByName(QStringLiteral("Beschreibung")).asString();
             e.AccessoryVisible = false;
-            ListView_FunktionenUpdateObjects(LV, e);
         }
     } catch (const std::exception &e) {
         // The functions read so far stay in the drawer.
         qCWarning(lcRecords) << "cannot read the list functions of list" << ListenID << e.what();
     }
+    FunktionenBreiteAnpassen();
+    for (int i = 0; i < m->Count(); ++i)
+        ListView_FunktionenUpdateObjects(LV, m->EintragAendern(i));
     m->EndUpdate();
+}
+
+void TSorvantoListe::FunktionenBreiteAnpassen()
+{
+    // The drawer is as wide as its longest name needs, so that a name stays
+    // on one line, but never wider than half the form: a longer name wraps
+    // and its entry grows.
+    const QFontMetrics fm(TListenDelegate::FontText1());
+    int breitester = 0;
+    for (int i = 0; i < FModellFunktionen->Count(); ++i)
+        breitester = qMax(breitester, fm.horizontalAdvance(FModellFunktionen->Eintrag(i).Text1));
+    const int noetig = breitester + 40 + ListView_Funktionen->frameWidth() * 2 + 1;
+    const int hoechstens = qMax(kFunktionenBreite, ContainerLayout->width() / 2);
+    MultiView_Funktionen->setFixedWidth(qBound(kFunktionenBreite, noetig, hoechstens));
 }
 
 void TSorvantoListe::ListView_FunktionenUpdateObjects(QListView *LV, TListenEintrag &AItem)
 {
     AItem.Text1X = 10;
     AItem.Text1Y = 10;
-    AItem.Text1Hoehe = 25;
     // The drawer is filled before it shows: its list spans the drawer's fixed width.
     const int breite = qMax(40, (LV->isVisible() ? LV->width() : MultiView_Funktionen->width()) - 40);
     AItem.Text1Breite = breite;
+    // A name too long for the drawer wraps; the entry grows by its extra lines.
+    const int mehr = qMax(0, TextHoeheBerechnen(TListenDelegate::FontText1(), AItem.Text1, breite) - 25);
+    AItem.Text1Hoehe = 25 + mehr;
     if (!AItem.Text2.isEmpty()) {
-        AItem.Text2Y = 40;
+        AItem.Text2Y = 40 + mehr;
         AItem.Text2Hoehe = TextHoeheBerechnen(TListenDelegate::FontText2(), AItem.Text2, breite);
-        AItem.Hoehe = 44 + AItem.Text2Hoehe + 15;
+        AItem.Hoehe = 44 + mehr + AItem.Text2Hoehe + 15;
     } else {
         AItem.Text2Hoehe = 0;
-        AItem.Hoehe = 44;
+        AItem.Hoehe = 44 + mehr;
     }
 }
 

@@ -30,6 +30,23 @@ bool OpenURL(const QUrl &Url)
     return ok;
 }
 
+void OpenURL(const QUrl &Url, QObject *Kontext, std::function<void(bool Geoeffnet)> Fertig)
+{
+    if (!Url.isValid() || Url.scheme().isEmpty()) {
+        qCWarning(lcRecords) << "OpenURL: not a valid URL, nothing opened";
+        if (Fertig)
+            Fertig(false);
+        return;
+    }
+    const QString schema = Url.scheme();
+    platform::os::openUrl(Url, Kontext, [schema, Fertig = std::move(Fertig)](bool ok, const QString &grund) {
+        if (!ok)
+            qCWarning(lcRecords).noquote() << "OpenURL: nothing opened a" << schema << "URL:" << grund;
+        if (Fertig)
+            Fertig(ok);
+    });
+}
+
 bool OpenURL(const QString &A, const QString &B)
 {
     const QUrl url(A + B, QUrl::StrictMode);

@@ -4,8 +4,11 @@
 // the desktop's opener (platform::os, where tests install a recording one).
 // Nothing here runs a shell: a text is only ever opened as a URL.
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 // Opens A followed by B. The joined text must be a complete URL with a
 // scheme; "file:" URLs are refused here (a local file is opened through the
@@ -14,6 +17,10 @@
 bool OpenURL(const QString &A, const QString &B = QString());
 // Opens a URL the program built (QUrl::fromLocalFile for a document).
 bool OpenURL(const QUrl &Url);
+// The same, with the outcome: Fertig(true) when an application took it,
+// Fertig(false) when nothing opened it (why is logged here). Called later,
+// on this thread, and only while Kontext lives.
+void OpenURL(const QUrl &Url, QObject *Kontext, std::function<void(bool Geoeffnet)> Fertig);
 
 // The addresses of the field actions, checked: an empty URL means the value
 // yields nothing that may be opened.

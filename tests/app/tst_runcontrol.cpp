@@ -326,31 +326,72 @@ private slots:
         QTRY_VERIFY(timer.isNull());
     }
 
-    void uploadFortschritt()
+    // The bar follows the work the run counts: every byte of the files (the
+    // rows of the download: zeilenAnteil); UploadFortschrittPos keeps the
+    // file's units of 10240 bytes.
+    void laufBalken()
     {
         aufbauen(false);
         QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
-        m_f->ZeigeFileUploadFortschritt(1, 5 * 1024 * 1024);
-        QCOMPARE(m_f->TMSFMXProgressBar1->maximum(), 512);
-        QCOMPARE(m_f->TMSFMXProgressBar1->value(), 0);
-        QCOMPARE(dm->session.UploadFortschrittPos, 0.0f);
-        QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
+        const auto wert = [this] { return m_f->TMSFMXProgressBar1->value(); };
 
-        m_f->ZeigeFileUploadFortschritt(2, 1024 * 1024 + 5000);
-        QCOMPARE(m_f->TMSFMXProgressBar1->value(), 102);
-        QCOMPARE(dm->session.UploadFortschrittPos, 102.0f);
-        m_f->ZeigeFileUploadFortschritt(2, 5 * 1024 * 1024 + 100); // bytes beyond the size
-        QCOMPARE(m_f->TMSFMXProgressBar1->value(), 512);
-        m_f->ZeigeFileUploadFortschritt(3, 0);
+        // Two files of 30000 bytes: no step of the bar above 1/10.
+        m_f->ZeigeAnzahlDateienUpload(2);
+        QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
+        QCOMPARE(wert(), 0);
+        int vorher = 0;
+        for (int datei = 0; datei < 2; ++datei) {
+            m_f->ZeigeFileUploadFortschritt(1, 30000);
+            QCOMPARE(dm->session.UploadFortschrittPos, 0.0f);
+            for (qint64 bytes = 10240; bytes <= 30000; bytes += 10240) {
+                m_f->ZeigeFileUploadFortschritt(2, bytes);
+                QVERIFY2(wert() > vorher && wert() - vorher <= 200, qPrintable(QString::number(wert())));
+                vorher = wert();
+            }
+            QCOMPARE(dm->session.UploadFortschrittPos, 2.0f);
+            m_f->ZeigeFileUploadFortschritt(3, 0);
+            QCOMPARE(wert(), (datei + 1) * 500);
+            m_f->ZeigeAnzahlDateienUpload(1 - datei);
+            vorher = wert();
+        }
         QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
+        QCOMPARE(m_f->Label_AnzahlDateienUpload->text(), QStringLiteral("0 Fotos"));
 
-        m_f->ZeigeFileUploadFortschritt(1, 20480);
+        // Bytes beyond the size stay on the end; a single file alone, a
+        // cancelled one and the run's end take the bar away.
+        m_f->ZeigeFileUploadFortschritt(1, 5 * 1024 * 1024);
         QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
+        m_f->ZeigeFileUploadFortschritt(2, 1024 * 1024 + 5000);
+        QCOMPARE(dm->session.UploadFortschrittPos, 102.0f);
+        QCOMPARE(wert(), 201);
+        m_f->ZeigeFileUploadFortschritt(2, 5 * 1024 * 1024 + 100);
+        QCOMPARE(wert(), RunProgress::kSkala);
         m_f->ZeigeFileUploadFortschritt(4, 0);
         QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
-
         m_f->ZeigeAnzahlDateienUpload(3);
-        QCOMPARE(m_f->Label_AnzahlDateienUpload->text(), QStringLiteral("3 Fotos"));
+        QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
+        m_f->SyncAnzeigeSichtbar(false);
+        QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
+    }
+
+    // Progress texts without counts leave the bar alone.
+    void zeilenAnteil_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("anteil");
+        QTest::newRow("Anfang") << "  0 / 40" << 0.0;
+        QTest::newRow("Mitte") << "  20 / 40" << 0.5;
+        QTest::newRow("über das Ende") << "  50 / 40" << 1.0;
+        QTest::newRow("ohne Gesamt") << "  5 / 0" << -1.0;
+        QTest::newRow("Text") << "alt" << -1.0;
+        QTest::newRow("leer") << "" << -1.0;
+    }
+    void zeilenAnteil()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, anteil);
+        const std::optional<double> a = RunProgress::rowShare(text);
+        QCOMPARE(a.value_or(-1.0), anteil);
     }
 
     // A server of version 2 ends the run without a stop report. The window

@@ -4,6 +4,11 @@
 // widget, plus the entries of the list form's right list). Two runs of the
 // same build write identical files, so a refactor that must change nothing a
 // user sees is checked with `cmp` over two such folders (scripts/pages.sh).
+//
+// With --namen it writes nothing and instead fails when a page shows a
+// button, tool button, check box or switch that a screen reader cannot name
+// (neither a text nor an accessible name; a tooltip names nothing). CTest
+// runs it that way.
 
 #include "records/ListenModell.h"
 #include "records/SorvantoListe.h"
@@ -80,14 +85,42 @@ void writeEntries(QTextStream &out, const char *side, const TListenModell *m)
     }
 }
 
+// The visible controls under w that a screen reader cannot name.
+void unnamedControls(const QWidget *w, const QString &page, QStringList &out)
+{
+    if (!w->isVisible())
+        return;
+    if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        if (b->text().trimmed().isEmpty() && b->accessibleName().trimmed().isEmpty())
+            out << QStringLiteral("%1: %2 #%3 tip=\"%4\"")
+                       .arg(page, QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->toolTip());
+    }
+    for (const QObject *c : w->children())
+        if (auto *cw = qobject_cast<const QWidget *>(c))
+            unnamedControls(cw, page, out);
+}
+
 class Pages {
 public:
     explicit Pages(const QString &dir) : m_dir(dir) { QDir().mkpath(dir); }
+    // Checks names instead of writing files.
+    Pages() : m_nurNamen(true) {}
 
     // Shots every visible top-level window; the window first.
     void shoot(const QString &name, TSorvantoListe *liste = nullptr)
     {
         QApplication::processEvents();
+        if (m_nurNamen) {
+            QStringList ohne;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                unnamedControls(top, name, ohne);
+            ++m_n;
+            for (const QString &o : std::as_const(ohne))
+                std::fprintf(stderr, "no accessible name: %s\n", qPrintable(o));
+            if (!ohne.isEmpty())
+                m_failed = true;
+            return;
+        }
         const QString base = m_dir + QStringLiteral("/%1_%2").arg(++m_n, 2, 10, QLatin1Char('0')).arg(name);
         QFile f(base + QStringLiteral(".txt"));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -122,6 +155,7 @@ public:
 
 private:
     QString m_dir;
+    bool m_nurNamen = false;
     int m_n = 0;
     bool m_failed = false;
 };
@@ -260,6 +294,32 @@ void withDemoCompany(Pages &p)
     fx.schliesse();
 }
 
+// The side pages after a login: news and privacy. Last, so that the pages
+// before them keep their numbers.
+void withSidePages(Pages &p)
+{
+    MainFormFixture fx;
+    RecordsFixture daten(fx.store());
+    daten.demo();
+    fx.speichereLogin(5150, QStringLiteral("geheim"), QStringLiteral("Anna"), QStringLiteral("pw1"),
+                      QStringLiteral("Firma Nord"), QStringLiteral("Anna Berg"), RecordsFixture::M1);
+    fx.spiegeleUser(RecordsFixture::M1, QStringLiteral("Anna"), QStringLiteral("pw1"), 3, false);
+    fx.merkeLetztenLogin(RecordsFixture::M1, QStringLiteral("Anna"));
+    TMainForm *w = fx.zeige();
+    w->resize(1000, 800);
+    w->ThreadMeinTimerTerminieren();
+    w->ThreadDatenAusCloudTerminieren();
+    if (!QTest::qWaitFor([&] { return fx.tdm().FThreadDatenAusCloud == nullptr; }, 20000))
+        p.fail("run did not end");
+    w->Button_NewsClick(w->Button_News);
+    p.shoot(QStringLiteral("news"));
+    w->Button_News_OKClick(w->Button_News);
+    tap(w->Image_SettingsButton);
+    tap(w->Button1);
+    p.shoot(QStringLiteral("datenschutz"));
+    fx.schliesse();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -267,13 +327,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder> | --namen\n", argv[0]);
         return 2;
     }
-    Pages p(args.at(1));
+    Pages p = args.at(1) == QLatin1String("--namen") ? Pages() : Pages(args.at(1));
     withoutLogin(p);
     withRecords(p, false);
     withRecords(p, true);
     withDemoCompany(p);
+    withSidePages(p);
     return p.failed() ? 1 : 0;
 }

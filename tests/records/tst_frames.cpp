@@ -507,6 +507,46 @@ private slots:
         QCOMPARE(log.texts(QStringLiteral("sorvanto.records")).size(), 1);
     }
 
+    // A whole date typed over the selected text is that date, whether the
+    // field held one or was empty; the report comes once, when it is taken.
+    void ganzesDatumUeberschreiben_data()
+    {
+        QTest::addColumn<QVariant>("gespeichert");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QDateTime>("erwartet");
+        QTest::newRow("über ein Datum") << QVariant(QStringLiteral("2024-03-05 00:00:00.000")) << "24.12.2026"
+                                        << dt(2026, 12, 24);
+        QTest::newRow("über ein leeres") << QVariant() << "24.12.2026" << dt(2026, 12, 24);
+        QTest::newRow("Tag und Monat einstellig") << QVariant(QStringLiteral("2024-03-25 00:00:00.000"))
+                                                  << "1.2.2025" << dt(2025, 2, 1);
+        QTest::newRow("gleicher Monat, anderer Tag") << QVariant(QStringLiteral("2026-12-05 00:00:00.000"))
+                                                     << "31.12.2026" << dt(2026, 12, 31);
+    }
+    void ganzesDatumUeberschreiben()
+    {
+        QFETCH(QVariant, gespeichert);
+        QFETCH(QString, getippt);
+        QFETCH(QDateTime, erwartet);
+        Melder m;
+        Fenster fx;
+        auto *f = fx.neu<TFrameEditDate>();
+        f->StartwertSetzen(gespeichert);
+        f->setFeldName(QStringLiteral("Datum1"));
+        f->setFeldTyp(5);
+        f->setEditSaveDatenAusFrame(m.callback());
+        QVERIFY(fx.zeigen());
+
+        neuerText(f->Edit_DateEdit1, getippt);
+        QTest::keyClick(f->Edit_DateEdit1, Qt::Key_Return);
+        bild(&fx.w, QStringLiteral("datum_getippt.png"));
+        fx.verlassen();
+        QCOMPARE(f->Edit_DateEdit1->date(), erwartet.date());
+        QVERIFY(f->CheckBox_Wert->isChecked());
+        QVERIFY(!m.liste.isEmpty());
+        QCOMPARE(m.liste.last().wert, QVariant(erwartet));
+        QVERIFY(!m.liste.last().istNull);
+    }
+
     void datumZeitRahmen()
     {
         Melder m;

@@ -95,6 +95,47 @@ private slots:
         QCOMPARE(m->Count(), 0);
     }
 
+    // A name wider than the drawer's first width widens it, so that it is
+    // drawn on one line; one too long even for half the form wraps, and its
+    // entry grows by its lines. Nothing is cut off.
+    void langeNamenPassen()
+    {
+        RecordsFixture fx;
+        fx.demo();
+        const QString mittel = QStringLiteral("Gerät zur Prüfung vormerken");
+        const QString lang = QStringLiteral("Gerät mit allen Zubehörteilen, Kabeln und Handbüchern zur jährlichen "
+                                            "Prüfung beim Hersteller vormerken und den Kunden darüber informieren");
+        fx.datensatz(M::M1, 99997, 7, QString(), {{"Text1", mittel}}, 10);
+        fx.datensatz(M::M1, 99997, 8, QString(), {{"Text1", lang}, {"Memo1", kBeschreibung}}, 10);
+        TSorvantoListe *f = zeigeMueller(fx);
+        QVERIFY(f);
+        f->ContainerLayout->resize(800, 600);
+        f->ContainerLayout->show();
+        QTest::mouseClick(f->Button_Funktionen, Qt::LeftButton);
+        QVERIFY(f->MultiView_Funktionen->isVisible());
+        if (const QString bilder = qEnvironmentVariable("SORVANTO_SCREENSHOTS"); !bilder.isEmpty())
+            f->ContainerLayout->grab().save(bilder + QStringLiteral("/funktionen.png"));
+
+        QVERIFY(f->MultiView_Funktionen->width() > 250);
+        QVERIFY(f->MultiView_Funktionen->width() <= f->ContainerLayout->width() / 2);
+        const TListenModell *m = f->ModellFunktionen();
+        QCOMPARE(m->Count(), 2);
+        const QFontMetrics fm(TListenDelegate::FontText1());
+        const int sichtbar = f->ListView_Funktionen->viewport()->width();
+        for (int i = 0; i < m->Count(); ++i) {
+            const TListenEintrag &e = m->Eintrag(i);
+            QVERIFY2(e.Text1X + e.Text1Breite <= sichtbar, qPrintable(e.Text1));
+            const int noetig = f->TextHoeheBerechnen(TListenDelegate::FontText1(), e.Text1, e.Text1Breite);
+            QVERIFY2(noetig <= e.Text1Hoehe, qPrintable(e.Text1));
+            QVERIFY(e.Hoehe >= e.Text1Y + e.Text1Hoehe);
+            if (!e.Text2.isEmpty())
+                QVERIFY(e.Text2Y >= e.Text1Y + e.Text1Hoehe);
+        }
+        QVERIFY2(fm.horizontalAdvance(mittel) <= m->Eintrag(0).Text1Breite, "the shorter name stays on one line");
+        QVERIFY(m->Eintrag(0).Hoehe == 44);
+        QVERIFY(m->Eintrag(1).Text1Hoehe > fm.height());
+    }
+
     void keinKnopfOhneRechtOderFunktion()
     {
         RecordsFixture fx;
