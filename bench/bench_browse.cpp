@@ -911,6 +911,9 @@ public:
         l.bListenAnsicht = true;
         l.ZeigeSortierungASCDESC = true;
         l.QXUGibListenEbene = [this](QObject *, int, bool) {
+            // A list still loading its first rows has not ended its fill.
+            if (m_liste && m_liste->ListeWirdGeladen())
+                return;
             ++m_fuellungen;
             m_letzteFuellung = Clock::now();
         };

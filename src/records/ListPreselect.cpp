@@ -1,0 +1,156 @@
+#include "records/ListPreselect.h"
+
+#include "platform/logging.h"
+#include "records/ListQuery.h"
+#include "store/DatenStand.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+ListPreselect::ListPreselect(const ListQuery &Query) : m_query(Query) {}
+
+ListPreselect::~ListPreselect() = default;
+
+bool ListPreselect::large(const QString &Base) const
+{
+    if (MinRows <= 0)
+        return true;
+    auto q = m_query.newQuery();
+    q->setSql(QStringLiteral("select count(*) from (select 1 from ") + m_query.TableDaten + Base
+              + QStringLiteral(" limit ") + QString::number(MinRows) + QStringLiteral(")"));
+    q->open();
+    return !q->eof() && q->fields(0).asInteger() >= MinRows;
+}
+
+bool ListPreselect::result(const QString &Key, quint64 Stand, QString &RowIds) const
+{
+    if (!m_done || m_failed || m_key != Key || m_stand != Stand)
+        return false;
+    RowIds.clear();
+    RowIds.reserve(static_cast<qsizetype>(m_ids.size()) * 8);
+    for (const qint64 id : m_ids) {
+        if (!RowIds.isEmpty())
+            RowIds += QLatin1Char(',');
+        RowIds += QString::number(id);
+    }
+    return true;
+}
+
+bool ListPreselect::running(const QString &Key, quint64 Stand) const
+{
+    return m_running && m_key == Key && m_stand == Stand;
+}
+
+bool ListPreselect::failed(const QString &Key, quint64 Stand) const
+{
+    return m_done && m_failed && m_key == Key && m_stand == Stand;
+}
+
+void ListPreselect::start(const QString &Key, int Company, int PLD, const QString &SliceSql, const QVariantMap &Params,
+                          std::function<void()> Done)
+{
+    drop();
+    m_key = Key;
+    m_company = Company;
+    m_pld = PLD;
+    m_stand = DatenStand::Stand(Company, PLD);
+    m_sql = SliceSql;
+    m_params = Params;
+    m_doneCallback = std::move(Done);
+    m_running = true;
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { slice(); });
+    }
+    try {
+        // The row ids the run walks: rows written later change the count.
+        auto q = m_query.newQuery();
+        q->setSql(QStringLiteral("select min(rowid), max(rowid) from ") + m_query.TableDaten);
+        q->open();
+        m_next = q->eof() ? 0 : q->fields(0).asLargeInt() - 1;
+        m_last = q->eof() ? 0 : q->fields(1).asLargeInt();
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "cannot read the row ids of list" << PLD << ", it is read at once:" << e.what();
+        m_running = false;
+        m_done = m_failed = true;
+        m_timer->start(0); // Done runs from the event loop, as after a run
+        return;
+    }
+    m_width = SliceIds > 0 ? SliceIds : 20'000;
+    m_timer->start(0);
+}
+
+void ListPreselect::slice()
+{
+    if (!m_running) {
+        // A run that failed at its start reports from here.
+        if (m_done && m_doneCallback) {
+            auto done = std::move(m_doneCallback);
+            done();
+        }
+        return;
+    }
+    if (DatenStand::Stand(m_company, m_pld) != m_stand) {
+        // Rows changed meanwhile: the walk starts again at the new count.
+        qCDebug(lcRecords) << "rows of list" << m_pld << "changed while its first rows were picked: picked again";
+        const QString key = m_key, sql = m_sql;
+        const QVariantMap params = m_params;
+        start(key, m_company, m_pld, sql, params, std::move(m_doneCallback));
+        return;
+    }
+    if (m_next >= m_last) {
+        end(true);
+        return;
+    }
+    QElapsedTimer zeit;
+    zeit.start();
+    const qint64 bis = std::min(m_last, m_next + m_width);
+    try {
+        auto q = m_query.newQuery();
+        q->setSql(m_sql);
+        for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+            q->setParam(it.key(), it.value());
+        q->setParam(QStringLiteral("von"), m_next);
+        q->setParam(QStringLiteral("bis"), bis);
+        q->open();
+        for (; !q->eof(); q->next())
+            m_ids.push_back(q->fields(0).asLargeInt());
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "picking the first rows of list" << m_pld << "failed, it is read at once:" << e.what();
+        end(false);
+        return;
+    }
+    m_next = bis;
+    if (SliceIds <= 0) {
+        // The next slice takes about SliceMs; it grows at most twofold.
+        const qint64 ms = qMax<qint64>(1, zeit.elapsed());
+        m_width = std::clamp<qint64>(m_width * SliceMs / ms, 1000, 2 * m_width);
+    }
+    m_timer->start(0);
+}
+
+void ListPreselect::end(bool Ok)
+{
+    m_running = false;
+    m_done = true;
+    m_failed = !Ok;
+    if (!Ok)
+        m_ids.clear();
+    if (m_doneCallback) {
+        auto done = std::move(m_doneCallback);
+        done();
+    }
+}
+
+void ListPreselect::drop()
+{
+    m_running = m_done = m_failed = false;
+    m_ids.clear();
+    m_key.clear();
+    m_doneCallback = nullptr;
+    if (m_timer)
+        m_timer->stop();
+}
