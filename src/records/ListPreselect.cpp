@@ -68,7 +68,10 @@ void ListPreselect::start(const QString &Key, int Company, int PLD, const QStrin
     try {
         // The row ids the run walks: rows written later change the count.
         auto q = m_query.newQuery();
-        q->setSql(QStringLiteral("select min(rowid), max(rowid) from ") + m_query.TableDaten);
+        // Each on its own, so each reads one end of the table (together
+        // they would read every row).
+        q->setSql(QStringLiteral("select (select min(rowid) from ") + m_query.TableDaten
+                  + QStringLiteral("), (select max(rowid) from ") + m_query.TableDaten + QStringLiteral(")"));
         q->open();
         m_next = q->eof() ? 0 : q->fields(0).asLargeInt() - 1;
         m_last = q->eof() ? 0 : q->fields(1).asLargeInt();

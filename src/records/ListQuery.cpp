@@ -719,8 +719,10 @@ QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool Thr
                   + QStringLiteral(", s.rowid ") + sortDirection(Descending) + L.Limit + QStringLiteral("))");
     } else if (!RowIds.isNull()) {
         // The rows picked beforehand are a superset of the rows shown: the
-        // same conditions and order over them give the same rows.
-        const QString quelle = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten + P.grund
+        // same conditions and order over them give the same rows. They are
+        // looked up by row id (no index: the key index would walk the list).
+        const QString quelle = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten
+                               + QStringLiteral(" NOT INDEXED") + P.grund
                                + QStringLiteral(" and rowid in (") + RowIds + QStringLiteral(")) ") + TableDaten
                                + QStringLiteral(" where 1 ") + P.weitere;
         auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + quelle + ordnung + L.Limit
