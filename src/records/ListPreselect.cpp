@@ -26,16 +26,12 @@ bool ListPreselect::large(const QString &Base) const
 
 bool ListPreselect::result(const QString &Key, quint64 Stand, QString &RowIds) const
 {
-    if (!m_done || m_failed || m_key != Key || m_stand != Stand)
-        return false;
-    RowIds.clear();
-    RowIds.reserve(static_cast<qsizetype>(m_ids.size()) * 8);
-    for (const qint64 id : m_ids) {
-        if (!RowIds.isEmpty())
-            RowIds += QLatin1Char(',');
-        RowIds += QString::number(id);
-    }
-    return true;
+    for (const Result &r : m_results)
+        if (r.Key == Key && r.Stand == Stand && !r.Failed) {
+            RowIds = r.RowIds;
+            return true;
+        }
+    return false;
 }
 
 bool ListPreselect::running(const QString &Key, quint64 Stand) const
@@ -45,13 +41,19 @@ bool ListPreselect::running(const QString &Key, quint64 Stand) const
 
 bool ListPreselect::failed(const QString &Key, quint64 Stand) const
 {
-    return m_done && m_failed && m_key == Key && m_stand == Stand;
+    for (const Result &r : m_results)
+        if (r.Key == Key && r.Stand == Stand && r.Failed)
+            return true;
+    return false;
 }
 
 void ListPreselect::start(const QString &Key, int Company, int PLD, const QString &SliceSql, const QVariantMap &Params,
                           std::function<void()> Done)
 {
-    drop();
+    m_running = false;
+    m_ids.clear();
+    if (m_timer)
+        m_timer->stop();
     m_key = Key;
     m_company = Company;
     m_pld = PLD;
@@ -60,6 +62,7 @@ void ListPreselect::start(const QString &Key, int Company, int PLD, const QStrin
     m_params = Params;
     m_doneCallback = std::move(Done);
     m_running = true;
+    m_failedAtStart = false;
     if (!m_timer) {
         m_timer = std::make_unique<QTimer>();
         m_timer->setSingleShot(true);
@@ -77,9 +80,10 @@ void ListPreselect::start(const QString &Key, int Company, int PLD, const QStrin
         m_last = q->eof() ? 0 : q->fields(1).asLargeInt();
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "cannot read the row ids of list" << PLD << ", it is read at once:" << e.what();
-        m_running = false;
-        m_done = m_failed = true;
-        m_timer->start(0); // Done runs from the event loop, as after a run
+        // Done runs from the event loop, as after a run.
+        m_next = m_last = 0;
+        m_failedAtStart = true;
+        m_timer->start(0);
         return;
     }
     m_width = SliceIds > 0 ? SliceIds : 20'000;
@@ -88,12 +92,10 @@ void ListPreselect::start(const QString &Key, int Company, int PLD, const QStrin
 
 void ListPreselect::slice()
 {
-    if (!m_running) {
-        // A run that failed at its start reports from here.
-        if (m_done && m_doneCallback) {
-            auto done = std::move(m_doneCallback);
-            done();
-        }
+    if (!m_running)
+        return;
+    if (m_failedAtStart) {
+        end(false);
         return;
     }
     if (DatenStand::Stand(m_company, m_pld) != m_stand) {
@@ -121,6 +123,16 @@ void ListPreselect::slice()
         q->open();
         for (; !q->eof(); q->next())
             m_ids.push_back(q->fields(0).asLargeInt());
+    } catch (const platform::sql::SqlError &e) {
+        if (e.isBusy()) {
+            // The file is in another's turn: the slice is tried again shortly.
+            qCDebug(lcRecords) << "picking the first rows of list" << m_pld << "waits for the file:" << e.what();
+            m_timer->start(50);
+            return;
+        }
+        qCWarning(lcRecords) << "picking the first rows of list" << m_pld << "failed, it is read at once:" << e.what();
+        end(false);
+        return;
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "picking the first rows of list" << m_pld << "failed, it is read at once:" << e.what();
         end(false);
@@ -138,10 +150,24 @@ void ListPreselect::slice()
 void ListPreselect::end(bool Ok)
 {
     m_running = false;
-    m_done = true;
-    m_failed = !Ok;
-    if (!Ok)
-        m_ids.clear();
+    Result r;
+    r.Key = m_key;
+    r.Stand = m_stand;
+    r.Failed = !Ok;
+    if (Ok) {
+        r.RowIds.reserve(static_cast<qsizetype>(m_ids.size()) * 8);
+        for (const qint64 id : m_ids) {
+            if (!r.RowIds.isEmpty())
+                r.RowIds += QLatin1Char(',');
+            r.RowIds += QString::number(id);
+        }
+    }
+    m_ids.clear();
+    m_ids.shrink_to_fit();
+    std::erase_if(m_results, [&](const Result &a) { return a.Key == r.Key; });
+    if (m_results.size() >= 2)
+        m_results.erase(m_results.begin());
+    m_results.push_back(std::move(r));
     if (m_doneCallback) {
         auto done = std::move(m_doneCallback);
         done();
@@ -150,9 +176,10 @@ void ListPreselect::end(bool Ok)
 
 void ListPreselect::drop()
 {
-    m_running = m_done = m_failed = false;
+    m_running = false;
     m_ids.clear();
     m_key.clear();
+    m_results.clear();
     m_doneCallback = nullptr;
     if (m_timer)
         m_timer->stop();

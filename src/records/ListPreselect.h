@@ -38,7 +38,7 @@ public:
     bool result(const QString &Key, quint64 Stand, QString &RowIds) const;
     // Whether a run for Key at Stand is under way.
     bool running(const QString &Key, quint64 Stand) const;
-    // Starts picking: SliceSql selects the row ids of one slice (bound
+    // Starts picking (a run under way for another list ends): SliceSql selects the row ids of one slice (bound
     // :von and :bis, exclusive and inclusive) in the list's order, up to the
     // rows shown, with Params bound. Done runs on the window's thread once
     // the rows are picked or the run failed (then result() stays false and
@@ -50,7 +50,7 @@ public:
     bool busy() const { return m_running; }
     // Whether the last run for Key failed (its list is then read at once).
     bool failed(const QString &Key, quint64 Stand) const;
-    // Drops a run under way and its result.
+    // Drops a run under way and the rows picked.
     void drop();
 
 private:
@@ -65,7 +65,15 @@ private:
     quint64 m_stand = 0;
     qint64 m_next = 0, m_last = 0; // the next slice starts after m_next; the run ends at m_last
     qint64 m_width = 20'000;
-    bool m_running = false, m_done = false, m_failed = false;
+    bool m_running = false, m_failedAtStart = false;
     std::vector<qint64> m_ids;
+    // The last runs' rows: the left and the right list may both wait for theirs.
+    struct Result {
+        QString Key;
+        quint64 Stand = 0;
+        bool Failed = false;
+        QString RowIds;
+    };
+    std::vector<Result> m_results;
     std::function<void()> m_doneCallback;
 };

@@ -480,13 +480,13 @@ bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPla
         // Ordering every row of a large list at once would freeze the
         // window: its first rows are picked in slices, and the list is
         // filled again once they are.
-        // It is filled again only while the form still shows the level it was asked for.
-        const int pld = ListenID, obj = ObjektID, par = ParentID;
-        const bool bla = bListenAnsicht;
+        // The lists shown are drawn again then: the list that waits for its
+        // rows (on either side) gets them, and a form that moved on meanwhile
+        // shows what it shows anyway. A newer run replaces this one and its
+        // call.
         FVorauswahl.start(schluessel, MandantID, f.PLD, FAbfrage.recordsSliceSql(f, p, absteigend), f.SuchParameter,
-                          [this, pld, obj, par, bla] {
-                              if (!bBinBeimListeFuellen && ListenID == pld && ObjektID == obj && ParentID == par
-                                  && bListenAnsicht == bla)
+                          [this] {
+                              if (!bBinBeimListeFuellen)
                                   StarteDatenanzeige(-1, false);
                           });
     }
