@@ -911,6 +911,9 @@ public:
         l.bListenAnsicht = true;
         l.ZeigeSortierungASCDESC = true;
         l.QXUGibListenEbene = [this](QObject *, int, bool) {
+            // A list still loading its first rows has not ended its fill.
+            if (m_liste && m_liste->ListeWirdGeladen())
+                return;
             ++m_fuellungen;
             m_letzteFuellung = Clock::now();
         };
@@ -982,7 +985,7 @@ public:
         int zeilen = 0, zeilenLinks = -1;
         bool ok = false;
     };
-    Schritt messe(const std::function<void()> &aktion)
+    Schritt messe(const std::function<void()> &aktion, int warteMs = 5000)
     {
         Schritt s;
         const int vorher = m_fuellungen;
@@ -993,7 +996,7 @@ public:
         auto letzte = Clock::now();
         QElapsedTimer w;
         w.start();
-        while (m_fuellungen == vorher && w.elapsed() < 5000) {
+        while (m_fuellungen == vorher && w.elapsed() < warteMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const auto jetzt = Clock::now();
             s.groessteLuecke = std::max(s.groessteLuecke, ms(jetzt - letzte));
@@ -1149,6 +1152,7 @@ struct FormErgebnis {
            zweiWortMedian = 0, zweiWortMax = 0, burstLuecke = 0;
     // The copy: load time, the window's longest pause while it was read, its memory.
     double kopieMs = -1, kopieLueckeMs = -1, kopieMB = -1, kopieBytesJeZeile = -1;
+    double ersteMs = -1; // from the first click on list 1 to its rows
     int kopieZeilen = 0;
     // The window's longest pause over the whole form part and where; the
     // peak resident memory of the form part.
@@ -1201,7 +1205,13 @@ FormErgebnis formMessen(const Optionen &o)
         // the list's copy in slices while the window goes on.
         const int r = f.zeileMit(QStringLiteral("Aufträge"));
         const auto t0 = Clock::now();
-        f.messe([&] { f.klickeZeile(r); });
+        // A large list shows that it loads, then its first rows.
+        const FormTreiber::Schritt erste = f.messe([&] { f.klickeZeile(r); }, 120000);
+        e.ersteMs = erste.ok ? erste.gefuellt : -1;
+        if (!erste.ok) {
+            zeile("!! the first fill of list 1 never ended");
+            fehler = true;
+        }
         auto letzte = Clock::now();
         double luecke = 0;
         QElapsedTimer w;
@@ -1220,6 +1230,7 @@ FormErgebnis formMessen(const Optionen &o)
         zeile("copy of list 1: %d rows read in %.0f ms (from the click, its first fill included), longest pause of the "
               "window meanwhile %.1f ms, %.1f MB (%.1f MB per 100,000 rows)",
               e.kopieZeilen, e.kopieMs, luecke, e.kopieMB, e.kopieZeilen > 0 ? e.kopieMB * 100000.0 / e.kopieZeilen : 0.0);
+        zeile("first fill of list 1: its rows shown %.0f ms after the click", e.ersteMs);
         if (!f.m_liste->ListenKopieAktiv(kListeAuftraege)) {
             zeile("!! the copy of list 1 is not in use");
             fehler = true;
@@ -1529,11 +1540,11 @@ int main(int argc, char **argv)
         zeile("RESULT records=%d lists_ms=%.2f fill_ms=%.2f fill_max_ms=%.2f detail_ms=%.2f key1_ms=%.2f key1_max_ms=%.2f "
               "key2_ms=%.2f key2_max_ms=%.2f ok=%d copy=%d copy_load_ms=%.1f copy_pause_ms=%.1f copy_mb=%.2f "
               "burst1_ms=%.1f burst1_pause_ms=%.1f burst2_ms=%.1f burst2_pause_ms=%.1f stall_ms=%.1f "
-              "copy_bytes_per_row=%.1f peak_rss_mb=%.1f",
+              "copy_bytes_per_row=%.1f peak_rss_mb=%.1f first_fill_ms=%.1f",
               o.datensaetze, e.listenMedian, e.recordsMedian, e.recordsMax, e.detailMedian, e.einWortMedian, e.einWortMax,
               e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0, o.kopie ? 1 : 0, e.kopieMs, e.kopieLueckeMs, e.kopieMB,
               e.schnell1Ms, e.schnell1Luecke, e.schnell2Ms, e.schnell2Luecke, e.stillstandMs, e.kopieBytesJeZeile,
-              e.spitzeMB);
+              e.spitzeMB, e.ersteMs);
         return e.ok ? 0 : 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include "platform/sql.h"
 #include "records/ListCopies.h"
+#include "records/ListPreselect.h"
 #include "records/ListQuery.h"
 #include "records/ListSearchText.h"
 
@@ -26,6 +27,7 @@ protected:
     // under the form's own names.
     ListQuery FAbfrage;
     ListCopies FKopien{FAbfrage};
+    ListPreselect FVorauswahl{FAbfrage};
     ListSearchText FSuchtext{FAbfrage};
 
 public:
@@ -90,6 +92,11 @@ public:
 
     // The in-memory copies of the lists shown, their bounds and what they hold.
     int &SchnellwegMaxZeilen = FKopien.MaxRows;
+    // Lists of at least this many rows get their first rows picked in
+    // slices, the list showing that it is loading meanwhile.
+    int &VorauswahlAbZeilen = FVorauswahl.MinRows;
+    int &VorauswahlScheibeIds = FVorauswahl.SliceIds;
+    bool ListeWirdGeladen() const { return FVorauswahl.busy(); }
     qint64 &KopieMaxBytes = FKopien.MaxBytes;
     int &KopieHaltenMs = FKopien.HoldMs;
     int &KopieScheibeMs = FKopien.SliceMs;

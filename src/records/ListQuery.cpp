@@ -693,7 +693,8 @@ bool ListQuery::filtersStable(const QString &Filters) const
     return stabil;
 }
 
-QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending) const
+QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending,
+                              const QString &RowIds) const
 {
     // The rows are chosen, sorted and cut first; only the rows shown are
     // joined to the journal. Equal sort texts keep the order of their row ids.
@@ -716,12 +717,32 @@ QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool Thr
                   + QStringLiteral(" where s.rowid in (select zZeile from ") + P.quelle
                   + QStringLiteral(") order by upper(s.Sortierung) ") + sortDirection(Descending)
                   + QStringLiteral(", s.rowid ") + sortDirection(Descending) + L.Limit + QStringLiteral("))");
+    } else if (!RowIds.isNull()) {
+        // The rows picked beforehand are a superset of the rows shown: the
+        // same conditions and order over them give the same rows. They are
+        // looked up by row id (no index: the key index would walk the list).
+        const QString quelle = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten
+                               + QStringLiteral(" NOT INDEXED") + P.grund
+                               + QStringLiteral(" and rowid in (") + RowIds + QStringLiteral(")) ") + TableDaten
+                               + QStringLiteral(" where 1 ") + P.weitere;
+        auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + quelle + ordnung + L.Limit
+                  + QStringLiteral(")");
     } else {
         auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + P.quelle + ordnung + L.Limit
                   + QStringLiteral(")");
     }
     return P.select + QStringLiteral(" , SUB_ID from ") + auswahl + QStringLiteral(" ") + TableDaten + P.journal
            + ordnung;
+}
+
+QString ListQuery::recordsSliceSql(const ListLevel &L, const RecordsPlan &P, bool Descending) const
+{
+    // The table is walked by its row ids (no index): each slice reads only
+    // its own rows, and every row is read once over all slices.
+    return QStringLiteral("select zZeile from (select *, rowid as zZeile from ") + TableDaten
+           + QStringLiteral(" NOT INDEXED ") + P.grund + QStringLiteral(" and rowid > :von and rowid <= :bis) ")
+           + TableDaten + QStringLiteral(" where 1 ") + P.weitere + QStringLiteral(" order by upper(Sortierung) ")
+           + sortDirection(Descending) + QStringLiteral(", zZeile ") + sortDirection(Descending) + L.Limit;
 }
 
 QString ListQuery::rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const QString &RowIds) const

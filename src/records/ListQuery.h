@@ -135,8 +135,13 @@ public:
         RecordRow read(const platform::sql::Query &q) const;
     };
     RecordsPlan recordsPlan(const ListLevel &L, int MaxRows, int CopyMaxRows) const;
-    // The rows shown, picked from the sort-text index or read the plain way.
-    QString recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending) const;
+    // The rows shown, picked from the sort-text index or read the plain way;
+    // with RowIds only from the rows of these row ids.
+    QString recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending,
+                       const QString &RowIds = {}) const;
+    // The row ids of the rows shown from one slice of row ids (:von
+    // exclusive, :bis inclusive), in the order of recordsSql.
+    QString recordsSliceSql(const ListLevel &L, const RecordsPlan &P, bool Descending) const;
     // The rows of the given row ids (their row id after the plan's columns).
     QString rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const QString &RowIds) const;
 

@@ -150,6 +150,9 @@ private:
     void DatensaetzeKopf(TFill &f);
     bool DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan &p);
     void DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPlan &p);
+    // A large list without rows picked yet: starts picking them and shows
+    // that it loads (true). vorab: the rows picked, when they are.
+    bool DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend, QString &vorab);
     void DatensatzEintragen(TFill &f, const ListQuery::RecordRow &r);
     void DetailFuellen(TFill &f);
     void DetailKnoepfe(TFill &f, bool &bDokumente);

@@ -456,17 +456,64 @@ bool TSorvantoListe::DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan 
     return true;
 }
 
+bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend, QString &vorab)
+{
+    if (f.PLD <= 0 || f.Limit.trimmed().isEmpty())
+        return false;
+    // Everything that decides the rows: the statement, its values and the
+    // rows' change count.
+    QString schluessel = FAbfrage.recordsSql(f, p, false, absteigend);
+    for (auto it = f.SuchParameter.cbegin(); it != f.SuchParameter.cend(); ++it)
+        schluessel += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value().toString();
+    const quint64 stand = DatenStand::Stand(MandantID, f.PLD);
+    if (FVorauswahl.result(schluessel, stand, vorab) || FVorauswahl.failed(schluessel, stand))
+        return false;
+    if (!FVorauswahl.running(schluessel, stand)) {
+        bool gross = false;
+        try {
+            gross = FVorauswahl.large(f.Mandant + f.ListenBed);
+        } catch (const std::exception &e) {
+            qCWarning(lcRecords) << "cannot count the rows of list" << f.PLD << ", it is read at once:" << e.what();
+        }
+        if (!gross)
+            return false;
+        // Ordering every row of a large list at once would freeze the
+        // window: its first rows are picked in slices, and the list is
+        // filled again once they are.
+        // The lists shown are drawn again then: the list that waits for its
+        // rows (on either side) gets them, and a form that moved on meanwhile
+        // shows what it shows anyway. A newer run replaces this one and its
+        // call.
+        FVorauswahl.start(schluessel, MandantID, f.PLD, FAbfrage.recordsSliceSql(f, p, absteigend), f.SuchParameter,
+                          [this] {
+                              if (!bBinBeimListeFuellen)
+                                  StarteDatenanzeige(-1, false);
+                          });
+    }
+    TListenEintrag &h = f.M->Add();
+    h.IstHeader = true;
+    h.HeaderText = QStringLiteral("Liste wird geladen …");
+    h.FarbeHeader = FColorBeschriftung ? FColorBeschriftung : FarbeAusCode(QStringLiteral("S"));
+    return true;
+}
+
 void TSorvantoListe::DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPlan &p)
 {
     const bool absteigend = FSortierungTag == 1;
     bool ueberIndex = f.PLD > 0 && !f.Limit.trimmed().isEmpty() && p.grund + p.weitere == f.Mandant + f.ListenBed
                       && FAbfrage.sortIndexPresent();
 
+    QString vorab; // the rows picked beforehand in slices; null: none
+    if (DatensaetzeVorauswahl(f, p, absteigend, vorab))
+        return;
+    if (!vorab.isNull())
+        ueberIndex = false;
+
     QElapsedTimer dauer;
     dauer.start();
     auto q = QueryHolen();
     FAbfrage.beforeQuery(QStringLiteral("Datensaetze"));
-    q->setSql(FAbfrage.recordsSql(f, p, ueberIndex, absteigend));
+    q->setSql(FAbfrage.recordsSql(f, p, ueberIndex, absteigend, vorab));
     for (auto it = f.SuchParameter.cbegin(); it != f.SuchParameter.cend(); ++it)
         q->setParam(it.key(), it.value());
     try {

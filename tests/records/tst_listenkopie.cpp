@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace {
 
 constexpr int Liste = 60;
@@ -139,11 +141,45 @@ public:
             f->Edit_AuswahlSearch->setText(c.suche);
         }
         f->SchnellwegMaxZeilen = schnell ? 1'000'000 : 0;
+        f->VorauswahlAbZeilen = 1'000'000;
         const int vorher = f->SchnellwegFuellungen();
         f->StarteDatenanzeige(-1, false);
         if (schnell && f->SchnellwegFuellungen() != vorher + 1)
             return {Zeile{-99, QStringLiteral("not from the copy"), {}, {}, {}}};
         return zeilen(f->ModellRechts());
+    }
+
+    // The statement alone, its first rows picked in slices of a few row
+    // ids: the list shows that it loads, then the rows. Waehrend runs
+    // between the first fill and the picking.
+    QList<Zeile> fuellenVorab(const Fall &c, const std::function<void()> &Waehrend = {})
+    {
+        f->VorauswahlAbZeilen = 1;
+        f->VorauswahlScheibeIds = 37;
+        f->TableUserBerID = c.gruppe ? 5 : 6;
+        f->MaxListenEintraege = c.limit;
+        f->ListenID = c.pld;
+        f->ParentID = c.par;
+        f->ObjektID = 0;
+        f->bListenAnsicht = true;
+        f->SortierungSpeichern(c.pld, c.absteigend ? 1 : 0);
+        f->SucheAnzeigen(!c.suche.isEmpty());
+        {
+            const QSignalBlocker b(f->Edit_AuswahlSearch);
+            f->Edit_AuswahlSearch->setText(c.suche);
+        }
+        f->SchnellwegMaxZeilen = 0;
+        f->StarteDatenanzeige(-1, false);
+        const TListenModell *m = f->ModellRechts();
+        if (!f->ListeWirdGeladen() || m->Count() < 1 || !m->Eintrag(m->Count() - 1).IstHeader)
+            return {Zeile{-99, QStringLiteral("not loading"), {}, {}, {}}};
+        if (Waehrend)
+            Waehrend();
+        QElapsedTimer zeit;
+        zeit.start();
+        while (f->ListeWirdGeladen() && zeit.elapsed() < 20000)
+            QCoreApplication::processEvents();
+        return zeilen(m);
     }
 
     // Fills once so that the copy of the case's list is read, and waits for it.
@@ -238,6 +274,50 @@ private slots:
         c.absteigend = absteigend;
         c.limit = limit;
         u.vergleiche(c);
+    }
+
+    // A large list's first rows picked in slices are the statement's rows.
+    void vorabInScheiben_data() { wieDieAnweisung_data(); }
+
+    void vorabInScheiben()
+    {
+        QFETCH(QString, suche);
+        QFETCH(bool, absteigend);
+        QFETCH(int, limit);
+        QFETCH(int, par);
+        QFETCH(bool, gruppe);
+        Umgebung u(7, 400, true);
+        Fall c;
+        c.pld = par ? Kinder : Liste;
+        c.par = par;
+        c.gruppe = gruppe;
+        c.suche = suche;
+        c.absteigend = absteigend;
+        c.limit = limit;
+        const QList<Zeile> vorab = u.fuellenVorab(c);
+        const QList<Zeile> erwartet = u.fuellen(c, false);
+        QVERIFY(!erwartet.isEmpty());
+        QVERIFY2(vorab == erwartet, qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
+    }
+
+    // Rows changed while the first rows are picked: the picking starts again
+    // and shows the changed rows.
+    void vorabNachAenderung()
+    {
+        Umgebung u(3, 400);
+        Fall c;
+        const QList<Zeile> vorab = u.fuellenVorab(c, [&u] {
+            u.fx.store().exec(QStringLiteral("update QXU_SyncTabelle set Sortierung = '  zuerst' where MandantID = %1 "
+                                             "and PLD_ID = %2 and OBJ_ID = 398")
+                                  .arg(RecordsFixture::M1)
+                                  .arg(Liste));
+            DatenStand::Geaendert(RecordsFixture::M1, Liste);
+        });
+        const QList<Zeile> erwartet = u.fuellen(c, false);
+        // After the rows without a sort text, which come first.
+        QVERIFY(std::any_of(vorab.cbegin(), vorab.cend(),
+                            [](const Zeile &z) { return z.text1 == QLatin1String("  zuerst"); }));
+        QVERIFY2(vorab == erwartet, qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
     }
 
     void zufaellig()
