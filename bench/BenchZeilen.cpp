@@ -35,10 +35,10 @@ const QStringList &datenSpalten()
 
 const QStringList &Generator::woerter()
 {
-    static const QStringList w = {
-        "Wartung", "Prüfung", "Bäckerei", "Straße", "Anlage", "Kunde", "Auftrag", "Rechnung", "Lieferung",
-        "Heizung", "Gerät", "Zähler", "Übergabe", "Termin", "Notiz", "Baustelle", "Material", "Stunden",
-        "Nord", "Süd", "Halle", "Büro", "Lager", "Filter", "Pumpe", "Ventil", "Kontrolle", "Ersatzteil"};
+    static const QStringList w = {"Wartung",  "Prüfung",   "Bäckerei", "Straße",  "Anlage", "Kunde",     "Auftrag",
+                                  "Rechnung", "Lieferung", "Heizung",  "Gerät",   "Zähler", "Übergabe",  "Termin",
+                                  "Notiz",    "Baustelle", "Material", "Stunden", "Nord",   "Süd",       "Halle",
+                                  "Büro",     "Lager",     "Filter",   "Pumpe",   "Ventil", "Kontrolle", "Ersatzteil"};
     return w;
 }
 

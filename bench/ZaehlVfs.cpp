@@ -271,8 +271,8 @@ void zaehlVfsZuruecksetzen()
 
 VfsZahlen zaehlVfsStand()
 {
-    return {g_syncDatei.load(),  g_syncJournal.load(), g_syncAndere.load(),   g_oeffnenDatei.load(),
-            g_oeffnenHaupt.load(), g_syncMaxUs.load(),  g_syncSummeUs.load(), g_syncUeber100.load()};
+    return {g_syncDatei.load(),    g_syncJournal.load(), g_syncAndere.load(),  g_oeffnenDatei.load(),
+            g_oeffnenHaupt.load(), g_syncMaxUs.load(),   g_syncSummeUs.load(), g_syncUeber100.load()};
 }
 
 } // namespace bench

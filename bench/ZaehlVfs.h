@@ -13,14 +13,14 @@
 namespace bench {
 
 struct VfsZahlen {
-    long syncDatei = 0;       // xSync on the watched database file
-    long syncJournal = 0;     // xSync on its rollback journal or WAL
-    long syncAndere = 0;      // xSync on any other file of the process (the stand-in's, say)
-    long oeffnenDatei = 0;    // xOpen of the watched database file
-    long oeffnenHaupt = 0;    // of those, on the thread that called zaehlVfsEinrichten
-    long syncMaxUs = 0;       // the longest xSync on the file or its journal
-    long syncSummeUs = 0;     // all of them together
-    long syncUeber100 = 0;    // those that took 100 ms or more
+    long syncDatei = 0;    // xSync on the watched database file
+    long syncJournal = 0;  // xSync on its rollback journal or WAL
+    long syncAndere = 0;   // xSync on any other file of the process (the stand-in's, say)
+    long oeffnenDatei = 0; // xOpen of the watched database file
+    long oeffnenHaupt = 0; // of those, on the thread that called zaehlVfsEinrichten
+    long syncMaxUs = 0;    // the longest xSync on the file or its journal
+    long syncSummeUs = 0;  // all of them together
+    long syncUeber100 = 0; // those that took 100 ms or more
 };
 
 // Registers the counting VFS as the default; call before the first

@@ -66,14 +66,13 @@ constexpr int kListeGeraete = 5;    // top level, small
 constexpr int kBerID = 7;
 constexpr int kLpeID = 815;
 
-
 struct Optionen {
     int datensaetze = 100000; // list 1
     int zweite = 10000;       // list 2
     int journal = 2000;
     int wiederholungen = 15;
-    int pauseMs = 200;  // between keystrokes: a person typing, longer than the connection's close delay
-    int burstMs = 30;   // fast typing
+    int pauseMs = 200; // between keystrokes: a person typing, longer than the connection's close delay
+    int burstMs = 30;  // fast typing
     QString wort = QStringLiteral("prüfung");
     QString zweiWoerter = QStringLiteral("pumpe nord");
     bool split = false;
@@ -143,13 +142,20 @@ void definitionenSchreiben(StoreFixture &store)
         {8, 0, 5, "Fahrzeuge", "", "", 0, 0},
     };
     for (const Liste &l : listen)
-        store.exec(QStringLiteral("INSERT INTO QXU_ListenDef (MandantID, PLD_ID, PLD_Parent, PLD_Bezeichnung, PLD_OrderBy, "
-                                  "PLD_SQLInsert, PLD_SQLUpdate, PLD_SQLDelete, PLD_ZusatzFeld, PLD_FarbeFeld, "
-                                  "PLD_Unterschrift, PLD_Dokumente) VALUES (:m, :id, :p, :n, :o, 'insert', 'update', "
-                                  "'delete', :z, :f, :u, :d)"),
-                   {{"m", kMandant}, {"id", l.id}, {"p", l.parent}, {"n", QString::fromUtf8(l.name)}, {"o", l.orderBy},
-                    {"z", QString::fromLatin1(l.zusatz)}, {"f", QString::fromLatin1(l.farbe)}, {"u", l.unterschrift},
-                    {"d", l.dokumente}});
+        store.exec(
+            QStringLiteral("INSERT INTO QXU_ListenDef (MandantID, PLD_ID, PLD_Parent, PLD_Bezeichnung, PLD_OrderBy, "
+                           "PLD_SQLInsert, PLD_SQLUpdate, PLD_SQLDelete, PLD_ZusatzFeld, PLD_FarbeFeld, "
+                           "PLD_Unterschrift, PLD_Dokumente) VALUES (:m, :id, :p, :n, :o, 'insert', 'update', "
+                           "'delete', :z, :f, :u, :d)"),
+            {{"m", kMandant},
+             {"id", l.id},
+             {"p", l.parent},
+             {"n", QString::fromUtf8(l.name)},
+             {"o", l.orderBy},
+             {"z", QString::fromLatin1(l.zusatz)},
+             {"f", QString::fromLatin1(l.farbe)},
+             {"u", l.unterschrift},
+             {"d", l.dokumente}});
     // The other company has a list of the same id.
     store.exec(QStringLiteral("INSERT INTO QXU_ListenDef (MandantID, PLD_ID, PLD_Bezeichnung) VALUES (:m, 1, 'Fremd')"),
                {{"m", kFremdMandant}});
@@ -161,27 +167,35 @@ void definitionenSchreiben(StoreFixture &store)
         const char *farbe;
     };
     const Feld felder1[] = {
-        {"Bezeichnung", "Text1", 1, "S"}, {"Kurztext", "Text2", 1, "S"},  {"Status", "Text4", 1, "B"},
+        {"Bezeichnung", "Text1", 1, "S"},  {"Kurztext", "Text2", 1, "S"},  {"Status", "Text4", 1, "B"},
         {"Beschreibung", "Memo1", 2, "S"}, {"Menge", "Zahl1", 3, "S"},     {"Betrag", "Zahl3", 4, "G"},
         {"Termin", "Datum1", 5, "S"},      {"Erfasst", "Datum2", 6, "S"},  {"Adresse", "Text5", 7, "S"},
         {"Telefon", "Text6", 8, "S"},      {"E-Mail", "Text7", 9, "S"},    {"Webseite", "Text8", 10, "S"},
         {"Bemerkung", "Memo2", 11, "S"},   {"Uhrzeit", "Datum3", 12, "S"}, {"Kundennummer", "Zahl2", 3, "S"},
     };
     const Feld felder2[] = {
-        {"Name", "Text1", 1, "S"},    {"Ort", "Text3", 1, "S"},   {"Strasse", "Text5", 7, "S"}, {"Telefon", "Text6", 8, "S"},
-        {"E-Mail", "Text7", 9, "S"},  {"Notiz", "Memo1", 2, "S"}, {"Nummer", "Zahl1", 3, "S"},  {"Umsatz", "Zahl3", 4, "S"},
+        {"Name", "Text1", 1, "S"},    {"Ort", "Text3", 1, "S"},    {"Strasse", "Text5", 7, "S"},
+        {"Telefon", "Text6", 8, "S"}, {"E-Mail", "Text7", 9, "S"}, {"Notiz", "Memo1", 2, "S"},
+        {"Nummer", "Zahl1", 3, "S"},  {"Umsatz", "Zahl3", 4, "S"},
     };
     const Feld felderKlein[] = {
-        {"Bezeichnung", "Text1", 1, "S"}, {"Text", "Text2", 1, "S"}, {"Menge", "Zahl1", 4, "S"}, {"Datum", "Datum1", 5, "S"},
-        {"Notiz", "Memo1", 2, "S"},
+        {"Bezeichnung", "Text1", 1, "S"}, {"Text", "Text2", 1, "S"},  {"Menge", "Zahl1", 4, "S"},
+        {"Datum", "Datum1", 5, "S"},      {"Notiz", "Memo1", 2, "S"},
     };
     int key = 1;
     auto feldSchreiben = [&](int pld, const Feld &f, int pos) {
-        store.exec(QStringLiteral("INSERT INTO QXU_FelderDef (MandantID, PFD_KEY, PFD_PLD_ID, PFD_Bezeichnung, PFD_FeldName, "
-                                  "PFD_Reihenfolge, PFD_FeldTyp, PFD_Textfarbe, PFD_AnzDezStellen) "
-                                  "VALUES (:m, :k, :p, :b, :n, :r, :t, :f, 2)"),
-                   {{"m", kMandant}, {"k", key++}, {"p", pld}, {"b", QString::fromUtf8(f.name)},
-                    {"n", QString::fromLatin1(f.spalte)}, {"r", pos}, {"t", f.typ}, {"f", QString::fromLatin1(f.farbe)}});
+        store.exec(
+            QStringLiteral("INSERT INTO QXU_FelderDef (MandantID, PFD_KEY, PFD_PLD_ID, PFD_Bezeichnung, PFD_FeldName, "
+                           "PFD_Reihenfolge, PFD_FeldTyp, PFD_Textfarbe, PFD_AnzDezStellen) "
+                           "VALUES (:m, :k, :p, :b, :n, :r, :t, :f, 2)"),
+            {{"m", kMandant},
+             {"k", key++},
+             {"p", pld},
+             {"b", QString::fromUtf8(f.name)},
+             {"n", QString::fromLatin1(f.spalte)},
+             {"r", pos},
+             {"t", f.typ},
+             {"f", QString::fromLatin1(f.farbe)}});
     };
     int pos = 0;
     for (const Feld &f : felder1)
@@ -197,16 +211,20 @@ void definitionenSchreiben(StoreFixture &store)
 
     // A permission group that may see every list and do everything, and one
     // that sees only some lists (the list-of-lists permission query).
-    store.exec(QStringLiteral("INSERT INTO QXU_UserGruppen (MandantID, BER_ID, BER_Bezeichnung, BER_AlleListen, BER_DataNEU, "
-                              "BER_DataEDIT, BER_DataDelete) VALUES (:m, :b, 'Alle', 1, 1, 1, 1), (:m, :b2, 'Lager', 0, 1, 1, 0)"),
+    store.exec(QStringLiteral(
+                   "INSERT INTO QXU_UserGruppen (MandantID, BER_ID, BER_Bezeichnung, BER_AlleListen, BER_DataNEU, "
+                   "BER_DataEDIT, BER_DataDelete) VALUES (:m, :b, 'Alle', 1, 1, 1, 1), (:m, :b2, 'Lager', 0, 1, 1, 0)"),
                {{"m", kMandant}, {"b", kBerID}, {"b2", kBerID + 1}});
     int bli = 1;
     for (int pld : {kListeAuftraege, kListeKunden, kListePositionen, kListeKontakte, kListeGeraete})
-        store.exec(QStringLiteral("INSERT INTO QXU_UserListen (MandantID, BLI_ID, BLI_BER_ID, BLI_PLD_ID) VALUES (:m, :i, :b, :p)"),
-                   {{"m", kMandant}, {"i", bli++}, {"b", kBerID + 1}, {"p", pld}});
-    store.exec(QStringLiteral("INSERT INTO QXU_User (MandantID, USR_UserID, USR_UserName, USR_Kurz, USR_BER_ID, USR_UserBO) "
-                              "VALUES (:m, 1, 'Bench Benutzer', 'bench', :b, :l)"),
-               {{"m", kMandant}, {"b", kBerID}, {"l", kLpeID}});
+        store.exec(
+            QStringLiteral(
+                "INSERT INTO QXU_UserListen (MandantID, BLI_ID, BLI_BER_ID, BLI_PLD_ID) VALUES (:m, :i, :b, :p)"),
+            {{"m", kMandant}, {"i", bli++}, {"b", kBerID + 1}, {"p", pld}});
+    store.exec(
+        QStringLiteral("INSERT INTO QXU_User (MandantID, USR_UserID, USR_UserName, USR_Kurz, USR_BER_ID, USR_UserBO) "
+                       "VALUES (:m, 1, 'Bench Benutzer', 'bench', :b, :l)"),
+        {{"m", kMandant}, {"b", kBerID}, {"l", kLpeID}});
     // A role filter on the customers (the group "Lager" only).
     store.exec(QStringLiteral("INSERT INTO QXU_FilterDef (MandantID, PFI_ID, PFI_PLD_ID, PFI_Name, PFI_SQL) "
                               "VALUES (:m, 1, :p, 'Eigene', 'Text20 <> ''[UserKurz]'' or Text20 is null')"),
@@ -236,20 +254,34 @@ void sonderZeilenSchreiben(StoreFixture &store, int auftraege)
     };
     // Orders belong to customers: order.Zahl2 = customer.Zahl1 (the customer number).
     sonder(99996, 1, 0,
-           {{"Text1", "Zahl1"}, {"Text2", "Zahl2"}, {"Text3", QStringLiteral("Aufträge des Kunden")}, {"Zahl1", kListeAuftraege},
-            {"Zahl2", kListeKunden}, {"Zahl3", 1}});
+           {{"Text1", "Zahl1"},
+            {"Text2", "Zahl2"},
+            {"Text3", QStringLiteral("Aufträge des Kunden")},
+            {"Zahl1", kListeAuftraege},
+            {"Zahl2", kListeKunden},
+            {"Zahl3", 1}});
     sonder(99996, 2, 0,
-           {{"Text1", "Zahl2"}, {"Text2", "Zahl1"}, {"Text3", QStringLiteral("Kunde des Auftrags")}, {"Zahl1", kListeKunden},
-            {"Zahl2", kListeAuftraege}, {"Zahl3", 0}});
+           {{"Text1", "Zahl2"},
+            {"Text2", "Zahl1"},
+            {"Text3", QStringLiteral("Kunde des Auftrags")},
+            {"Zahl1", kListeKunden},
+            {"Zahl2", kListeAuftraege},
+            {"Zahl3", 0}});
     sonder(99997, 1, kListeAuftraege, {{"Text1", QStringLiteral("Auftrag abschliessen")}});
     // Documents and a signature of the first orders, on the server register.
     for (int obj = 1; obj <= std::min(auftraege, 50); ++obj) {
         sonder(99998, obj * 10 + 1, obj,
-               {{"Text1", "PDF"}, {"Text2", QStringLiteral("Bericht %1.pdf").arg(obj)},
-                {"Text3", QStringLiteral("cloud_%1_1.pdf").arg(obj)}, {"Zahl1", kListeAuftraege}, {"Zahl2", 0}});
+               {{"Text1", "PDF"},
+                {"Text2", QStringLiteral("Bericht %1.pdf").arg(obj)},
+                {"Text3", QStringLiteral("cloud_%1_1.pdf").arg(obj)},
+                {"Zahl1", kListeAuftraege},
+                {"Zahl2", 0}});
         sonder(99998, obj * 10 + 2, obj,
-               {{"Text1", "JPG"}, {"Text2", QStringLiteral("Foto %1.jpg").arg(obj)},
-                {"Text3", QStringLiteral("cloud_%1_2.jpg").arg(obj)}, {"Zahl1", kListeAuftraege}, {"Zahl2", 0}});
+               {{"Text1", "JPG"},
+                {"Text2", QStringLiteral("Foto %1.jpg").arg(obj)},
+                {"Text3", QStringLiteral("cloud_%1_2.jpg").arg(obj)},
+                {"Zahl1", kListeAuftraege},
+                {"Zahl2", 0}});
     }
     for (int i = 1; i <= 20; ++i)
         sonder(99999, i, 1, {{"Text1", QStringLiteral("Wert %1").arg(i)}, {"Zahl2", i}});
@@ -329,7 +361,13 @@ Bestand datenbankBauen(StoreFixture &store, const Optionen &o)
     {
         QStringList spalten = bench::datenSpalten();
         spalten.removeLast(); // SUB_ID comes after the journal's own columns
-        spalten << "EDITGUID" << "EDITistNeu" << "EDITstatus" << "LPE_ID" << "MUTTimeStamp" << "TYPSQL" << "SUB_ID";
+        spalten << "EDITGUID"
+                << "EDITistNeu"
+                << "EDITstatus"
+                << "LPE_ID"
+                << "MUTTimeStamp"
+                << "TYPSQL"
+                << "SUB_ID";
         QStringList fragen;
         for (int i = 0; i < spalten.size(); ++i)
             fragen << QStringLiteral("?");
@@ -370,10 +408,12 @@ Bestand datenbankBauen(StoreFixture &store, const Optionen &o)
         }
     }
     con->commit();
-    store.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_PLD_ID, DAT_OBJ_ID, DAT_Typ, DAT_FileName, "
-                              "DAT_Pfad, DAT_FTPuploaded, DAT_FileNameInCloud) VALUES (:m, '{00000000-0000-0000-0000-000000000001}', "
-                              ":p, 1, 'JPG', 'Neu.jpg', '', 0, 'cloud_neu.jpg')"),
-               {{"m", kMandant}, {"p", kListeAuftraege}});
+    store.exec(
+        QStringLiteral(
+            "INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_PLD_ID, DAT_OBJ_ID, DAT_Typ, DAT_FileName, "
+            "DAT_Pfad, DAT_FTPuploaded, DAT_FileNameInCloud) VALUES (:m, '{00000000-0000-0000-0000-000000000001}', "
+            ":p, 1, 'JPG', 'Neu.jpg', '', 0, 'cloud_neu.jpg')"),
+        {{"m", kMandant}, {"p", kListeAuftraege}});
     b.sekunden = std::chrono::duration<double>(Clock::now() - t0).count();
     b.dateiBytes = QFileInfo(store.dbPath()).size();
     return b;
@@ -400,8 +440,9 @@ QString editStatusSpalte()
 // each word is a pair of bound parameters :wlN / :wuN.
 QString suchBedingung(int woerter, const QString &zusatz, bool faltung)
 {
-    const QString ex = zusatz.isEmpty() ? QStringLiteral("Sortierung")
-                                        : QStringLiteral("Sortierung || ' ' || ifnull(") + zusatz + QStringLiteral(",'')");
+    const QString ex = zusatz.isEmpty()
+                           ? QStringLiteral("Sortierung")
+                           : QStringLiteral("Sortierung || ' ' || ifnull(") + zusatz + QStringLiteral(",'')");
     QString r;
     for (int i = 0; i < woerter; ++i) {
         const QString c = faltung ? QStringLiteral("(foldcase(%1) like :wl%2)").arg(ex).arg(i)
@@ -411,12 +452,14 @@ QString suchBedingung(int woerter, const QString &zusatz, bool faltung)
     return QStringLiteral(" AND (") + r + QStringLiteral(")");
 }
 
-QString recordsSql(int pld, const QString &zusatz, const QString &farbe, const QString &suche, const QString &bedingung = {})
+QString recordsSql(int pld, const QString &zusatz, const QString &farbe, const QString &suche,
+                   const QString &bedingung = {})
 {
-    return QStringLiteral(" Select OBJ_ID, Sortierung, ") + editStatusSpalte() + (zusatz.isEmpty() ? QString() : "," + zusatz)
-           + (farbe.isEmpty() ? QString() : "," + farbe) + QStringLiteral(" , SUB_ID  from  ") + D
-           + QStringLiteral(" Where MandantID = ") + M + QStringLiteral(" AND PLD_ID = ") + QString::number(pld) + bedingung
-           + suche + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
+    return QStringLiteral(" Select OBJ_ID, Sortierung, ") + editStatusSpalte()
+           + (zusatz.isEmpty() ? QString() : "," + zusatz) + (farbe.isEmpty() ? QString() : "," + farbe)
+           + QStringLiteral(" , SUB_ID  from  ") + D + QStringLiteral(" Where MandantID = ") + M
+           + QStringLiteral(" AND PLD_ID = ") + QString::number(pld) + bedingung + suche
+           + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
 }
 
 // The journal mark from one grouped pass over the journal instead of one
@@ -424,12 +467,13 @@ QString recordsSql(int pld, const QString &zusatz, const QString &farbe, const Q
 QString recordsJournalJoinSql(int pld, const QString &zusatz, const QString &farbe, const QString &suche)
 {
     const QString p = QString::number(pld);
-    return QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus ") + (zusatz.isEmpty() ? QString() : "," + zusatz)
-           + (farbe.isEmpty() ? QString() : "," + farbe) + QStringLiteral(" , SUB_ID  from  ") + D
-           + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E + QStringLiteral(" where MandantID = ") + M
-           + QStringLiteral(" and PLD_ID = ") + p + QStringLiteral(" group by OBJ_ID) j ON j.jo = ") + D
-           + QStringLiteral(".OBJ_ID Where MandantID = ") + M + QStringLiteral(" AND PLD_ID = ") + p + suche
-           + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
+    return QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus ")
+           + (zusatz.isEmpty() ? QString() : "," + zusatz) + (farbe.isEmpty() ? QString() : "," + farbe)
+           + QStringLiteral(" , SUB_ID  from  ") + D
+           + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E
+           + QStringLiteral(" where MandantID = ") + M + QStringLiteral(" and PLD_ID = ") + p
+           + QStringLiteral(" group by OBJ_ID) j ON j.jo = ") + D + QStringLiteral(".OBJ_ID Where MandantID = ") + M
+           + QStringLiteral(" AND PLD_ID = ") + p + suche + QStringLiteral(" order by upper(Sortierung)   LIMIT 200 ");
 }
 
 // The 200 rows picked without reading the wide rows: the list's row ids from
@@ -438,20 +482,23 @@ QString recordsJournalJoinSql(int pld, const QString &zusatz, const QString &far
 QString recordsUeberIndexSql(int pld, const QString &zusatz, const QString &farbe, const QString &ordnung)
 {
     const QString p = QString::number(pld);
-    return QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus ") + (zusatz.isEmpty() ? QString() : "," + zusatz)
-           + (farbe.isEmpty() ? QString() : "," + farbe) + QStringLiteral(" , SUB_ID  from  ") + D
-           + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E + QStringLiteral(" where MandantID = ") + M
-           + QStringLiteral(" and PLD_ID = ") + p + QStringLiteral(" group by OBJ_ID) j ON j.jo = ") + D
-           + QStringLiteral(".OBJ_ID Where ") + D + QStringLiteral(".rowid in (select s.rowid from ") + D
+    return QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus ")
+           + (zusatz.isEmpty() ? QString() : "," + zusatz) + (farbe.isEmpty() ? QString() : "," + farbe)
+           + QStringLiteral(" , SUB_ID  from  ") + D
+           + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E
+           + QStringLiteral(" where MandantID = ") + M + QStringLiteral(" and PLD_ID = ") + p
+           + QStringLiteral(" group by OBJ_ID) j ON j.jo = ") + D + QStringLiteral(".OBJ_ID Where ") + D
+           + QStringLiteral(".rowid in (select s.rowid from ") + D
            + QStringLiteral(" s INDEXED BY QXU_SyncTabelle_idx_Sortierung where s.rowid in (select rowid from ") + D
-           + QStringLiteral(" where MandantID = ") + M + QStringLiteral(" and PLD_ID = ") + p + QStringLiteral(") order by ")
-           + ordnung + QStringLiteral(" limit 200) order by upper(Sortierung) ");
+           + QStringLiteral(" where MandantID = ") + M + QStringLiteral(" and PLD_ID = ") + p
+           + QStringLiteral(") order by ") + ordnung + QStringLiteral(" limit 200) order by upper(Sortierung) ");
 }
 
 QString detailSql(int pld, int obj)
 {
-    return QStringLiteral(" Select *, ") + editStatusSpalte() + QStringLiteral(" from  ") + D + QStringLiteral(" Where MandantID = ")
-           + M + QStringLiteral(" AND PLD_ID = ") + QString::number(pld) + QStringLiteral(" AND OBJ_ID = ") + QString::number(obj)
+    return QStringLiteral(" Select *, ") + editStatusSpalte() + QStringLiteral(" from  ") + D
+           + QStringLiteral(" Where MandantID = ") + M + QStringLiteral(" AND PLD_ID = ") + QString::number(pld)
+           + QStringLiteral(" AND OBJ_ID = ") + QString::number(obj)
            + QStringLiteral(" AND SUB_ID = 0 order by Sortierung ");
 }
 
@@ -459,39 +506,67 @@ QString kindListenSql(int pld, int obj, bool listenZuerst = false)
 {
     const QString p = QString::number(pld), ob = QString::number(obj);
     QStringList z;
-    z << "SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) IstParentDef, "
+    z << "SELECT PLD_ID, PLD_Bezeichnung, FeldBez, FeldBezChild, Sum(IstInsert) IstInsert, SUM(IstParentDef) "
+         "IstParentDef, "
          "PLD_OrderBy, AllowEdit from"
       << "(";
-    z << "SELECT " << L + ".PLD_ID," << L + ".PLD_Bezeichnung," << "'OBJ_ID' as FeldBez," << "'PAR_ID' as FeldBezChild, "
-      << "1 as IstInsert, 0 as IstParentDef," << L + ".PLD_OrderBy" << ", 1 as AllowEdit" << "FROM" << L << "WHERE "
-      << L + ".MandantID = " + M + " AND " << L + ".PLD_Parent = " + p + " AND" << L + ".PLD_SQLInsert <> ''" << "  union all";
-    z << "SELECT" << P + ".PAR_PLD_ID AS PLD_ID," << P + ".PAR_Beschriftung as PLD_Bezeichnung," << P + ".PAR_FeldBez AS FeldBez,"
-      << P + ".PAR_FeldBezChild as FeldBezChild, " << "1 as IstInsert, 0 as IstParentDef," << "99 as PLD_OrderBy"
-      << ", " + P + ".PAR_AllowEdit as AllowEdit" << "FROM" << P
-      << "INNER JOIN " + L + " ON (" + P + ".MandantID = " + L + ".MandantID)" << "AND (" + P + ".PAR_PLD_ID = " + L + ".PLD_ID)"
-      << "WHERE" << P + ".MandantID = " + M + " AND" << P + ".PAR_PLD_ID_PAR = " + p + " AND" << L + ".PLD_SQLInsert <> ''"
+    z << "SELECT " << L + ".PLD_ID," << L + ".PLD_Bezeichnung,"
+      << "'OBJ_ID' as FeldBez,"
+      << "'PAR_ID' as FeldBezChild, "
+      << "1 as IstInsert, 0 as IstParentDef," << L + ".PLD_OrderBy"
+      << ", 1 as AllowEdit"
+      << "FROM" << L << "WHERE " << L + ".MandantID = " + M + " AND " << L + ".PLD_Parent = " + p + " AND"
+      << L + ".PLD_SQLInsert <> ''"
+      << "  union all";
+    z << "SELECT" << P + ".PAR_PLD_ID AS PLD_ID," << P + ".PAR_Beschriftung as PLD_Bezeichnung,"
+      << P + ".PAR_FeldBez AS FeldBez," << P + ".PAR_FeldBezChild as FeldBezChild, "
+      << "1 as IstInsert, 0 as IstParentDef,"
+      << "99 as PLD_OrderBy"
+      << ", " + P + ".PAR_AllowEdit as AllowEdit"
+      << "FROM" << P << "INNER JOIN " + L + " ON (" + P + ".MandantID = " + L + ".MandantID)"
+      << "AND (" + P + ".PAR_PLD_ID = " + L + ".PLD_ID)"
+      << "WHERE" << P + ".MandantID = " + M + " AND" << P + ".PAR_PLD_ID_PAR = " + p + " AND"
+      << L + ".PLD_SQLInsert <> ''"
       << "union all";
-    z << "SELECT " << L + ".PLD_ID," << L + ".PLD_Bezeichnung," << "'OBJ_ID' as FeldBez," << "'PAR_ID' as FeldBezChild, "
-      << "0 as IstInsert,0 as IstParentDef," << L + ".PLD_OrderBy" << ", 1 as AllowEdit" << "FROM"
-      << (listenZuerst ? L + " CROSS JOIN" : L + ",") << D << "WHERE"
-      << L + ".PLD_ID = " + D + ".PLD_ID AND " << L + ".MandantID = " + M + "  AND " << L + ".PLD_Parent = " + p + " AND "
-      << "  (" + D + ".PAR_ID = " + ob + " AND " << D + ".MandantID = " + M + "  )" << "  " << "UNION ALL" << "";
-    z << "SELECT " << P + ".PAR_PLD_ID as PLD_ID," << P + ".PAR_Beschriftung as PLD_Bezeichnung," << P + ".PAR_FeldBez as FeldBez,  "
-      << P + ".PAR_FeldBezChild as FeldBezChild, " << "0 as IstInsert, 1 as IstParentDef," << "99 as PLD_OrderBy"
-      << ", " + P + ".PAR_AllowEdit as AllowEdit" << "FROM" << P << "  INNER JOIN " + L + " ON (" + P + ".MandantID = " + L + ".MandantID)"
-      << "  AND (" + P + ".PAR_PLD_ID = " + L + ".PLD_ID)" << "WHERE " + P + ".PAR_PLD_ID_PAR = " + p + " AND " << P + ".MandantID = " + M;
-    z << "  ) t" << "GROUP BY" << "  t.PLD_ID," << "  t.PLD_Bezeichnung," << "  t.FeldBez," << "  t.FeldBezChild"
+    z << "SELECT " << L + ".PLD_ID," << L + ".PLD_Bezeichnung,"
+      << "'OBJ_ID' as FeldBez,"
+      << "'PAR_ID' as FeldBezChild, "
+      << "0 as IstInsert,0 as IstParentDef," << L + ".PLD_OrderBy"
+      << ", 1 as AllowEdit"
+      << "FROM" << (listenZuerst ? L + " CROSS JOIN" : L + ",") << D << "WHERE" << L + ".PLD_ID = " + D + ".PLD_ID AND "
+      << L + ".MandantID = " + M + "  AND " << L + ".PLD_Parent = " + p + " AND "
+      << "  (" + D + ".PAR_ID = " + ob + " AND " << D + ".MandantID = " + M + "  )"
+      << "  "
+      << "UNION ALL"
+      << "";
+    z << "SELECT " << P + ".PAR_PLD_ID as PLD_ID," << P + ".PAR_Beschriftung as PLD_Bezeichnung,"
+      << P + ".PAR_FeldBez as FeldBez,  " << P + ".PAR_FeldBezChild as FeldBezChild, "
+      << "0 as IstInsert, 1 as IstParentDef,"
+      << "99 as PLD_OrderBy"
+      << ", " + P + ".PAR_AllowEdit as AllowEdit"
+      << "FROM" << P << "  INNER JOIN " + L + " ON (" + P + ".MandantID = " + L + ".MandantID)"
+      << "  AND (" + P + ".PAR_PLD_ID = " + L + ".PLD_ID)"
+      << "WHERE " + P + ".PAR_PLD_ID_PAR = " + p + " AND " << P + ".MandantID = " + M;
+    z << "  ) t"
+      << "GROUP BY"
+      << "  t.PLD_ID,"
+      << "  t.PLD_Bezeichnung,"
+      << "  t.FeldBez,"
+      << "  t.FeldBezChild"
       << "  Order by t.PLD_OrderBy, t.PLD_Bezeichnung";
     return z.join(QLatin1Char('\n'));
 }
 
 QString dokumenteSql(int pld, int obj)
 {
-    return QStringLiteral(" Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 Uploaded  FROM ")
-           + D + QStringLiteral(" WHERE   pld_id = 99998 AND   PAR_ID = ") + QString::number(obj) + QStringLiteral(" AND   Zahl1 = ")
-           + QString::number(pld) + QStringLiteral(" AND   Zahl2 = 0 AND   MandantID = ") + M
-           + QStringLiteral(" UNION ALL  SELECT  DAT_Typ Text1,  DAT_Filename Text2,  Dat_FilenameInCloud Text3,  DAT_FTPuploaded "
-                            "Uploaded  FROM QXU_Dateien  Where   MandantID = ")
+    return QStringLiteral(" Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 "
+                          "Uploaded  FROM ")
+           + D + QStringLiteral(" WHERE   pld_id = 99998 AND   PAR_ID = ") + QString::number(obj)
+           + QStringLiteral(" AND   Zahl1 = ") + QString::number(pld)
+           + QStringLiteral(" AND   Zahl2 = 0 AND   MandantID = ") + M
+           + QStringLiteral(
+               " UNION ALL  SELECT  DAT_Typ Text1,  DAT_Filename Text2,  Dat_FilenameInCloud Text3,  DAT_FTPuploaded "
+               "Uploaded  FROM QXU_Dateien  Where   MandantID = ")
            + M + QStringLiteral(" AND   DAT_PLD_ID = ") + QString::number(pld) + QStringLiteral(" AND   DAT_OBJ_ID = ")
            + QString::number(obj) + QStringLiteral(" AND   DAT_IstUnterschrift = 0  )  group by Text1,Text2,Text3");
 }
@@ -615,8 +690,8 @@ void messeUndZeige(const char *name, const QString &sql, const Bindung &b = {}, 
     const double kalt = schichtMessen(sql, b, true);
     zeile("  %-34s %8.2f ms (max %7.2f) | our layer %8.2f, reopened %8.2f | %5d rows, %7d scan steps, %8d VM steps, "
           "%d sorts, %d auto-index, %6d pages read",
-          name, warm.median(), warm.max(), schicht, kalt, m.zeilen, m.fullscan, m.vmSchritte, m.sortierungen, m.autoIndex,
-          m.seitenGelesen + m.seitenTreffer);
+          name, warm.median(), warm.max(), schicht, kalt, m.zeilen, m.fullscan, m.vmSchritte, m.sortierungen,
+          m.autoIndex, m.seitenGelesen + m.seitenTreffer);
     if (mitPlan)
         for (const QString &z : plan(sql, b))
             zeile("      plan: %s", qPrintable(z));
@@ -660,8 +735,8 @@ void speicherSucheMessen(const Optionen &o)
                              q->fields(2).asString()});
     }
     const double laden = ms(Clock::now() - t0);
-    zeile("  search over a copy in memory: loading %zu texts of list 1 took %.1f ms (once per list and sync run)", texte.size(),
-          laden);
+    zeile("  search over a copy in memory: loading %zu texts of list 1 took %.1f ms (once per list and sync run)",
+          texte.size(), laden);
     Statistik je;
     for (const QString &text : {o.wort.left(1), o.wort.left(3), o.wort, o.zweiWoerter}) {
         const auto t1 = Clock::now();
@@ -688,23 +763,26 @@ void speicherSucheMessen(const Optionen &o)
         const double filtern = ms(Clock::now() - t1);
         const auto t2 = Clock::now();
         auto q = dm->GetQueryInstance();
-        q->setSql(QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus, Text2, Text4, SUB_ID from ") + D
-                  + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E + QStringLiteral(" where MandantID = ")
-                  + M + QStringLiteral(" and PLD_ID = 1 group by OBJ_ID) j ON j.jo = ") + D + QStringLiteral(".OBJ_ID where ") + D
-                  + QStringLiteral(".rowid in (") + (ids.isEmpty() ? QStringLiteral("0") : ids.join(u',')) + QStringLiteral(")")
-                  + QStringLiteral(" order by upper(Sortierung)"));
+        q->setSql(
+            QStringLiteral(" Select OBJ_ID, Sortierung, ifnull(j.s, 0) as IstEditStatus, Text2, Text4, SUB_ID from ")
+            + D + QStringLiteral(" LEFT JOIN (select OBJ_ID jo, sum(MandantID) s from ") + E
+            + QStringLiteral(" where MandantID = ") + M
+            + QStringLiteral(" and PLD_ID = 1 group by OBJ_ID) j ON j.jo = ") + D + QStringLiteral(".OBJ_ID where ") + D
+            + QStringLiteral(".rowid in (") + (ids.isEmpty() ? QStringLiteral("0") : ids.join(u','))
+            + QStringLiteral(")") + QStringLiteral(" order by upper(Sortierung)"));
         q->open();
         const double lesen = ms(Clock::now() - t2);
         je.add(filtern + lesen);
-        zeile("    \"%s\": %zu matches, filter and order in memory %.1f ms, %d rows read by row id %.1f ms", qPrintable(text),
-              treffer.size(), filtern, q->recordCount(), lesen);
+        zeile("    \"%s\": %zu matches, filter and order in memory %.1f ms, %d rows read by row id %.1f ms",
+              qPrintable(text), treffer.size(), filtern, q->recordCount(), lesen);
     }
 }
 
 void anweisungenMessen(const Optionen &o)
 {
     leer();
-    zeile("== statements of the screens, one by one (warm median of 5, then once through our query class with the file");
+    zeile(
+        "== statements of the screens, one by one (warm median of 5, then once through our query class with the file");
     zeile("   open, and once after the connection was closed, as it is 100 ms after the last query)");
     auto *con = TMeineFDConnection::getInstance();
     con->ensureOpen();
@@ -727,26 +805,28 @@ void anweisungenMessen(const Optionen &o)
     zeile("  (page size %d bytes, page cache %d %s)", seite, cache, cache < 0 ? "KiB" : "pages");
 
     zeile("list of lists:");
-    messeUndZeige("top-level lists", QStringLiteral(" Select * from  ") + L + " Where PLD_Parent = 0 AND MandantID = " + M
-                                         + " order by PLD_OrderBy, PLD_Bezeichnung ");
+    messeUndZeige("top-level lists", QStringLiteral(" Select * from  ") + L + " Where PLD_Parent = 0 AND MandantID = "
+                                         + M + " order by PLD_OrderBy, PLD_Bezeichnung ");
 
     zeile("records of list 1 (%d records):", o.datensaetze);
-    messeUndZeige("pending-new count", QStringLiteral(" Select count(*) Anzahl from  ") + E
-                                           + " where MandantID = " + M + " and PLD_ID = 1 and PAR_ID = 0 and EditIstNeu = 1");
+    messeUndZeige("pending-new count", QStringLiteral(" Select count(*) Anzahl from  ") + E + " where MandantID = " + M
+                                           + " and PLD_ID = 1 and PAR_ID = 0 and EditIstNeu = 1");
     messeUndZeige("records (the fill's statement)", recordsSql(1, "Text2", "Text4", {}), {}, 5, true);
     messeUndZeige("  without the journal column",
-                  QStringLiteral(" Select OBJ_ID, Sortierung, Text2, Text4, SUB_ID from ") + D + " Where MandantID = " + M
-                      + " AND PLD_ID = 1 order by upper(Sortierung) LIMIT 200 ");
+                  QStringLiteral(" Select OBJ_ID, Sortierung, Text2, Text4, SUB_ID from ") + D
+                      + " Where MandantID = " + M + " AND PLD_ID = 1 order by upper(Sortierung) LIMIT 200 ");
     messeUndZeige("  journal column after the limit",
-                  QStringLiteral(" Select t.*, ") + editStatusSpalte().replace(D + ".", "t.") + " from (Select MandantID, PLD_ID, "
-                      "OBJ_ID, Sortierung, Text2, Text4, SUB_ID from " + D + " Where MandantID = " + M
-                      + " AND PLD_ID = 1 order by upper(Sortierung) LIMIT 200) t ");
-    messeUndZeige("  order by the indexed Sortierung", QStringLiteral(" Select OBJ_ID, Sortierung, Text2, Text4, SUB_ID from ")
-                                                           + D + " Where MandantID = " + M
-                                                           + " AND PLD_ID = 1 order by Sortierung LIMIT 200 ",
+                  QStringLiteral(" Select t.*, ") + editStatusSpalte().replace(D + ".", "t.")
+                      + " from (Select MandantID, PLD_ID, "
+                        "OBJ_ID, Sortierung, Text2, Text4, SUB_ID from "
+                      + D + " Where MandantID = " + M + " AND PLD_ID = 1 order by upper(Sortierung) LIMIT 200) t ");
+    messeUndZeige("  order by the indexed Sortierung",
+                  QStringLiteral(" Select OBJ_ID, Sortierung, Text2, Text4, SUB_ID from ") + D
+                      + " Where MandantID = " + M + " AND PLD_ID = 1 order by Sortierung LIMIT 200 ",
                   {}, 5, true);
     messeUndZeige("  colour column Text20 instead", recordsSql(1, "Text2", "Text20", {}));
-    messeUndZeige("  count of the list", QStringLiteral(" Select count(*) from ") + D + " Where MandantID = " + M + " AND PLD_ID = 1");
+    messeUndZeige("  count of the list",
+                  QStringLiteral(" Select count(*) from ") + D + " Where MandantID = " + M + " AND PLD_ID = 1");
     messeUndZeige("records of list 2", recordsSql(2, "Text3", "Text4", {}));
 
     zeile("detail of record 7 of list 1:");
@@ -757,18 +837,19 @@ void anweisungenMessen(const Optionen &o)
     messeUndZeige("documents", dokumenteSql(1, 7));
     messeUndZeige("signature on the register", QStringLiteral(" select Text2 from ") + D + " where MandantID = " + M
                                                    + " and PLD_ID = 99998 and PAR_ID = 7 and Zahl1 = 1 and Zahl2 = 1");
-    messeUndZeige("list functions", QStringLiteral("SELECT count(*) a\nFROM\n") + D + "\nWHERE\nPLD_ID = 99997 AND\nMandantID = "
-                                        + M + " AND\nPar_id = 1");
+    messeUndZeige("list functions", QStringLiteral("SELECT count(*) a\nFROM\n") + D
+                                        + "\nWHERE\nPLD_ID = 99997 AND\nMandantID = " + M + " AND\nPar_id = 1");
     zeile("detail of customer 7 (list 2), its child lists, and the orders of that customer (parent definition):");
     messeUndZeige("child lists of a customer", kindListenSql(2, 7));
-    messeUndZeige("orders of the customer (Zahl2 = 8)", recordsSql(1, "Text2", "Text4", {}, QStringLiteral(" AND Zahl2 = 8")),
-                  {}, 5, true);
+    messeUndZeige("orders of the customer (Zahl2 = 8)",
+                  recordsSql(1, "Text2", "Text4", {}, QStringLiteral(" AND Zahl2 = 8")), {}, 5, true);
     messeUndZeige("positions of order 7 (PAR_ID)", recordsSql(3, "Text2", "", {}, QStringLiteral(" AND PAR_ID = 7")));
 
     zeile("search in list 1, word by word as typed (lower/upper like, the words bound):");
     auto suche = [&](const QString &text, bool faltung) {
         const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
-        const QString sql = recordsSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", faltung));
+        const QString sql =
+            recordsSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", faltung));
         return std::pair{sql, suchParameter(w, faltung)};
     };
     for (const QString &text : {o.wort.left(1), o.wort.left(3), o.wort, o.zweiWoerter}) {
@@ -789,14 +870,15 @@ void anweisungenMessen(const Optionen &o)
     zeile("what would change it (the same file and rows; only the statement or a connection setting differs):");
     messeUndZeige("records, journal as one grouped join", recordsJournalJoinSql(1, "Text2", "Text4", {}), {}, 5, true);
     messeUndZeige("child lists, part C led by the lists", kindListenSql(1, 7, true), {}, 5);
-    messeUndZeige("records picked through the indexes", recordsUeberIndexSql(1, "Text2", "Text4", "upper(s.Sortierung)"), {}, 5,
-                  true);
+    messeUndZeige("records picked through the indexes",
+                  recordsUeberIndexSql(1, "Text2", "Text4", "upper(s.Sortierung)"), {}, 5, true);
     messeUndZeige("  the same ordered by Sortierung", recordsUeberIndexSql(1, "Text2", "Text4", "s.Sortierung"));
     {
         const QStringList w = o.wort.split(u' ', Qt::SkipEmptyParts);
-        messeUndZeige(qPrintable(QStringLiteral("\"%1\" folded, grouped journal").arg(o.wort)),
-                      recordsJournalJoinSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", true)),
-                      suchParameter(w, true), 3);
+        messeUndZeige(
+            qPrintable(QStringLiteral("\"%1\" folded, grouped journal").arg(o.wort)),
+            recordsJournalJoinSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", true)),
+            suchParameter(w, true), 3);
     }
     speicherSucheMessen(o);
     gMmapBytes = qint64(2) << 30;
@@ -804,13 +886,16 @@ void anweisungenMessen(const Optionen &o)
     messeUndZeige("records (the fill's statement)", recordsSql(1, "Text2", "Text4", {}));
     messeUndZeige("records, grouped journal", recordsJournalJoinSql(1, "Text2", "Text4", {}));
     messeUndZeige("child lists, part C led by the lists", kindListenSql(1, 7, true));
-    messeUndZeige("records picked through the indexes", recordsUeberIndexSql(1, "Text2", "Text4", "upper(s.Sortierung)"));
-    messeUndZeige("orders of the customer (Zahl2 = 8)", recordsSql(1, "Text2", "Text4", {}, QStringLiteral(" AND Zahl2 = 8")));
+    messeUndZeige("records picked through the indexes",
+                  recordsUeberIndexSql(1, "Text2", "Text4", "upper(s.Sortierung)"));
+    messeUndZeige("orders of the customer (Zahl2 = 8)",
+                  recordsSql(1, "Text2", "Text4", {}, QStringLiteral(" AND Zahl2 = 8")));
     for (const QString &text : {o.wort, o.zweiWoerter}) {
         const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
-        messeUndZeige(qPrintable(QStringLiteral("\"%1\" folded, grouped journal").arg(text)),
-                      recordsJournalJoinSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", true)),
-                      suchParameter(w, true), 3);
+        messeUndZeige(
+            qPrintable(QStringLiteral("\"%1\" folded, grouped journal").arg(text)),
+            recordsJournalJoinSql(1, "Text2", "Text4", suchBedingung(static_cast<int>(w.size()), "Text2", true)),
+            suchParameter(w, true), 3);
     }
     gMmapBytes = 0;
     con->ensureOpen();
@@ -944,7 +1029,10 @@ public:
             return m_liste->ContainerLayout->findChild<QAbstractItemView *>(QStringLiteral("ListView_Links"));
         return rechts();
     }
-    QLineEdit *suchfeld() const { return m_liste->ContainerLayout->findChild<QLineEdit *>(QStringLiteral("Edit_AuswahlSearch")); }
+    QLineEdit *suchfeld() const
+    {
+        return m_liste->ContainerLayout->findChild<QLineEdit *>(QStringLiteral("Edit_AuswahlSearch"));
+    }
     QAbstractButton *knopf(const char *name) const
     {
         return m_liste->ContainerLayout->findChild<QAbstractButton *>(QString::fromLatin1(name));
@@ -1028,7 +1116,10 @@ public:
     }
 
     void start() { m_liste->StarteDatenanzeige(-1, false); }
-    void zurueck() { messe([this] { knopf("Button_Retour")->click(); }); }
+    void zurueck()
+    {
+        messe([this] { knopf("Button_Retour")->click(); });
+    }
 
     QWidget m_fenster;
     std::unique_ptr<TSorvantoListe> m_liste;
@@ -1040,10 +1131,12 @@ public:
 void druckeSchritt(const char *name, const Statistik &fill, const Statistik &shown, const Statistik &block, int zeilen,
                    int zeilenLinks)
 {
-    const QString eintraege = zeilenLinks >= 0 ? QStringLiteral("%1 entries right, %2 left").arg(zeilen).arg(zeilenLinks)
-                                               : QStringLiteral("%1 entries").arg(zeilen);
-    zeile("  %-30s fill median %7.2f ms, max %7.2f | shown median %7.2f, max %7.2f | main thread blocked max %7.2f | %s", name,
-          fill.median(), fill.max(), shown.median(), shown.max(), block.max(), qPrintable(eintraege));
+    const QString eintraege = zeilenLinks >= 0
+                                  ? QStringLiteral("%1 entries right, %2 left").arg(zeilen).arg(zeilenLinks)
+                                  : QStringLiteral("%1 entries").arg(zeilen);
+    zeile(
+        "  %-30s fill median %7.2f ms, max %7.2f | shown median %7.2f, max %7.2f | main thread blocked max %7.2f | %s",
+        name, fill.median(), fill.max(), shown.median(), shown.max(), block.max(), qPrintable(eintraege));
 }
 
 // The window's longest pause over the whole form part, copy building
@@ -1139,7 +1232,8 @@ int erwarteteTreffer(const QString &text)
     const QStringList w = text.split(u' ', Qt::SkipEmptyParts);
     auto q = dm->GetQueryInstance();
     q->setSql(QStringLiteral("select count(*) from (select 1 from ") + D + QStringLiteral(" Where MandantID = ") + M
-              + QStringLiteral(" AND PLD_ID = 1") + suchBedingung(static_cast<int>(w.size()), QStringLiteral("Text2"), true)
+              + QStringLiteral(" AND PLD_ID = 1")
+              + suchBedingung(static_cast<int>(w.size()), QStringLiteral("Text2"), true)
               + QStringLiteral(" limit 200)"));
     for (const auto &[name, wert] : suchParameter(w, true))
         q->setParam(name, wert);
@@ -1229,7 +1323,8 @@ FormErgebnis formMessen(const Optionen &o)
         e.kopieBytesJeZeile = e.kopieZeilen > 0 ? double(f.m_liste->ListenKopienBytes()) / e.kopieZeilen : -1;
         zeile("copy of list 1: %d rows read in %.0f ms (from the click, its first fill included), longest pause of the "
               "window meanwhile %.1f ms, %.1f MB (%.1f MB per 100,000 rows)",
-              e.kopieZeilen, e.kopieMs, luecke, e.kopieMB, e.kopieZeilen > 0 ? e.kopieMB * 100000.0 / e.kopieZeilen : 0.0);
+              e.kopieZeilen, e.kopieMs, luecke, e.kopieMB,
+              e.kopieZeilen > 0 ? e.kopieMB * 100000.0 / e.kopieZeilen : 0.0);
         zeile("first fill of list 1: its rows shown %.0f ms after the click", e.ersteMs);
         if (!f.m_liste->ListenKopieAktiv(kListeAuftraege)) {
             zeile("!! the copy of list 1 is not in use");
@@ -1315,13 +1410,15 @@ FormErgebnis formMessen(const Optionen &o)
             fill.add(s.gefuellt);
             const int soll = erwarteteTreffer(edit->text());
             if (f.eintraegeMitText() != soll) {
-                zeile("!! \"%s\" shows %d records, the data hold %d", qPrintable(edit->text()), f.eintraegeMitText(), soll);
+                zeile("!! \"%s\" shows %d records, the data hold %d", qPrintable(edit->text()), f.eintraegeMitText(),
+                      soll);
                 fehler = true;
             }
-            zeile("    key %-3s \"%s\": blocked %7.2f ms, filled %7.2f ms, shown %7.2f ms, longest event-loop gap %6.2f ms, "
+            zeile("    key %-3s \"%s\": blocked %7.2f ms, filled %7.2f ms, shown %7.2f ms, longest event-loop gap "
+                  "%6.2f ms, "
                   "%d entries%s",
-                  qPrintable(QString(c)), qPrintable(edit->text()), s.blockiert, s.gefuellt, s.gezeichnet, s.groessteLuecke,
-                  f.zeilen(true), s.ok ? "" : " (no fill ended)");
+                  qPrintable(QString(c)), qPrintable(edit->text()), s.blockiert, s.gefuellt, s.gezeichnet,
+                  s.groessteLuecke, f.zeilen(true), s.ok ? "" : " (no fill ended)");
             if (!s.ok) {
                 fehler = true;
                 break;
@@ -1379,10 +1476,12 @@ FormErgebnis formMessen(const Optionen &o)
         }
         if (!ok)
             fehler = true;
-        zeile("  \"%s\" typed with %d ms between keys: last key at +%.0f ms, its result filled at +%.0f ms (%.0f ms after the "
+        zeile("  \"%s\" typed with %d ms between keys: last key at +%.0f ms, its result filled at +%.0f ms (%.0f ms "
+              "after the "
               "last key), %d fills for %d keys, longest event-loop gap %.0f ms, %d entries%s",
-              qPrintable(text), o.burstMs, ms(letzteTaste - t0), ms(f.m_letzteFuellung - t0), ms(f.m_letzteFuellung - letzteTaste),
-              f.m_fuellungen - vorher, static_cast<int>(text.size()), groessteLuecke, f.zeilen(true), ok ? "" : " (NOT FINISHED)");
+              qPrintable(text), o.burstMs, ms(letzteTaste - t0), ms(f.m_letzteFuellung - t0),
+              ms(f.m_letzteFuellung - letzteTaste), f.m_fuellungen - vorher, static_cast<int>(text.size()),
+              groessteLuecke, f.zeilen(true), ok ? "" : " (NOT FINISHED)");
         nachLetzter = ms(f.m_letzteFuellung - letzteTaste);
         luecke = groessteLuecke;
         verlassen();
@@ -1501,8 +1600,8 @@ int main(int argc, char **argv)
         zeile("--keep must name a new or empty folder: %s", qPrintable(ordner));
         return 2;
     }
-    zeile("== browsing benchmark: %d records in list 1, %d in list 2, a journal of %d rows; folder %s", o.datensaetze, o.zweite,
-          o.journal, qPrintable(ordner));
+    zeile("== browsing benchmark: %d records in list 1, %d in list 2, a journal of %d rows; folder %s", o.datensaetze,
+          o.zweite, o.journal, qPrintable(ordner));
 
     StoreFixture store(ordner);
     store.start();
@@ -1517,17 +1616,20 @@ int main(int argc, char **argv)
         if (o.mmapMB > 0) {
             // The main connection lets go of its lock without closing, so the
             // map stays between the form's statements.
-            TMeineFDConnection::getInstance()->exec(QStringLiteral("PRAGMA mmap_size = %1").arg(qint64(o.mmapMB) << 20));
+            TMeineFDConnection::getInstance()->exec(
+                QStringLiteral("PRAGMA mmap_size = %1").arg(qint64(o.mmapMB) << 20));
             zeile("main connection: PRAGMA mmap_size = %d MB", o.mmapMB);
         }
         spitzeZuruecksetzen();
         const FormErgebnis e = formMessen(o);
         leer();
         zeile("== result");
-        zeile("  records fill     median %7.2f ms, max %7.2f ms (aim < 30 ms at 100,000)", e.recordsMedian, e.recordsMax);
+        zeile("  records fill     median %7.2f ms, max %7.2f ms (aim < 30 ms at 100,000)", e.recordsMedian,
+              e.recordsMax);
         zeile("  one-word key     median %7.2f ms, max %7.2f ms (aim < 60 ms at 100,000, < 150 ms at 300,000)",
               e.einWortMedian, e.einWortMax);
-        zeile("  two-word key     median %7.2f ms, max %7.2f ms (aim < 80 ms at 100,000)", e.zweiWortMedian, e.zweiWortMax);
+        zeile("  two-word key     median %7.2f ms, max %7.2f ms (aim < 80 ms at 100,000)", e.zweiWortMedian,
+              e.zweiWortMax);
         zeile("  typed every %d ms: last key to its result %.0f / %.0f ms (aim < 100 ms), longest pause of the window "
               "%.0f / %.0f ms (aim < 50 ms)",
               o.burstMs, e.schnell1Ms, e.schnell2Ms, e.schnell1Luecke, e.schnell2Luecke);
@@ -1537,14 +1639,15 @@ int main(int argc, char **argv)
         zeile("  longest pause of the window over the whole form part %.0f ms (aim < 100 ms), in: %s; peak resident "
               "memory of the form part %.0f MB",
               e.stillstandMs, qPrintable(e.stillstandWo), e.spitzeMB);
-        zeile("RESULT records=%d lists_ms=%.2f fill_ms=%.2f fill_max_ms=%.2f detail_ms=%.2f key1_ms=%.2f key1_max_ms=%.2f "
+        zeile("RESULT records=%d lists_ms=%.2f fill_ms=%.2f fill_max_ms=%.2f detail_ms=%.2f key1_ms=%.2f "
+              "key1_max_ms=%.2f "
               "key2_ms=%.2f key2_max_ms=%.2f ok=%d copy=%d copy_load_ms=%.1f copy_pause_ms=%.1f copy_mb=%.2f "
               "burst1_ms=%.1f burst1_pause_ms=%.1f burst2_ms=%.1f burst2_pause_ms=%.1f stall_ms=%.1f "
               "copy_bytes_per_row=%.1f peak_rss_mb=%.1f first_fill_ms=%.1f",
-              o.datensaetze, e.listenMedian, e.recordsMedian, e.recordsMax, e.detailMedian, e.einWortMedian, e.einWortMax,
-              e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0, o.kopie ? 1 : 0, e.kopieMs, e.kopieLueckeMs, e.kopieMB,
-              e.schnell1Ms, e.schnell1Luecke, e.schnell2Ms, e.schnell2Luecke, e.stillstandMs, e.kopieBytesJeZeile,
-              e.spitzeMB, e.ersteMs);
+              o.datensaetze, e.listenMedian, e.recordsMedian, e.recordsMax, e.detailMedian, e.einWortMedian,
+              e.einWortMax, e.zweiWortMedian, e.zweiWortMax, e.ok ? 1 : 0, o.kopie ? 1 : 0, e.kopieMs, e.kopieLueckeMs,
+              e.kopieMB, e.schnell1Ms, e.schnell1Luecke, e.schnell2Ms, e.schnell2Luecke, e.stillstandMs,
+              e.kopieBytesJeZeile, e.spitzeMB, e.ersteMs);
         return e.ok ? 0 : 1;
     }
     return 0;

@@ -26,11 +26,11 @@
 #include "platform/remotedb_answer.h"
 #include "platform/sql.h"
 #include "store/DM_Sqlite1.h"
-#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 #include "support/StoreFixture.h"
 #include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -139,7 +139,6 @@ struct Takt {
     std::vector<double> spaetMs;
 };
 
-
 // memory
 
 qint64 statusKb(const char *key)
@@ -221,13 +220,14 @@ void seedeServer(const QString &pfad, int anzahl, const Generator &gen)
             store.putDefinition(QStringLiteral("QXU_ListenDef"), kMandant,
                                 {{"PLD_ID", l}, {"PLD_Bezeichnung", QStringLiteral("Liste %1").arg(l)}});
             for (int f = 1; f <= 6; ++f)
-                store.putDefinition(QStringLiteral("QXU_FelderDef"), kMandant,
-                                    {{"PFD_KEY", feldKey++},
-                                     {"PFD_PLD_ID", l},
-                                     {"PFD_Bezeichnung", QStringLiteral("Feld %1").arg(f)},
-                                     {"PFD_FeldName", f == 6 ? QStringLiteral("Memo1") : QStringLiteral("Text%1").arg(f)},
-                                     {"PFD_Reihenfolge", f},
-                                     {"PFD_FeldTyp", f == 6 ? 2 : 1}});
+                store.putDefinition(
+                    QStringLiteral("QXU_FelderDef"), kMandant,
+                    {{"PFD_KEY", feldKey++},
+                     {"PFD_PLD_ID", l},
+                     {"PFD_Bezeichnung", QStringLiteral("Feld %1").arg(f)},
+                     {"PFD_FeldName", f == 6 ? QStringLiteral("Memo1") : QStringLiteral("Text%1").arg(f)},
+                     {"PFD_Reihenfolge", f},
+                     {"PFD_FeldTyp", f == 6 ? 2 : 1}});
         }
     }
     // The rows, scrambled as the host holds them, each with its own MUTZahl.
@@ -320,7 +320,7 @@ Blank blankEinfuegen(const QString &pfad, const QStringList &ddl, int anzahl, co
 struct Ereignis {
     Clock::time_point t;
     int lauf;
-    char art; // P page query, C count, R other remote, B begin, E commit, D first data row, L other local
+    char art;    // P page query, C count, R other remote, B begin, E commit, D first data row, L other local
     QString sql; // only for the traced run
 };
 
@@ -410,10 +410,9 @@ struct KettenErgebnis {
 class Kette : public QObject {
 public:
     Kette(const QString &basis, const QString &dateienPfad, int probeMs, int spur)
-        : m_basis(basis), m_dateienPfad(dateienPfad), m_probeMs(probeMs), m_spur(spur), m_probeTakt(std::max(1, probeMs)),
-          m_pulsTakt(probeMs > 0 ? probeMs : 20)
-    {
-    }
+        : m_basis(basis), m_dateienPfad(dateienPfad), m_probeMs(probeMs), m_spur(spur),
+          m_probeTakt(std::max(1, probeMs)), m_pulsTakt(probeMs > 0 ? probeMs : 20)
+    {}
 
     KettenErgebnis &laufen(int zeitlimitSek)
     {
@@ -522,9 +521,9 @@ private:
                 if (remote) {
                     if (!li->inTransaktion)
                         li->einheitAbschliessen();
-                    art = sql.contains(QLatin1String("SF_TARN")) ? 'P'
+                    art = sql.contains(QLatin1String("SF_TARN"))    ? 'P'
                           : sql.contains(QLatin1String("count(*)")) ? 'C'
-                                                                   : 'R';
+                                                                    : 'R';
                 } else if (sql.startsWith(QLatin1String("BEGIN"))) {
                     art = 'B';
                     if (li->inTransaktion)
@@ -649,10 +648,10 @@ private:
 // Where the chain's wall-clock time went, from the run threads' statement
 // timeline (events of helper threads that fetch ahead are not boundaries).
 struct Aufteilung {
-    double vorlauf = 0;   // run start to its first data page (connect, uploads, versions, definitions, count)
-    double datei = 0;     // inside the run's transactions: the file is held (inserts, key writes, commits)
+    double vorlauf = 0;    // run start to its first data page (connect, uploads, versions, definitions, count)
+    double datei = 0;      // inside the run's transactions: the file is held (inserts, key writes, commits)
     double ausserhalb = 0; // between transactions: page fetch waits, unscrambling, conversion, reports
-    double nachlauf = 0;  // after the run's last commit to its end (hand-over or end state)
+    double nachlauf = 0;   // after the run's last commit to its end (hand-over or end state)
     int seitenAnzahl = 0;
     int transaktionen = 0;
     double maxTransaktion = 0;
@@ -739,7 +738,8 @@ struct Phasen {
 Phasen messePhasen(cloud::CloudServer &server, const QStringList &ddl, const QString &ordner, int anzahl, bool binaer)
 {
     Phasen ph;
-    const QString pageSql = QStringLiteral(" select *  from  dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
+    const QString pageSql =
+        QStringLiteral(" select *  from  dbo.SF_TARN_GibDatenSynctabelleOhneGeloeschte(:Top, :MandantID, :MutZahl)");
     platform::remotedb::Database db;
     db.setUserName(QString::fromLatin1(platform::config::kRemoteDbUser));
     db.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
@@ -921,7 +921,7 @@ int main(int argc, char **argv)
     bool phasen = true;
     bool komprimieren = true;
     bool binaer = true; // the stand-in answers rows in the binary form
-    int spur = 0; // run whose statements are listed with their times
+    int spur = 0;       // run whose statements are listed with their times
     QString behalten;
     int platteSek = 0; // seconds of the disk-alone measurement after the sync
     const QStringList args = app.arguments();
@@ -948,7 +948,9 @@ int main(int argc, char **argv)
         else if (a == "--turn-ms" && i + 1 < args.size())
             syncPauses().fileTurnMs = args[++i].toInt();
         else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--no-compress] [--json] [--keep DIR] [--trace RUN] [--disk SEC] [--turn-ms MS]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rows N] [--probe-ms MS] [--no-probe] [--no-phases] [--no-compress] [--json] "
+                         "[--keep DIR] [--trace RUN] [--disk SEC] [--turn-ms MS]\n",
                          argv[0]);
             return 2;
         }
@@ -1033,7 +1035,8 @@ int main(int argc, char **argv)
     const qint64 bytesRoh = server.answerBytesRaw();
     const qint64 bytesGesendet = server.answerBytesSent();
     const bench::VfsZahlen vfs = bench::zaehlVfsStand();
-    const int lokal = store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", kMandant}}).toInt();
+    const int lokal =
+        store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", kMandant}}).toInt();
     int eingefuegt = 0, commits = 0, schreibCommits = 0, autocommits = 0;
     for (auto &li : k.infos) {
         eingefuegt += li->einfuegungen.load();
@@ -1045,8 +1048,8 @@ int main(int argc, char **argv)
     const double rate = anzahl / k.sekunden;
 
     std::printf("\n");
-    zeile("sync: %s in %.2f s over %d runs (%d broken), %d rows local, %d inserts", k.ok ? "completed" : "NOT COMPLETED",
-          k.sekunden, k.laeufe, k.abgebrochen, lokal, eingefuegt);
+    zeile("sync: %s in %.2f s over %d runs (%d broken), %d rows local, %d inserts",
+          k.ok ? "completed" : "NOT COMPLETED", k.sekunden, k.laeufe, k.abgebrochen, lokal, eingefuegt);
     const int stich = pruefeStichproben(gen, anzahl);
     zeile("sample check: %s", stich == 0 ? "rows match the plain source" : "MISMATCH");
     const qint64 lokalBytes = QFileInfo(store.dbPath()).size();
@@ -1064,8 +1067,9 @@ int main(int argc, char **argv)
     if (vfsDa) {
         zeile("  fsyncs             %ld on the local file, %ld on its journal (%ld on other files: the stand-in's)",
               vfs.syncDatei, vfs.syncJournal, vfs.syncAndere);
-        zeile("  their time        %.2f s in all, the longest %.1f ms, %ld of them 100 ms or more (the disk: a wait on a",
-              vfs.syncSummeUs / 1e6, vfs.syncMaxUs / 1e3, vfs.syncUeber100);
+        zeile(
+            "  their time        %.2f s in all, the longest %.1f ms, %ld of them 100 ms or more (the disk: a wait on a",
+            vfs.syncSummeUs / 1e6, vfs.syncMaxUs / 1e3, vfs.syncUeber100);
         zeile("                    run's commit is no shorter than its fsyncs)");
         zeile("  opens of the file  %ld (%ld on the main thread; %d probes found the shared connection closed)",
               vfs.oeffnenDatei, vfs.oeffnenHaupt, k.probe.geoeffnet);
@@ -1081,9 +1085,11 @@ int main(int argc, char **argv)
         std::vector<size_t> idx(k.probe.wartenMs.size());
         for (size_t i = 0; i < idx.size(); ++i)
             idx[i] = i;
-        std::sort(idx.begin(), idx.end(), [&k](size_t x, size_t y) { return k.probe.wartenMs[x] > k.probe.wartenMs[y]; });
+        std::sort(idx.begin(), idx.end(),
+                  [&k](size_t x, size_t y) { return k.probe.wartenMs[x] > k.probe.wartenMs[y]; });
         std::printf("\n");
-        zeile("== longest main-thread waits (run statements issued meanwhile: B begin, E commit, D first data row, L local, P/p page, R remote)");
+        zeile("== longest main-thread waits (run statements issued meanwhile: B begin, E commit, D first data row, L "
+              "local, P/p page, R remote)");
         for (size_t j = 0; j < std::min<size_t>(5, idx.size()); ++j) {
             const auto von = k.probe.beginn[idx[j]];
             const auto bis = von + std::chrono::microseconds(static_cast<qint64>(k.probe.wartenMs[idx[j]] * 1000));
@@ -1091,7 +1097,8 @@ int main(int argc, char **argv)
             for (const Ereignis &x : k.ereignisse)
                 if (x.t >= von && x.t <= bis)
                     arten += QString::number(x.lauf + 1) + QLatin1Char(x.art) + u' ';
-            zeile("  %.1f ms at +%.2f s: %s", k.probe.wartenMs[idx[j]], sekunden(von - k.t0), qPrintable(arten.left(200)));
+            zeile("  %.1f ms at +%.2f s: %s", k.probe.wartenMs[idx[j]], sekunden(von - k.t0),
+                  qPrintable(arten.left(200)));
         }
     }
 
@@ -1133,8 +1140,8 @@ int main(int argc, char **argv)
     zeile("  run set-up to first page or row (connect, uploads, versions, definitions) %7.2f s", a.vorlauf);
     zeile("  file held by the run (%d transactions: inserts, key writes, commit)     %7.2f s   longest %.0f ms",
           a.transaktionen, a.datei, a.maxTransaktion);
-    zeile("  run thread outside the file (%d page fetches or waits for them,        %7.2f s",
-          a.seitenAnzahl, a.ausserhalb);
+    zeile("  run thread outside the file (%d page fetches or waits for them,        %7.2f s", a.seitenAnzahl,
+          a.ausserhalb);
     zeile("    unscrambling, conversion, reports, file hand-backs)");
     zeile("  after each run's last commit (hand-over report, end state, clean-ups)    %7.2f s", a.nachlauf);
     zeile("  sum %.2f s of %.2f s end to end (runs overlap briefly at a hand-over)",
@@ -1142,7 +1149,9 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < k.infos.size(); ++i) {
         const LaufInfo &li = *k.infos[i];
         zeile("  run %zu: start +%.2f s, %s +%.2f s, %d rows", i + 1, sekunden(li.start - k.t0),
-              li.stop ? "stop" : li.restart ? "restart report" : "ended",
+              li.stop      ? "stop"
+              : li.restart ? "restart report"
+                           : "ended",
               sekunden((li.restart ? li.restartBericht : li.ende) - k.t0), li.einfuegungen.load());
     }
 
@@ -1154,12 +1163,14 @@ int main(int argc, char **argv)
         zeile("== one page taken apart (%d pages of %d rows, %.1f MB answer each; seconds scaled to %d rows)",
               ph.seiten, ph.zeilen / std::max(1, ph.seiten), ph.bytesJePage / 1e6 / std::max(1, ph.seiten), anzahl);
         zeile("  server SQL + answer, as it sends %7.2f s  (written straight from SQLite)", ph.serverDirekt * f);
-        zeile("    for comparison: SQL to QVariants %5.2f s + JSON from them %.2f s", ph.serverSql * f, ph.serverJson * f);
+        zeile("    for comparison: SQL to QVariants %5.2f s + JSON from them %.2f s", ph.serverSql * f,
+              ph.serverJson * f);
         zeile("  HTTP transfer + copies (rest)    %7.2f s", transfer * f);
         zeile("  client read into rows (QVariant) %7.2f s", ph.clientDecode * f);
         zeile("   = page round trip as measured   %7.2f s", ph.rundreise * f);
         zeile("  unscrambling (24 text columns)   %7.2f s", ph.entschluesseln * f);
-        zeile("  local writes, our SQL layer      %7.2f s  (kept statement, bound by slot, per row)", ph.schreibenSchicht * f);
+        zeile("  local writes, our SQL layer      %7.2f s  (kept statement, bound by slot, per row)",
+              ph.schreibenSchicht * f);
         zeile("  local writes, prepared statement %7.2f s", ph.schreibenRoh * f);
     }
 
@@ -1170,8 +1181,9 @@ int main(int argc, char **argv)
           kBlankLaeufe, blankMedian, anzahl / blankSek[0], anzahl / blankSek[1], anzahl / blankSek[2]);
     zeile("  ratio           %9.3f        (target >= 0.333)", rate / blankRate);
     zeile("  answer bytes    %9.1f MB sent for %.1f MB of answers (%s)", bytesGesendet / 1e6, bytesRoh / 1e6,
-          !binaer ? (komprimieren ? "JSON only, gzipped" : "JSON only, compression off")
-          : komprimieren ? "binary rows uncompressed, JSON gzipped when accepted" : "compression off");
+          !binaer        ? (komprimieren ? "JSON only, gzipped" : "JSON only, compression off")
+          : komprimieren ? "binary rows uncompressed, JSON gzipped when accepted"
+                         : "compression off");
     zeile("  peak memory     %9.1f MB VmHWM during the sync%s (process before: RSS %.1f MB, HWM %.1f MB)",
           hwmSync / 1024.0, hwmReset ? "" : " (HWM not reset: whole process)", rssVor / 1024.0, hwmVor / 1024.0);
     zeile("  peak anonymous  %9.1f MB RssAnon during the sync (sampled every 5 ms; VmHWM includes mapped file pages)",
@@ -1192,7 +1204,8 @@ int main(int argc, char **argv)
           probeMs > 0 ? "ticks between the probe's, late too when a probe query still runs" : "the event loop alone");
     zeile("  write transactions %7d         (%d COMMITs)", schreibTx, commits);
     if (vfsDa)
-        zeile("  fsyncs          %9ld        (%ld local file + %ld journal; %ld opens of the file, %ld on the main thread)",
+        zeile("  fsyncs          %9ld        (%ld local file + %ld journal; %ld opens of the file, %ld on the main "
+              "thread)",
               vfs.syncDatei + vfs.syncJournal, vfs.syncDatei, vfs.syncJournal, vfs.oeffnenDatei, vfs.oeffnenHaupt);
     const qint64 ordnerBytes = ordnerGroesse(ordner);
     zeile("  work folder     %9.0f MB at the end", ordnerBytes / 1e6);
@@ -1200,14 +1213,16 @@ int main(int argc, char **argv)
     if (platteSek > 0) {
         schreibeAusstehendes();
         platte = messePlatte(ordner + "/platte.bin", platteSek);
-        zeile("  disk alone      %zu fdatasyncs of 3 MB every 30 ms: max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld >= 100 ms",
+        zeile("  disk alone      %zu fdatasyncs of 3 MB every 30 ms: max %.1f ms, p50 %.1f ms, p99 %.1f ms, %ld >= 100 "
+              "ms",
               platte.anzahl, platte.max, platte.p50, platte.p99, platte.ueber100);
     }
     zeile("RESULT rows=%d seconds=%.2f rate=%.0f bare_rate=%.0f ratio=%.3f vmhwm_mb=%.1f anon_mb=%.1f wait_max_ms=%.1f "
           "wait_p99_ms=%.1f runs=%d broken=%d ok=%d bare_rate1=%.0f bare_rate2=%.0f bare_rate3=%.0f bare_median_s=%.2f "
           "wait_p50_ms=%.1f wait_ge100=%ld late_max_ms=%.1f late_p50_ms=%.1f late_p99_ms=%.1f late_ge100=%ld "
           "loop_late_max_ms=%.1f loop_late_p50_ms=%.1f loop_late_p99_ms=%.1f loop_late_ge100=%ld commits=%d "
-          "write_tx=%d fsync_db=%ld fsync_journal=%ld fsync_other=%ld opens=%ld opens_main=%ld work_mb=%.0f disk_max_ms=%.1f disk_p99_ms=%.1f "
+          "write_tx=%d fsync_db=%ld fsync_journal=%ld fsync_other=%ld opens=%ld opens_main=%ld work_mb=%.0f "
+          "disk_max_ms=%.1f disk_p99_ms=%.1f "
           "disk_ge100=%ld fsync_s=%.2f fsync_max_ms=%.1f fsync_ge100=%ld",
           anzahl, k.sekunden, rate, blankRate, rate / blankRate, hwmSync / 1024.0, k.anonSpitzeKb / 1024.0, warten.max,
           warten.p99, k.laeufe, k.abgebrochen, (k.ok && lokal == anzahl && stich == 0) ? 1 : 0, anzahl / blankSek[0],

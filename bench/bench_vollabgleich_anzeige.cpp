@@ -73,11 +73,19 @@ int main(int argc, char **argv)
     wolke.store().putDefinition(QStringLiteral("QXU_ListenDef"), M,
                                 {{"PLD_ID", 1}, {"PLD_Bezeichnung", QStringLiteral("Objekte")}});
     wolke.store().putDefinition(QStringLiteral("QXU_FelderDef"), M,
-                                {{"PFD_KEY", 1}, {"PFD_PLD_ID", 1}, {"PFD_Bezeichnung", QStringLiteral("Name")},
-                                 {"PFD_FeldName", QStringLiteral("Text1")}, {"PFD_Reihenfolge", 1}, {"PFD_FeldTyp", 1}});
+                                {{"PFD_KEY", 1},
+                                 {"PFD_PLD_ID", 1},
+                                 {"PFD_Bezeichnung", QStringLiteral("Name")},
+                                 {"PFD_FeldName", QStringLiteral("Text1")},
+                                 {"PFD_Reihenfolge", 1},
+                                 {"PFD_FeldTyp", 1}});
     wolke.store().putDefinition(QStringLiteral("QXU_FelderDef"), M,
-                                {{"PFD_KEY", 2}, {"PFD_PLD_ID", 1}, {"PFD_Bezeichnung", QStringLiteral("Ort")},
-                                 {"PFD_FeldName", QStringLiteral("Text2")}, {"PFD_Reihenfolge", 2}, {"PFD_FeldTyp", 1}});
+                                {{"PFD_KEY", 2},
+                                 {"PFD_PLD_ID", 1},
+                                 {"PFD_Bezeichnung", QStringLiteral("Ort")},
+                                 {"PFD_FeldName", QStringLiteral("Text2")},
+                                 {"PFD_Reihenfolge", 2},
+                                 {"PFD_FeldTyp", 1}});
 
     // The device as an earlier sync left it: the same records, the full
     // resynchronisation due (no date of the last one).
@@ -85,14 +93,14 @@ int main(int argc, char **argv)
     fx.liste(M, 1, QStringLiteral("Objekte"));
     fx.feld(M, 1, 1, QStringLiteral("Name"), QStringLiteral("Text1"), 1, 1);
     fx.feld(M, 2, 1, QStringLiteral("Ort"), QStringLiteral("Text2"), 2, 1);
-    fx.store().exec(QStringLiteral(
-                        "INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Sortierung, Header, Text1, "
-                        "Text2, Text3, Zahl1, Memo1, FlagGeloescht, SUB_ID) "
-                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :z) "
-                        "SELECT :m, 1, i, 0, 'Datensatz ' || substr('000000' || i, -6), "
-                        "'Datensatz ' || substr('000000' || i, -6), 'Datensatz ' || substr('000000' || i, -6), "
-                        "'Ort ' || (i % 97), 'Nummer ' || i, i, 'Bemerkung zu Datensatz ' || i, 0, 0 FROM n"),
-                    {{"m", M}, {"z", zeilen}});
+    fx.store().exec(
+        QStringLiteral("INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Sortierung, Header, Text1, "
+                       "Text2, Text3, Zahl1, Memo1, FlagGeloescht, SUB_ID) "
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :z) "
+                       "SELECT :m, 1, i, 0, 'Datensatz ' || substr('000000' || i, -6), "
+                       "'Datensatz ' || substr('000000' || i, -6), 'Datensatz ' || substr('000000' || i, -6), "
+                       "'Ort ' || (i % 97), 'Nummer ' || i, i, 'Bemerkung zu Datensatz ' || i, 0, 0 FROM n"),
+        {{"m", M}, {"z", zeilen}});
     MassenMandantInStore(fx.store(), M);
     std::printf("set-up: %d records on the device and on the stand-in, %lld ms\n", zeilen,
                 static_cast<long long>(aufbau.elapsed()));

@@ -2,12 +2,12 @@
 
 #include "CloudStore.h"
 
-#include "tables/classMeineVerschluesselung.h"
 #include "tables/ListIdsFieldTypes.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QDate>
-#include <QLatin1String>
 #include <QDateTime>
+#include <QLatin1String>
 #include <QTime>
 
 #include <cmath>
@@ -217,7 +217,7 @@ void moreDemoData(CloudStore &s, int M)
     // Coloured values and a field that only the editor shows.
     felder[5][QStringLiteral("PFD_TextFarbe")] = QStringLiteral("R");  // Abgasverlust
     felder[13][QStringLiteral("PFD_TextFarbe")] = QStringLiteral("B"); // Preis
-    felder[18][QStringLiteral("PFD_NurFuerEdit")] = 1;                // Einkaufspreis
+    felder[18][QStringLiteral("PFD_NurFuerEdit")] = 1;                 // Einkaufspreis
     // Two more selection lists whose values may also be typed: the
     // technician of a report (the users' short names, which the fitters'
     // filter compares with) and the maker of an appliance.
@@ -231,8 +231,9 @@ void moreDemoData(CloudStore &s, int M)
     int wertID = 100;
     int rang = 0;
     for (const char *kurz : {"Palk", "Mia"})
-        s.putDataRow(M, tables::listid::DropDownValues, ++wertID,
-                     {{QStringLiteral("PAR_ID"), 2}, {QStringLiteral("Text1"), u8(kurz)}, {QStringLiteral("Zahl2"), ++rang}});
+        s.putDataRow(
+            M, tables::listid::DropDownValues, ++wertID,
+            {{QStringLiteral("PAR_ID"), 2}, {QStringLiteral("Text1"), u8(kurz)}, {QStringLiteral("Zahl2"), ++rang}});
     for (const char *h : kMakers)
         s.putDataRow(M, tables::listid::DropDownValues, ++wertID,
                      {{QStringLiteral("PAR_ID"), 3}, {QStringLiteral("Text1"), u8(h)}, {QStringLiteral("Zahl2"), 0}});
@@ -240,14 +241,17 @@ void moreDemoData(CloudStore &s, int M)
     // The fitters see appliances, their reports and the catalogue too, but
     // not the contacts; of the reports only their own.
     for (int pld : {3, 4, 5})
-        def("QXU_UserListen", {{QStringLiteral("BLI_ID"), pld}, {QStringLiteral("BLI_BER_ID"), 2},
-                               {QStringLiteral("BLI_PLD_ID"), pld}});
-    def("QXU_FilterDef", {{QStringLiteral("PFI_ID"), 2}, {QStringLiteral("PFI_PLD_ID"), 4},
+        def("QXU_UserListen",
+            {{QStringLiteral("BLI_ID"), pld}, {QStringLiteral("BLI_BER_ID"), 2}, {QStringLiteral("BLI_PLD_ID"), pld}});
+    def("QXU_FilterDef", {{QStringLiteral("PFI_ID"), 2},
+                          {QStringLiteral("PFI_PLD_ID"), 4},
                           {QStringLiteral("PFI_Name"), QStringLiteral("Eigene Protokolle")},
                           {QStringLiteral("PFI_SQL"), QStringLiteral("Text2 = '[UserKurz]' or Zahl3 = [LPE_ID]")},
                           {QStringLiteral("PFI_Standard"), 0}});
-    def("QXU_UserFilter", {{QStringLiteral("UFI_ID"), 2}, {QStringLiteral("UFI_BER_ID"), 2},
-                           {QStringLiteral("UFI_PLD_ID"), 4}, {QStringLiteral("UFI_PFI_ID"), 2}});
+    def("QXU_UserFilter", {{QStringLiteral("UFI_ID"), 2},
+                           {QStringLiteral("UFI_BER_ID"), 2},
+                           {QStringLiteral("UFI_PLD_ID"), 4},
+                           {QStringLiteral("UFI_PFI_ID"), 2}});
 
     Dice w;
     // Customers 4..60 beside the three of the core; their city is the second
@@ -255,8 +259,9 @@ void moreDemoData(CloudStore &s, int M)
     const QStringList kernOrte{QStringLiteral("Freiburg"), QStringLiteral("Merdingen"), QStringLiteral("Freiburg")};
     const char *const kernFarben[] = {"G", "", "R"};
     for (int obj = 1; obj <= 3; ++obj)
-        s.putDataRow(M, 1, obj, {{QStringLiteral("Text7"), kernOrte[obj - 1]},
-                                 {QStringLiteral("Text8"), u8(kernFarben[obj - 1])}});
+        s.putDataRow(
+            M, 1, obj,
+            {{QStringLiteral("Text7"), kernOrte[obj - 1]}, {QStringLiteral("Text8"), u8(kernFarben[obj - 1])}});
     for (int obj = 4; obj <= CloudStore::kDemoKunden; ++obj) {
         const Place &ort = w.pick(kPlaces);
         const QString nachname = u8(w.pick(kSurnames));
@@ -303,8 +308,9 @@ void moreDemoData(CloudStore &s, int M)
     const int kernTage[] = {2, -5, 0, 14};
     const char *const kernStatus[] = {"Offen", "Erledigt", "In Arbeit", "Offen"};
     for (int obj = 1; obj <= 4; ++obj)
-        s.putDataRow(M, 2, obj, {{QStringLiteral("Text3"), farbe(u8(kernStatus[obj - 1]), kernTage[obj - 1])},
-                                 {QStringLiteral("Text4"), obj % 2 ? QStringLiteral("Palk") : QStringLiteral("Mia")}});
+        s.putDataRow(M, 2, obj,
+                     {{QStringLiteral("Text3"), farbe(u8(kernStatus[obj - 1]), kernTage[obj - 1])},
+                      {QStringLiteral("Text4"), obj % 2 ? QStringLiteral("Palk") : QStringLiteral("Mia")}});
     for (int obj = 5; obj <= CloudStore::kDemoAuftraege; ++obj) {
         const int tage = w.below(120) - 80;
         // Past orders are mostly done; one in five is still open, and overdue.
@@ -718,14 +724,16 @@ QList<std::pair<QString, QString>> CloudStore::demoRegisterFiles(int mandantID)
     QList<std::pair<QString, QString>> files;
     for (const QVariantMap &r : dataRows(mandantID, tables::listid::FileRegister))
         if (r.value(QStringLiteral("FlagGeloescht")).toInt() == 0)
-            files << std::pair{r.value(QStringLiteral("Text3")).toString(), r.value(QStringLiteral("Text1")).toString()};
+            files << std::pair{r.value(QStringLiteral("Text3")).toString(),
+                               r.value(QStringLiteral("Text1")).toString()};
     return files;
 }
 
 QList<std::pair<int, int>> CloudStore::demoCompanies()
 {
     QList<std::pair<int, int>> firmen;
-    for (const auto &[id, pin] : {std::pair{kDemoMandantID, kDemoPin}, std::pair{kDemoMonteurMandantID, kDemoMonteurPin}})
+    for (const auto &[id, pin] :
+         {std::pair{kDemoMandantID, kDemoPin}, std::pair{kDemoMonteurMandantID, kDemoMonteurPin}})
         if (const auto m = mandant(id); m && m->pin == pin)
             firmen << std::pair{id, pin};
     return firmen;

@@ -136,7 +136,7 @@ QString rewriteTop(const QString &sql)
     if (!match.hasMatch())
         return sql;
     const QString n = match.captured(2).isEmpty() ? sql.mid(match.capturedStart(3), match.capturedLength(3))
-                                                   : sql.mid(match.capturedStart(2), match.capturedLength(2));
+                                                  : sql.mid(match.capturedStart(2), match.capturedLength(2));
     QString rest = sql.mid(match.capturedEnd());
     QString tail;
     // Keep a closing semicolon after the LIMIT.
@@ -169,7 +169,8 @@ QString rewriteSql(const QString &sql)
                                            QRegularExpression::CaseInsensitiveOption);
     s = replaceOutsideLiterals(s, utcNow, QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now')"));
 
-    static const QRegularExpression isnull(QStringLiteral(R"(\bisnull\s*\()"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression isnull(QStringLiteral(R"(\bisnull\s*\()"),
+                                           QRegularExpression::CaseInsensitiveOption);
     s = replaceOutsideLiterals(s, isnull, QStringLiteral("ifnull("));
     static const QRegularExpression len(QStringLiteral(R"(\blen\s*\()"), QRegularExpression::CaseInsensitiveOption);
     s = replaceOutsideLiterals(s, len, QStringLiteral("length("));

@@ -1,13 +1,12 @@
 #include "cloud/CloudJson.h"
 
 #include "platform/field.h"
-#include "platform/sql.h"
 #include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
+#include "platform/sql.h"
 #include "platform/valuekind.h"
 
 #include <QDateTime>
-
 
 #include <charconv>
 #include <cmath>
@@ -63,13 +62,27 @@ void appendText(std::string &out, const QString &s)
                 continue;
             }
             switch (c) {
-            case u'"': out += "\\\""; break;
-            case u'\\': out += "\\\\"; break;
-            case u'\b': out += "\\b"; break;
-            case u'\f': out += "\\f"; break;
-            case u'\n': out += "\\n"; break;
-            case u'\r': out += "\\r"; break;
-            case u'\t': out += "\\t"; break;
+            case u'"':
+                out += "\\\"";
+                break;
+            case u'\\':
+                out += "\\\\";
+                break;
+            case u'\b':
+                out += "\\b";
+                break;
+            case u'\f':
+                out += "\\f";
+                break;
+            case u'\n':
+                out += "\\n";
+                break;
+            case u'\r':
+                out += "\\r";
+                break;
+            case u'\t':
+                out += "\\t";
+                break;
             default: {
                 static const char hex[] = "0123456789abcdef";
                 out += "\\u00";
@@ -163,13 +176,27 @@ void appendUtf8(std::string &out, const char *p, size_t n)
         out.append(p + lauf, i - lauf);
         lauf = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default: {
             static const char hex[] = "0123456789abcdef";
             out += "\\u00";
@@ -261,8 +288,7 @@ void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out)
     out += "],\"rowsAffected\":0}";
 }
 
-std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
-                         int rowsAffected)
+std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows, int rowsAffected)
 {
     std::string out = "{\"columns\":[";
     for (int c = 0; c < columns.size(); ++c) {
@@ -298,8 +324,7 @@ std::string ergebnisJson(const QStringList &columns, const std::vector<std::vect
     return out;
 }
 
-std::string ergebnisBinaer(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
-                           int rowsAffected)
+std::string ergebnisBinaer(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows, int rowsAffected)
 {
     std::string out;
     platform::remotedb::wire::BinaryWriter w(out, columns, rowsAffected);

@@ -19,8 +19,7 @@ class Cursor;
 
 namespace cloud {
 
-std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
-                         int rowsAffected);
+std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows, int rowsAffected);
 
 // The same answer written while stepping a bound cursor: cells go from
 // SQLite's columns to the text without QVariants or UTF-16 copies. A failed

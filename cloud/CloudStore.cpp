@@ -6,13 +6,12 @@
 #include "platform/field.h"
 #include "platform/logging.h"
 #include "tables/DefinitionTabellen.h"
+#include "tables/ListIdsFieldTypes.h"
 #include "tables/Spalten.h"
 #include "tables/classMeineVerschluesselung.h"
-#include "tables/ListIdsFieldTypes.h"
 
 #include <QHash>
 #include <QSet>
-
 
 namespace cloud {
 
@@ -83,7 +82,6 @@ QString sqlLiteral(const QString &s)
     r.replace(u'\'', QStringLiteral("''"));
     return u'\'' + r + u'\'';
 }
-
 
 } // namespace
 
@@ -203,7 +201,8 @@ void CloudStore::createSchema()
         "Mandant_Status integer not null default 0, Mandant_Crypto1 integer not null default 0, "
         "Mandant_Crypto2 integer not null default 0, Mandant_Crypto3 integer not null default 0, "
         "Mandant_SyncVersion integer not null default 0)");
-    ddl << QStringLiteral("CREATE TABLE IF NOT EXISTS ServerZaehler (Name text primary key, Wert integer not null default 0)");
+    ddl << QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ServerZaehler (Name text primary key, Wert integer not null default 0)");
     ddl << QStringLiteral("INSERT OR IGNORE INTO ServerZaehler (Name, Wert) VALUES ('MUTZahl', 0)");
 
     for (const tables::DefTabelle &t : tables::definitionsTabellen()) {
@@ -215,9 +214,10 @@ void CloudStore::createSchema()
         const QString raise = QStringLiteral("UPDATE Mandant SET Mandant_SyncVersion = Mandant_SyncVersion + 1, "
                                              "LastServerDT = %1 WHERE Mandant_ID = %2.MandantID;")
                                   .arg(QLatin1String(kNow));
-        const QString stamp = QStringLiteral("UPDATE %1 SET SyncVersion = ifnull((SELECT Mandant_SyncVersion FROM Mandant "
-                                             "WHERE Mandant_ID = NEW.MandantID), 0) WHERE rowid = NEW.rowid;")
-                                  .arg(name);
+        const QString stamp =
+            QStringLiteral("UPDATE %1 SET SyncVersion = ifnull((SELECT Mandant_SyncVersion FROM Mandant "
+                           "WHERE Mandant_ID = NEW.MandantID), 0) WHERE rowid = NEW.rowid;")
+                .arg(name);
         ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_ins AFTER INSERT ON %1 BEGIN %2 %3 END")
                    .arg(name, raise.arg(QStringLiteral("NEW")), stamp);
         ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_upd AFTER UPDATE ON %1 "
@@ -227,11 +227,10 @@ void CloudStore::createSchema()
                    .arg(name, raise.arg(QStringLiteral("OLD")));
     }
 
-    QStringList dataCols{QStringLiteral("MandantID integer not null default 0"),
-                         QStringLiteral("PLD_ID integer not null default 0"),
-                         QStringLiteral("OBJ_ID integer not null default 0"),
-                         QStringLiteral("PAR_ID integer not null default 0"),
-                         QStringLiteral("Sortierung text default ''"), QStringLiteral("Header text")};
+    QStringList dataCols{
+        QStringLiteral("MandantID integer not null default 0"), QStringLiteral("PLD_ID integer not null default 0"),
+        QStringLiteral("OBJ_ID integer not null default 0"),    QStringLiteral("PAR_ID integer not null default 0"),
+        QStringLiteral("Sortierung text default ''"),           QStringLiteral("Header text")};
     dataCols << valueColumnDefs();
     dataCols << QStringLiteral("FlagGeloescht integer default 0") << QStringLiteral("SUB_ID integer not null default 0")
              << QStringLiteral("MUTZahl integer");
@@ -245,10 +244,10 @@ void CloudStore::createSchema()
                           "(MandantID, MUTZahl, FlagGeloescht)");
     // Every data change takes the next MUTZahl. A row inserted with a MUTZahl
     // of its own (the bulk helper reserves a range) keeps it.
-    const QString nextMut = QStringLiteral(
-        "UPDATE ServerZaehler SET Wert = Wert + 1 WHERE Name = 'MUTZahl'; "
-        "UPDATE QXU_SyncTabelle SET MUTZahl = (SELECT Wert FROM ServerZaehler WHERE Name = 'MUTZahl') "
-        "WHERE rowid = NEW.rowid;");
+    const QString nextMut =
+        QStringLiteral("UPDATE ServerZaehler SET Wert = Wert + 1 WHERE Name = 'MUTZahl'; "
+                       "UPDATE QXU_SyncTabelle SET MUTZahl = (SELECT Wert FROM ServerZaehler WHERE Name = 'MUTZahl') "
+                       "WHERE rowid = NEW.rowid;");
     ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS QXU_SyncTabelle_ins AFTER INSERT ON QXU_SyncTabelle "
                           "WHEN NEW.MUTZahl IS NULL BEGIN %1 END")
                .arg(nextMut);
@@ -257,8 +256,10 @@ void CloudStore::createSchema()
                .arg(nextMut);
 
     QStringList changeCols{QStringLiteral("ID integer primary key autoincrement"),
-                           QStringLiteral("MandantID integer not null default 0"), QStringLiteral("GUIDDevice text"),
-                           QStringLiteral("GUIDEintrag text"), QStringLiteral("PLD_ID integer not null default 0"),
+                           QStringLiteral("MandantID integer not null default 0"),
+                           QStringLiteral("GUIDDevice text"),
+                           QStringLiteral("GUIDEintrag text"),
+                           QStringLiteral("PLD_ID integer not null default 0"),
                            QStringLiteral("OBJ_ID integer not null default 0"),
                            QStringLiteral("PAR_ID integer not null default 0")};
     changeCols << valueColumnDefs();
@@ -275,7 +276,8 @@ void CloudStore::createSchema()
         "CREATE TABLE IF NOT EXISTS QXU_Dateien (ID integer primary key autoincrement, "
         "MandantID integer not null default 0, DAT_PLD_ID integer not null default 0, "
         "DAT_OBJ_ID integer not null default 0, DAT_IstUnterschrift integer not null default 0, "
-        "DAT_Typ text not null default '', DAT_FileName text not null default '', DAT_Status integer not null default 0, "
+        "DAT_Typ text not null default '', DAT_FileName text not null default '', DAT_Status integer not null default "
+        "0, "
         "DAT_TimeStamp datetime, DAT_LPE_ID integer not null default 0, DAT_FileNameInCloud text not null default '', "
         "DAT_Registriert integer not null default 0)");
     ddl << QStringLiteral("CREATE INDEX IF NOT EXISTS QXU_Dateien_reg ON QXU_Dateien (DAT_Registriert)");
@@ -503,8 +505,10 @@ void CloudStore::applyChange(const QVariantMap &change)
             const QVariant headerValue = values.value(hf);
             const QVariant header = isNull(headerValue) ? QVariant(QString()) : headerValue;
 
-            const QVariantMap keys{{QStringLiteral("m"), m}, {QStringLiteral("p"), pld},
-                                   {QStringLiteral("o"), obj}, {QStringLiteral("s"), sub}};
+            const QVariantMap keys{{QStringLiteral("m"), m},
+                                   {QStringLiteral("p"), pld},
+                                   {QStringLiteral("o"), obj},
+                                   {QStringLiteral("s"), sub}};
             const bool exists = !selectLocked(QStringLiteral("SELECT 1 FROM QXU_SyncTabelle WHERE MandantID = :m "
                                                              "AND PLD_ID = :p AND OBJ_ID = :o AND SUB_ID = :s"),
                                               keys)
@@ -624,26 +628,27 @@ void CloudStore::registerFile(const QVariantMap &file)
 void CloudStore::addMandant(const MandantInfo &mi)
 {
     std::lock_guard guard(m_lock);
-    execLocked(QStringLiteral(
-                   "INSERT INTO Mandant (Mandant_ID, Mandant_PIN, Mandant_Kennwort, Mandant_inaktiv, Mandant_ServerVersion, "
-                   "LastServerDT, Mandant_Firma, Mandant_Status, Mandant_Crypto1, Mandant_Crypto2, Mandant_Crypto3) "
-                   "VALUES (:id, :pin, :pw, :inaktiv, :sv, %1, :firma, :status, :c1, :c2, :c3) "
-                   "ON CONFLICT(Mandant_ID) DO UPDATE SET Mandant_PIN = excluded.Mandant_PIN, "
-                   "Mandant_Kennwort = excluded.Mandant_Kennwort, Mandant_inaktiv = excluded.Mandant_inaktiv, "
-                   "Mandant_ServerVersion = excluded.Mandant_ServerVersion, Mandant_Firma = excluded.Mandant_Firma, "
-                   "Mandant_Status = excluded.Mandant_Status, Mandant_Crypto1 = excluded.Mandant_Crypto1, "
-                   "Mandant_Crypto2 = excluded.Mandant_Crypto2, Mandant_Crypto3 = excluded.Mandant_Crypto3")
-                   .arg(QLatin1String(kNow)),
-               {{QStringLiteral("id"), mi.id},
-                {QStringLiteral("pin"), mi.pin},
-                {QStringLiteral("pw"), mi.kennwort},
-                {QStringLiteral("inaktiv"), mi.inaktiv ? 1 : 0},
-                {QStringLiteral("sv"), mi.serverVersion},
-                {QStringLiteral("firma"), mi.firma},
-                {QStringLiteral("status"), mi.status},
-                {QStringLiteral("c1"), mi.crypto1},
-                {QStringLiteral("c2"), mi.crypto2},
-                {QStringLiteral("c3"), mi.crypto3}});
+    execLocked(
+        QStringLiteral(
+            "INSERT INTO Mandant (Mandant_ID, Mandant_PIN, Mandant_Kennwort, Mandant_inaktiv, Mandant_ServerVersion, "
+            "LastServerDT, Mandant_Firma, Mandant_Status, Mandant_Crypto1, Mandant_Crypto2, Mandant_Crypto3) "
+            "VALUES (:id, :pin, :pw, :inaktiv, :sv, %1, :firma, :status, :c1, :c2, :c3) "
+            "ON CONFLICT(Mandant_ID) DO UPDATE SET Mandant_PIN = excluded.Mandant_PIN, "
+            "Mandant_Kennwort = excluded.Mandant_Kennwort, Mandant_inaktiv = excluded.Mandant_inaktiv, "
+            "Mandant_ServerVersion = excluded.Mandant_ServerVersion, Mandant_Firma = excluded.Mandant_Firma, "
+            "Mandant_Status = excluded.Mandant_Status, Mandant_Crypto1 = excluded.Mandant_Crypto1, "
+            "Mandant_Crypto2 = excluded.Mandant_Crypto2, Mandant_Crypto3 = excluded.Mandant_Crypto3")
+            .arg(QLatin1String(kNow)),
+        {{QStringLiteral("id"), mi.id},
+         {QStringLiteral("pin"), mi.pin},
+         {QStringLiteral("pw"), mi.kennwort},
+         {QStringLiteral("inaktiv"), mi.inaktiv ? 1 : 0},
+         {QStringLiteral("sv"), mi.serverVersion},
+         {QStringLiteral("firma"), mi.firma},
+         {QStringLiteral("status"), mi.status},
+         {QStringLiteral("c1"), mi.crypto1},
+         {QStringLiteral("c2"), mi.crypto2},
+         {QStringLiteral("c3"), mi.crypto3}});
 }
 
 std::optional<MandantInfo> CloudStore::mandant(int mandantID)
@@ -742,10 +747,11 @@ void CloudStore::putDefinition(const QString &table, int mandantID, const QVaria
         params.insert(probe.fieldNames()[idx], it.value());
     }
     inTransaction(*m_con, [&] {
-        const bool exists = !selectLocked(QStringLiteral("SELECT 1 FROM %1 WHERE MandantID = :xMandantID AND %2 = :xKey")
-                                              .arg(t->name, key),
-                                          params)
-                                 .isEmpty();
+        const bool exists =
+            !selectLocked(
+                 QStringLiteral("SELECT 1 FROM %1 WHERE MandantID = :xMandantID AND %2 = :xKey").arg(t->name, key),
+                 params)
+                 .isEmpty();
         if (exists) {
             QStringList sets;
             for (const QString &c : cols)
@@ -846,8 +852,7 @@ qint64 CloudStore::putDataRowLocked(int mandantID, int pldID, int objID, const Q
     }
 
     const QString where = QStringLiteral("MandantID = :xm AND PLD_ID = :xp AND OBJ_ID = :xo AND SUB_ID = :xs");
-    const bool exists =
-        !selectLocked(QStringLiteral("SELECT 1 FROM QXU_SyncTabelle WHERE ") + where, params).isEmpty();
+    const bool exists = !selectLocked(QStringLiteral("SELECT 1 FROM QXU_SyncTabelle WHERE ") + where, params).isEmpty();
     if (exists) {
         QStringList sets{QStringLiteral("PAR_ID = PAR_ID")};
         for (const QString &col : cols)
@@ -895,11 +900,10 @@ void CloudStore::bulkInsertDataRows(int mandantID, int pldID, int count, int fir
     inTransaction(*m_con, [&] {
         execLocked(QStringLiteral("UPDATE ServerZaehler SET Wert = Wert + :n WHERE Name = 'MUTZahl'"),
                    {{QStringLiteral("n"), count}});
-        const qint64 last =
-            selectLocked(QStringLiteral("SELECT Wert FROM ServerZaehler WHERE Name = 'MUTZahl'"), {})
-                .first()
-                .value(QStringLiteral("Wert"))
-                .toLongLong();
+        const qint64 last = selectLocked(QStringLiteral("SELECT Wert FROM ServerZaehler WHERE Name = 'MUTZahl'"), {})
+                                .first()
+                                .value(QStringLiteral("Wert"))
+                                .toLongLong();
         qint64 mut = last - count + 1;
         const QString head = QStringLiteral(
             "INSERT INTO QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Sortierung, Header, Text1, Text2, Text3, "
@@ -916,17 +920,26 @@ void CloudStore::bulkInsertDataRows(int mandantID, int pldID, int count, int fir
                 const QString t2 = c.Verschluesseln(QStringLiteral("Ort %1").arg(obj % 97));
                 const QString t3 = c.Verschluesseln(QStringLiteral("Nummer %1").arg(obj));
                 const QString memo = c.Verschluesseln(QStringLiteral("Bemerkung zu Datensatz %1").arg(obj));
-                const QString header = hf == QLatin1String("Text2")   ? t2
-                                       : hf == QLatin1String("Text3") ? t3
-                                                                      : t1;
+                const QString header = hf == QLatin1String("Text2") ? t2 : hf == QLatin1String("Text3") ? t3 : t1;
                 // Joined, not arg() in a chain: a text holding "%1" would be
                 // taken for a placeholder by the next arg().
                 rows << QStringLiteral("(")
-                            + QStringList{QString::number(mandantID), QString::number(pldID), QString::number(obj),
-                                          QStringLiteral("0"), sqlLiteral(header), sqlLiteral(header), sqlLiteral(t1),
-                                          sqlLiteral(t2), sqlLiteral(t3), QString::number(obj),
-                                          QString::number(obj % 10 + 0.5), sqlLiteral(date), sqlLiteral(memo),
-                                          QStringLiteral("0"), QStringLiteral("0"), QString::number(mut)}
+                            + QStringList{QString::number(mandantID),
+                                          QString::number(pldID),
+                                          QString::number(obj),
+                                          QStringLiteral("0"),
+                                          sqlLiteral(header),
+                                          sqlLiteral(header),
+                                          sqlLiteral(t1),
+                                          sqlLiteral(t2),
+                                          sqlLiteral(t3),
+                                          QString::number(obj),
+                                          QString::number(obj % 10 + 0.5),
+                                          sqlLiteral(date),
+                                          sqlLiteral(memo),
+                                          QStringLiteral("0"),
+                                          QStringLiteral("0"),
+                                          QString::number(mut)}
                                   .join(QStringLiteral(", "))
                             + QStringLiteral(")");
             }

@@ -159,8 +159,8 @@ public:
     // The company's definition version (the answer of GetSyncVersionOnServer).
     int syncVersion(int mandantID);
     // The password is given plain and stored scrambled with the standard keys.
-    void addUser(int mandantID, int userID, const QString &kurz, const QString &passwordPlain,
-                 const QString &userName, int berID, int userBO);
+    void addUser(int mandantID, int userID, const QString &kurz, const QString &passwordPlain, const QString &userName,
+                 int berID, int userBO);
 
     // definitions (QXU_ListenDef ... QXU_ParentDef), values by column
     // name; the key column must be among them. Insert or change; raises the

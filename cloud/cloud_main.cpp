@@ -19,8 +19,8 @@
 #include <QTextStream>
 
 #include <csignal>
-#include <pthread.h>
 #include <cstdio>
+#include <pthread.h>
 
 namespace {
 
@@ -29,7 +29,9 @@ namespace {
 QByteArray demoPdf(const QString &name, const QByteArray &bild = {}, QSize bildGroesse = {})
 {
     QString text = name;
-    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'(', QStringLiteral("\\(")).replace(u')', QStringLiteral("\\)"));
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'(', QStringLiteral("\\("))
+        .replace(u')', QStringLiteral("\\)"));
     QByteArray stream = "BT /F1 18 Tf 72 720 Td (Palk Haustechnik GmbH - Beispieldokument) Tj 0 -32 Td ("
                         + text.toLatin1() + ") Tj ET";
     QByteArray ressourcen = "/Font << /F1 5 0 R >>";

@@ -11,8 +11,8 @@
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "store/DM_Sqlite1.h"
-#include "store/dm1.h"
 #include "store/Thread.FTPDownload.h"
+#include "store/dm1.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,8 +4,7 @@
 
 #include <QPainter>
 
-void TAuswahlItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index) const
+void TAuswahlItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
     const QRect r = option.rect;

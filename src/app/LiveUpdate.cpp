@@ -54,7 +54,8 @@ QString LiveUpdate::NeueVersionAusInfo(const QByteArray &infoText)
             continue;
         if (zeile.startsWith(u'[')) {
             const qsizetype ende = zeile.indexOf(u']');
-            inFile1 = ende > 0 && zeile.mid(1, ende - 1).trimmed().compare(QLatin1String("file1"), Qt::CaseInsensitive) == 0;
+            inFile1 = ende > 0
+                      && zeile.mid(1, ende - 1).trimmed().compare(QLatin1String("file1"), Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inFile1)

@@ -19,11 +19,11 @@ class LiveUpdate : public QObject {
     Q_OBJECT
 public:
     static inline const QString UpdaterDateiName = QStringLiteral("Sorvanto_LiveUpdate.exe");
-    static inline const QString UpdateFrage = QStringLiteral(
-        "Es ist ein Update für den TARN - Windowsclient verfügbar. Soll dieses jetzt geladen werden?");
-    static inline const QString UpdaterFehltMeldung = QStringLiteral(
-        "Die Software für das Liveupdate (Sorvanto_LiveUpdate.exe) ist nicht vorhanden.\n"
-        "Das Update kann nicht durchgeführt werden.");
+    static inline const QString UpdateFrage =
+        QStringLiteral("Es ist ein Update für den TARN - Windowsclient verfügbar. Soll dieses jetzt geladen werden?");
+    static inline const QString UpdaterFehltMeldung =
+        QStringLiteral("Die Software für das Liveupdate (Sorvanto_LiveUpdate.exe) ist nicht vorhanden.\n"
+                       "Das Update kann nicht durchgeführt werden.");
     static constexpr int StandardTimeoutMs = 15000;
 
     explicit LiveUpdate(QObject *parent = nullptr);

@@ -263,8 +263,8 @@ QWidget *TMainForm::BaueTopBar()
     LabelSyncFortschritt = neuesLabel(QStringLiteral("LabelSyncFortschritt"), QString());
     LabelSyncFortschritt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelSyncFortschritt->hide();
-    Button_UpdateVerfuegbar = benannt(new QPushButton(QStringLiteral("Update verfügbar...")),
-                                      QStringLiteral("Button_UpdateVerfuegbar"));
+    Button_UpdateVerfuegbar =
+        benannt(new QPushButton(QStringLiteral("Update verfügbar...")), QStringLiteral("Button_UpdateVerfuegbar"));
     Button_UpdateVerfuegbar->setCursor(Qt::PointingHandCursor);
     Button_UpdateVerfuegbar->setFocusPolicy(Qt::NoFocus);
     Button_UpdateVerfuegbar->hide();
@@ -616,12 +616,14 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    Abgesichert(QStringLiteral("FormResize"), [this] { FormResize(this); }, false);
+    Abgesichert(
+        QStringLiteral("FormResize"), [this] { FormResize(this); }, false);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    Abgesichert(QStringLiteral("FormClose"), [this] { FormClose(this); }, false);
+    Abgesichert(
+        QStringLiteral("FormClose"), [this] { FormClose(this); }, false);
     // The desktop sends no save-state notification: closing the window is
     // where background work stops and the database is let go.
     ZustandEinmalSichern();
@@ -636,13 +638,13 @@ void TMainForm::ZustandEinmalSichern()
         FLoginPruefung->interrupt();
     if (!FStateSaved) {
         FStateSaved = true;
-        Abgesichert(QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
+        Abgesichert(
+            QStringLiteral("FormSaveState"), [this] { FormSaveState(this); }, false);
     }
     LoginPruefungBeenden(kLoginCheckWaitMs);
 }
 
-const QString TMainForm::MeldungAktionFehlgeschlagen =
-    QStringLiteral("Die Aktion konnte nicht ausgeführt werden:\n");
+const QString TMainForm::MeldungAktionFehlgeschlagen = QStringLiteral("Die Aktion konnte nicht ausgeführt werden:\n");
 
 std::function<void()> TMainForm::AbgesichertSlot(const char *Wo, std::function<void()> Handler)
 {
@@ -667,7 +669,7 @@ void TMainForm::Abgesichert(const QString &Wo, const std::function<void()> &Hand
         if (bMelden)
             platform::ui::dialogs().showMessage(this, MeldungAktionFehlgeschlagen + fehler);
     } catch (...) {
-        qCWarning(lcUi).noquote() << Wo << ": reporting the failure failed too:"
-                                  << platform::logging::currentExceptionText();
+        qCWarning(lcUi).noquote() << Wo
+                                  << ": reporting the failure failed too:" << platform::logging::currentExceptionText();
     }
 }

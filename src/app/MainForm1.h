@@ -82,8 +82,7 @@ public:
     void ThreadMeinTimerTerminieren();
     void MeinTimerCallback();
     void GetThreadFortschritt(QObject *Sender, const QString &sFortschritt);
-    void GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition,
-                         int iWertGesamt);
+    void GetThreadStatus(QObject *Sender, TSyncStatus Status, bool bIstRestart, int iWertPosition, int iWertGesamt);
     void ZeigeFileUploadFortschritt(int Status, qint64 Counter);
     void ZeigeAnzahlDateienUpload(int iAnzahl);
     void SyncAnzeigeSichtbar(bool bAnzeigen);

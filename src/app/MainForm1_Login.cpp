@@ -4,9 +4,9 @@
 #include "app/AppIcons.h"
 #include "app/AuswahlItemDelegate.h"
 #include "app/FormWidgets.h"
-#include "app/MainForm1.h"
 #include "app/ListWidgetEntries.h"
 #include "app/LoginServerCheck.h"
+#include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
@@ -65,8 +65,7 @@ class PickerEditDelegate : public TAuswahlItemDelegate {
 public:
     PickerEditDelegate(QObject *parent, std::function<bool()> editModus)
         : TAuswahlItemDelegate(parent), m_editMode(std::move(editModus))
-    {
-    }
+    {}
 
     static QRect deleteRect(const QRect &zeile)
     {
@@ -104,8 +103,7 @@ class PickerClickFilter : public QObject {
 public:
     PickerClickFilter(QObject *parent, std::function<bool(const QPoint &)> onRelease)
         : QObject(parent), m_onRelease(std::move(onRelease))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -232,15 +230,18 @@ void TMainForm::VerbindeLoginSeiten()
     });
 
     connect(Edit_AuswahlSearch, &QLineEdit::textChanged, this,
-            AbgesichertSlot("Edit_AuswahlSearchChangeTracking", [this] { Edit_AuswahlSearchChangeTracking(Edit_AuswahlSearch); }));
+            AbgesichertSlot("Edit_AuswahlSearchChangeTracking",
+                            [this] { Edit_AuswahlSearchChangeTracking(Edit_AuswahlSearch); }));
     connect(btnEdit_AuswahlClear, &QToolButton::clicked, this,
             AbgesichertSlot("btnEdit_AuswahlClearClick", [this] { btnEdit_AuswahlClearClick(btnEdit_AuswahlClear); }));
     connect(Button_showSearch, &QToolButton::clicked, this,
             AbgesichertSlot("Button_showSearchClick", [this] { Button_showSearchClick(Button_showSearch); }));
     connect(Button_AuswahlEditieren, &QToolButton::clicked, this,
-            AbgesichertSlot("Button_AuswahlEditierenClick", [this] { Button_AuswahlEditierenClick(Button_AuswahlEditieren); }));
-    connect(Button_auswahlAbbruch, &QToolButton::clicked, this,
-            AbgesichertSlot("Button_auswahlAbbruchClick", [this] { Button_auswahlAbbruchClick(Button_auswahlAbbruch); }));
+            AbgesichertSlot("Button_AuswahlEditierenClick",
+                            [this] { Button_AuswahlEditierenClick(Button_AuswahlEditieren); }));
+    connect(Button_auswahlAbbruch, &QToolButton::clicked, this, AbgesichertSlot("Button_auswahlAbbruchClick", [this] {
+                Button_auswahlAbbruchClick(Button_auswahlAbbruch);
+            }));
 }
 
 // start view
@@ -697,7 +698,8 @@ void TMainForm::ListView_AuswahlItemClick(QObject *Sender, QListWidgetItem *Item
         Edit_userKurz->setText(user);
         Edit_userKennwort->setText(dm->LoginDatenGibUserPW(pin, user));
     } catch (const std::exception &e) {
-        qCWarning(lcLogin) << "ListView_AuswahlItemClick: reading the stored login failed:" << QString::fromUtf8(e.what());
+        qCWarning(lcLogin) << "ListView_AuswahlItemClick: reading the stored login failed:"
+                           << QString::fromUtf8(e.what());
         dm->LogZeile(QStringLiteral("ListView_AuswahlItemClick: ") + QString::fromUtf8(e.what()));
         return;
     }

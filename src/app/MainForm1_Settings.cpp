@@ -102,8 +102,7 @@ private:
 class ResizeFilter : public QObject {
 public:
     ResizeFilter(QObject *parent, std::function<void()> onGroesse) : QObject(parent), m_onResize(std::move(onGroesse))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -488,16 +487,19 @@ void TMainForm::VerbindeSettingsSeiten()
             AbgesichertSlot("Switch_30SekundenClick", [this] { Switch_30SekundenClick(Switch_30Sekunden); }));
     connect(Switch_Ausrichtung, &QCheckBox::clicked, this,
             AbgesichertSlot("Switch_AusrichtungClick", [this] { Switch_AusrichtungClick(Switch_Ausrichtung); }));
-    connect(Switch_BilderSpeichern, &QCheckBox::clicked, this,
-            AbgesichertSlot("Switch_BilderSpeichernClick", [this] { Switch_BilderSpeichernClick(Switch_BilderSpeichern); }));
-    connect(ComboBox_BilderPixel, &QComboBox::currentIndexChanged, this,
-            AbgesichertSlot("ComboBox_BilderPixelChange", [this] { ComboBox_BilderPixelChange(ComboBox_BilderPixel); }));
+    connect(Switch_BilderSpeichern, &QCheckBox::clicked, this, AbgesichertSlot("Switch_BilderSpeichernClick", [this] {
+                Switch_BilderSpeichernClick(Switch_BilderSpeichern);
+            }));
+    connect(
+        ComboBox_BilderPixel, &QComboBox::currentIndexChanged, this,
+        AbgesichertSlot("ComboBox_BilderPixelChange", [this] { ComboBox_BilderPixelChange(ComboBox_BilderPixel); }));
     connect(Button_NeuLaden, &QPushButton::clicked, this,
             AbgesichertSlot("Button_NeuLadenClick", [this] { Button_NeuLadenClick(Button_NeuLaden); }));
     connect(Button1, &QToolButton::clicked, this, AbgesichertSlot("Button1Click", [this] { Button1Click(Button1); }));
     connect(Button_DSGVO_OK, &QPushButton::clicked, this,
             AbgesichertSlot("Button_DSGVO_OKClick", [this] { Button_DSGVO_OKClick(Button_DSGVO_OK); }));
-    connect(Button_News, &QPushButton::clicked, this, AbgesichertSlot("Button_NewsClick", [this] { Button_NewsClick(Button_News); }));
+    connect(Button_News, &QPushButton::clicked, this,
+            AbgesichertSlot("Button_NewsClick", [this] { Button_NewsClick(Button_News); }));
     connect(Button_News_OK, &QPushButton::clicked, this,
             AbgesichertSlot("Button_News_OKClick", [this] { Button_News_OKClick(Button_News_OK); }));
     connect(Button_RetourOben, &QToolButton::clicked, this,
@@ -512,9 +514,9 @@ void TMainForm::VerbindeSettingsSeiten()
     // The log lines are laid out again for a new width of the list.
     ListView_LOG->viewport()->installEventFilter(
         new ResizeFilter(ListView_LOG, AbgesichertSlot("ListView_LOGUpdateObjects", [this] {
-            for (int i = 0; i < ListView_LOG->count(); ++i)
-                ListView_LOGUpdateObjects(ListView_LOG, ListView_LOG->item(i));
-        })));
+                             for (int i = 0; i < ListView_LOG->count(); ++i)
+                                 ListView_LOGUpdateObjects(ListView_LOG, ListView_LOG->item(i));
+                         })));
     // The logo pictures are plain labels: a click on them opens the web site too.
     for (QLabel *bild : {Image2, Image_DSGVOLogo})
         bild->installEventFilter(
@@ -548,8 +550,8 @@ void TMainForm::EinstellungenAnzeigen(int MandantID, bool bAusAppStart)
     setTextColour(Label_TextVerschluesselung, FarbeBeschriftung);
     setTextColour(label_Firmaname, FarbeSchriftTop);
     setTextColour(Label_UserName, FarbeSchriftTop);
-    Label_ServerVersionInfo->setVisible(dm->GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest)
-                                        < ServerVersionMindest);
+    Label_ServerVersionInfo->setVisible(
+        dm->GrundlagenLeseINT(MandantID, Schluessel::ServerVersion, ServerVersionMindest) < ServerVersionMindest);
     Label_AppVersion->setText(VersionsText);
     for (QLabel *l : {Label_FirmaPin, Label_FirmaKennwort, Label_UserKurz, Label_UserKennwort, Label_Crypto1,
                       Label_Crypto2, Label_Crypto3, Label_Switch1, Label_Switch2, Label_30Sekunden, Label_BilderPixel,
@@ -680,8 +682,7 @@ void TMainForm::Button1Click(QObject *Sender)
 void TMainForm::Button_DSGVO_OKClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    TabControl1->SetActiveTabWithTransition(TabItem_Settings, TTabTransition::Slide,
-                                            TTabTransitionDirection::Reversed);
+    TabControl1->SetActiveTabWithTransition(TabItem_Settings, TTabTransition::Slide, TTabTransitionDirection::Reversed);
     ToolBar_DSGVO->hide();
     ToolBar_Settings->show();
 }

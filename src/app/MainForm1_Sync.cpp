@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include <climits>
-#include <optional>
 #include <exception>
+#include <optional>
 
 namespace {
 

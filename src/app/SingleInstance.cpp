@@ -28,10 +28,8 @@ constexpr int kSilenceMs = 5000;
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent) : QObject(parent)
 {
     const QFileInfo info(dataFolder);
-    m_folder = info.canonicalFilePath().isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                                                  : info.canonicalFilePath();
-    const QByteArray kennung =
-        QCryptographicHash::hash(m_folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    m_folder = info.canonicalFilePath().isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : info.canonicalFilePath();
+    const QByteArray kennung = QCryptographicHash::hash(m_folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString laufzeit = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const QString name = QStringLiteral("sorvanto-") + QString::fromLatin1(kennung);
     if (laufzeit.isEmpty())
@@ -151,7 +149,8 @@ void SingleInstance::readRequest(QLocalSocket *socket)
     socket->disconnectFromServer();
     // After the answer: what the window does with it (a login, a message)
     // must not keep the later start waiting.
-    QMetaObject::invokeMethod(this, [this, parameter] { deliver(parameter); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, parameter] { deliver(parameter); }, Qt::QueuedConnection);
 }
 
 void SingleInstance::deliver(const QString &launchParameter)

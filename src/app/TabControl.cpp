@@ -25,16 +25,15 @@ void TTabControl::SetTabVisible(QWidget *tab, bool visible)
         m_hidden.insert(tab);
 }
 
-void TTabControl::SetActiveTabWithTransition(QWidget *tab, TTabTransition transition,
-                                             TTabTransitionDirection direction)
+void TTabControl::SetActiveTabWithTransition(QWidget *tab, TTabTransition transition, TTabTransitionDirection direction)
 {
     if (!tab || indexOf(tab) < 0 || tab == currentWidget())
         return;
     if (m_slideOverlay)
         delete m_slideOverlay;
 
-    const bool animate = transition == TTabTransition::Slide && g_slideMs > 0 && isVisible()
-                         && currentWidget() && width() > 0;
+    const bool animate = transition == TTabTransition::Slide && g_slideMs > 0 && isVisible() && currentWidget()
+                         && width() > 0;
     QPixmap oldPicture;
     if (animate)
         oldPicture = currentWidget()->grab();

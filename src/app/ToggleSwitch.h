@@ -10,7 +10,11 @@ class TToggleSwitch : public QCheckBox {
 public:
     explicit TToggleSwitch(QWidget *parent = nullptr);
 
-    void SetOnColor(const QColor &c) { m_on = c; update(); }
+    void SetOnColor(const QColor &c)
+    {
+        m_on = c;
+        update();
+    }
 
     QSize sizeHint() const override { return {56, 32}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -58,8 +58,7 @@ void TransactionHolder::begin(Connection &connection)
             return;
         } catch (const SqlError &e) {
             connection.setBusyAttemptMs(0);
-            if (!e.isBusy() || (m_options.giveUp && m_options.giveUp())
-                || seit.elapsed() >= connection.busyTimeoutMs())
+            if (!e.isBusy() || (m_options.giveUp && m_options.giveUp()) || seit.elapsed() >= connection.busyTimeoutMs())
                 throw;
         } catch (...) {
             connection.setBusyAttemptMs(0);

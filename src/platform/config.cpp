@@ -22,9 +22,18 @@ QString base()
 
 } // namespace
 
-QString cloudBaseUrl() { return fromEnv("SORVANTO_CLOUD", "https://cloud.sorvanto.example:443"); }
-QString defaultFtpHost() { return fromEnv("SORVANTO_FTP_HOST", "ftp.sorvanto.example"); }
-QString defaultFtpUser() { return fromEnv("SORVANTO_FTP_USER", "sorvantodocs"); }
+QString cloudBaseUrl()
+{
+    return fromEnv("SORVANTO_CLOUD", "https://cloud.sorvanto.example:443");
+}
+QString defaultFtpHost()
+{
+    return fromEnv("SORVANTO_FTP_HOST", "ftp.sorvanto.example");
+}
+QString defaultFtpUser()
+{
+    return fromEnv("SORVANTO_FTP_USER", "sorvantodocs");
+}
 QString updateHost()
 {
     QString h = fromEnv("SORVANTO_UPDATE", "http://update.sorvanto.example");
@@ -32,12 +41,30 @@ QString updateHost()
         h.chop(1);
     return h;
 }
-QString updateInfoUrl() { return updateHost() + QLatin1String(kUpdateInfoPath); }
-QString caFile() { return qEnvironmentVariable("SORVANTO_CA_FILE"); }
+QString updateInfoUrl()
+{
+    return updateHost() + QLatin1String(kUpdateInfoPath);
+}
+QString caFile()
+{
+    return qEnvironmentVariable("SORVANTO_CA_FILE");
+}
 
-QString remoteDbUrlB() { return base() + QStringLiteral("/sorvanto/remotedb/Version3b/"); }
-QString remoteDbUrlA() { return base() + QStringLiteral("/sorvanto/remotedb/Version3a/"); }
-QString sparkleUrlB() { return base() + QStringLiteral("/sorvanto/sparkle/Version3b/"); }
-QString sparkleUrlA() { return base() + QStringLiteral("/sorvanto/sparkle/Version3a/"); }
+QString remoteDbUrlB()
+{
+    return base() + QStringLiteral("/sorvanto/remotedb/Version3b/");
+}
+QString remoteDbUrlA()
+{
+    return base() + QStringLiteral("/sorvanto/remotedb/Version3a/");
+}
+QString sparkleUrlB()
+{
+    return base() + QStringLiteral("/sorvanto/sparkle/Version3b/");
+}
+QString sparkleUrlA()
+{
+    return base() + QStringLiteral("/sorvanto/sparkle/Version3a/");
+}
 
 } // namespace platform::config

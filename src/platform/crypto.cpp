@@ -140,7 +140,8 @@ bool openPair(const QString &sourcePath, const QString &targetPath, QFile &in, Q
 bool commit(QSaveFile &out, QString *error)
 {
     if (!out.commit())
-        return fail(error, QStringLiteral("%1 kann nicht gespeichert werden: %2").arg(out.fileName(), out.errorString()));
+        return fail(error,
+                    QStringLiteral("%1 kann nicht gespeichert werden: %2").arg(out.fileName(), out.errorString()));
     return true;
 }
 
@@ -149,8 +150,9 @@ bool commit(QSaveFile &out, QString *error)
 bool aesKeyFromText(const QString &keyText, QByteArray *key, QString *error)
 {
     if (keyText.size() != AesKeyLength)
-        return fail(error, QStringLiteral("Der AES-Schlüssel muss genau 32 Zeichen lang sein (%1 Zeichen)")
-                               .arg(keyText.size()));
+        return fail(
+            error,
+            QStringLiteral("Der AES-Schlüssel muss genau 32 Zeichen lang sein (%1 Zeichen)").arg(keyText.size()));
     QByteArray k(AesKeyLength, Qt::Uninitialized);
     for (int i = 0; i < AesKeyLength; ++i) {
         const char16_t c = keyText[i].unicode();

@@ -2,8 +2,7 @@
 
 namespace platform::curlmulti {
 
-Outcome drive(CURLM *multi, CURL *easy, const std::function<bool()> &shouldStop,
-              const QLoggingCategory &(*area)())
+Outcome drive(CURLM *multi, CURL *easy, const std::function<bool()> &shouldStop, const QLoggingCategory &(*area)())
 {
     Outcome out;
     for (;;) {

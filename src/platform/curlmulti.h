@@ -25,7 +25,6 @@ struct Outcome {
 // answers true (asked before and after each wait). The handle stays in the
 // multi handle; the caller removes it. A multi handle that fails is logged
 // in the caller's area.
-Outcome drive(CURLM *multi, CURL *easy, const std::function<bool()> &shouldStop,
-              const QLoggingCategory &(*area)());
+Outcome drive(CURLM *multi, CURL *easy, const std::function<bool()> &shouldStop, const QLoggingCategory &(*area)());
 
 } // namespace platform::curlmulti

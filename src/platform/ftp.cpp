@@ -30,8 +30,8 @@ void globalInit()
 
 bool isHostChar(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
-        || c == u'.' || c == u'_';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'
+           || c == u'_';
 }
 
 // Data handed to the curl callbacks of one request.
@@ -257,8 +257,9 @@ bool Client::parseHost(const QString &text, QString *host, int *port, QString *w
         const QString portText = rest.mid(doppelpunkt + 1);
         bool ok = false;
         const int p = portText.toInt(&ok);
-        const bool nurZiffern = !portText.isEmpty()
-            && std::all_of(portText.cbegin(), portText.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const bool nurZiffern = !portText.isEmpty() && std::all_of(portText.cbegin(), portText.cend(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
         if (!nurZiffern || !ok || p < 1 || p > 65535)
             return nein("its port is no number from 1 to 65535");
         textPort = p;
@@ -402,7 +403,8 @@ void Client::setCallbacks(Request &r)
         }
     } else {
         // Swallow any body (e.g. a listing we did not ask for).
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char *, size_t s, size_t n, void *) { return s * n; });
+        curl_easy_setopt(
+            c, CURLOPT_WRITEFUNCTION, +[](char *, size_t s, size_t n, void *) { return s * n; });
     }
 }
 
@@ -417,7 +419,8 @@ void Client::runRequest(Request &r)
         r.result = CURLE_FAILED_INIT;
     } else {
         m_curlInMulti = true;
-        const curlmulti::Outcome out = curlmulti::drive(multi, c, [&r] { return shouldStop(r.transfer); }, lcFtp);
+        const curlmulti::Outcome out = curlmulti::drive(
+            multi, c, [&r] { return shouldStop(r.transfer); }, lcFtp);
         r.result = out.result;
         if (out.stopped) {
             // Ends the transfer; a connection cut in the middle is closed.
@@ -682,10 +685,11 @@ bool Client::storeFile(const QString &localPath, const QString &remoteName, cons
         return false;
     QFile in(localPath);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(Error::LocalFile, QStringLiteral("%1 kann nicht geöffnet werden: %2").arg(localPath, in.errorString()));
+        return fail(Error::LocalFile,
+                    QStringLiteral("%1 kann nicht geöffnet werden: %2").arg(localPath, in.errorString()));
 
-    const QString uploadName =
-        m_account.atomicStore ? QStringLiteral(".%1.%2.part").arg(remoteName, randomSuffix()) : remoteName;
+    const QString uploadName = m_account.atomicStore ? QStringLiteral(".%1.%2.part").arg(remoteName, randomSuffix())
+                                                     : remoteName;
     Request r;
     r.url = fileUrl(uploadName);
     r.withCallbacks = true;
@@ -723,7 +727,8 @@ bool Client::retrieveFile(const QString &remoteName, const QString &localPath, c
     }
     QSaveFile out(localPath);
     if (!out.open(QIODevice::WriteOnly))
-        return fail(Error::LocalFile, QStringLiteral("%1 kann nicht angelegt werden: %2").arg(localPath, out.errorString()));
+        return fail(Error::LocalFile,
+                    QStringLiteral("%1 kann nicht angelegt werden: %2").arg(localPath, out.errorString()));
     Request r;
     r.url = fileUrl(remoteName);
     r.withCallbacks = true;
@@ -733,11 +738,12 @@ bool Client::retrieveFile(const QString &remoteName, const QString &localPath, c
     if (!perform(r))
         return false; // QSaveFile drops its temporary file
     if (total >= 0 && r.transfer.received != total)
-        return fail(Error::Transfer, QStringLiteral("Datei unvollständig übertragen: %1 von %2 Bytes")
-                                         .arg(r.transfer.received)
-                                         .arg(total));
+        return fail(
+            Error::Transfer,
+            QStringLiteral("Datei unvollständig übertragen: %1 von %2 Bytes").arg(r.transfer.received).arg(total));
     if (!out.commit())
-        return fail(Error::LocalFile, QStringLiteral("%1 kann nicht gespeichert werden: %2").arg(localPath, out.errorString()));
+        return fail(Error::LocalFile,
+                    QStringLiteral("%1 kann nicht gespeichert werden: %2").arg(localPath, out.errorString()));
     return true;
 }
 

@@ -33,11 +33,11 @@ typedef void CURL;
 namespace platform::ftp {
 
 struct Account {
-    QString host;          // name or IPv4 address, optionally "ftp://" before and ":port" after it (that port wins)
+    QString host; // name or IPv4 address, optionally "ftp://" before and ":port" after it (that port wins)
     int port = 21;
     QString user;
     QString password;
-    bool passive = true;   // false: active mode (PORT/EPRT from the control connection's address)
+    bool passive = true; // false: active mode (PORT/EPRT from the control connection's address)
     int connectTimeoutMs = 30000;
     int readTimeoutMs = 600000; // longest time without data moving in a transfer
     int replyTimeoutMs = 30000; // longest wait for one answer on the control connection

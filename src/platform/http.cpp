@@ -104,7 +104,8 @@ CURLcode perform(CURL *curl, Received *received)
         curl_multi_cleanup(multi);
         return CURLE_FAILED_INIT;
     }
-    const curlmulti::Outcome out = curlmulti::drive(multi, curl, [received] { return shouldStop(received); }, lcHttp);
+    const curlmulti::Outcome out = curlmulti::drive(
+        multi, curl, [received] { return shouldStop(received); }, lcHttp);
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
     return out.result;

@@ -8,10 +8,10 @@
 
 #include <QJsonArray>
 
-#include <utility>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <utility>
 
 namespace platform::remotedb {
 
@@ -110,9 +110,9 @@ void Database::connect()
     m_connected = false;
     if (m_uri.isEmpty())
         throw RemoteError(QStringLiteral("no server address"));
-    const QJsonObject answer = post(connectRequest(*this), endpoint(m_uri, "connect"),
-                                    QJsonObject{{QStringLiteral("user"), m_user},
-                                                {QStringLiteral("password"), m_password}});
+    const QJsonObject answer =
+        post(connectRequest(*this), endpoint(m_uri, "connect"),
+             QJsonObject{{QStringLiteral("user"), m_user}, {QStringLiteral("password"), m_password}});
     if (!answer.value(QStringLiteral("ok")).toBool())
         throw RemoteError(QStringLiteral("the server refused the account"));
     m_connected = true;
@@ -186,7 +186,8 @@ void Query::run(bool wantRows)
                            {QStringLiteral("params"), params}};
     // The answer is read straight into rows: a page is megabytes.
     const QString url = endpoint(m_db->serverUri(), "query");
-    const QByteArray answer = postRaw(statementRequest(*m_db, wantRows), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray answer =
+        postRaw(statementRequest(*m_db, wantRows), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     wire::Result result;
     if (!wire::readResult(answer, result))
         throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));

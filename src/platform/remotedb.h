@@ -44,8 +44,7 @@ public:
     enum class Art { Answered, Unreachable };
     explicit RemoteError(const QString &message, Art art = Art::Answered)
         : std::runtime_error(message.toStdString()), m_art(art)
-    {
-    }
+    {}
     Art art() const { return m_art; }
     bool unreachable() const { return m_art == Art::Unreachable; }
 

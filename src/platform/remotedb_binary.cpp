@@ -56,7 +56,8 @@ constexpr std::array<HexPair, 256> hexPairs()
     constexpr char ziffern[] = "0123456789ABCDEF";
     std::array<HexPair, 256> t{};
     for (int i = 0; i < 256; ++i)
-        t[static_cast<size_t>(i)] = HexPair{{static_cast<char16_t>(ziffern[i >> 4]), static_cast<char16_t>(ziffern[i & 15])}};
+        t[static_cast<size_t>(i)] =
+            HexPair{{static_cast<char16_t>(ziffern[i >> 4]), static_cast<char16_t>(ziffern[i & 15])}};
     return t;
 }
 constexpr std::array<HexPair, 256> kHexPair = hexPairs();
@@ -114,10 +115,9 @@ bool isHex(const QString &s)
 
 class Reader {
 public:
-    Reader(const char *p, const char *ende) : m_p(reinterpret_cast<const unsigned char *>(p)),
-        m_ende(reinterpret_cast<const unsigned char *>(ende))
-    {
-    }
+    Reader(const char *p, const char *ende)
+        : m_p(reinterpret_cast<const unsigned char *>(p)), m_ende(reinterpret_cast<const unsigned char *>(ende))
+    {}
 
     bool read(Result &out)
     {
@@ -179,7 +179,8 @@ public:
         }
         Reader zweiter(reinterpret_cast<const char *>(mitte), reinterpret_cast<const char *>(m_ende));
         auto lauf = std::async(std::launch::async, [&] {
-            return zweiter.readRows(out.rows.data() + haelfte, zeilen - haelfte, gleit) && zweiter.m_p == zweiter.m_ende;
+            return zweiter.readRows(out.rows.data() + haelfte, zeilen - haelfte, gleit)
+                   && zweiter.m_p == zweiter.m_ende;
         });
         m_ende = mitte;
         const bool ok = readRows(out.rows.data(), haelfte, gleit) && m_p == m_ende;
@@ -256,10 +257,7 @@ private:
         return false;
     }
 
-    bool readLength(quint64 &n)
-    {
-        return varint(n) && n <= rest();
-    }
+    bool readLength(quint64 &n) { return varint(n) && n <= rest(); }
 
     bool readCell(QVariant &out, bool gleit)
     {
@@ -392,7 +390,8 @@ void BinaryWriter::tag(unsigned char t, int kind)
             a = static_cast<char>(kind);
         else if (a != kind && a != kKindMixed)
             // Whole numbers beside floats are still a float column.
-            a = (a == kKindInt && kind == kKindFloat) || (a == kKindFloat && kind == kKindInt) ? kKindFloat : kKindMixed;
+            a = (a == kKindInt && kind == kKindFloat) || (a == kKindFloat && kind == kKindInt) ? kKindFloat
+                                                                                               : kKindMixed;
     }
     weiter();
 }

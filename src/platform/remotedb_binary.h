@@ -83,9 +83,9 @@ private:
     size_t m_spalten;
     size_t m_spalte = 0;
     quint64 m_zeilen = 0;
-    size_t m_artenAb = 0; // where the kinds are in m_out
+    size_t m_artenAb = 0;  // where the kinds are in m_out
     int m_artVorgabe = -1; // the next cell's kind, when cell() knows it better than its form
-    std::string m_arten; // per column: 0 null, 1 int, 2 float, 3 text, 4 blob, 5 mixed
+    std::string m_arten;   // per column: 0 null, 1 int, 2 float, 3 text, 4 blob, 5 mixed
 };
 
 } // namespace platform::remotedb::wire

@@ -177,8 +177,7 @@ QVariant decodeCell(const QJsonValue &cell, const QString &kind)
     }
 }
 
-QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
-                         int rowsAffected)
+QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows, int rowsAffected)
 {
     QJsonArray cols;
     QJsonArray kinds;

@@ -30,7 +30,6 @@ QString columnKind(const std::vector<std::vector<QVariant>> &rows, int column);
 QVariant decodeCell(const QJsonValue &cell, const QString &kind);
 
 // The complete result of a statement.
-QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows,
-                         int rowsAffected);
+QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows, int rowsAffected);
 
 } // namespace platform::remotedb::wire

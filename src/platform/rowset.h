@@ -22,14 +22,22 @@ public:
     // Drops the rows and makes the set inactive.
     void clear();
     // Makes the set active with the rows it holds, the cursor on the first.
-    void activate() { m_active = true; m_row = 0; }
+    void activate()
+    {
+        m_active = true;
+        m_row = 0;
+    }
     void setResult(QStringList columns, std::vector<Row> rows);
     QStringList &columns() { return m_columns; }
     std::vector<Row> &rows() { return m_rows; }
 
     bool active() const { return m_active; }
     bool eof() const { return !m_active || m_row >= m_rows.size(); }
-    void next() { if (m_row < m_rows.size()) ++m_row; }
+    void next()
+    {
+        if (m_row < m_rows.size())
+            ++m_row;
+    }
     void first() { m_row = 0; }
     int recordCount() const { return static_cast<int>(m_rows.size()); }
 

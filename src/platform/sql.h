@@ -9,9 +9,9 @@
 #include "platform/sql_connection.h"
 #include "platform/sql_fold.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <QByteArrayView>
 #include <QVariant>
 
 #include <functional>

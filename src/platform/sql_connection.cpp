@@ -61,8 +61,8 @@ void foldcaseSql(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void registerFoldFunction(sqlite3 *db)
 {
-    sqlite3_create_function_v2(db, "foldcase", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, foldcaseSql,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "foldcase", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, foldcaseSql, nullptr,
+                               nullptr, nullptr);
 }
 
 } // namespace

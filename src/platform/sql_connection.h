@@ -18,8 +18,7 @@ namespace platform::sql {
 
 class SqlError : public std::runtime_error {
 public:
-    SqlError(const QString &message, int code = 0)
-        : std::runtime_error(message.toStdString()), m_code(code) {}
+    SqlError(const QString &message, int code = 0) : std::runtime_error(message.toStdString()), m_code(code) {}
     int code() const { return m_code; }
     // SQLITE_BUSY / SQLITE_LOCKED: the file was held by another connection
     // for longer than the busy timeout. A caller may try again later.

@@ -7,7 +7,7 @@
 namespace platform {
 
 enum class ValueKind {
-    Null,      // invalid or null
+    Null, // invalid or null
     Bool,
     Integer,   // any integer type except the character types
     Real,      // double or float

@@ -111,7 +111,8 @@ void TFrameEditBasis::LeerAnzeigen(QWidget *Eingabe, bool Leer)
 {
     // Colours of the application's palette, so a window's own theme holds.
     const QPalette app = QApplication::palette(Eingabe);
-    const QColor farbe = Leer ? app.color(QPalette::Disabled, QPalette::Text) : app.color(QPalette::Active, QPalette::Text);
+    const QColor farbe = Leer ? app.color(QPalette::Disabled, QPalette::Text)
+                              : app.color(QPalette::Active, QPalette::Text);
     // Through a style sheet of the control's own: the frame's sheet styles
     // the line edit inside a date or time edit, and a palette set on the
     // control no longer reaches that line edit once it is styled.

@@ -40,6 +40,6 @@ protected:
     QDateTime AlsStartwert(const QDateTime &Gespeichert) const override;
 
 private:
-    bool FNachZiffer = false; // the last key was a digit
+    bool FNachZiffer = false;    // the last key was a digit
     int FAbschnittDerZiffer = 0; // the part it went into
 };

@@ -40,8 +40,7 @@ TFrameEditDateTime::TFrameEditDateTime(QWidget *parent)
     connect(Edit_DateTimeEdit1, &QDateEdit::dateChanged, this, &TFrameEditDateTime::Edit_DateTimeEdit1Change);
     connect(Edit_DateTimeEdit1, &QDateEdit::editingFinished, this, &TFrameEditDateTime::Edit_DateTimeEdit1Change);
     connect(Edit_DateTimeEdit1Zeit, &QTimeEdit::timeChanged, this, &TFrameEditDateTime::Edit_DateTimeEdit1Change);
-    connect(Edit_DateTimeEdit1Zeit, &QTimeEdit::editingFinished, this,
-            &TFrameEditDateTime::Edit_DateTimeEdit1Change);
+    connect(Edit_DateTimeEdit1Zeit, &QTimeEdit::editingFinished, this, &TFrameEditDateTime::Edit_DateTimeEdit1Change);
     connect(CheckBox_Wert, &QCheckBox::toggled, this, &TFrameEditDateTime::Edit_DateTimeEdit1CheckChanged);
     Edit_DateTimeEdit1->installEventFilter(this);
     Edit_DateTimeEdit1Zeit->installEventFilter(this);

@@ -129,8 +129,9 @@ void ListCopies::slice()
         return;
     }
     if (!m_build->Genau()) {
-        qCInfo(lcRecords) << "list" << pld
-                          << "holds texts that SQLite compares otherwise than its copy: it is answered by its statement";
+        qCInfo(lcRecords)
+            << "list" << pld
+            << "holds texts that SQLite compares otherwise than its copy: it is answered by its statement";
         m_refusedKey = m_build->Schluessel();
         m_refusedCompany = m_build->Mandant();
         m_refusedStand = m_build->Stand();

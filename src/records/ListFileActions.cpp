@@ -5,13 +5,13 @@
 #include "records/SorvantoListe.h"
 #include "records/uOpenViewUrl.h"
 
-#include "platform/logging.h"
 #include "platform/TransactionHolder.h"
+#include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/ui/Dialogs.h"
 #include "store/EditJournal.h"
-#include "store/UnfertigeDatei.h"
 #include "store/Thread.FTPDownload.h"
+#include "store/UnfertigeDatei.h"
 #include "tables/ListIdsFieldTypes.h"
 
 #include <QAccessible>

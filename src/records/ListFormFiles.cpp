@@ -30,13 +30,13 @@ QString ListFormFiles::ZeitstempelText(const QDateTime &Zeit)
 }
 
 void ListFormFiles::DateinamenErzeugen(const QString &Art, const QString &Endung, const QDateTime &Zeit,
-                                        QString &Anzeigename, QString &Dateiname) const
+                                       QString &Anzeigename, QString &Dateiname) const
 {
     FDateien->makeFileNames(Art, Endung, Zeit, Anzeigename, Dateiname);
 }
 
 bool ListFormFiles::DateiEintragen(const QString &Anzeigename, const QString &Dateiname, bool IstUnterschrift,
-                                    const QString &Typ, const QString &Ordner, const QDateTime &Zeit)
+                                   const QString &Typ, const QString &Ordner, const QDateTime &Zeit)
 {
     return FDateien->registerFile(Anzeigename, Dateiname, IstUnterschrift, Typ, Ordner, Zeit);
 }
@@ -98,8 +98,7 @@ bool ListFormFiles::DownloadLaeuft() const
     return FDateien->downloadRunning();
 }
 
-void ListFormFiles::DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName,
-                                             const QString &Ordner)
+void ListFormFiles::DateienFTPDownloadStart(const QString &Anzeigename, const QString &CloudName, const QString &Ordner)
 {
     FDateien->startDownload(Anzeigename, CloudName, Ordner);
 }

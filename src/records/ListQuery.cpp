@@ -722,9 +722,8 @@ QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool Thr
         // same conditions and order over them give the same rows. They are
         // looked up by row id (no index: the key index would walk the list).
         const QString quelle = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten
-                               + QStringLiteral(" NOT INDEXED") + P.grund
-                               + QStringLiteral(" and rowid in (") + RowIds + QStringLiteral(")) ") + TableDaten
-                               + QStringLiteral(" where 1 ") + P.weitere;
+                               + QStringLiteral(" NOT INDEXED") + P.grund + QStringLiteral(" and rowid in (") + RowIds
+                               + QStringLiteral(")) ") + TableDaten + QStringLiteral(" where 1 ") + P.weitere;
         auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + quelle + ordnung + L.Limit
                   + QStringLiteral(")");
     } else {
@@ -770,8 +769,8 @@ QString ListQuery::fieldsSql(int PLD)
 QString ListQuery::detailSql(const ListLevel &L) const
 {
     return QStringLiteral(" Select *,  ") + journal().markSum(TableDaten) + QStringLiteral(" as IstEditStatus ")
-           + QStringLiteral(" from  ") + TableDaten + L.Mandant
-           + L.ListenBed + L.DatensatzBed + L.ParentBed + QStringLiteral(" order by Sortierung ");
+           + QStringLiteral(" from  ") + TableDaten + L.Mandant + L.ListenBed + L.DatensatzBed + L.ParentBed
+           + QStringLiteral(" order by Sortierung ");
 }
 
 QString ListQuery::childListsSql(int PLDId, int OBJId, bool WithInsert) const

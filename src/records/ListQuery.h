@@ -168,6 +168,6 @@ private:
     QStringList m_dataColumns; // columns of the data table, read once
     QString m_dataColumnsTable;
     mutable QHash<QString, bool> m_stableFilters; // filtersStable's answers
-    QString m_sortIndexTable; // the data table sortIndexPresent last looked at
+    QString m_sortIndexTable;                     // the data table sortIndexPresent last looked at
     bool m_sortIndexThere = false;
 };

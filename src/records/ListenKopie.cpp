@@ -13,8 +13,8 @@ using platform::sql::unicodeFoldAppend;
 
 qint64 TListenKopie::Bytes() const
 {
-    return static_cast<qint64>(m_zeilen.capacity() * sizeof(TZeile))
-           + static_cast<qint64>(m_texte.capacity()) * 2 + static_cast<qint64>(sizeof(*this));
+    return static_cast<qint64>(m_zeilen.capacity() * sizeof(TZeile)) + static_cast<qint64>(m_texte.capacity()) * 2
+           + static_cast<qint64>(sizeof(*this));
 }
 
 QString TListenKopie::Muster(const QString &Wort)
@@ -139,8 +139,8 @@ TListenKopieBau::TListenKopieBau(QString schluessel, int mandant, int pld, quint
 {
     // The texts as the statement sees them: a number in the sort text or
     // the extra column is read as SQLite turns it into text.
-    const QString text = zusatz.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("ifnull(") + zusatz
-                                                                          + QStringLiteral(" || '', '')");
+    const QString text = zusatz.isEmpty() ? QStringLiteral("NULL")
+                                          : QStringLiteral("ifnull(") + zusatz + QStringLiteral(" || '', '')");
     // A list holds several rows of one record (one per SUB_ID): the slices
     // go by the whole key, so rows of a record split by a slice's end are
     // all read. The key index serves the row-value comparison.
@@ -177,8 +177,7 @@ quint64 prefixKey(const QString &s)
 bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
 {
     auto q = query();
-    q->setSql(m_sql + (m_erste ? QStringLiteral("1") : QStringLiteral("(OBJ_ID, SUB_ID) > (:obj, :sub)"))
-              + m_sqlNach);
+    q->setSql(m_sql + (m_erste ? QStringLiteral("1") : QStringLiteral("(OBJ_ID, SUB_ID) > (:obj, :sub)")) + m_sqlNach);
     q->setParam(QStringLiteral("n"), n);
     if (!m_erste) {
         q->setParam(QStringLiteral("obj"), m_letzteObj);

@@ -17,8 +17,7 @@
 namespace fieldtype = tables::fieldtype;
 
 const QString ListFormView::MeldungTelefon = QStringLiteral("Auf diesem Gerät kann nicht telefoniert werden.");
-const QString ListFormView::MeldungAdresseNichtGeoeffnet =
-    QStringLiteral("Diese Adresse kann nicht geöffnet werden.");
+const QString ListFormView::MeldungAdresseNichtGeoeffnet = QStringLiteral("Diese Adresse kann nicht geöffnet werden.");
 
 QString ListFormView::UmbruecheEntfernen(const QString &Text)
 {
@@ -115,8 +114,8 @@ void TSorvantoListe::AktionsBlaetterBauen()
         abbrechen->setObjectName(QLatin1String(name) + QStringLiteral("Actions1"));
         return menu;
     };
-    fgActionSheet_TelWaehlen =
-        blatt("fgActionSheet_TelWaehlen", QStringLiteral("Wählen"), &ListFormView::fgActionSheet_TelWaehlenActions0Click);
+    fgActionSheet_TelWaehlen = blatt("fgActionSheet_TelWaehlen", QStringLiteral("Wählen"),
+                                     &ListFormView::fgActionSheet_TelWaehlenActions0Click);
     fgActionSheet_EmailSenden = blatt("fgActionSheet_EmailSenden", QStringLiteral("Email senden"),
                                       &ListFormView::fgActionSheet_EmailSendenActions0Click);
     fgActionSheet_MapsOeffnen = blatt("fgActionSheet_MapsOeffnen", QStringLiteral("Karte anzeigen"),

@@ -51,7 +51,8 @@ TSorvantoListe::TSuchFilter TSorvantoListe::AuswahlSuchFilterSQL(const QString &
 
 void TSorvantoListe::AuswahlListeFuellen(QListView *View, int DDK_Key, const QString &Suchtext)
 {
-    QStandardItemModel *m = View == ListView_Auswahl ? AuswahlModell() : qobject_cast<QStandardItemModel *>(View->model());
+    QStandardItemModel *m = View == ListView_Auswahl ? AuswahlModell()
+                                                     : qobject_cast<QStandardItemModel *>(View->model());
     if (!m)
         return;
     m->clear();

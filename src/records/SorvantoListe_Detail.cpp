@@ -67,7 +67,8 @@ QImage fileTypeImage(const QString &name)
         p.setPen(QPen(farbe, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(pfeil);
     } else {
-        p.drawText(QRectF(18, 30, 56, 44), Qt::AlignCenter, name == QLatin1String("DIV") ? QStringLiteral("...") : name);
+        p.drawText(QRectF(18, 30, 56, 44), Qt::AlignCenter,
+                   name == QLatin1String("DIV") ? QStringLiteral("...") : name);
     }
     p.end();
     return img;
@@ -80,8 +81,8 @@ QString imageNameForType(const QString &typ, bool hochgeladen)
     const QString t = typ.trimmed().toUpper();
     if (t == QLatin1String("PDF"))
         return QStringLiteral("PDF");
-    if (t == QLatin1String("JPG") || t == QLatin1String("JPEG") || t == QLatin1String("PNG") || t == QLatin1String("BMP")
-        || t == QLatin1String("TIF") || t == QLatin1String("TIFF"))
+    if (t == QLatin1String("JPG") || t == QLatin1String("JPEG") || t == QLatin1String("PNG")
+        || t == QLatin1String("BMP") || t == QLatin1String("TIF") || t == QLatin1String("TIFF"))
         return QStringLiteral("PIC");
     if (t == QLatin1String("DOC") || t == QLatin1String("DOCX"))
         return QStringLiteral("DOC");
@@ -348,17 +349,20 @@ void TSorvantoListe::DokumenteAbschnitt(TFill &f)
     try {
         const QString PLD = numberText(f.PLD), OBJ = numberText(f.OBJ), M = numberText(MandantID);
         auto q = QueryHolen();
-        q->setSql(QStringLiteral(" Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 "
-                                 "Uploaded  FROM ")
-                  + TableDaten + QStringLiteral(" WHERE ") + QStringLiteral("  pld_id = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(" AND ")
+        q->setSql(QStringLiteral(
+                      " Select Text1, Text2, Text3, sum(Uploaded) Uploaded  from (  SELECT  Text1, Text2, Text3, 1 "
+                      "Uploaded  FROM ")
+                  + TableDaten + QStringLiteral(" WHERE ") + QStringLiteral("  pld_id = ")
+                  + QString::number(tables::listid::FileRegister) + QStringLiteral(" AND ")
                   + QStringLiteral("  PAR_ID = ") + OBJ + QStringLiteral(" AND ") + QStringLiteral("  Zahl1 = ") + PLD
                   + QStringLiteral(" AND ") + QStringLiteral("  Zahl2 = 0 AND ") + QStringLiteral("  MandantID = ") + M
                   + QStringLiteral(" UNION ALL ") + QStringLiteral(" SELECT ") + QStringLiteral(" DAT_Typ Text1, ")
                   + QStringLiteral(" DAT_Filename Text2, ") + QStringLiteral(" Dat_FilenameInCloud Text3, ")
                   + QStringLiteral(" DAT_FTPuploaded Uploaded ") + QStringLiteral(" FROM ") + TableDateien
                   + QStringLiteral("  Where ") + QStringLiteral("  MandantID = ") + M + QStringLiteral(" AND ")
-                  + QStringLiteral("  DAT_PLD_ID = ") + PLD + QStringLiteral(" AND ") + QStringLiteral("  DAT_OBJ_ID = ")
-                  + OBJ + QStringLiteral(" AND ") + QStringLiteral("  DAT_IstUnterschrift = 0 ") + QStringLiteral(" ) ")
+                  + QStringLiteral("  DAT_PLD_ID = ") + PLD + QStringLiteral(" AND ")
+                  + QStringLiteral("  DAT_OBJ_ID = ") + OBJ + QStringLiteral(" AND ")
+                  + QStringLiteral("  DAT_IstUnterschrift = 0 ") + QStringLiteral(" ) ")
                   + QStringLiteral(" group by Text1,Text2,Text3"));
         q->open();
         if (q->eof())

@@ -53,16 +53,18 @@ bool TSorvantoListe::AktErlaubt(bool bListeErlaubt, const QString &Meldung)
 
 void TSorvantoListe::Button_EditClick()
 {
-    if (!VSB && !AktErlaubt(!bListenAnsicht && FAktAendern,
-                            QStringLiteral("Dieser Datensatz darf nicht bearbeitet werden.")))
+    if (!VSB
+        && !AktErlaubt(!bListenAnsicht && FAktAendern,
+                       QStringLiteral("Dieser Datensatz darf nicht bearbeitet werden.")))
         return;
     EditStarten(false);
 }
 
 void TSorvantoListe::Button_NEUClick()
 {
-    if (!VSB && !AktErlaubt(bListenAnsicht && FAktNeu,
-                            QStringLiteral("In dieser Liste dürfen keine Datensätze angelegt werden.")))
+    if (!VSB
+        && !AktErlaubt(bListenAnsicht && FAktNeu,
+                       QStringLiteral("In dieser Liste dürfen keine Datensätze angelegt werden.")))
         return;
     EditStarten(true);
 }
@@ -85,11 +87,11 @@ void TSorvantoListe::EditStarten(bool bNeu)
         if (!fehler.isEmpty())
             qCWarning(lcRecords) << "cannot start the editor:" << fehler;
         platform::ui::dialogs().showMessage(
-            ContainerLayout, fehler.isEmpty()
-                                 ? QStringLiteral("Dieser Datensatz ist auf diesem Gerät nicht mehr vorhanden – der "
-                                                  "Abgleich hat ihn inzwischen entfernt. Es wurde nichts geändert.")
-                                 : QStringLiteral("Die Bearbeitung konnte nicht begonnen werden. Bitte versuchen Sie es "
-                                                  "später erneut."));
+            ContainerLayout,
+            fehler.isEmpty() ? QStringLiteral("Dieser Datensatz ist auf diesem Gerät nicht mehr vorhanden – der "
+                                              "Abgleich hat ihn inzwischen entfernt. Es wurde nichts geändert.")
+                             : QStringLiteral("Die Bearbeitung konnte nicht begonnen werden. Bitte versuchen Sie es "
+                                              "später erneut."));
         // The host hears of no open editor, and the refreshes it may have
         // held back go on.
         if (QXUReagiereAufEditCancel)
@@ -265,8 +267,9 @@ TFrameEditBasis *frameForType(TSorvantoListe &liste, QWidget *Inhalt, const Quer
     TSorvantoListe *form = &liste;
     const int dropDown = Feld.fieldByName(QStringLiteral("PFD_DropDownKey")).asInteger();
     const QString bezeichnung = Feld.fieldByName(QStringLiteral("PFD_Bezeichnung")).asString();
-    const bool combo = dropDown != 0
-                       && (typ == fieldtype::Text || typ == fieldtype::Phone || typ == fieldtype::Email || typ == fieldtype::Web);
+    const bool combo =
+        dropDown != 0
+        && (typ == fieldtype::Text || typ == fieldtype::Phone || typ == fieldtype::Email || typ == fieldtype::Web);
     if (combo) {
         auto *f = new TFrameEditCombo(Inhalt);
         f->BezeichnungSetzen(bezeichnung, farbe);
@@ -334,10 +337,10 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
     // Only now is the frame told its field: filling it reported nothing.
     frame->setFeldName(spalte);
     frame->setFeldTyp(typ);
-    frame->setEditSaveDatenAusFrame([this](QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert,
-                                           bool WertIstNULL) {
-        return EditSaveDatenAusFrame(Sender, FeldName, FeldTyp, Wert, WertIstNULL);
-    });
+    frame->setEditSaveDatenAusFrame(
+        [this](QObject *Sender, const QString &FeldName, int FeldTyp, const QVariant &Wert, bool WertIstNULL) {
+            return EditSaveDatenAusFrame(Sender, FeldName, FeldTyp, Wert, WertIstNULL);
+        });
     frame->setObjectName(QStringLiteral("F") + numberText(key));
     frame->setProperty("Tag", key);
     auto *l = static_cast<QVBoxLayout *>(Inhalt->layout());
@@ -348,8 +351,7 @@ void TSorvantoListe::EditFrameErzeugen(QWidget *Inhalt, const Query &Feld, const
 
 void TSorvantoListe::Button_DeleteClick()
 {
-    if (!AktErlaubt(!bListenAnsicht && FAktLoeschen,
-                    QStringLiteral("Dieser Datensatz darf nicht gelöscht werden.")))
+    if (!AktErlaubt(!bListenAnsicht && FAktLoeschen, QStringLiteral("Dieser Datensatz darf nicht gelöscht werden.")))
         return;
     IgnoreAppEventSetzen();
     QPointer<TSorvantoListe> selbst(this);

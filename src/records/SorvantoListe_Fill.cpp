@@ -154,11 +154,11 @@ void TSorvantoListe::ListeFuellen(QListView *View, int PLD, int OBJ, int SUB, in
     }
     f.M->EndAllUpdates();
     bBinBeimListeFuellen = false;
-    AnsichtsStelleSetzen(View,
-                         QStringLiteral("%1|%2|%3|%4|%5").arg(PLD).arg(OBJ).arg(SUB).arg(PAR).arg(bLA)
-                             + (bLA ? QStringLiteral("|%1|").arg(FSortierungTag) + Edit_AuswahlSearch->text().trimmed()
-                                    : QString()),
-                         stelle);
+    AnsichtsStelleSetzen(
+        View,
+        QStringLiteral("%1|%2|%3|%4|%5").arg(PLD).arg(OBJ).arg(SUB).arg(PAR).arg(bLA)
+            + (bLA ? QStringLiteral("|%1|").arg(FSortierungTag) + Edit_AuswahlSearch->text().trimmed() : QString()),
+        stelle);
 }
 
 void TSorvantoListe::ListeFuellenAblauf(TFill &f)

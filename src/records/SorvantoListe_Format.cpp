@@ -204,7 +204,8 @@ void TSorvantoListe::FeldWertFormatieren(const QVariant &Value, int FeldTyp, int
         case fieldtype::Decimal:
             if (zahlSpalte) {
                 if (!istNull) {
-                    const int stellen = qMax(0, DezimalStellenLesen(FFuellListe >= 0 ? FFuellListe : ListenID, PFD_Key));
+                    const int stellen =
+                        qMax(0, DezimalStellenLesen(FFuellListe >= 0 ? FFuellListe : ListenID, PFD_Key));
                     Ergebnis = QLocale().toString(feld.asFloat(), 'f', stellen);
                 }
             } else {

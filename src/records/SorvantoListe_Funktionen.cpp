@@ -81,14 +81,12 @@ void TSorvantoListe::VerbindeFunktionenUndScanner()
     PRBarCodeScanner1 = new TPRBarCodeScanner(this);
     PRBarCodeScanner1->setObjectName(QStringLiteral("PRBarCodeScanner1"));
     PRBarCodeScanner1->SetOnScanResult([this](QObject *s, const QString &r) { PRBarCodeScanner1ScanResult(s, r); });
-    PRBarCodeScanner1->SetOnZXingNotInstalled(
-        [this](QObject *s, bool n) { PRBarCodeScanner1ZXingNotInstalled(s, n); });
+    PRBarCodeScanner1->SetOnZXingNotInstalled([this](QObject *s, bool n) { PRBarCodeScanner1ZXingNotInstalled(s, n); });
     PRBarCodeScanner1->SetOnScanCanceled([this](QObject *s) { PRBarCodeScanner1ScanCanceled(s); });
     PRBarCodeScanner2 = new TPRBarCodeScanner(this);
     PRBarCodeScanner2->setObjectName(QStringLiteral("PRBarCodeScanner2"));
     PRBarCodeScanner2->SetOnScanResult([this](QObject *s, const QString &r) { PRBarCodeScanner2ScanResult(s, r); });
-    PRBarCodeScanner2->SetOnZXingNotInstalled(
-        [this](QObject *s, bool n) { PRBarCodeScanner2ZXingNotInstalled(s, n); });
+    PRBarCodeScanner2->SetOnZXingNotInstalled([this](QObject *s, bool n) { PRBarCodeScanner2ZXingNotInstalled(s, n); });
     PRBarCodeScanner2->SetOnScanCanceled([this](QObject *s) { PRBarCodeScanner2ScanCanceled(s); });
     connect(Image_ScanBarcodeUebersicht, &QToolButton::clicked, this, [this] { Image_ScanBarcodeUebersichtClick(); });
     connect(Image_ScanBarcodeAuswahl, &QToolButton::clicked, this, [this] { Image_ScanBarcodeAuswahlClick(); });

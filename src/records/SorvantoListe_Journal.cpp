@@ -22,8 +22,8 @@
 
 #include <QDateTime>
 
-#include <optional>
 #include <QLabel>
+#include <optional>
 
 namespace fieldtype = tables::fieldtype;
 

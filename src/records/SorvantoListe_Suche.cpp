@@ -6,8 +6,8 @@
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QLineEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QToolButton>
 #include <QWidget>

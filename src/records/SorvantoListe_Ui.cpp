@@ -590,7 +590,8 @@ void TSorvantoListe::VerbindeSignale()
     connect(Button_AuswahlSucheToggle, &QToolButton::clicked, this, [this] { Button_AuswahlSucheToggleClick(); });
     connect(Edit_AuswahlSuche, &QLineEdit::textChanged, this, [this] { Edit_AuswahlSucheChangeTracking(); });
     connect(Button_EditAuswahlSucheClear, &QToolButton::clicked, this, [this] { Button_EditAuswahlSucheClearClick(); });
-    connect(ListView_Auswahl, &QListView::clicked, this, [this](const QModelIndex &i) { ListView_AuswahlItemClick(i.row()); });
+    connect(ListView_Auswahl, &QListView::clicked, this,
+            [this](const QModelIndex &i) { ListView_AuswahlItemClick(i.row()); });
     connect(ListView_Auswahl, &QListView::activated, this, [this](const QModelIndex &i) {
         // Enter on a value chooses it; a mouse click came through clicked().
         if (ListView_Auswahl->hasFocus() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))

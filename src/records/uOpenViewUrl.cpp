@@ -117,8 +117,7 @@ QUrl Webseite(const QString &Wert)
     const QString text = Wert.startsWith(QLatin1String("http")) ? Wert : QStringLiteral("http://") + Wert;
     const QUrl url(text, QUrl::TolerantMode);
     const QString schema = url.scheme();
-    if (!url.isValid() || (schema != QLatin1String("http") && schema != QLatin1String("https"))
-        || url.host().isEmpty())
+    if (!url.isValid() || (schema != QLatin1String("http") && schema != QLatin1String("https")) || url.host().isEmpty())
         return {};
     return url;
 }

@@ -16,14 +16,14 @@ TMeineFDConnection *g_connection = nullptr;
 // The registered sync run asks for the file and the idle connection can go.
 bool runIsWaiting(const TMeineFDConnection *c)
 {
-    return c && c->connected() && c->CountConnections() <= 0 && !c->inTransaction() && dm
-           && dm->FThreadDatenAusCloud && dm->FThreadDatenAusCloud->bSQLiteAngefordert();
+    return c && c->connected() && c->CountConnections() <= 0 && !c->inTransaction() && dm && dm->FThreadDatenAusCloud
+           && dm->FThreadDatenAusCloud->bSQLiteAngefordert();
 }
 
 // While the connection is open and idle within its close delay, a run that
 // starts asking for the file is looked for this often.
 constexpr int kRunLookMs = 5;
-}
+} // namespace
 
 // TMeineFDConnection
 

@@ -44,10 +44,8 @@ QVariant EditJournal::typedValue(const QString &column, const Field &f)
     return f.asString();
 }
 
-EditJournal::EditJournal(QueryFactory factory, QString table)
-    : m_factory(std::move(factory)), m_table(std::move(table))
-{
-}
+EditJournal::EditJournal(QueryFactory factory, QString table) : m_factory(std::move(factory)), m_table(std::move(table))
+{}
 
 std::unique_ptr<Query> EditJournal::query() const
 {
@@ -86,14 +84,14 @@ void EditJournal::addNew(const QUuid &guid, int mandant, int list, int parent, i
 
 void EditJournal::addCopy(const QUuid &guid, const Query &record, int lpe, const QDateTime &at)
 {
-    QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                        QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
+    QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"),     QStringLiteral("OBJ_ID"),
+                        QStringLiteral("PAR_ID"),    QStringLiteral("Sortierung"), QStringLiteral("Header")};
     spalten << tables::wertSpaltenNamen() << QStringLiteral("FlagGeloescht");
     QStringList namen;
     for (const QString &s : spalten)
         namen << QLatin1Char(':') + s;
-    const QStringList eigene{QStringLiteral("EDITGUID"), QStringLiteral("EDITistNeu"), QStringLiteral("EDITstatus"),
-                             QStringLiteral("LPE_ID"), QStringLiteral("MUTTimeStamp"), QStringLiteral("TYPSQL"),
+    const QStringList eigene{QStringLiteral("EDITGUID"), QStringLiteral("EDITistNeu"),   QStringLiteral("EDITstatus"),
+                             QStringLiteral("LPE_ID"),   QStringLiteral("MUTTimeStamp"), QStringLiteral("TYPSQL"),
                              QStringLiteral("SUB_ID")};
     for (const QString &s : eigene)
         namen << QLatin1Char(':') + s;
@@ -184,8 +182,9 @@ int EditJournal::removeUnfinished(int mandant, const QUuid &keep)
 bool EditJournal::hasPendingNew(int mandant, int list, int parent)
 {
     auto q = query();
-    q->setSql(QStringLiteral(" Select count(*) Anzahl from  ") + m_table
-              + QStringLiteral(" where MandantID = :mandantid and PLD_ID = :PLDID and PAR_ID = :PARID and EditIstNeu = 1"));
+    q->setSql(
+        QStringLiteral(" Select count(*) Anzahl from  ") + m_table
+        + QStringLiteral(" where MandantID = :mandantid and PLD_ID = :PLDID and PAR_ID = :PARID and EditIstNeu = 1"));
     q->setParam(QStringLiteral("mandantid"), mandant);
     q->setParam(QStringLiteral("PLDID"), list);
     q->setParam(QStringLiteral("PARID"), parent);

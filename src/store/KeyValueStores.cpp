@@ -11,17 +11,16 @@ namespace {
 
 const QString kDeviceCondition = QStringLiteral(" WHERE KEYVALUE = :KEYVALUE");
 const QString kCompanyCondition = QStringLiteral(" WHERE MandantID = :MandantID and KEYVALUE = :KEYVALUE");
-const QString kSettingCondition =
-    QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = ") + QString::number(tables::listid::CompanySettings)
-    + QStringLiteral(" and Text1 = :KEYVALUE");
+const QString kSettingCondition = QStringLiteral(" WHERE MandantID = :MandantID and PLD_ID = ")
+                                  + QString::number(tables::listid::CompanySettings)
+                                  + QStringLiteral(" and Text1 = :KEYVALUE");
 
 } // namespace
 
 KeyValueStores::KeyValueStores(QueryFactory factory) : m_factory(std::move(factory)) {}
 
 // mandantId < 0: a device key (no company parameter).
-QVariant KeyValueStores::selectOne(const QString &sql, int mandantId, const QString &key,
-                                   const QVariant *value) const
+QVariant KeyValueStores::selectOne(const QString &sql, int mandantId, const QString &key, const QVariant *value) const
 {
     auto q = m_factory();
     q->setSql(sql);
@@ -73,8 +72,7 @@ QVariant KeyValueStores::company(int mandantId, const QString &key, const QStrin
                      mandantId, key);
 }
 
-void KeyValueStores::setCompany(int mandantId, const QString &key, const QString &column,
-                                const QVariant &value) const
+void KeyValueStores::setCompany(int mandantId, const QString &key, const QString &column, const QVariant &value) const
 {
     auto q = m_factory();
     q->setSql(QStringLiteral(" INSERT OR REPLACE into ") + QXU_Grundlagen + QStringLiteral(" (MandantID, KEYVALUE, ")
@@ -99,8 +97,8 @@ bool KeyValueStores::companyUnchanged(int mandantId, const QString &key, const Q
                                       const QVariant &value) const
 {
     // The other column as the table's default puts it back.
-    const QString andere =
-        column == TextColumn ? QStringLiteral(" and INTVALUE IS 0") : QStringLiteral(" and TXTVALUE IS ''");
+    const QString andere = column == TextColumn ? QStringLiteral(" and INTVALUE IS 0")
+                                                : QStringLiteral(" and TXTVALUE IS ''");
     return selectOne(QStringLiteral(" SELECT 1 FROM ") + QXU_Grundlagen + kCompanyCondition + QStringLiteral(" and ")
                          + column + QStringLiteral(" IS :VALUE") + andere,
                      mandantId, key, &value)

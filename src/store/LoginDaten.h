@@ -13,15 +13,15 @@ struct TLoginDaten {
 // What the server half found: plain values, made without touching the data
 // module; Tdm::ServerLoginUebernehmen applies them on the main thread.
 struct TServerLoginErgebnis {
-    bool Verbunden = false;   // a base path accepted the connect
-    bool Erreichbar = true;   // false: a connect or statement got no answer at all
+    bool Verbunden = false;     // a base path accepted the connect
+    bool Erreichbar = true;     // false: a connect or statement got no answer at all
     bool FirmaGeprueft = false; // the company lookup answered; FirmaID is its result
-    int FirmaID = 0;          // 0 or below: no such active company
+    int FirmaID = 0;            // 0 or below: no such active company
     bool FirmaGelesen = false;
     QString FirmaName;
     int Status = 0;
     bool UserGefunden = false;
     QString UserName;
     int LPEID = 0;
-    bool Gueltig = false;     // the server accepts the login
+    bool Gueltig = false; // the server accepts the login
 };

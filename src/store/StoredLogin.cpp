@@ -5,7 +5,8 @@
 StoredLogin StoredLogin::read(int MandantID, const QString &UserKurz)
 {
     auto q = TMeineFDQuery::getInstance();
-    q->setSql(QStringLiteral(" select * from MandantenLogIn  where MandantID = :MandantID   AND UserKurz = :UserKurz  limit 1"));
+    q->setSql(QStringLiteral(
+        " select * from MandantenLogIn  where MandantID = :MandantID   AND UserKurz = :UserKurz  limit 1"));
     q->setParam(QStringLiteral("MandantID"), MandantID);
     q->setParam(QStringLiteral("UserKurz"), UserKurz);
     q->open();

@@ -167,8 +167,8 @@ void TFTPDownload::run()
 // Connect, folders, the exact name check and the transfer (into roh and
 // decrypted into ziel when the account encrypts, else straight into ziel).
 TFTPDownload::TErgebnis TFTPDownload::Uebertragen(platform::ftp::Client &FTP, const TFTPZugang &Zugang,
-                                                  const QString &NameOnServer, const QString &roh,
-                                                  const QString &ziel, const std::atomic<bool> &Abbruch,
+                                                  const QString &NameOnServer, const QString &roh, const QString &ziel,
+                                                  const std::atomic<bool> &Abbruch,
                                                   const std::function<void(qint64)> &Groesse,
                                                   const std::function<bool(qint64)> &Fortschritt)
 {

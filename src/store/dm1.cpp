@@ -69,7 +69,8 @@ bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErre
         } catch (const std::exception &e) {
             qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << e.what();
         } catch (...) {
-            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << platform::logging::currentExceptionText();
+            qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url
+                               << platform::logging::currentExceptionText();
         }
     }
     if (NichtErreichbar)

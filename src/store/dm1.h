@@ -10,10 +10,10 @@
 
 #include "platform/logging.h" // every area logs the errors it survives
 #include "platform/remotedb.h"
-#include "store/FTPKonto.h"
 #include "store/DM_Sqlite1.h"
 #include "store/EditJournal.h"
 #include "store/EntryList.h"
+#include "store/FTPKonto.h"
 #include "store/LoginDaten.h"
 #include "store/SessionState.h"
 #include "store/StoreNames.h"
@@ -125,18 +125,18 @@ public:
     // ServerErreichbar (when given) tells a refused login from a server
     // that did not answer. Blocks while the server is asked: the window
     // asks the server through CheckUserdatenServer on a worker thread.
-    bool CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &MandantKennwort,
-                                                const QString &UserKurz, const QString &userKennwort,
-                                                QString &FirmaName, QString &UserName, int &LPEID,
-                                                int &Status, int &MandantID, bool *ServerErreichbar = nullptr);
+    bool CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &MandantKennwort, const QString &UserKurz,
+                                                const QString &userKennwort, QString &FirmaName, QString &UserName,
+                                                int &LPEID, int &Status, int &MandantID,
+                                                bool *ServerErreichbar = nullptr);
 
     // The check in its two halves (LoginDaten.h), so that the network half
     // can run off the main thread.
     using TLoginDaten = ::TLoginDaten;
     using TServerLoginErgebnis = ::TServerLoginErgebnis;
     // Step 1: a stored login (all four values exactly). Main thread.
-    bool CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID,
-                                 int &Status, int &MandantID);
+    bool CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID, int &Status,
+                                 int &MandantID);
     // Step 2 without its local writes, on a client of the caller's own
     // (thread-safe: any thread, one client per thread). Connects with
     // RemoteDBverbindenMit and asks the server; never throws.
@@ -155,9 +155,8 @@ public:
     // userKennwort already scrambled; the short name matches in any (ASCII) case.
     int GibLPE_IDvonUser(int MandantID, const QString &UserKurz, const QString &userKennwort);
     // UserPW already scrambled. Failures are ignored.
-    void LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QString &UserKurz,
-                             const QString &UserPW, const QString &FirmaName, const QString &UserName,
-                             int MandantID);
+    void LoginDatenSpeichern(int FirmaPin, const QString &FirmaPW, const QString &UserKurz, const QString &UserPW,
+                             const QString &FirmaName, const QString &UserName, int MandantID);
     QString LoginDatenGibFirmaPW(int FirmaPin, const QString &UserKurz);
     // The stored user password, unscrambled.
     QString LoginDatenGibUserPW(int FirmaPin, const QString &UserKurz);

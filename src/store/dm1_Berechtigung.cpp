@@ -41,7 +41,8 @@ int Tdm::BerechtigungGibBerID(int MandantID, const QString &LPE_kurz, const QStr
 {
     auto q = GetQueryInstance();
     q->setSql(QStringLiteral(" select USR_BER_ID from ") + QXU_User
-              + QStringLiteral(" where MandantID = :MandantID and  upper(USR_Kurz) = :USR_Kurz and USR_UserPW = :USR_UserPW "));
+              + QStringLiteral(
+                  " where MandantID = :MandantID and  upper(USR_Kurz) = :USR_Kurz and USR_UserPW = :USR_UserPW "));
     q->setParam(QStringLiteral("MandantID"), MandantID);
     // upper() of SQLite folds ASCII only; fold the parameter the same way.
     q->setParam(QStringLiteral("USR_Kurz"), platform::sql::sqliteUpper(LPE_kurz));

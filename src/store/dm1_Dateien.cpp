@@ -21,7 +21,8 @@ QString createFolder(const QString &pfad)
     return pfad;
 }
 
-template <class Step> void runLoggingFailure(Step step)
+template <class Step>
+void runLoggingFailure(Step step)
 {
     try {
         step();

@@ -2,8 +2,8 @@
 // settings rows, or the built-in default account.
 
 #include "platform/config.h"
-#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
+#include "tables/classMeineVerschluesselung.h"
 
 void Tdm::DokumenteSetFTPDaten()
 {

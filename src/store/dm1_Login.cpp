@@ -2,13 +2,12 @@
 // stored logins themselves (table MandantenLogIn), the company's cipher
 // numbers and the stored-login picker.
 
-#include "store/dm1.h"
-#include "store/DatenStand.h"
 #include "store/ChangeTable.h"
+#include "store/DatenStand.h"
 #include "store/EditJournal.h"
+#include "store/dm1.h"
 
 #include "platform/logging.h"
-
 
 namespace {
 
@@ -47,8 +46,8 @@ QVariant loginColumn(Tdm &d, const QString &column, int FirmaPin, const QString 
 
 bool Tdm::CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &MandantKennwort,
                                                  const QString &UserKurz, const QString &userKennwort,
-                                                 QString &FirmaName, QString &UserName, int &LPEID,
-                                                 int &Status, int &MandantID, bool *ServerErreichbar)
+                                                 QString &FirmaName, QString &UserName, int &LPEID, int &Status,
+                                                 int &MandantID, bool *ServerErreichbar)
 {
     if (ServerErreichbar)
         *ServerErreichbar = true;
@@ -61,8 +60,8 @@ bool Tdm::CheckUserdatenMitBerechtigungUndStatus(int MandantPIN, const QString &
     return ServerLoginUebernehmen(e, d, FirmaName, UserName, LPEID, Status, MandantID);
 }
 
-bool Tdm::CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID,
-                                  int &Status, int &MandantID)
+bool Tdm::CheckGespeichertesLogin(const TLoginDaten &d, QString &FirmaName, QString &UserName, int &LPEID, int &Status,
+                                  int &MandantID)
 {
     FirmaName.clear();
     UserName.clear();
@@ -272,7 +271,8 @@ void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
 
     try {
         auto q = GetQueryInstance();
-        q->setSql(QStringLiteral(" delete from MandantenLogIn  where  FirmaPin = :FirmaPin and  UserKurz = :UserKurz "));
+        q->setSql(
+            QStringLiteral(" delete from MandantenLogIn  where  FirmaPin = :FirmaPin and  UserKurz = :UserKurz "));
         q->setParam(QStringLiteral("FirmaPin"), FirmaPin);
         q->setParam(QStringLiteral("UserKurz"), UserKurz);
         q->execSql();
@@ -302,9 +302,8 @@ void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
 
 void Tdm::LoginDatenAlleLoeschen(int MandantID)
 {
-    const QString tabellen[] = {QXU_FelderDef,   QXU_FilterDef,  QXU_ListenDef,  QXU_Grundlagen,
-                                QXU_User,        QXU_UserGruppen, QXU_UserListen, QXU_UserFilter,
-                                QXU_SyncTabelle};
+    const QString tabellen[] = {QXU_FelderDef,   QXU_FilterDef,  QXU_ListenDef,  QXU_Grundlagen, QXU_User,
+                                QXU_UserGruppen, QXU_UserListen, QXU_UserFilter, QXU_SyncTabelle};
     // Reported before the rows go and again after, as every write of data rows.
     DatenStand::Geaendert(MandantID, 0);
     for (const QString &t : tabellen) {
@@ -314,22 +313,22 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
             q->setParam(QStringLiteral("ID"), MandantID);
             q->execSql();
         } catch (...) {
-            qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << t << "failed:"
-                               << platform::logging::currentExceptionText();
+            qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << t
+                               << "failed:" << platform::logging::currentExceptionText();
         }
     }
     try {
         ChangeTable([this] { return GetQueryInstance(); }).removeCompany(MandantID);
     } catch (...) {
-        qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << QXU_Aenderungen << "failed:"
-                           << platform::logging::currentExceptionText();
+        qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << QXU_Aenderungen
+                           << "failed:" << platform::logging::currentExceptionText();
     }
     EditJournal journal([this] { return GetQueryInstance(); });
     try {
         journal.removeCompany(MandantID);
     } catch (...) {
-        qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << journal.table() << "failed:"
-                           << platform::logging::currentExceptionText();
+        qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << journal.table()
+                           << "failed:" << platform::logging::currentExceptionText();
     }
     DatenStand::Geaendert(MandantID, 0);
 }

@@ -15,8 +15,8 @@
 #include "platform/TransactionHolder.h"
 #include "platform/logging.h"
 #include "tables/DefinitionTabellen.h"
-#include "tables/Spalten.h"
 #include "tables/ListIdsFieldTypes.h"
+#include "tables/Spalten.h"
 
 #include <functional>
 
@@ -59,10 +59,10 @@ struct Schema {
                                 << sp("EDITstatus", "integer") << sp("LPE_ID", NN0) << sp("MUTTimeStamp", "datetime")
                                 << sp("TYPSQL", NN0) << sp("SUB_ID", "int not null default 0");
 
-        Aenderungen = {QXU_Aenderungen,
-                       {sp("MandantID", NN0), sp("PAT_GUID", "guid"), sp("PLD_ID", NN0), sp("OBJ_ID", NN0),
-                        sp("PAR_ID", NN0)},
-                       QStringLiteral("MandantID, PAT_GUID")};
+        Aenderungen = {
+            QXU_Aenderungen,
+            {sp("MandantID", NN0), sp("PAT_GUID", "guid"), sp("PLD_ID", NN0), sp("OBJ_ID", NN0), sp("PAR_ID", NN0)},
+            QStringLiteral("MandantID, PAT_GUID")};
         Aenderungen.spalten << wertSpalten() << sp("LPE_ID", NN0) << sp("EditStatus", NN0)
                             << sp("MUTTimeStamp", "datetime") << sp("TYPSQL", NN0)
                             << sp("SUB_ID", "int not null default 0");
@@ -118,8 +118,7 @@ QString createSql(const Tabelle &t, int n = -1, const QString &key = {})
     const QString k = key.isEmpty() ? t.schluessel : key;
     if (!k.isEmpty())
         teile << QStringLiteral("PRIMARY KEY (") + k + u')';
-    return QStringLiteral("CREATE TABLE ") + t.name + QStringLiteral(" (") + teile.join(QStringLiteral(", "))
-           + u')';
+    return QStringLiteral("CREATE TABLE ") + t.name + QStringLiteral(" (") + teile.join(QStringLiteral(", ")) + u')';
 }
 
 const QString kSortIndex = QStringLiteral("QXU_SyncTabelle_idx_Sortierung");
@@ -268,13 +267,13 @@ public:
             if (!da)
                 continue;
             ziel << z.name;
-            werte << (z.notNull && !z.standard.isEmpty()
-                          ? QStringLiteral("ifnull(%1, %2)").arg(z.name, z.standard)
-                          : z.name);
+            werte << (z.notNull && !z.standard.isEmpty() ? QStringLiteral("ifnull(%1, %2)").arg(z.name, z.standard)
+                                                         : z.name);
         }
         exec((ohneDoppelte ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) + nach
              + QStringLiteral(" (") + ziel.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-             + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + von
+             + werte.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+             + von
              // in the order the rows were made: the change table and the
              // journal are sent in that order
              + QStringLiteral(" ORDER BY rowid"));
@@ -347,7 +346,7 @@ void fillCompanyKeys(LadderRun &L)
     q->setSql(QStringLiteral(" select * from MandantenLogIn"));
     L.before(q->sql());
     q->open();
-    const QStringList vomCheck = {QStringLiteral("FirmaPin"), QStringLiteral("FirmaPW"), QStringLiteral("UserKurz"),
+    const QStringList vomCheck = {QStringLiteral("FirmaPin"),  QStringLiteral("FirmaPW"),  QStringLiteral("UserKurz"),
                                   QStringLiteral("FirmaName"), QStringLiteral("UserName"), QStringLiteral("MandantID")};
     for (; !q->eof(); q->next()) {
         int pin = 0;

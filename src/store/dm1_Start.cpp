@@ -3,8 +3,8 @@
 
 #include "platform/logging.h"
 #include "platform/os.h"
-#include "tables/SyncTabelle.h"
 #include "store/dm1.h"
+#include "tables/SyncTabelle.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

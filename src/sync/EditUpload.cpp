@@ -72,7 +72,7 @@ QString guidText(const QString &s)
 // The insert of columns into table, with fixed texts for the columns feste
 // names and a parameter of the column's name for every other one.
 QString insertSql(const QString &kopf, const QStringList &spalten,
-                    const std::vector<std::pair<QString, QString>> &feste)
+                  const std::vector<std::pair<QString, QString>> &feste)
 {
     QStringList params;
     for (const QString &s : spalten) {
@@ -90,15 +90,14 @@ QString insertSql(const QString &kopf, const QStringList &spalten,
 const QString &serverInsertSql()
 {
     static const QString sql = [] {
-        QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"),
-                            QStringLiteral("GUIDEintrag"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                            QStringLiteral("PAR_ID")};
+        QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"), QStringLiteral("GUIDEintrag"),
+                            QStringLiteral("PLD_ID"),    QStringLiteral("OBJ_ID"),     QStringLiteral("PAR_ID")};
         spalten << tables::wertSpaltenNamen();
         spalten << QStringLiteral("EditStatus") << QStringLiteral("UserLPE_ID") << QStringLiteral("TYPSQL")
                 << QStringLiteral("MUTTimeStamp") << QStringLiteral("SUB_ID");
         return insertSql(QStringLiteral("INSERT into ") + QXU_Aenderungen, spalten,
-                           {{QStringLiteral("EditStatus"), QStringLiteral("3")},
-                            {QStringLiteral("UserLPE_ID"), QStringLiteral(":LPE_ID")}});
+                         {{QStringLiteral("EditStatus"), QStringLiteral("3")},
+                          {QStringLiteral("UserLPE_ID"), QStringLiteral(":LPE_ID")}});
     }();
     return sql;
 }

@@ -55,6 +55,6 @@ private:
 
     TDatenAusCloudThread &FRun;
     QString FDevice;
-    EditJournal FJournal;      // on the run's queries
+    EditJournal FJournal;     // on the run's queries
     ChangeTable FAenderungen; // on the run's queries
 };

@@ -4,8 +4,7 @@
 
 SyncRunDataset::SyncRunDataset(TDatenAusCloudThread *run)
     : platform::remotedb::Query(&run->FRemoteDBDatabase1), FRun(run)
-{
-}
+{}
 
 void SyncRunDataset::open()
 {

@@ -8,8 +8,7 @@
 #include <chrono>
 #include <thread>
 
-SyncRunQuery::SyncRunQuery(TDatenAusCloudThread *run)
-    : platform::sql::Query(run->Fcon_sqlite.get()), FRun(run)
+SyncRunQuery::SyncRunQuery(TDatenAusCloudThread *run) : platform::sql::Query(run->Fcon_sqlite.get()), FRun(run)
 {
     ++FRun->FAnzahlQueries;
 }

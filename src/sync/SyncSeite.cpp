@@ -2,9 +2,9 @@
 
 #include "platform/field.h"
 #include "platform/remotedb.h"
+#include "tables/ListIdsFieldTypes.h"
 #include "tables/Spalten.h"
 #include "tables/classMeineVerschluesselung.h"
-#include "tables/ListIdsFieldTypes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -146,8 +146,8 @@ void SyncSeiteWandeln(TSyncSeite &s, int c1, int c2, int c3, size_t maxThreads)
     const size_t je = (n + teile - 1) / teile;
     std::vector<std::future<void>> helfer;
     for (size_t t = 1; t < teile && t * je < n; ++t)
-        helfer.push_back(std::async(std::launch::async, convertRows, std::ref(s), t * je,
-                                    std::min(n, (t + 1) * je), c1, c2, c3));
+        helfer.push_back(
+            std::async(std::launch::async, convertRows, std::ref(s), t * je, std::min(n, (t + 1) * je), c1, c2, c3));
     convertRows(s, 0, std::min(n, je), c1, c2, c3);
     for (auto &h : helfer)
         h.get();

@@ -18,7 +18,7 @@ constexpr size_t kSyncSpaltenAnzahl = 43;
 using TSyncZeile = std::array<QVariant, kSyncSpaltenAnzahl>;
 
 struct TSyncSeite {
-    qint64 ab = 0; // the watermark it was asked from
+    qint64 ab = 0;               // the watermark it was asked from
     bool ohneGeloeschte = false; // asked without the rows flagged deleted
     bool zeilen = false;
     std::vector<TSyncZeile> werte;

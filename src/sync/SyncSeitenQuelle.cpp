@@ -1,7 +1,6 @@
 #include "sync/SyncSeitenQuelle.h"
 
-TSyncSeitenQuelle::TSyncSeitenQuelle(TDaten daten)
-    : FDaten(std::move(daten)), FOhneGeloeschte(FDaten.ohneGeloeschte)
+TSyncSeitenQuelle::TSyncSeitenQuelle(TDaten daten) : FDaten(std::move(daten)), FOhneGeloeschte(FDaten.ohneGeloeschte)
 {
     FDb.setServerUri(FDaten.serverUri);
     FDb.setUserName(FDaten.user);

@@ -9,15 +9,15 @@
 #include "platform/logging.h"
 #include "store/DatenStand.h"
 #include "store/KeyValueStores.h"
+#include "store/StoreNames.h"
 #include "tables/DefinitionTabellen.h"
 #include "tables/SyncTabelle.h"
 #include "tables/classMeineVerschluesselung.h"
-#include "store/StoreNames.h"
 
 #include <QCoreApplication>
-#include <sqlite3.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -163,8 +163,8 @@ void TDatenAusCloudThread::SQLiteAbgeben()
 {
     // Already let go (a wait for a page asks every few milliseconds): the
     // bounded wait for the main thread was served then.
-    if (!bSQLiteGesperrt() || Terminated() || !Fcon_sqlite || !Fcon_sqlite->connected()
-        || Fcon_sqlite->inTransaction() || FDateiLos)
+    if (!bSQLiteGesperrt() || Terminated() || !Fcon_sqlite || !Fcon_sqlite->connected() || Fcon_sqlite->inTransaction()
+        || FDateiLos)
         return;
     DateiLoslassen();
     WarteAufHauptthread();
@@ -385,7 +385,8 @@ void TDatenAusCloudThread::DateienFTPSendSynchronice()
     }
     QObject *receiver = FReportReceiver.data();
     if (receiver && !FReceiverWeg->load())
-        QMetaObject::invokeMethod(receiver, [cb, s, c] { cb(s, c); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [cb, s, c] { cb(s, c); }, Qt::QueuedConnection);
 }
 
 void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
@@ -400,7 +401,8 @@ void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
     }
     QObject *receiver = FReportReceiver.data();
     if (receiver && !FReceiverWeg->load())
-        QMetaObject::invokeMethod(receiver, [cb, n] { cb(n); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [cb, n] { cb(n); }, Qt::QueuedConnection);
 }
 
 // store accessors
@@ -620,7 +622,8 @@ void TDatenAusCloudThread::ServerVersionLaden()
         return;
     try {
         auto q = GibRemoteDataset();
-        q->setSql(QStringLiteral(" SELECT   Mandant_ServerVersion, LastServerDT   FROM  Mandant  WHERE Mandant_ID = :Mandant_ID"));
+        q->setSql(QStringLiteral(
+            " SELECT   Mandant_ServerVersion, LastServerDT   FROM  Mandant  WHERE Mandant_ID = :Mandant_ID"));
         q->setParam(QStringLiteral("Mandant_ID"), FmandantID);
         q->open();
         if (!q->eof()) {
@@ -754,9 +757,9 @@ void TDatenAusCloudThread::VollabgleichMarkieren()
     // Read strictly: a read error taken for "nothing to flag" would let the
     // download delete rows it should keep or keep rows it should delete.
     const QString stand =
-        KeyValueStores::toText(Speicher().company(FmandantID, Schluessel::threadVollabgleichMarkierenAb,
-                                                  KeyValueStores::TextColumn),
-                               QString())
+        KeyValueStores::toText(
+            Speicher().company(FmandantID, Schluessel::threadVollabgleichMarkierenAb, KeyValueStores::TextColumn),
+            QString())
             .trimmed();
     if (stand.isEmpty())
         return;
@@ -789,8 +792,7 @@ void TDatenAusCloudThread::VollabgleichMarkieren()
         }
         ++scheiben;
         if (fertig) {
-            qCDebug(lcSync) << "full sync: rows marked in" << scheiben << "slices," << dauer.elapsed()
-                            << "ms";
+            qCDebug(lcSync) << "full sync: rows marked in" << scheiben << "slices," << dauer.elapsed() << "ms";
             return;
         }
         SQLiteAbgeben();

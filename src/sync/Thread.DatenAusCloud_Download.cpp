@@ -7,14 +7,14 @@
 #include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/logging.h"
-#include "tables/SyncTabelle.h"
 #include "store/StoreNames.h"
 #include "sync/SyncFehler.h"
-#include "sync/SyncSeite.h"
 #include "sync/SyncPauses.h"
+#include "sync/SyncSeite.h"
 #include "sync/SyncSeitenAbholer.h"
 #include "sync/SyncSeitenQuelle.h"
 #include "sync/SyncSeitenVorrat.h"
+#include "tables/SyncTabelle.h"
 
 #include <QElapsedTimer>
 
@@ -70,7 +70,7 @@ struct RestartPosition {
 // any other error rolls the slice back and ends the page (and, unless busy,
 // the run).
 void insertRow(platform::sql::Query &q, const std::array<int, kSyncSpaltenAnzahl> &slot, const TSyncZeile &w,
-                    qint64 mut)
+               qint64 mut)
 {
     for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
         q.setParamAt(slot[i], w[i]);
@@ -79,9 +79,9 @@ void insertRow(platform::sql::Query &q, const std::array<int, kSyncSpaltenAnzahl
     } catch (const SqlError &e) {
         if (!IstZeilenFehler(e))
             throw;
-        qCWarning(lcSync) << "data row skipped: MandantID" << w[0].toInt() << "PLD_ID" << w[1].toInt()
-                          << "OBJ_ID" << w[2].toInt() << "SUB_ID" << w[kSyncSpaltenAnzahl - 1].toInt() << "MUTZahl"
-                          << mut << e.what();
+        qCWarning(lcSync) << "data row skipped: MandantID" << w[0].toInt() << "PLD_ID" << w[1].toInt() << "OBJ_ID"
+                          << w[2].toInt() << "SUB_ID" << w[kSyncSpaltenAnzahl - 1].toInt() << "MUTZahl" << mut
+                          << e.what();
     }
 }
 
@@ -100,9 +100,9 @@ struct TDatenAusCloudThread::TDownloadStand {
     // everything changed after S again, deletion flags included.
     qint64 S = -1;
     std::atomic<bool> nachlauf{false}; // the pass from S (read by the page fetcher too)
-    int P = 0; // position in the chain
-    int G = 0; // rows of the chain
-    int N = 0; // rows written by this run
+    int P = 0;                         // position in the chain
+    int G = 0;                         // rows of the chain
+    int N = 0;                         // rows written by this run
     QElapsedTimer letzteMeldung;
     RestartPosition zuletzt;
     QString aufgeschoben; // a progress text held back until the file is given back
@@ -144,8 +144,7 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     // The fetcher of the run before, when this run goes on with its chain;
     // it has read ahead while this run set itself up.
     TSyncSeitenQuelle::TDaten quelle = SeitenQuelle(st);
-    std::shared_ptr<TSyncSeitenAbholer> abholer =
-        TSeitenVorrat::Nehmen(TSyncSeitenQuelle::SchluesselVon(quelle), st.W);
+    std::shared_ptr<TSyncSeitenAbholer> abholer = TSeitenVorrat::Nehmen(TSyncSeitenQuelle::SchluesselVon(quelle), st.W);
     if (!abholer)
         abholer = std::make_shared<TSyncSeitenAbholer>(std::make_shared<TSyncSeitenQuelle>(std::move(quelle)), st.W,
                                                        kVorausSeiten);
@@ -410,8 +409,7 @@ void TDatenAusCloudThread::ZurueckgehaltenHolen(TDownloadStand &st)
 // before the change, and an edit saved after that would carry the old
 // values up again. The record keeps the user's values until the server's
 // version with the change comes down.
-void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
-                                            TMeineFDQuery &q)
+void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q)
 {
     const size_t n = seite.werte.size();
     platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());

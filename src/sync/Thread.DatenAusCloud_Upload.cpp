@@ -4,19 +4,19 @@
 // server insert failed (or whose answer got lost) stays pending, and before
 // anything is inserted the server is asked whether it already holds it, so a
 // repeat never registers anything twice.
-#include "sync/Thread.DatenAusCloud.h"
 #include "sync/EditUpload.h"
 #include "sync/SyncFehler.h"
 #include "sync/SyncPauses.h"
+#include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/crypto.h"
 #include "platform/ftp.h"
 #include "platform/logging.h"
 #include "platform/transferabbruch.h"
-#include "tables/classMeineVerschluesselung.h"
-#include "store/UnfertigeDatei.h"
 #include "store/StoreNames.h"
+#include "store/UnfertigeDatei.h"
 #include "tables/ListIdsFieldTypes.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +80,8 @@ std::vector<PendingFile> pendingFiles(TDatenAusCloudThread &run)
     std::vector<PendingFile> zeilen;
     auto q = run.GibQuery();
     q->setSql(QStringLiteral(" select * from ") + QXU_Dateien + QStringLiteral(" where MandantID = ")
-              + QString::number(run.FmandantID) + QStringLiteral(" AND DAT_FTPuploaded = 0")
+              + QString::number(run.FmandantID)
+              + QStringLiteral(" AND DAT_FTPuploaded = 0")
               // in the order they were made, which is the order the server
               // registers them in
               + QStringLiteral(" ORDER BY ID"));
@@ -381,8 +382,8 @@ bool TDatenAusCloudThread::DateiFTPSenden(const QString &LokalerPfad, const QStr
 
 // Into the account's folder and the company's folder below it, then the file
 // (scrambled through temp when the account asks for it).
-bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QString &LokalerPfad,
-                                            const QString &temp, const QString &DateinameCloud)
+bool TDatenAusCloudThread::DateiUebertragen(platform::ftp::Client &FTP, const QString &LokalerPfad, const QString &temp,
+                                            const QString &DateinameCloud)
 {
     bool ordnerOk = true;
     if (!FFTP.Ordner.isEmpty())
@@ -450,9 +451,9 @@ void TDatenAusCloudThread::DateienAufraeumen()
     // file table still names (pending ones above all: deleting those would
     // lose them before they are sent).
     const QString sql = QStringLiteral(" select OBJ_ID from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
-                        + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(" AND Text3 = :fName")
-                        + QStringLiteral(" UNION ALL select ID from ") + QXU_Dateien
-                        + QStringLiteral(" where DAT_FileNameInCloud = :fName");
+                        + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister)
+                        + QStringLiteral(" AND Text3 = :fName") + QStringLiteral(" UNION ALL select ID from ")
+                        + QXU_Dateien + QStringLiteral(" where DAT_FileNameInCloud = :fName");
 
     auto aufraeumen = [&](const QString &ordner, qint64 alterSekunden) {
         if (ordner.isEmpty())
@@ -503,7 +504,8 @@ void TDatenAusCloudThread::DateienUploadsBereinigen()
         q->setSql(QStringLiteral(" Delete FROM ") + QXU_Dateien + QStringLiteral(" WHERE   MandantID = ") + mandant
                   + QStringLiteral(" and   DAT_FilenameInCloud IN ")
                   + QStringLiteral("(SELECT qxu_synctabelle.Text3 FROM qxu_synctabelle ")
-                  + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = ") + QString::number(tables::listid::FileRegister) + QStringLiteral(") "));
+                  + QStringLiteral(" WHERE mandantid = ") + mandant + QStringLiteral(" AND PLD_ID = ")
+                  + QString::number(tables::listid::FileRegister) + QStringLiteral(") "));
         q->execSql();
     } catch (...) {
         qCWarning(lcSync) << "cannot clean up the upload rows:" << AktuellerFehler();

@@ -43,14 +43,11 @@ DefTabelle listenDef()
               << localOnly("PLD_OrderAscDesc", "int not null default 0")
               << fromHost("PLD_KeldObjektTyp", "int not null default 0", HOST_ZAHL)
               << fromHost("PLD_KeldIDSpalte", "nvarchar(25) not null default ''", "text not null default ''")
-              << fromHost("PLD_SQLInsert", "text default ''")
-              << fromHost("PLD_SQLUpdate", "text default ''")
-              << fromHost("PLD_SQLDelete", "text default ''")
-              << fromHost("PLD_ZusatzFeld", "nvarchar(20)", "text")
+              << fromHost("PLD_SQLInsert", "text default ''") << fromHost("PLD_SQLUpdate", "text default ''")
+              << fromHost("PLD_SQLDelete", "text default ''") << fromHost("PLD_ZusatzFeld", "nvarchar(20)", "text")
               << fromHost("PLD_FarbeFeld", "nvarchar(20)", "text")
               << fromHost("PLD_BelegTyp", "nvarchar(20) not null default ''", "text not null default ''")
-              << numbers({"PLD_Unterschrift", "PLD_Dokumente"})
-              << fromHost("PLD_SQLSign", "text default ''")
+              << numbers({"PLD_Unterschrift", "PLD_Dokumente"}) << fromHost("PLD_SQLSign", "text default ''")
               << numbers({"PLD_ErlaubeEditNachSign", "PLD_OrderBy"})
               << fromHost("PLD_DokumentePfad", "nvarchar(20)", "text")
               << fromHost("PLD_DokNurAnzeige", "int not null default 0", HOST_ZAHL);
@@ -68,8 +65,7 @@ DefTabelle felderDef()
               << fromHost("PFD_Bezeichnung", "nvarchar(100) default ''", "text default ''")
               << fromHost("PFD_FeldName", "nvarchar(100) default ''", "text default ''")
               << fromHost("PFD_Reihenfolge", "int not null default 0", HOST_ZAHL)
-              << fromHost("PFD_FeldTyp", "int not null default 0", HOST_ZAHL)
-              << textfarbe
+              << fromHost("PFD_FeldTyp", "int not null default 0", HOST_ZAHL) << textfarbe
               << fromHost("PFD_AnzDezStellen", "int not null default 0", HOST_ZAHL)
               << numbers({"PFD_DropDownKey", "PFD_DDerlaubeEdit"})
               << fromHost("PFD_NurFuerEdit", "int not null default 0", HOST_ZAHL);
@@ -122,8 +118,7 @@ DefTabelle userFilter()
 DefTabelle parentDef()
 {
     DefTabelle t{QStringLiteral("QXU_ParentDef"), QStringLiteral("PAR_ID"), {}};
-    t.spalten << numbers({"MandantID", "PAR_ID"})
-              << fromHost("PAR_PLD_ID", "integer default 0", HOST_ZAHL)
+    t.spalten << numbers({"MandantID", "PAR_ID"}) << fromHost("PAR_PLD_ID", "integer default 0", HOST_ZAHL)
               << fromHost("PAR_PLD_ID_PAR", "integer default 0", HOST_ZAHL)
               << fromHost("PAR_FeldBez", "nvarchar(20)", "text")
               << fromHost("PAR_FeldBezChild", "nvarchar(20)", "text");
@@ -151,7 +146,7 @@ QList<DefSpalte> DefTabelle::vomHost() const
 
 const QList<DefTabelle> &definitionsTabellen()
 {
-    static const QList<DefTabelle> t{listenDef(),  felderDef(),  filterDef(),  user(),
+    static const QList<DefTabelle> t{listenDef(),   felderDef(),  filterDef(),  user(),
                                      userGruppen(), userListen(), userFilter(), parentDef()};
     return t;
 }

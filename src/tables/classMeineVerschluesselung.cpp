@@ -31,8 +31,7 @@ constexpr auto kHexWert = [] {
 
 TVerschluesseln::TVerschluesseln(int iKey1, int iKey2, int iMasterKey, bool /*WithCompression*/)
     : FKey1(iKey1), FKey2(iKey2), FMasterKey(iMasterKey)
-{
-}
+{}
 
 TVerschluesseln TVerschluesseln::CreateWithStandart()
 {

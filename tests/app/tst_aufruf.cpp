@@ -6,17 +6,17 @@
 // plain text never reaches a log.
 
 #include "records/SorvantoListe.h"
-#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
 #include "support/CloudFixture.h"
 #include "support/LogCapture.h"
 #include "support/MainFormFixture.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -343,13 +343,27 @@ private slots:
         QTest::addColumn<QString>("klartext");
         QTest::addColumn<QString>("schluessel");
         QTest::addColumn<QString>("wert");
-        QTest::newRow("einfach") << "KELD|13|2815" << "2" << "815";
-        QTest::newRow("zweimal, der spaetere gilt") << "NAVELO|11111|14772" << "1" << "4772";
-        QTest::newRow("nur der schluessel") << "NAVELO|1|2x" << "1" << "";
-        QTest::newRow("fehlt") << "KELD|13" << "2" << "";
-        QTest::newRow("leere teile") << "KELD||13||" << "1" << "3";
-        QTest::newRow("code ist teil des ersten") << "NAVELO|Lx" << "N" << "AVELO";
-        QTest::newRow("gross und klein") << "NAVELO|l5|L7" << "L" << "7";
+        QTest::newRow("einfach") << "KELD|13|2815"
+                                 << "2"
+                                 << "815";
+        QTest::newRow("zweimal, der spaetere gilt") << "NAVELO|11111|14772"
+                                                    << "1"
+                                                    << "4772";
+        QTest::newRow("nur der schluessel") << "NAVELO|1|2x"
+                                            << "1"
+                                            << "";
+        QTest::newRow("fehlt") << "KELD|13"
+                               << "2"
+                               << "";
+        QTest::newRow("leere teile") << "KELD||13||"
+                                     << "1"
+                                     << "3";
+        QTest::newRow("code ist teil des ersten") << "NAVELO|Lx"
+                                                  << "N"
+                                                  << "AVELO";
+        QTest::newRow("gross und klein") << "NAVELO|l5|L7"
+                                         << "L"
+                                         << "7";
     }
 
     void schluesselWerte()

@@ -41,10 +41,10 @@ void dreiLogins(MainFormFixture &fx)
 {
     fx.speichereLogin(300, QStringLiteral("c"), QStringLiteral("Zoe"), QStringLiteral("z1"), QStringLiteral("Gamma KG"),
                       QStringLiteral("Zoe Z"), 9);
-    fx.speichereLogin(200, QStringLiteral("b"), QStringLiteral("Max"), QStringLiteral("m1"), QStringLiteral("Beta GmbH"),
-                      QStringLiteral("Max M"), 7);
-    fx.speichereLogin(200, QStringLiteral("b"), QStringLiteral("Ann"), QStringLiteral("a1"), QStringLiteral("Beta GmbH"),
-                      QStringLiteral("Ann A"), 7);
+    fx.speichereLogin(200, QStringLiteral("b"), QStringLiteral("Max"), QStringLiteral("m1"),
+                      QStringLiteral("Beta GmbH"), QStringLiteral("Max M"), 7);
+    fx.speichereLogin(200, QStringLiteral("b"), QStringLiteral("Ann"), QStringLiteral("a1"),
+                      QStringLiteral("Beta GmbH"), QStringLiteral("Ann A"), 7);
     fx.spiegeleUser(7, QStringLiteral("Ann"), QStringLiteral("a1"), 1, false);
     fx.tdm().GrundlagenSchreibeINT(7, QStringLiteral("Crypto1"), 71);
 }

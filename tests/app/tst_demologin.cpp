@@ -25,10 +25,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("personal");
 
-        QTest::newRow("Palk") << "4772" << "Palk" << "palk" << 1 << "Palk" << "Peter Palk" << 101;
-        QTest::newRow("Mia mit eigener PIN") << "4773" << "Mia" << "mia" << 2 << "Mia" << "Mia Berger" << 102;
+        QTest::newRow("Palk") << "4772"
+                              << "Palk"
+                              << "palk" << 1 << "Palk"
+                              << "Peter Palk" << 101;
+        QTest::newRow("Mia mit eigener PIN") << "4773"
+                                             << "Mia"
+                                             << "mia" << 2 << "Mia"
+                                             << "Mia Berger" << 102;
         // Why she has a PIN of her own: the sample PIN is the sample account.
-        QTest::newRow("Mia mit Beispiel-PIN") << "4772" << "Mia" << "mia" << 1 << "Palk" << "Peter Palk" << 101;
+        QTest::newRow("Mia mit Beispiel-PIN") << "4772"
+                                              << "Mia"
+                                              << "mia" << 1 << "Palk"
+                                              << "Peter Palk" << 101;
     }
 
     void anmeldung()

@@ -55,9 +55,8 @@ private slots:
         f->Edit_userKurz->setText(QStringLiteral("Anna"));
         f->Edit_userKennwort->setText(QStringLiteral("pw1"));
         QSignalSpy klicks(f->btn_Einloggen, &QPushButton::clicked);
-        const QList<QLineEdit *> felder{f->Edit_FirmaPin, f->Edit_FirmaKennwort, f->Edit_userKurz,
-                                        f->Edit_userKennwort, f->Edit_Crypto1,    f->Edit_Crypto2,
-                                        f->Edit_Crypto3};
+        const QList<QLineEdit *> felder{f->Edit_FirmaPin, f->Edit_FirmaKennwort, f->Edit_userKurz, f->Edit_userKennwort,
+                                        f->Edit_Crypto1,  f->Edit_Crypto2,       f->Edit_Crypto3};
         for (QLineEdit *e : felder) {
             const int vorher = klicks.count();
             QTest::keyClick(e, Qt::Key_Return);

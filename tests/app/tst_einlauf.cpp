@@ -6,12 +6,12 @@
 #include "app/LiveUpdate.h"
 #include "app/MainForm1.h"
 #include "app/TabControl.h"
+#include "store/DM_Sqlite1.h"
 #include "support/CloudFixture.h"
 #include "support/DemoAnmeldung.h"
 #include "support/StoreFixture.h"
 #include "support/TestDialogs.h"
 #include "support/Zeitgrenze.h"
-#include "store/DM_Sqlite1.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include <QFile>

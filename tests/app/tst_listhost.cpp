@@ -150,10 +150,16 @@ private slots:
         QVERIFY(!f->Button_NEU->isHidden());
         QTest::mouseClick(f->Button_NEU, Qt::LeftButton);
         QVERIFY(w->QXUSyncGesperrt());
-        QCOMPARE(fx.store().value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 1 and MandantID = 11").toInt(), 1);
+        QCOMPARE(fx.store()
+                     .value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 1 and MandantID = 11")
+                     .toInt(),
+                 1);
         // A second start of the list form while the editor is open keeps its row.
         w->QXUstarteAnsicht(0, 0, 0, true);
-        QCOMPARE(fx.store().value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 1 and MandantID = 11").toInt(), 1);
+        QCOMPARE(fx.store()
+                     .value("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 1 and MandantID = 11")
+                     .toInt(),
+                 1);
         f->Button_EditSpeichern->click();
         QVERIFY(!w->QXUSyncGesperrt());
         QVERIFY(fx.tdm().FTimeStampEditAbholen > QDateTime::currentDateTime().addSecs(15));

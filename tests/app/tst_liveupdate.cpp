@@ -97,13 +97,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("env");
         QTest::addColumn<QString>("url");
-        QTest::newRow("built in") << QByteArray()
-                                  << "http://update.sorvanto.example/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
+        QTest::newRow("built in")
+            << QByteArray() << "http://update.sorvanto.example/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
         QTest::newRow("loopback with port")
             << QByteArray("http://127.0.0.1:8123")
             << "http://127.0.0.1:8123/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
-        QTest::newRow("trailing slashes") << QByteArray("http://127.0.0.1:8123//")
-                                          << "http://127.0.0.1:8123/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
+        QTest::newRow("trailing slashes")
+            << QByteArray("http://127.0.0.1:8123//")
+            << "http://127.0.0.1:8123/update/Sorvanto-WindowsClient/Sorvanto_LiveUpdate.INF";
     }
 
     void infoAddress()
@@ -273,7 +274,8 @@ private:
         QFile f(ordner + u'/' + LiveUpdate::UpdaterDateiName);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        f.write("#!/bin/sh\npwd -P > '" + marke.toUtf8() + ".tmp' && mv '" + marke.toUtf8() + ".tmp' '" + marke.toUtf8() + "'\n");
+        f.write("#!/bin/sh\npwd -P > '" + marke.toUtf8() + ".tmp' && mv '" + marke.toUtf8() + ".tmp' '" + marke.toUtf8()
+                + "'\n");
         f.close();
         return f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }

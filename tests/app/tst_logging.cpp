@@ -31,9 +31,8 @@ class TextServer {
 public:
     explicit TextServer(std::string body) : m_body(std::move(body))
     {
-        m_server.Get(".*", [this](const httplib::Request &, httplib::Response &res) {
-            res.set_content(m_body, "text/plain");
-        });
+        m_server.Get(
+            ".*", [this](const httplib::Request &, httplib::Response &res) { res.set_content(m_body, "text/plain"); });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         for (int i = 0; i < 500 && !m_server.is_running(); ++i)
@@ -196,11 +195,10 @@ private slots:
         QString alles = log.all();
         for (int i = 0; i < f->ListView_LOG->count(); ++i)
             alles += f->ListView_LOG->item(i)->text() + u'\n';
-        for (const QString &geheim :
-             QStringList{firmaPW, userPW, Tdm::CryptoVerschluessleStandart(userPW),
-                         QString::fromLatin1(platform::config::kRemoteDbPassword),
-                         QString::fromLatin1(platform::config::kRemoteDbUser)}
-                 + schluessel)
+        for (const QString &geheim : QStringList{firmaPW, userPW, Tdm::CryptoVerschluessleStandart(userPW),
+                                                 QString::fromLatin1(platform::config::kRemoteDbPassword),
+                                                 QString::fromLatin1(platform::config::kRemoteDbUser)}
+                                         + schluessel)
             QVERIFY2(!alles.contains(geheim), qPrintable(geheim + QStringLiteral(" in:\n") + alles));
     }
 };

@@ -9,14 +9,14 @@
 #include "support/Zeitgrenze.h"
 
 #include "app/ToggleSwitch.h"
-#include "tables/classMeineVerschluesselung.h"
 #include "sync/Thread.DatenAusCloud.h"
+#include "tables/classMeineVerschluesselung.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -28,7 +28,8 @@ namespace {
 
 const QString kFelderLeer = QStringLiteral("Bitte alle Felder ausfüllen");
 const QString kNichtKorrekt = QStringLiteral("Die eingegebenen Daten sind nicht korrekt!");
-const QString kNichtErreichbar = QStringLiteral("Der Server ist nicht erreichbar. Bitte die Internetverbindung prüfen.");
+const QString kNichtErreichbar =
+    QStringLiteral("Der Server ist nicht erreichbar. Bitte die Internetverbindung prüfen.");
 
 // Counts the paint events a widget receives.
 class PaintZaehler : public QObject {
@@ -99,22 +100,58 @@ private slots:
         QTest::addColumn<QString>("firmaPW");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("userPW");
-        QTest::addColumn<QString>("meldung");   // empty: the login succeeds
+        QTest::addColumn<QString>("meldung"); // empty: the login succeeds
         QTest::addColumn<bool>("serverGefragt");
-        QTest::addColumn<int>("mandant");       // tenant of a successful login
+        QTest::addColumn<int>("mandant"); // tenant of a successful login
 
         const QString pinKeineZahl = TMainForm::MeldungPinKeineZahl;
-        QTest::newRow("pin leer") << "" << "nord" << "Anna" << "pw1" << kFelderLeer << false << 0;
-        QTest::newRow("firmenkennwort leer") << "5150" << "" << "Anna" << "pw1" << kFelderLeer << false << 0;
-        QTest::newRow("user leer") << "5150" << "nord" << "" << "pw1" << kFelderLeer << false << 0;
-        QTest::newRow("userkennwort leer geht zum server") << "5150" << "nord" << "Anna" << "" << kNichtKorrekt << true << 0;
-        QTest::newRow("falsches kennwort") << "5150" << "nord" << "Anna" << "falsch" << kNichtKorrekt << true << 0;
-        QTest::newRow("kurzname anders geschrieben") << "5150" << "nord" << "anna" << "pw1" << kNichtKorrekt << true << 0;
-        QTest::newRow("pin keine zahl") << "51x0" << "nord" << "Anna" << "pw1" << pinKeineZahl << false << 0;
-        QTest::newRow("pin zu gross") << "99999999999" << "nord" << "Anna" << "pw1" << pinKeineZahl << false << 0;
-        QTest::newRow("richtig") << "5150" << "nord" << "Anna" << "pw1" << "" << true << 2;
-        QTest::newRow("beispielkonto per name") << "pAlK" << "" << "" << "" << "" << true << 1;
-        QTest::newRow("beispielkonto ersetzt felder") << "4772" << "x" << "y" << "z" << "" << true << 1;
+        QTest::newRow("pin leer") << ""
+                                  << "nord"
+                                  << "Anna"
+                                  << "pw1" << kFelderLeer << false << 0;
+        QTest::newRow("firmenkennwort leer") << "5150"
+                                             << ""
+                                             << "Anna"
+                                             << "pw1" << kFelderLeer << false << 0;
+        QTest::newRow("user leer") << "5150"
+                                   << "nord"
+                                   << ""
+                                   << "pw1" << kFelderLeer << false << 0;
+        QTest::newRow("userkennwort leer geht zum server") << "5150"
+                                                           << "nord"
+                                                           << "Anna"
+                                                           << "" << kNichtKorrekt << true << 0;
+        QTest::newRow("falsches kennwort") << "5150"
+                                           << "nord"
+                                           << "Anna"
+                                           << "falsch" << kNichtKorrekt << true << 0;
+        QTest::newRow("kurzname anders geschrieben") << "5150"
+                                                     << "nord"
+                                                     << "anna"
+                                                     << "pw1" << kNichtKorrekt << true << 0;
+        QTest::newRow("pin keine zahl") << "51x0"
+                                        << "nord"
+                                        << "Anna"
+                                        << "pw1" << pinKeineZahl << false << 0;
+        QTest::newRow("pin zu gross") << "99999999999"
+                                      << "nord"
+                                      << "Anna"
+                                      << "pw1" << pinKeineZahl << false << 0;
+        QTest::newRow("richtig") << "5150"
+                                 << "nord"
+                                 << "Anna"
+                                 << "pw1"
+                                 << "" << true << 2;
+        QTest::newRow("beispielkonto per name") << "pAlK"
+                                                << ""
+                                                << ""
+                                                << ""
+                                                << "" << true << 1;
+        QTest::newRow("beispielkonto ersetzt felder") << "4772"
+                                                      << "x"
+                                                      << "y"
+                                                      << "z"
+                                                      << "" << true << 1;
     }
 
     void anmeldung()
@@ -386,14 +423,15 @@ private slots:
     // "wrong data", and a stored login works without the server.
     void serverNichtErreichbar_data()
     {
-        QTest::addColumn<QString>("server");  // "tot", "503", "laeuft"
+        QTest::addColumn<QString>("server");   // "tot", "503", "laeuft"
         QTest::addColumn<bool>("gespeichert"); // the login is stored on the device
         QTest::addColumn<QString>("userPW");
         QTest::addColumn<QString>("meldung");
         QTest::newRow("nichts lauscht") << "tot" << false << "pw1" << kNichtErreichbar;
         QTest::newRow("beide pfade 503") << "503" << false << "pw1" << kNichtErreichbar;
         QTest::newRow("abgelehnt") << "laeuft" << false << "falsch" << kNichtKorrekt;
-        QTest::newRow("gespeichert, server tot") << "tot" << true << "pw1" << "";
+        QTest::newRow("gespeichert, server tot") << "tot" << true << "pw1"
+                                                 << "";
         QTest::newRow("gespeichert, falsches kennwort, server tot") << "tot" << true << "falsch" << kNichtErreichbar;
     }
 
@@ -465,7 +503,8 @@ private slots:
         const QString scrambled = Tdm::CryptoVerschluessleStandart(QStringLiteral("pw1"));
         for (int i = 0; i < f->ListView_LOG->count(); ++i) {
             const QString zeile = f->ListView_LOG->item(i)->text();
-            for (const QString &geheim : {QStringLiteral("Geheim7"), QStringLiteral("pw1"), QStringLiteral("nord"), scrambled})
+            for (const QString &geheim :
+                 {QStringLiteral("Geheim7"), QStringLiteral("pw1"), QStringLiteral("nord"), scrambled})
                 QVERIFY2(!zeile.contains(geheim), qPrintable(zeile));
         }
     }
@@ -489,7 +528,8 @@ private slots:
         fx.store().exec(QStringLiteral("INSERT INTO QXU_SyncTabelleEDIT (MandantID, EDITGUID, EDITstatus) "
                                        "VALUES (2, '{A}', 2)"));
         fx.store().exec(QStringLiteral("INSERT INTO QXU_Aenderungen (MandantID, PAT_GUID) VALUES (2, '{A}')"));
-        fx.store().exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_FileName) VALUES (2, '{B}', 'a.jpg')"));
+        fx.store().exec(
+            QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_GUID, DAT_FileName) VALUES (2, '{B}', 'a.jpg')"));
         f->Switch_DateienLoeschen->setChecked(true);
         dm->session.LoginVonAufruferApp = vonAufrufer;
         fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
@@ -516,9 +556,11 @@ private slots:
         else
             QVERIFY2(aufgeraeumt >= 0 && aufgeraeumt < laufStart, qPrintable(log.all()));
 
-        const int rest = fx.store().value(QStringLiteral("select (select count(*) from QXU_SyncTabelleEDIT) + "
-                                                         "(select count(*) from QXU_Aenderungen) + "
-                                                         "(select count(*) from QXU_Dateien)")).toInt();
+        const int rest = fx.store()
+                             .value(QStringLiteral("select (select count(*) from QXU_SyncTabelleEDIT) + "
+                                                   "(select count(*) from QXU_Aenderungen) + "
+                                                   "(select count(*) from QXU_Dateien)"))
+                             .toInt();
         QCOMPARE(rest, vonAufrufer ? 3 : 0);
         QCOMPARE(f->Switch_DateienLoeschen->isChecked(), vonAufrufer);
     }

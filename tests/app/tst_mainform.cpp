@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QToolButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -41,8 +41,8 @@ QString deviceGuid(StoreFixture &fx)
     return fx.tdm().InternalLeseTXT(QStringLiteral("DeviceGuid"), QStringLiteral("<fehlt>"));
 }
 
-const QRegularExpression kGuidFormat(QStringLiteral(
-    "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+const QRegularExpression
+    kGuidFormat(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
 
 } // namespace
 
@@ -84,14 +84,12 @@ private slots:
         QCOMPARE(f->Edit_FirmaKennwort->echoMode(), QLineEdit::Password);
         QCOMPARE(f->Edit_userKennwort->echoMode(), QLineEdit::Password);
         QCOMPARE(f->ComboBox_BilderPixel->count(), 4);
-        for (QWidget *w : {static_cast<QWidget *>(f->Image_Synch), static_cast<QWidget *>(f->LabelSyncFortschritt),
-                           static_cast<QWidget *>(f->Button_UpdateVerfuegbar),
-                           static_cast<QWidget *>(f->Button_RetourOben),
-                           static_cast<QWidget *>(f->Image_AufruferAppIcon),
-                           static_cast<QWidget *>(f->ToolBar_DSGVO), static_cast<QWidget *>(f->ToolBar_News),
-                           static_cast<QWidget *>(f->ToolBar_News_Startseite),
-                           static_cast<QWidget *>(f->Layout_ProgressBarMain),
-                           static_cast<QWidget *>(f->ColorBox_XBotom)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(f->Image_Synch), static_cast<QWidget *>(f->LabelSyncFortschritt),
+              static_cast<QWidget *>(f->Button_UpdateVerfuegbar), static_cast<QWidget *>(f->Button_RetourOben),
+              static_cast<QWidget *>(f->Image_AufruferAppIcon), static_cast<QWidget *>(f->ToolBar_DSGVO),
+              static_cast<QWidget *>(f->ToolBar_News), static_cast<QWidget *>(f->ToolBar_News_Startseite),
+              static_cast<QWidget *>(f->Layout_ProgressBarMain), static_cast<QWidget *>(f->ColorBox_XBotom)})
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!f->TMSFMXProgressBar1->isTextVisible());
         // The log page is not reachable.

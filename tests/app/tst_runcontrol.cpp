@@ -12,16 +12,16 @@
 #include "support/DemoAnmeldung.h"
 #include "support/LogCapture.h"
 #include "support/StoreFixture.h"
-#include "sync/Thread.DatenAusCloud.h"
 #include "sync/SyncPauses.h"
+#include "sync/Thread.DatenAusCloud.h"
 #include "sync/Thread.MeinTimer.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -85,8 +85,9 @@ private:
 
     QString lastSyncDate()
     {
-        return m_store->value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = 'LastSyncDate'",
-                              {{"m", M}})
+        return m_store
+            ->value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = 'LastSyncDate'",
+                    {{"m", M}})
             .toString();
     }
 
@@ -199,7 +200,8 @@ private slots:
         QVERIFY(starts.size() >= 3); // the window chained runs
         QVERIFY(starts.size() <= kFensterMs / kAbstandMs + 2);
         for (qsizetype i = 1; i < starts.size(); ++i)
-            QVERIFY2(starts[i] - starts[i - 1] >= kAbstandMs - 30, qPrintable(QString::number(starts[i] - starts[i - 1])));
+            QVERIFY2(starts[i] - starts[i - 1] >= kAbstandMs - 30,
+                     qPrintable(QString::number(starts[i] - starts[i - 1])));
         int debugStarts = 0;
         for (const LogCapture::Line &l : log.lines()) {
             if (!l.text.contains(QLatin1String("sync run starts")))

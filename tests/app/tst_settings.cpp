@@ -18,8 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSysInfo>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include <thread>
@@ -47,11 +47,16 @@ private slots:
         QTest::addColumn<QString>("schalter");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("anfang"); // the state the page shows at first
-        QTest::newRow("split") << "Switch1" << "AnzeigeSplitten" << false;
-        QTest::newRow("maps") << "Switch2" << "UseGoogleMaps" << false;
-        QTest::newRow("30 sekunden") << "Switch_30Sekunden" << "AktualisiereAlle30Sekunden" << true;
-        QTest::newRow("bilder speichern") << "Switch_BilderSpeichern" << "BilderInLibrary" << false;
-        QTest::newRow("ausrichtung") << "Switch_Ausrichtung" << "AusrichtungNurVertikal" << false;
+        QTest::newRow("split") << "Switch1"
+                               << "AnzeigeSplitten" << false;
+        QTest::newRow("maps") << "Switch2"
+                              << "UseGoogleMaps" << false;
+        QTest::newRow("30 sekunden") << "Switch_30Sekunden"
+                                     << "AktualisiereAlle30Sekunden" << true;
+        QTest::newRow("bilder speichern") << "Switch_BilderSpeichern"
+                                          << "BilderInLibrary" << false;
+        QTest::newRow("ausrichtung") << "Switch_Ausrichtung"
+                                     << "AusrichtungNurVertikal" << false;
     }
 
     void schalterSpeichernSofort()
@@ -175,7 +180,8 @@ private slots:
 
         QTest::mouseClick(f->Button_NeuLaden, Qt::LeftButton);
         QCOMPARE(fx.dialogs().fragen, QStringList{TMainForm::FrageDBzuruecksetzen});
-        QCOMPARE(TMainForm::FrageDBzuruecksetzen, QStringLiteral("Datenbank zurücksetzen, um alle Daten neu zu laden?"));
+        QCOMPARE(TMainForm::FrageDBzuruecksetzen,
+                 QStringLiteral("Datenbank zurücksetzen, um alle Daten neu zu laden?"));
         fx.dialogs().beantworte(ja);
 
         const QDateTime voll = fx.tdm().GrundlagenLeseDT(12, QStringLiteral("LastFullSyncDate"), QDateTime());

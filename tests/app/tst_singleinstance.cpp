@@ -77,7 +77,7 @@ private:
 bool beende(Programm &p)
 {
     const bool ok = p.signal(SIGTERM) && p.prozess().waitForFinished(kEndeMs)
-        && p.prozess().exitStatus() == QProcess::NormalExit && p.prozess().exitCode() == 0;
+                    && p.prozess().exitStatus() == QProcess::NormalExit && p.prozess().exitCode() == 0;
     if (!ok)
         qWarning("the program did not end in order:\n%s", p.fehler().constData());
     return ok;
@@ -157,9 +157,11 @@ private slots:
         Programm zweiter(home.path(), m_laufzeit.path());
         // The message shows (its text also goes to standard error) and waits
         // for the user; a logout ends it.
-        QTRY_VERIFY_WITH_TIMEOUT(QString::fromLocal8Bit(zweiter.fehler()).contains(QStringLiteral(
-                                     "TARN läuft bereits mit diesen Daten, das geöffnete Fenster antwortet aber nicht.")),
-                                 kEndeMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QString::fromLocal8Bit(zweiter.fehler())
+                .contains(
+                    QStringLiteral("TARN läuft bereits mit diesen Daten, das geöffnete Fenster antwortet aber nicht.")),
+            kEndeMs);
         QVERIFY(zweiter.laeuft());
         QVERIFY(zweiter.signal(SIGTERM));
         QVERIFY(zweiter.prozess().waitForFinished(kEndeMs));

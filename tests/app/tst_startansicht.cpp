@@ -43,10 +43,18 @@ private slots:
         QTest::addColumn<QString>("erwartePin");  // PIN field afterwards
         QTest::addColumn<QString>("erwarteUserPW");
 
-        QTest::newRow("gueltig") << "geheim" << "pw1" << false << true << "5150" << "pw1";
-        QTest::newRow("kennwort am server geaendert") << "geheim" << "neu" << false << false << "4772" << "palk";
-        QTest::newRow("firmenkennwort leer") << "" << "pw1" << false << false << "4772" << "palk";
-        QTest::newRow("immer kennwort abfragen") << "geheim" << "pw1" << true << false << "5150" << "";
+        QTest::newRow("gueltig") << "geheim"
+                                 << "pw1" << false << true << "5150"
+                                 << "pw1";
+        QTest::newRow("kennwort am server geaendert") << "geheim"
+                                                      << "neu" << false << false << "4772"
+                                                      << "palk";
+        QTest::newRow("firmenkennwort leer") << ""
+                                             << "pw1" << false << false << "4772"
+                                             << "palk";
+        QTest::newRow("immer kennwort abfragen") << "geheim"
+                                                 << "pw1" << true << false << "5150"
+                                                 << "";
     }
 
     void gespeichertesLogin()

@@ -113,7 +113,8 @@ private slots:
         gleich(ist, soll);
 
         // Refused with q=0, or not named: JSON.
-        QVERIFY(istJson(frage(cloud, kPage, pageParams(), QByteArray(wire::kBinaryMediaType) + ";q=0, application/json")));
+        QVERIFY(
+            istJson(frage(cloud, kPage, pageParams(), QByteArray(wire::kBinaryMediaType) + ";q=0, application/json")));
         QVERIFY(istJson(frage(cloud, kPage, pageParams(), "application/json")));
         // A stand-in switched to a host without the binary form answers JSON.
         cloud.server().setBinaryAnswers(false);
@@ -122,7 +123,8 @@ private slots:
 
         // A row statement the general path runs (a date parameter) answers binary too.
         const QJsonArray mitDatum{wire::encodeParam(QStringLiteral("d"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)))};
-        const QString sqlDatum = QStringLiteral("select MUTZahl, :d as Seit, 1.5 as F from QXU_SyncTabelle where MandantID = 5 order by MUTZahl");
+        const QString sqlDatum = QStringLiteral(
+            "select MUTZahl, :d as Seit, 1.5 as F from QXU_SyncTabelle where MandantID = 5 order by MUTZahl");
         const http::Response datumBin = frage(cloud, sqlDatum, mitDatum, accept);
         QVERIFY(istBinaer(datumBin));
         wire::Result a, b;
@@ -152,9 +154,14 @@ private slots:
         const http::Response fehler = frage(cloud, QStringLiteral("select * from Nirgends"), {}, accept);
         QCOMPARE(fehler.status, 500);
         QVERIFY(istJson(fehler));
-        QVERIFY(QJsonDocument::fromJson(fehler.body).object().value(QStringLiteral("error")).toString().contains(QStringLiteral("Nirgends")));
-        const http::Response exec = frage(cloud, QStringLiteral("update QXU_SyncTabelle set Text1 = Text1 where MandantID = 5"), {},
-                                          accept, QStringLiteral("exec"));
+        QVERIFY(QJsonDocument::fromJson(fehler.body)
+                    .object()
+                    .value(QStringLiteral("error"))
+                    .toString()
+                    .contains(QStringLiteral("Nirgends")));
+        const http::Response exec =
+            frage(cloud, QStringLiteral("update QXU_SyncTabelle set Text1 = Text1 where MandantID = 5"), {}, accept,
+                  QStringLiteral("exec"));
         QCOMPARE(exec.status, 200);
         QVERIFY(istJson(exec));
         // ... which the client layer takes as before.
@@ -181,8 +188,9 @@ private slots:
                 std::lock_guard g(lock);
                 accept = req.get_header_value("Accept");
             }
-            res.set_content(R"({"columns":["a","f"],"types":["text","float"],"rows":[["C0FFEE",2],[null,2.5]],"rowsAffected":0})",
-                            "application/json");
+            res.set_content(
+                R"({"columns":["a","f"],"types":["text","float"],"rows":[["C0FFEE",2],[null,2.5]],"rowsAffected":0})",
+                "application/json");
         });
         const int port = host.bind_to_any_port("127.0.0.1");
         QVERIFY(port > 0);

@@ -22,12 +22,16 @@ private slots:
             << QStringLiteral("SELECT i, f, t, b, m FROM T ORDER BY i") << QVariantMap();
         QTest::newRow("parameters of each bound kind")
             << QStringLiteral("SELECT t FROM T WHERE i >= :a AND f < :B AND t <> :c AND :n IS NULL AND :w")
-            << QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 1e9}, {QStringLiteral("C"), QStringLiteral("x")},
-                           {QStringLiteral("n"), QVariant()}, {QStringLiteral("w"), true}};
+            << QVariantMap{{QStringLiteral("a"), 1},
+                           {QStringLiteral("b"), 1e9},
+                           {QStringLiteral("C"), QStringLiteral("x")},
+                           {QStringLiteral("n"), QVariant()},
+                           {QStringLiteral("w"), true}};
         QTest::newRow("no rows") << QStringLiteral("SELECT * FROM T WHERE 0") << QVariantMap();
         QTest::newRow("a data page") << QStringLiteral(
             " select * from dbo.SF_TARN_GibDatenSynctabelle(:Top, :MandantID, :MutZahl)")
-                                     << QVariantMap{{QStringLiteral("Top"), 10}, {QStringLiteral("MandantID"), 1},
+                                     << QVariantMap{{QStringLiteral("Top"), 10},
+                                                    {QStringLiteral("MandantID"), 1},
                                                     {QStringLiteral("MutZahl"), 0}};
     }
     void gleichWieUeberVarianten()
@@ -37,7 +41,8 @@ private slots:
         QTemporaryDir dir;
         cloud::CloudStore store(dir.filePath(QStringLiteral("cloud.sqlite")));
         store.exec(QStringLiteral("CREATE TABLE T (i integer, f float, t text, b blob, m)"));
-        store.exec(QStringLiteral("INSERT INTO T VALUES (1, 2, 'a\"b\\\\c' || char(10) || char(1) || '\u00e4\u20ac\U0001F600', x'00ff', 1)"));
+        store.exec(QStringLiteral(
+            "INSERT INTO T VALUES (1, 2, 'a\"b\\\\c' || char(10) || char(1) || '\u00e4\u20ac\U0001F600', x'00ff', 1)"));
         store.exec(QStringLiteral("INSERT INTO T VALUES (2, 2.5, NULL, NULL, 'x')"));
         store.exec(QStringLiteral("INSERT INTO T VALUES (3, NULL, '', x'', 2.5)"));
         store.exec(QStringLiteral("INSERT INTO T VALUES (4, 1e300, 'C0FFEE', x'41', 'c0ffee')"));
@@ -60,13 +65,15 @@ private slots:
                 QCOMPARE(a.rows[r][c], b.rows[r][c]);
             }
         // The kinds too: the whole text is the same.
-        QCOMPARE(QByteArray::fromStdString(*direkt), QByteArray::fromStdString(cloud::ergebnisJson(ref.columns, ref.rows, 0)));
+        QCOMPARE(QByteArray::fromStdString(*direkt),
+                 QByteArray::fromStdString(cloud::ergebnisJson(ref.columns, ref.rows, 0)));
 
         // The binary form: the same bytes from SQLite as from the QVariants,
         // read back as the JSON answer is.
         const std::optional<std::string> binaer = store.selectJson(sql, params, true);
         QVERIFY(binaer.has_value());
-        QCOMPARE(QByteArray::fromStdString(*binaer), QByteArray::fromStdString(cloud::ergebnisBinaer(ref.columns, ref.rows, 0)));
+        QCOMPARE(QByteArray::fromStdString(*binaer),
+                 QByteArray::fromStdString(cloud::ergebnisBinaer(ref.columns, ref.rows, 0)));
         Result c;
         QVERIFY(platform::remotedb::wire::readResult(QByteArray::fromStdString(*binaer), c));
         QCOMPARE(c.columns, b.columns);
@@ -90,7 +97,8 @@ private slots:
         QVERIFY(!store.selectJson(QStringLiteral("SELECT * FROM Nirgends"), {}));
         QVERIFY(!store.selectJson(QStringLiteral("SELECT 1; DELETE FROM T"), {}));
         QVERIFY(!store.selectJson(QStringLiteral("SELECT 1; DELETE FROM T"), {}, true));
-        QCOMPARE(store.select(QStringLiteral("SELECT count(*) n FROM T"), {}).first().value(QStringLiteral("n")).toInt(), 0);
+        QCOMPARE(
+            store.select(QStringLiteral("SELECT count(*) n FROM T"), {}).first().value(QStringLiteral("n")).toInt(), 0);
     }
 };
 

@@ -7,8 +7,8 @@
 #include "platform/config.h"
 #include "platform/http.h"
 #include "platform/remotedb.h"
-#include "tables/classMeineVerschluesselung.h"
 #include "tables/Spalten.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -50,7 +50,7 @@ void exec(Database &db, const QString &sql, const QVariantMap &params = {})
 QString changeInsertSql()
 {
     QStringList cols{QStringLiteral("MandantID"), QStringLiteral("GUIDDevice"), QStringLiteral("GUIDEintrag"),
-                     QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"), QStringLiteral("PAR_ID")};
+                     QStringLiteral("PLD_ID"),    QStringLiteral("OBJ_ID"),     QStringLiteral("PAR_ID")};
     cols << tables::wertSpaltenNamen();
     QStringList params;
     for (const QString &c : cols)
@@ -59,8 +59,8 @@ QString changeInsertSql()
          << QStringLiteral("MUTTimeStamp") << QStringLiteral("SUB_ID");
     params << QStringLiteral("3") << QStringLiteral(":LPE_ID") << QStringLiteral(":TYPSQL")
            << QStringLiteral(":MUTTimeStamp") << QStringLiteral(":SUB_ID");
-    return QStringLiteral("INSERT into QXU_Aenderungen ( ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ")
-           + params.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return QStringLiteral("INSERT into QXU_Aenderungen ( ") + cols.join(QStringLiteral(", "))
+           + QStringLiteral(" )VALUES( ") + params.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
 const QString kDevice = QStringLiteral("{6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5}");
@@ -76,18 +76,22 @@ void sendChange(Database &db, const QString &guid, int typ, int pld, int obj, co
                 int parID = 0)
 {
     const TVerschluesseln c(8061, 7190, 6029, false);
-    QVariantMap p{{QStringLiteral("MandantID"), M},     {QStringLiteral("GUIDDevice"), kDevice},
-                  {QStringLiteral("GUIDEintrag"), guid}, {QStringLiteral("PLD_ID"), pld},
-                  {QStringLiteral("OBJ_ID"), obj},       {QStringLiteral("PAR_ID"), parID},
-                  {QStringLiteral("LPE_ID"), 101},       {QStringLiteral("TYPSQL"), typ},
+    QVariantMap p{{QStringLiteral("MandantID"), M},
+                  {QStringLiteral("GUIDDevice"), kDevice},
+                  {QStringLiteral("GUIDEintrag"), guid},
+                  {QStringLiteral("PLD_ID"), pld},
+                  {QStringLiteral("OBJ_ID"), obj},
+                  {QStringLiteral("PAR_ID"), parID},
+                  {QStringLiteral("LPE_ID"), 101},
+                  {QStringLiteral("TYPSQL"), typ},
                   {QStringLiteral("MUTTimeStamp"), QDateTime::currentDateTime()},
                   {QStringLiteral("SUB_ID"), 0}};
     for (const QString &c : tables::wertSpaltenNamen())
         p.insert(c, QVariant());
     for (auto it = plainValues.begin(); it != plainValues.end(); ++it) {
         const bool text = it.key().startsWith(QLatin1String("Text")) || it.key().startsWith(QLatin1String("Memo"));
-        p.insert(it.key(), text && it.value().isValid() ? QVariant(c.Verschluesseln(it.value().toString()))
-                                                         : it.value());
+        p.insert(it.key(),
+                 text && it.value().isValid() ? QVariant(c.Verschluesseln(it.value().toString())) : it.value());
     }
     exec(db, changeInsertSql(), p);
 }
@@ -117,7 +121,8 @@ QList<PageRow> fetchAll(Database &db, const QString &function, int mandantID, qi
     *pages = 0;
     for (;;) {
         auto q = open(db, function,
-                      {{QStringLiteral("Top"), top}, {QStringLiteral("MandantID"), mandantID},
+                      {{QStringLiteral("Top"), top},
+                       {QStringLiteral("MandantID"), mandantID},
                        {QStringLiteral("MutZahl"), from}});
         if (q->eof())
             return all;
@@ -163,14 +168,19 @@ void TestCloudServer::loginStatements()
         "SELECT   Mandant_ID, Mandant_ServerVersion  FROM    Mandant  WHERE  (Mandant_PIN = :Mandant_PIN ) AND "
         "(Mandant_Kennwort = :Mandant_Kennwort) and (Mandant_inaktiv = 0)");
     for (const QVariant &pin : {QVariant(QStringLiteral("4772")), QVariant(4772)}) {
-        auto q = open(db, sqlMandant, {{QStringLiteral("Mandant_PIN"), pin}, {QStringLiteral("Mandant_Kennwort"), QStringLiteral("palk")}});
+        auto q =
+            open(db, sqlMandant,
+                 {{QStringLiteral("Mandant_PIN"), pin}, {QStringLiteral("Mandant_Kennwort"), QStringLiteral("palk")}});
         QVERIFY(!q->eof());
         QCOMPARE(q->fieldByName(QStringLiteral("Mandant_ID")).asInteger(), M);
         QVERIFY(q->fieldByName(QStringLiteral("Mandant_ServerVersion")).asInteger() >= 15);
     }
-    QVERIFY(open(db, sqlMandant, {{QStringLiteral("Mandant_PIN"), 4772}, {QStringLiteral("Mandant_Kennwort"), QStringLiteral("Palk")}})->eof());
+    QVERIFY(open(db, sqlMandant,
+                 {{QStringLiteral("Mandant_PIN"), 4772}, {QStringLiteral("Mandant_Kennwort"), QStringLiteral("Palk")}})
+                ->eof());
 
-    auto firma = open(db, QStringLiteral(" select Mandant_Firma m, Mandant_Status s from mandant  where mandant_ID = :ID"),
+    auto firma = open(db,
+                      QStringLiteral(" select Mandant_Firma m, Mandant_Status s from mandant  where mandant_ID = :ID"),
                       {{QStringLiteral("ID"), M}});
     QCOMPARE(firma->fieldByName(QStringLiteral("m")).asString(), QStringLiteral("Palk Haustechnik GmbH"));
     QCOMPARE(firma->fieldByName(QStringLiteral("s")).asInteger(), 0);
@@ -179,23 +189,31 @@ void TestCloudServer::loginStatements()
         " SELECT        USR_UserName AS S, USR_UserBO AS I     FROM            QXU_User  WHERE        (MandantID = "
         ":MandantID) AND (USR_Kurz = :LPE_Kuerzel) AND (USR_UserPW = :LPE_Kennwort)");
     const TVerschluesseln standard = TVerschluesseln::CreateWithStandart();
-    auto user = open(db, sqlUser, {{QStringLiteral("MandantID"), M}, {QStringLiteral("LPE_Kuerzel"), QStringLiteral("Palk")},
-                                   {QStringLiteral("LPE_Kennwort"), standard.Verschluesseln(QStringLiteral("palk"))}});
+    auto user = open(db, sqlUser,
+                     {{QStringLiteral("MandantID"), M},
+                      {QStringLiteral("LPE_Kuerzel"), QStringLiteral("Palk")},
+                      {QStringLiteral("LPE_Kennwort"), standard.Verschluesseln(QStringLiteral("palk"))}});
     QVERIFY(!user->eof());
     QCOMPARE(user->fieldByName(QStringLiteral("S")).asString(), QStringLiteral("Peter Palk"));
     QCOMPARE(user->fieldByName(QStringLiteral("I")).asInteger(), 101);
-    QVERIFY(open(db, sqlUser, {{QStringLiteral("MandantID"), M}, {QStringLiteral("LPE_Kuerzel"), QStringLiteral("Palk")},
-                               {QStringLiteral("LPE_Kennwort"), standard.Verschluesseln(QStringLiteral("falsch"))}})
+    QVERIFY(open(db, sqlUser,
+                 {{QStringLiteral("MandantID"), M},
+                  {QStringLiteral("LPE_Kuerzel"), QStringLiteral("Palk")},
+                  {QStringLiteral("LPE_Kennwort"), standard.Verschluesseln(QStringLiteral("falsch"))}})
                 ->eof());
 
-    auto version = open(db, QStringLiteral(" SELECT   Mandant_ServerVersion, LastServerDT   FROM  Mandant  WHERE Mandant_ID = :Mandant_ID"),
-                        {{QStringLiteral("Mandant_ID"), M}});
+    auto version = open(
+        db,
+        QStringLiteral(" SELECT   Mandant_ServerVersion, LastServerDT   FROM  Mandant  WHERE Mandant_ID = :Mandant_ID"),
+        {{QStringLiteral("Mandant_ID"), M}});
     QCOMPARE(version->fields(0).asInteger(), 20);
     QVERIFY(version->fields(1).asDateTime().isValid());
 
     // An inactive company no longer logs in.
     cloud.store().setMandantInaktiv(M, true);
-    QVERIFY(open(db, sqlMandant, {{QStringLiteral("Mandant_PIN"), 4772}, {QStringLiteral("Mandant_Kennwort"), QStringLiteral("palk")}})->eof());
+    QVERIFY(open(db, sqlMandant,
+                 {{QStringLiteral("Mandant_PIN"), 4772}, {QStringLiteral("Mandant_Kennwort"), QStringLiteral("palk")}})
+                ->eof());
 }
 
 void TestCloudServer::definitionVersions()
@@ -221,12 +239,14 @@ void TestCloudServer::definitionVersions()
     const int v0 = store.syncVersion(M);
     QVERIFY(v0 > 0);
     QCOMPARE(endpointVersion(), v0);
-    QCOMPARE(open(db, sqlChanged, {{QStringLiteral("MandantID"), M}, {QStringLiteral("SyncVersion"), 0}})->recordCount(), 3);
+    QCOMPARE(
+        open(db, sqlChanged, {{QStringLiteral("MandantID"), M}, {QStringLiteral("SyncVersion"), 0}})->recordCount(), 3);
     QVERIFY(open(db, sqlChanged, {{QStringLiteral("MandantID"), M}, {QStringLiteral("SyncVersion"), v0}})->eof());
 
     // A change raises the version and stamps only the changed row.
-    store.putDefinition(QStringLiteral("QXU_ListenDef"), M,
-                        {{QStringLiteral("PLD_ID"), 2}, {QStringLiteral("PLD_Bezeichnung"), QStringLiteral("Einsätze")}});
+    store.putDefinition(
+        QStringLiteral("QXU_ListenDef"), M,
+        {{QStringLiteral("PLD_ID"), 2}, {QStringLiteral("PLD_Bezeichnung"), QStringLiteral("Einsätze")}});
     QCOMPARE(store.syncVersion(M), v0 + 1);
     QCOMPARE(endpointVersion(), v0 + 1);
     auto q = open(db, sqlChanged, {{QStringLiteral("MandantID"), M}, {QStringLiteral("SyncVersion"), v0}});
@@ -254,8 +274,9 @@ void TestCloudServer::definitionVersions()
 
     // Every table of the definition download answers its statement.
     for (const QString &table : cloud::CloudStore::definitionTables()) {
-        auto t = open(db, QStringLiteral(" select * from  ") + table
-                              + QStringLiteral(" where MandantID = :MandantID and SyncVersion > :SyncVersion "),
+        auto t = open(db,
+                      QStringLiteral(" select * from  ") + table
+                          + QStringLiteral(" where MandantID = :MandantID and SyncVersion > :SyncVersion "),
                       {{QStringLiteral("MandantID"), M}, {QStringLiteral("SyncVersion"), 0}});
         QVERIFY2(!t->eof(), qPrintable(table));
         QVERIFY(t->hasField(cloud::CloudStore::definitionKey(table)));
@@ -304,12 +325,15 @@ void TestCloudServer::dataPagesInMutZahlOrder()
         QVERIFY(!r.flag);
 
     // The count of the download and a page from a watermark in the middle.
-    auto count = open(db, QStringLiteral(" select count(*) Anzahl from  QXU_SyncTabelle where MandantID = :MandantID and MUTZahl > :MUTZahl  AND FlagGeloescht = 0 "),
+    auto count = open(db,
+                      QStringLiteral(" select count(*) Anzahl from  QXU_SyncTabelle where MandantID = :MandantID and "
+                                     "MUTZahl > :MUTZahl  AND FlagGeloescht = 0 "),
                       {{QStringLiteral("MandantID"), 5}, {QStringLiteral("MUTZahl"), all[19].mut}});
     QCOMPARE(count->fieldByName(QStringLiteral("Anzahl")).asInteger(), 5);
 
     // Column layout: positions as the download reads them, SUB_ID and MUTZahl by name.
-    auto page = open(db, kPage, {{QStringLiteral("Top"), 1}, {QStringLiteral("MandantID"), 5}, {QStringLiteral("MutZahl"), -1}});
+    auto page = open(db, kPage,
+                     {{QStringLiteral("Top"), 1}, {QStringLiteral("MandantID"), 5}, {QStringLiteral("MutZahl"), -1}});
     QCOMPARE(page->fieldCount(), 44);
     QCOMPARE(page->fieldNames().at(0), QStringLiteral("MandantID"));
     QCOMPARE(page->fieldNames().at(5), QStringLiteral("Header"));
@@ -324,8 +348,10 @@ void TestCloudServer::dataPagesInMutZahlOrder()
     store.exec(QStringLiteral("update ServerZaehler set Wert = 9007199254740990 where Name = 'MUTZahl'"));
     const qint64 big = store.putDataRow(5, 11, 1, {{QStringLiteral("Text1"), QStringLiteral("geändert")}});
     QCOMPARE(big, Q_INT64_C(9007199254740991));
-    page = open(db, kPage, {{QStringLiteral("Top"), 10}, {QStringLiteral("MandantID"), 5},
-                            {QStringLiteral("MutZahl"), Q_INT64_C(9007199254740990)}});
+    page = open(db, kPage,
+                {{QStringLiteral("Top"), 10},
+                 {QStringLiteral("MandantID"), 5},
+                 {QStringLiteral("MutZahl"), Q_INT64_C(9007199254740990)}});
     QCOMPARE(page->recordCount(), 1);
     QCOMPARE(page->fieldByName(QStringLiteral("MUTZahl")).asLargeInt(), Q_INT64_C(9007199254740991));
     QCOMPARE(c.Entschluesseln(page->fields(6).asString()), QStringLiteral("geändert"));
@@ -360,7 +386,8 @@ void TestCloudServer::changeProtocol()
     QVERIFY(!created->value(QStringLiteral("Text2")).isValid() || created->value(QStringLiteral("Text2")).isNull());
     QVERIFY(created->value(QStringLiteral("MUTZahl")).toLongLong() > mut0);
     // Texts are held scrambled on the server.
-    const auto raw = store.select(QStringLiteral("select Text1 from QXU_SyncTabelle where MandantID = 1 and PLD_ID = 1 and OBJ_ID = 4"));
+    const auto raw = store.select(
+        QStringLiteral("select Text1 from QXU_SyncTabelle where MandantID = 1 and PLD_ID = 1 and OBJ_ID = 4"));
     QCOMPARE(raw.first().value(QStringLiteral("Text1")).toString(),
              TVerschluesseln(8061, 7190, 6029, false).Verschluesseln(QStringLiteral("Neukunde Öztürk")));
 
@@ -393,7 +420,9 @@ void TestCloudServer::changeProtocol()
     auto count = open(db, QStringLiteral(" select count(ID) i from QXU_Aenderungen where GUIDEintrag = :guid"),
                       {{QStringLiteral("guid"), gNew}});
     QCOMPARE(count->fieldByName(QStringLiteral("i")).asInteger(), 1);
-    auto done = open(db, QStringLiteral(" select GUIDEintrag from QXU_Aenderungen  where MandantID = :mandantid and GUIDDevice = :GUIDDevice and EditStatus = 4"),
+    auto done = open(db,
+                     QStringLiteral(" select GUIDEintrag from QXU_Aenderungen  where MandantID = :mandantid and "
+                                    "GUIDDevice = :GUIDDevice and EditStatus = 4"),
                      {{QStringLiteral("mandantid"), M}, {QStringLiteral("GUIDDevice"), kDevice}});
     QCOMPARE(done->recordCount(), 4);
     for (; !done->eof(); done->next())
@@ -416,7 +445,9 @@ void TestCloudServer::changeThatCannotApply()
     sendChange(db, g, 2, 1, 999, {{QStringLiteral("Text1"), QStringLiteral("gibt es nicht")}});
     QCOMPARE(changeStatus(store, g), 4);
     QVERIFY(!store.dataRow(M, 1, 999).has_value());
-    QVERIFY(!store.select(QStringLiteral("select Fehler from QXU_Aenderungen where GUIDEintrag = :g"), {{QStringLiteral("g"), g}})
+    QVERIFY(!store
+                 .select(QStringLiteral("select Fehler from QXU_Aenderungen where GUIDEintrag = :g"),
+                         {{QStringLiteral("g"), g}})
                  .first()
                  .value(QStringLiteral("Fehler"))
                  .toString()
@@ -435,10 +466,11 @@ void TestCloudServer::fileRowGetsRegisterRow()
     const qint64 mut0 = store.maxMUTZahl();
     const QString cloudName = QStringLiteral("20250304101500123_{ABC}.jpg");
     exec(db,
-         QStringLiteral(" INSERT INTO QXU_Dateien (MandantID  , DAT_PLD_ID  , DAT_OBJ_ID  , DAT_IstUnterschrift  , DAT_Typ  , "
-                        "DAT_FileName  , DAT_Status  , DAT_TimeStamp  , DAT_LPE_ID , DAT_FileNameInCloud)  VALUES "
-                        "(:MandantID, :DAT_PLD_ID, :DAT_OBJ_ID, :DAT_IstUnterschrift, :DAT_Typ, :DAT_FileName, :DAT_Status, "
-                        ":DAT_TimeStamp, :DAT_LPE_ID, :DAT_FileNameInCloud)"),
+         QStringLiteral(
+             " INSERT INTO QXU_Dateien (MandantID  , DAT_PLD_ID  , DAT_OBJ_ID  , DAT_IstUnterschrift  , DAT_Typ  , "
+             "DAT_FileName  , DAT_Status  , DAT_TimeStamp  , DAT_LPE_ID , DAT_FileNameInCloud)  VALUES "
+             "(:MandantID, :DAT_PLD_ID, :DAT_OBJ_ID, :DAT_IstUnterschrift, :DAT_Typ, :DAT_FileName, :DAT_Status, "
+             ":DAT_TimeStamp, :DAT_LPE_ID, :DAT_FileNameInCloud)"),
          {{QStringLiteral("MandantID"), M},
           {QStringLiteral("DAT_PLD_ID"), 2},
           {QStringLiteral("DAT_OBJ_ID"), 1},
@@ -449,7 +481,8 @@ void TestCloudServer::fileRowGetsRegisterRow()
           {QStringLiteral("DAT_TimeStamp"), QDateTime::currentDateTime()},
           {QStringLiteral("DAT_LPE_ID"), 101},
           {QStringLiteral("DAT_FileNameInCloud"), cloudName}});
-    const int id = store.select(QStringLiteral("select max(ID) id from QXU_Dateien")).first().value(QStringLiteral("id")).toInt();
+    const int id =
+        store.select(QStringLiteral("select max(ID) id from QXU_Dateien")).first().value(QStringLiteral("id")).toInt();
     auto reg = store.dataRow(M, 99998, id);
     QVERIFY(reg.has_value());
     QCOMPARE(reg->value(QStringLiteral("PAR_ID")).toInt(), 1);
@@ -460,7 +493,9 @@ void TestCloudServer::fileRowGetsRegisterRow()
     QCOMPARE(reg->value(QStringLiteral("Text3")).toString(), cloudName);
 
     // It reaches the device with the next data page.
-    auto page = open(db, kPage, {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M}, {QStringLiteral("MutZahl"), mut0}});
+    auto page =
+        open(db, kPage,
+             {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M}, {QStringLiteral("MutZahl"), mut0}});
     QCOMPARE(page->recordCount(), 1);
     QCOMPARE(page->fields(1).asInteger(), 99998);
     // Registered once only.
@@ -480,7 +515,8 @@ void TestCloudServer::demoCompany()
     store.seedDemo(o);
 
     QSet<int> types;
-    for (const QVariantMap &r : store.select(QStringLiteral("select distinct PFD_FeldTyp t from QXU_FelderDef where MandantID = 1")))
+    for (const QVariantMap &r :
+         store.select(QStringLiteral("select distinct PFD_FeldTyp t from QXU_FelderDef where MandantID = 1")))
         types.insert(r.value(QStringLiteral("t")).toInt());
     for (int t = 1; t <= 12; ++t)
         QVERIFY2(types.contains(t), qPrintable(QString::number(t)));
@@ -493,7 +529,8 @@ void TestCloudServer::demoCompany()
     };
     const TVerschluesseln standard = TVerschluesseln::CreateWithStandart();
     QCOMPARE(setting(QStringLiteral("FTPEigener")).value(QStringLiteral("Zahl1")).toInt(), 1);
-    QCOMPARE(setting(QStringLiteral("FTPServer")).value(QStringLiteral("Memo1")).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(setting(QStringLiteral("FTPServer")).value(QStringLiteral("Memo1")).toString(),
+             QStringLiteral("127.0.0.1"));
     QCOMPARE(setting(QStringLiteral("FTPPort")).value(QStringLiteral("Memo1")).toString(), QStringLiteral("2121"));
     QCOMPARE(standard.Entschluesseln(setting(QStringLiteral("FTPPassword")).value(QStringLiteral("Memo1")).toString()),
              QStringLiteral("geheim"));
@@ -505,7 +542,8 @@ void TestCloudServer::demoCompany()
     o.ftpPort = 2122;
     store.seedDemo(o);
     QCOMPARE(store.dataRows(M, 1).size(), records);
-    QCOMPARE(store.select(QStringLiteral("select count(*) n from Mandant")).first().value(QStringLiteral("n")).toInt(), 1);
+    QCOMPARE(store.select(QStringLiteral("select count(*) n from Mandant")).first().value(QStringLiteral("n")).toInt(),
+             1);
     QCOMPARE(setting(QStringLiteral("FTPPort")).value(QStringLiteral("Memo1")).toString(), QStringLiteral("2122"));
 }
 
@@ -582,7 +620,8 @@ void TestCloudServer::responseLostAfterCommit()
 
     cloud.server().dropNextResponseAfterCommit(static_cast<cloud::CloudServer::DropMode>(mode));
     const QString g = newGuid();
-    QVERIFY_THROWS_EXCEPTION(RemoteError, sendChange(db, g, 1, 1, -1, {{QStringLiteral("Text1"), QStringLiteral("X")}}));
+    QVERIFY_THROWS_EXCEPTION(RemoteError,
+                             sendChange(db, g, 1, 1, -1, {{QStringLiteral("Text1"), QStringLiteral("X")}}));
     // The server has it (and applied it) all the same; the check of the
     // upload finds it.
     QCOMPARE(changeStatus(cloud.store(), g), 4);
@@ -628,9 +667,13 @@ void TestCloudServer::parallelClients()
                 CloudFixture::connectClient(db, uri);
                 for (int i = 0; i < 10; ++i) {
                     if (t % 2)
-                        sendChange(db, newGuid(), 1, 3, -1, {{QStringLiteral("Text1"), QStringLiteral("G%1-%2").arg(t).arg(i)}});
+                        sendChange(db, newGuid(), 1, 3, -1,
+                                   {{QStringLiteral("Text1"), QStringLiteral("G%1-%2").arg(t).arg(i)}});
                     else
-                        open(db, kPage, {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M}, {QStringLiteral("MutZahl"), -1}});
+                        open(db, kPage,
+                             {{QStringLiteral("Top"), 2000},
+                              {QStringLiteral("MandantID"), M},
+                              {QStringLiteral("MutZahl"), -1}});
                     ++ok;
                 }
             } catch (...) {
@@ -640,7 +683,8 @@ void TestCloudServer::parallelClients()
         th.join();
     QCOMPARE(ok.load(), 60);
     QCOMPARE(cloud.store().dataRows(M, 3).size(), 3 + 30);
-    const auto dup = cloud.store().select(QStringLiteral("select count(*) n from (select MUTZahl from QXU_SyncTabelle group by MUTZahl having count(*) > 1)"));
+    const auto dup = cloud.store().select(QStringLiteral(
+        "select count(*) n from (select MUTZahl from QXU_SyncTabelle group by MUTZahl having count(*) > 1)"));
     QCOMPARE(dup.first().value(QStringLiteral("n")).toInt(), 0);
 }
 
@@ -665,9 +709,10 @@ void TestCloudServer::readsBesideAHeldRead()
         try {
             Database db;
             CloudFixture::connectClient(db, uri);
-            seitenZeilen = open(db, kPage, {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M},
-                                            {QStringLiteral("MutZahl"), -1}})
-                               ->recordCount();
+            seitenZeilen =
+                open(db, kPage,
+                     {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M}, {QStringLiteral("MutZahl"), -1}})
+                    ->recordCount();
         } catch (const std::exception &e) {
             fehler = QString::fromUtf8(e.what());
         }
@@ -687,8 +732,9 @@ void TestCloudServer::readsBesideAHeldRead()
     const QString guid = newGuid();
     sendChange(db, guid, 1, 3, -1, {{QStringLiteral("Text1"), QStringLiteral("Neben der Seite")}});
     QCOMPARE(changeStatus(store, guid), 4);
-    auto neu = open(db, kPageOhne, {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M},
-                                    {QStringLiteral("MutZahl"), vorher}});
+    auto neu =
+        open(db, kPageOhne,
+             {{QStringLiteral("Top"), 2000}, {QStringLiteral("MandantID"), M}, {QStringLiteral("MutZahl"), vorher}});
     QCOMPARE(neu->recordCount(), 1);
     QVERIFY(neu->fieldByName(QStringLiteral("MUTZahl")).asLargeInt() > vorher);
     QVERIFY2(!seiteFertig, "the page read was to be still held");

@@ -133,7 +133,8 @@ private slots:
         f = rf.neueListe();
         f->MandantID = M;
         QVERIFY(oeffneGeraeteDesKunden(f, 2));
-        QCOMPARE(datensaetze(f->ModellRechts()), (QStringList{QStringLiteral("Hebeanlage"), QStringLiteral("Tauchpumpe")}));
+        QCOMPARE(datensaetze(f->ModellRechts()),
+                 (QStringList{QStringLiteral("Hebeanlage"), QStringLiteral("Tauchpumpe")}));
         QVERIFY(oeffneGeraeteDesKunden(f, 1));
         QVERIFY(!datensaetze(f->ModellRechts()).contains(QStringLiteral("Hebeanlage")));
     }

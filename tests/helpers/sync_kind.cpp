@@ -45,18 +45,21 @@ int main(int argc, char **argv)
             c->close();
         // The main window carries the saved restart state over on its first run.
         if (n == 0) {
-            restart = store.value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                                  "'threadIstRestart'",
-                                  {{"m", mandant}})
+            restart = store
+                          .value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                                 "'threadIstRestart'",
+                                 {{"m", mandant}})
                           .toInt()
                       != 0;
-            pos = store.value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                              "'threadRestartPos'",
-                              {{"m", mandant}})
+            pos = store
+                      .value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                             "'threadRestartPos'",
+                             {{"m", mandant}})
                       .toInt();
-            gesamt = store.value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                                 "'threadRestartGesamt'",
-                                 {{"m", mandant}})
+            gesamt = store
+                         .value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                                "'threadRestartGesamt'",
+                                {{"m", mandant}})
                          .toInt();
             if (auto *c = TMeineFDConnection::getInstance())
                 c->close();
@@ -81,7 +84,8 @@ int main(int argc, char **argv)
         lauf->SetDateienPfad(ordner + QStringLiteral("/TARN_Files"));
         int markiert = 0;
         lauf->SetStatementHook([&zeilen, &markiert, halt, pause](const QString &sql, bool remote) {
-            if (!remote && sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle")) && ++zeilen % 500 == 0) {
+            if (!remote && sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle"))
+                && ++zeilen % 500 == 0) {
                 std::printf("ZEILEN %d\n", zeilen);
                 std::fflush(stdout);
             }

@@ -63,7 +63,8 @@ void writeTree(QTextStream &out, const QWidget *w, int depth)
         line += QStringLiteral(" disabled");
     const QString text = widgetText(w);
     if (!text.isEmpty())
-        line += QStringLiteral(" \"") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\\n")) + QLatin1Char('"');
+        line += QStringLiteral(" \"") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                + QLatin1Char('"');
     if (!w->toolTip().isEmpty())
         line += QStringLiteral(" tip=\"") + w->toolTip() + QLatin1Char('"');
     if (!w->accessibleName().isEmpty())
@@ -238,7 +239,6 @@ void withRecords(Pages &p, bool split)
     p.shoot(s + QStringLiteral("kunden_suche"), f);
     tap(f->btnEdit_AuswahlClear);
     p.shoot(s + QStringLiteral("kunden_suche_geleert"), f);
-
 
     tap(w->Image_SettingsButton);
     p.shoot(s + QStringLiteral("einstellungen"));

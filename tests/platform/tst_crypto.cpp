@@ -42,11 +42,10 @@ QByteArray opensslDecrypt(const QTemporaryDir &dir, const QByteArray &encrypted,
     if (!writeFile(body, encrypted.mid(AesBlockLength)))
         return "<write failed>";
     QProcess p;
-    p.start(QStringLiteral("openssl"),
-            {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
-             QString::fromLatin1(key.toHex()), QStringLiteral("-iv"),
-             QString::fromLatin1(encrypted.left(AesBlockLength).toHex()), QStringLiteral("-in"), body,
-             QStringLiteral("-out"), plain});
+    p.start(QStringLiteral("openssl"), {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"),
+                                        QStringLiteral("-K"), QString::fromLatin1(key.toHex()), QStringLiteral("-iv"),
+                                        QString::fromLatin1(encrypted.left(AesBlockLength).toHex()),
+                                        QStringLiteral("-in"), body, QStringLiteral("-out"), plain});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return "<openssl failed: " + p.readAllStandardError() + ">";
     return readFile(plain);
@@ -217,7 +216,8 @@ void TstCrypto::fileErrors()
     const QString src = dir.filePath(QStringLiteral("p"));
     QVERIFY(writeFile(src, "abc"));
     QString error;
-    QVERIFY(!aesEncryptFile(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("x")), KeyText, &error));
+    QVERIFY(
+        !aesEncryptFile(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("x")), KeyText, &error));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x"))));
     QVERIFY(!aesEncryptFile(src, src, KeyText, &error)); // would destroy its own source
     QCOMPARE(readFile(src), QByteArray("abc"));

@@ -30,8 +30,8 @@ private slots:
     {
         // Letters with several-letter folds, combining marks, Greek sigma and
         // pairs outside the basic plane, in any order.
-        const QList<char32_t> vorrat{U'a', U'Z', U'ß', U'ẞ', U'İ', U'ı', U'Σ', U'ς', U'ŉ', U'ǰ', U'ﬀ', U'\u0301', U'Ü',
-                                     U'😀', U'𐐀', U'𐐨', U' ', U'%', U'_', U'K', U'Å', U'ͅ', U'ΐ'};
+        const QList<char32_t> vorrat{U'a', U'Z', U'ß', U'ẞ', U'İ', U'ı', U'Σ', U'ς', U'ŉ', U'ǰ', U'ﬀ', U'\u0301',
+                                     U'Ü', U'😀', U'𐐀', U'𐐨', U' ', U'%', U'_', U'K', U'Å', U'ͅ',  U'ΐ'};
         QRandomGenerator zufall(20);
         for (int i = 0; i < 20000; ++i) {
             QString s;
@@ -44,8 +44,10 @@ private slots:
         }
         // A lone surrogate is kept as it is (Qt's mapping of a whole text
         // turns it into U+FFFD once a letter before it changed).
-        const QString einsam = QStringLiteral("A") + QChar(char16_t(0xD83D)) + QStringLiteral("B") + QChar(char16_t(0xDE00));
-        QCOMPARE(unicodeFold(einsam), QStringLiteral("a") + QChar(char16_t(0xD83D)) + QStringLiteral("b") + QChar(char16_t(0xDE00)));
+        const QString einsam = QStringLiteral("A") + QChar(char16_t(0xD83D)) + QStringLiteral("B")
+                               + QChar(char16_t(0xDE00));
+        QCOMPARE(unicodeFold(einsam),
+                 QStringLiteral("a") + QChar(char16_t(0xD83D)) + QStringLiteral("b") + QChar(char16_t(0xDE00)));
     }
 
     void verbindungFaltetGleich()

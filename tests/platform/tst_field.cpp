@@ -36,8 +36,8 @@ private slots:
         QTest::newRow("double nan") << QVariant(std::nan("")) << qint64(0) << 0;
         QTest::newRow("double unendlich") << QVariant(std::numeric_limits<double>::infinity()) << kGrossMax << kMax;
         QTest::newRow("double 2^63") << QVariant(9223372036854775808.0) << kGrossMax << kMax;
-        QTest::newRow("double knapp unter 2^63") << QVariant(9223372036854774784.0) << qint64(9223372036854774784LL)
-                                                 << kMax;
+        QTest::newRow("double knapp unter 2^63")
+            << QVariant(9223372036854774784.0) << qint64(9223372036854774784LL) << kMax;
         QTest::newRow("double -2^63") << QVariant(-9223372036854775808.0) << kGrossMin << kMin;
         QTest::newRow("double 3e9") << QVariant(3e9) << qint64(3000000000LL) << kMax;
         QTest::newRow("double -3e9") << QVariant(-3e9) << qint64(-3000000000LL) << kMin;

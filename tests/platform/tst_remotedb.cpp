@@ -103,7 +103,8 @@ void TestRemoteDb::typedValuesRoundTrip()
     QVERIFY(cloud.started());
     Database db;
     CloudFixture::connectClient(db, cloud.remoteDbUrlB());
-    exec(db, QStringLiteral("create table T (ID integer, Big integer, F float, S text, D datetime, B integer, N text)"));
+    exec(db,
+         QStringLiteral("create table T (ID integer, Big integer, F float, S text, D datetime, B integer, N text)"));
 
     const qint64 big = 9007199254740993LL; // not representable as a double
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 5, 9, 7));

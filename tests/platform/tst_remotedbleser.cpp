@@ -10,9 +10,9 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QUuid>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <limits>
@@ -120,10 +120,11 @@ void vergleiche(const wire::Result &ist, const wire::Result &soll)
 // A small answer with a cell of every tag.
 QByteArray kleineAntwort()
 {
-    return binaer({QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("b")},
-                  {{QVariant(qlonglong(-300)), QVariant(QStringLiteral("A0FF")), QVariant(2.5), QVariant(QByteArray("\x01\x02"))},
-                   {QVariant(true), QVariant(QStringLiteral("ä")), QVariant(), QVariant(false)}},
-                  3);
+    return binaer(
+        {QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("b")},
+        {{QVariant(qlonglong(-300)), QVariant(QStringLiteral("A0FF")), QVariant(2.5), QVariant(QByteArray("\x01\x02"))},
+         {QVariant(true), QVariant(QStringLiteral("ä")), QVariant(), QVariant(false)}},
+        3);
 }
 
 } // namespace
@@ -135,14 +136,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("typical page") << QByteArray(
-            "{\"columns\":[\"MandantID\",\"Text1\",\"Zahl1\",\"Memo1\",\"Flag\",\"Bild\"],\"types\":[\"int\",\"text\",\"float\",\"text\",\"int\",\"blob\"],"
-            "\"rows\":[[1,\"abc\",2,null,true,{\"b64\":\"AAEC\"}],[9007199254740993,\"x\\\"y\\\\z\\n\\t\\/\",2.5,\"\\u00e4\\u20ac\\ud83d\\ude00\",false,null]],\"rowsAffected\":0}");
-        QTest::newRow("keys sorted, spaces, rows before types") << QByteArray(
-            " { \"columns\" : [ \"a\" , \"b\" ] , \"rows\" : [ [ 1 , 2 ] , [ -3 , 1e2 ] ] , \"rowsAffected\" : 7 , \"types\" : [ \"float\" , \"mixed\" ] } ");
+            "{\"columns\":[\"MandantID\",\"Text1\",\"Zahl1\",\"Memo1\",\"Flag\",\"Bild\"],\"types\":[\"int\",\"text\","
+            "\"float\",\"text\",\"int\",\"blob\"],"
+            "\"rows\":[[1,\"abc\",2,null,true,{\"b64\":\"AAEC\"}],[9007199254740993,\"x\\\"y\\\\z\\n\\t\\/"
+            "\",2.5,\"\\u00e4\\u20ac\\ud83d\\ude00\",false,null]],\"rowsAffected\":0}");
+        QTest::newRow("keys sorted, spaces, rows before types")
+            << QByteArray(" { \"columns\" : [ \"a\" , \"b\" ] , \"rows\" : [ [ 1 , 2 ] , [ -3 , 1e2 ] ] , "
+                          "\"rowsAffected\" : 7 , \"types\" : [ \"float\" , \"mixed\" ] } ");
         QTest::newRow("short and long rows, non-list row") << QByteArray(
             "{\"columns\":[\"a\",\"b\"],\"types\":[\"int\"],\"rows\":[[1],[1,2,3],7,[]],\"rowsAffected\":1}");
         QTest::newRow("odd cells") << QByteArray(
-            "{\"columns\":[\"a\",\"b\",\"c\"],\"types\":[],\"rows\":[[[1,[2]],{\"x\":1},{\"b64\":\"QUJD\",\"y\":[1]}],[1.0,-0.5,1.2345678901234568e23]],\"extra\":{\"k\":[null]}}");
+            "{\"columns\":[\"a\",\"b\",\"c\"],\"types\":[],\"rows\":[[[1,[2]],{\"x\":1},{\"b64\":\"QUJD\",\"y\":[1]}],["
+            "1.0,-0.5,1.2345678901234568e23]],\"extra\":{\"k\":[null]}}");
         QTest::newRow("surrogate pair, utf8 raw") << QByteArray(
             "{\"columns\":[\"t\"],\"types\":[\"text\"],\"rows\":[[\"\\ud800\\udc00x\"],[\"gr\xc3\xbc\xc3\x9f\"]]}");
         // Numbers at the edges of what 64 bits and doubles hold, a blob
@@ -152,13 +157,14 @@ private slots:
             "[-0,-0],[1e-310,4.9e-324],[9223372036854775807,9223372036854775807],"
             "[9223372036854775808,9223372036854775808],[18446744073709551615,-9223372036854775808],"
             "[-1e18,1e18],[2.5e-3,1.5E2],[{\"b64\":7},{\"b64\":null,\"c\":1}]],\"rowsAffected\":2e0}");
-        QTest::newRow("zeros as fractions") << QByteArray(
-            "{\"columns\":[\"a\",\"f\"],\"types\":[\"int\",\"float\"],\"rows\":[[-0.0,0.0],[0e-999,0E+5]],\"rowsAffected\":0.0}");
-        QTest::newRow("zeros where nobody reads") << QByteArray(
-            "{\"columns\":[\"a\",0.0],\"types\":[[0.0]],\"rows\":[[1,0.0],[[0.0]],{\"k\":0.0},[{\"b64\":\"QQ==\",\"z\":-0.0}]],"
-            "\"x\":{\"y\":[0.0]},\"error\":[0.0]}");
-        QTest::newRow("nul byte, escaped key") << QByteArray(
-            "{\"col\\u0075mns\":[\"a\"],\"rows\":[[\"x\\u0000y\"]],\"rowsAffected\":-1}");
+        QTest::newRow("zeros as fractions") << QByteArray("{\"columns\":[\"a\",\"f\"],\"types\":[\"int\",\"float\"],"
+                                                          "\"rows\":[[-0.0,0.0],[0e-999,0E+5]],\"rowsAffected\":0.0}");
+        QTest::newRow("zeros where nobody reads")
+            << QByteArray("{\"columns\":[\"a\",0.0],\"types\":[[0.0]],\"rows\":[[1,0.0],[[0.0]],{\"k\":0.0},[{\"b64\":"
+                          "\"QQ==\",\"z\":-0.0}]],"
+                          "\"x\":{\"y\":[0.0]},\"error\":[0.0]}");
+        QTest::newRow("nul byte, escaped key")
+            << QByteArray("{\"col\\u0075mns\":[\"a\"],\"rows\":[[\"x\\u0000y\"]],\"rowsAffected\":-1}");
         QTest::newRow("error") << QByteArray("{\"error\":\"no such table: X\"}");
         QTest::newRow("error not text") << QByteArray("{\"error\":5,\"rowsAffected\":3}");
         QTest::newRow("empty object") << QByteArray("{}");
@@ -175,21 +181,22 @@ private slots:
         wire::Result soll;
         QVERIFY(referenz(body, soll));
         for (const QByteArray &form : dreiFormen(body)) {
-        wire::Result ist;
-        QVERIFY(wire::readResult(form, ist));
-        QCOMPARE(ist.columns, soll.columns);
-        QCOMPARE(ist.rowsAffected, soll.rowsAffected);
-        QCOMPARE(ist.hasError, soll.hasError);
-        QCOMPARE(ist.error, soll.error);
-        QCOMPARE(ist.rows.size(), soll.rows.size());
-        for (size_t r = 0; r < soll.rows.size(); ++r) {
-            QCOMPARE(ist.rows[r].size(), soll.rows[r].size());
-            for (size_t c = 0; c < soll.rows[r].size(); ++c) {
-                const QVariant &a = ist.rows[r][c], &b = soll.rows[r][c];
-                QVERIFY2(a.typeId() == b.typeId() && a == b,
-                         qPrintable(QStringLiteral("row %1 col %2: %3 vs %4").arg(r).arg(c).arg(zeige(a), zeige(b))));
+            wire::Result ist;
+            QVERIFY(wire::readResult(form, ist));
+            QCOMPARE(ist.columns, soll.columns);
+            QCOMPARE(ist.rowsAffected, soll.rowsAffected);
+            QCOMPARE(ist.hasError, soll.hasError);
+            QCOMPARE(ist.error, soll.error);
+            QCOMPARE(ist.rows.size(), soll.rows.size());
+            for (size_t r = 0; r < soll.rows.size(); ++r) {
+                QCOMPARE(ist.rows[r].size(), soll.rows[r].size());
+                for (size_t c = 0; c < soll.rows[r].size(); ++c) {
+                    const QVariant &a = ist.rows[r][c], &b = soll.rows[r][c];
+                    QVERIFY2(
+                        a.typeId() == b.typeId() && a == b,
+                        qPrintable(QStringLiteral("row %1 col %2: %3 vs %4").arg(r).arg(c).arg(zeige(a), zeige(b))));
+                }
             }
-        }
         }
     }
 
@@ -241,18 +248,22 @@ private slots:
     void zuKleinFuerDouble_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("zeile"); // -1: no rows
+        QTest::addColumn<int>("zeile");           // -1: no rows
         QTest::addColumn<QVariant>("ersteZelle"); // of that row
         QTest::addColumn<int>("betroffen");
-        QTest::newRow("cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1e-999]]}") << 0 << QVariant(qlonglong(0)) << 0;
+        QTest::newRow("cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1e-999]]}") << 0 << QVariant(qlonglong(0))
+                              << 0;
         QTest::newRow("cell of a float column")
-            << QByteArray("{\"columns\":[\"a\"],\"types\":[\"float\"],\"rows\":[[-2e-400]]}") << 0 << QVariant(-0.0) << 0;
+            << QByteArray("{\"columns\":[\"a\"],\"types\":[\"float\"],\"rows\":[[-2e-400]]}") << 0 << QVariant(-0.0)
+            << 0;
         QTest::newRow("rowsAffected") << QByteArray("{\"rowsAffected\":1e-999}") << -1 << QVariant() << 0;
-        QTest::newRow("beyond the columns") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1,1e-999]],\"rowsAffected\":2}")
-                                            << 0 << QVariant(qlonglong(1)) << 2;
-        QTest::newRow("in a list cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[[1e-999]]]}") << 0 << QVariant() << 0;
-        QTest::newRow("in an unknown key") << QByteArray("{\"x\":{\"y\":[1e-999]},\"rowsAffected\":3}") << -1 << QVariant()
-                                           << 3;
+        QTest::newRow("beyond the columns")
+            << QByteArray("{\"columns\":[\"a\"],\"rows\":[[1,1e-999]],\"rowsAffected\":2}") << 0
+            << QVariant(qlonglong(1)) << 2;
+        QTest::newRow("in a list cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[[1e-999]]]}") << 0 << QVariant()
+                                        << 0;
+        QTest::newRow("in an unknown key")
+            << QByteArray("{\"x\":{\"y\":[1e-999]},\"rowsAffected\":3}") << -1 << QVariant() << 3;
         // Late in a large page, read by the second thread.
         QTest::newRow("large page") << grosseSeite(false, "-1e-400") << 5000 << QVariant(qlonglong(0)) << 0;
     }
@@ -283,8 +294,10 @@ private slots:
         const QStringList spalten{QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("b")};
         Zeilen zeilen;
         for (int r = 0; r < 30; ++r)
-            zeilen.push_back({QVariant(qlonglong(r) * -1000003), QVariant(r % 3 ? QStringLiteral("C0FFEE") : QStringLiteral("\"Grüße\"\\\n")),
-                              r % 2 ? QVariant(r * 0.5) : QVariant(), r % 4 ? QVariant() : QVariant(QByteArray(r, 'z'))});
+            zeilen.push_back({QVariant(qlonglong(r) * -1000003),
+                              QVariant(r % 3 ? QStringLiteral("C0FFEE") : QStringLiteral("\"Grüße\"\\\n")),
+                              r % 2 ? QVariant(r * 0.5) : QVariant(),
+                              r % 4 ? QVariant() : QVariant(QByteArray(r, 'z'))});
         const QByteArray ganz = QJsonDocument(wire::encodeResult(spalten, zeilen, 2)).toJson(QJsonDocument::Compact);
         static const char kZeichen[] = " \"\\[]{},:0123456789.eE-+tfnulu\x01\xc3\xff";
         QRandomGenerator zufall(815);
@@ -297,9 +310,15 @@ private slots:
                                                  : static_cast<char>(zufall.bounded(256));
                 const qsizetype wo = zufall.bounded(b.size());
                 switch (zufall.bounded(3)) {
-                case 0: b[wo] = c; break;
-                case 1: b.insert(wo, c); break;
-                default: b.remove(wo, 1); break;
+                case 0:
+                    b[wo] = c;
+                    break;
+                case 1:
+                    b.insert(wo, c);
+                    break;
+                default:
+                    b.remove(wo, 1);
+                    break;
                 }
             }
             wire::Result ist, soll;
@@ -347,9 +366,10 @@ private slots:
     void rundreise()
     {
         const QStringList cols{QStringLiteral("i"), QStringLiteral("f"), QStringLiteral("t"), QStringLiteral("b")};
-        std::vector<std::vector<QVariant>> rows{
-            {QVariant(qlonglong(-42)), QVariant(3.0), QVariant(QStringLiteral("\"\\\x01\u00e9")), QVariant(QByteArray("\0\xff", 2))},
-            {QVariant(), QVariant(0.1), QVariant(QString()), QVariant()}};
+        std::vector<std::vector<QVariant>> rows{{QVariant(qlonglong(-42)), QVariant(3.0),
+                                                 QVariant(QStringLiteral("\"\\\x01\u00e9")),
+                                                 QVariant(QByteArray("\0\xff", 2))},
+                                                {QVariant(), QVariant(0.1), QVariant(QString()), QVariant()}};
         const QByteArray body = QJsonDocument(wire::encodeResult(cols, rows, 5)).toJson();
         wire::Result r;
         QVERIFY(wire::readResult(body, r));
@@ -398,25 +418,43 @@ private slots:
         // Whole doubles of a float column stay doubles, elsewhere they read
         // as integers; what JSON cannot hold (NaN, infinities) arrives null.
         QTest::newRow("float column") << QStringList{QStringLiteral("f")}
-                                      << Zeilen{{QVariant(3.0)}, {QVariant(qlonglong(7))}, {QVariant(0.1)},
-                                                {QVariant(-0.0)}, {QVariant(1e300)}, {QVariant(nan)},
-                                                {QVariant(inf)}, {QVariant(-inf)}, {QVariant(qlonglong(1) << 62)}, {n}};
+                                      << Zeilen{{QVariant(3.0)},
+                                                {QVariant(qlonglong(7))},
+                                                {QVariant(0.1)},
+                                                {QVariant(-0.0)},
+                                                {QVariant(1e300)},
+                                                {QVariant(nan)},
+                                                {QVariant(inf)},
+                                                {QVariant(-inf)},
+                                                {QVariant(qlonglong(1) << 62)},
+                                                {n}};
         QTest::newRow("mixed column") << QStringList{QStringLiteral("m")}
-                                      << Zeilen{{QVariant(3.0)}, {QVariant(QStringLiteral("x"))}, {QVariant(-2.5)},
-                                                {QVariant(1e300)}, {QVariant(-1e18)},
-                                                {QVariant(nan)}, {QVariant(qlonglong(5))}, {QVariant(true)}, {n}};
+                                      << Zeilen{{QVariant(3.0)},
+                                                {QVariant(QStringLiteral("x"))},
+                                                {QVariant(-2.5)},
+                                                {QVariant(1e300)},
+                                                {QVariant(-1e18)},
+                                                {QVariant(nan)},
+                                                {QVariant(qlonglong(5))},
+                                                {QVariant(true)},
+                                                {n}};
         QTest::newRow("only NaN") << QStringList{QStringLiteral("f"), QStringLiteral("g")}
                                   << Zeilen{{QVariant(nan), QVariant(4.0)}, {n, QVariant(inf)}};
         QTest::newRow("blobs") << QStringList{QStringLiteral("b")}
-                               << Zeilen{{QVariant(QByteArray())}, {QVariant(QByteArray("", 0))},
-                                         {QVariant(QByteArray("\0\xff\x80 AB", 6))}, {QVariant(QByteArray(70000, 'x'))}, {n}};
-        QTest::newRow("booleans, dates, uuids") << QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("u")}
+                               << Zeilen{{QVariant(QByteArray())},
+                                         {QVariant(QByteArray("", 0))},
+                                         {QVariant(QByteArray("\0\xff\x80 AB", 6))},
+                                         {QVariant(QByteArray(70000, 'x'))},
+                                         {n}};
+        QTest::newRow("booleans, dates, uuids")
+            << QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("u")}
             << Zeilen{{QVariant(true), QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 7))),
                        QVariant(QUuid(QStringLiteral("{6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5}")))},
                       {QVariant(false), QVariant(QDate(2001, 1, 1)), n},
                       {n, QVariant(QDateTime()), QVariant(2.0)}};
-        QTest::newRow("null columns, odd names") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("Größe \"x\"")}
-                                                 << Zeilen{{n, n, n}, {QVariant(QMetaType::fromType<QString>()), n, n}};
+        QTest::newRow("null columns, odd names")
+            << QStringList{QStringLiteral("a"), QString(), QStringLiteral("Größe \"x\"")}
+            << Zeilen{{n, n, n}, {QVariant(QMetaType::fromType<QString>()), n, n}};
         QTest::newRow("no rows") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << Zeilen{};
         QTest::newRow("no columns") << QStringList{} << Zeilen{};
     }
@@ -439,7 +477,8 @@ private slots:
     void binaerEinzelnesSurrogat()
     {
         wire::Result r;
-        QVERIFY(wire::readResult(binaer({QStringLiteral("t")}, {{QVariant(QString(QChar(0xDC00)) + QStringLiteral("x"))}}), r));
+        QVERIFY(wire::readResult(
+            binaer({QStringLiteral("t")}, {{QVariant(QString(QChar(0xDC00)) + QStringLiteral("x"))}}), r));
         QCOMPARE(r.rows[0][0].toString(), QString(QChar(0xFFFD)) + QStringLiteral("x"));
     }
 
@@ -453,10 +492,12 @@ private slots:
         Zeilen zeilen(200);
         for (auto &z : zeilen)
             for (int c = 0; c < 24; ++c)
-                z.push_back(QVariant(QString::number(QRandomGenerator::global()->generate64(), 16).toUpper().repeated(2).left(32)));
+                z.push_back(QVariant(
+                    QString::number(QRandomGenerator::global()->generate64(), 16).toUpper().repeated(2).left(32)));
         const QByteArray json = QJsonDocument(wire::encodeResult(spalten, zeilen, 0)).toJson(QJsonDocument::Compact);
         const QByteArray bin = binaer(spalten, zeilen);
-        QVERIFY2(bin.size() < json.size() * 6 / 10, qPrintable(QStringLiteral("%1 of %2").arg(bin.size()).arg(json.size())));
+        QVERIFY2(bin.size() < json.size() * 6 / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(bin.size()).arg(json.size())));
         wire::Result r;
         QVERIFY(wire::readResult(bin, r));
         QCOMPARE(r.rows[17][5], zeilen[17][5]);
@@ -475,7 +516,8 @@ private slots:
         QVERIFY(bin.size() > 300 * 1024);
         wire::Result ist, soll;
         QVERIFY(wire::readResult(bin, ist));
-        QVERIFY(wire::readResult(QJsonDocument(wire::encodeResult(spalten, zeilen, 0)).toJson(QJsonDocument::Compact), soll));
+        QVERIFY(wire::readResult(QJsonDocument(wire::encodeResult(spalten, zeilen, 0)).toJson(QJsonDocument::Compact),
+                                 soll));
         vergleiche(ist, soll);
 
         const qsizetype ersteZelle = binaer(spalten, {}).size();
@@ -509,16 +551,28 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         const QByteArray kopf("\x89SRW\x01", 5);
         // rowsAffected 0, one column "a", kind int, then the row count.
-        const QByteArray eineSpalte = kopf + QByteArray("\x00\x01\x01" "a" "\x01", 5);
+        const QByteArray eineSpalte = kopf
+                                      + QByteArray("\x00\x01\x01"
+                                                   "a"
+                                                   "\x01",
+                                                   5);
         const QByteArray eineZeile = eineSpalte + QByteArray("\x01\x00\x00\x00", 4);
         QTest::newRow("magic only") << QByteArray("\x89SRW", 4);
         QTest::newRow("other version") << QByteArray("\x89SRW\x02\x00\x00\x00\x00\x00\x00", 11);
         QTest::newRow("unknown tag") << eineZeile + '\x08';
-        QTest::newRow("unknown kind") << kopf + QByteArray("\x00\x01\x01" "a" "\x06" "\x00\x00\x00\x00", 9);
+        QTest::newRow("unknown kind") << kopf
+                                             + QByteArray("\x00\x01\x01"
+                                                          "a"
+                                                          "\x06"
+                                                          "\x00\x00\x00\x00",
+                                                          9);
         QTest::newRow("varint of 11 bytes") << eineZeile + '\x03' + QByteArray(10, '\x80') + '\x00';
         QTest::newRow("varint beyond 64 bits") << eineZeile + '\x03' + QByteArray(9, '\xff') + '\x02';
         QTest::newRow("rowsAffected beyond int") << kopf + QByteArray("\x80\x80\x80\x80\x10\x00\x00\x00\x00\x00", 10);
-        QTest::newRow("text longer than the body") << eineZeile + QByteArray("\x05\x05" "ab", 4);
+        QTest::newRow("text longer than the body") << eineZeile
+                                                          + QByteArray("\x05\x05"
+                                                                       "ab",
+                                                                       4);
         QTest::newRow("hex longer than the body") << eineZeile + QByteArray("\x06\x7f\xab", 3);
         QTest::newRow("hex of no bytes") << eineZeile + QByteArray("\x06\x00", 2);
         QTest::newRow("blob length near 2^64") << eineZeile + '\x07' + QByteArray(9, '\xff') + '\x01';
@@ -526,8 +580,14 @@ private slots:
         QTest::newRow("infinite double") << eineZeile + QByteArray("\x04\x00\x00\x00\x00\x00\x00\xf0\x7f", 9);
         QTest::newRow("more rows than bytes") << eineSpalte + QByteArray("\xff\xff\xff\xff\x00\x00", 6);
         QTest::newRow("rows without columns") << kopf + QByteArray("\x00\x00\xff\xff\xff\x0f", 6);
-        QTest::newRow("more columns than bytes") << kopf + QByteArray("\x00\xff\xff\xff\xff\x0f" "a", 7);
-        QTest::newRow("name longer than the body") << kopf + QByteArray("\x00\x01\x7f" "a", 4);
+        QTest::newRow("more columns than bytes") << kopf
+                                                        + QByteArray("\x00\xff\xff\xff\xff\x0f"
+                                                                     "a",
+                                                                     7);
+        QTest::newRow("name longer than the body") << kopf
+                                                          + QByteArray("\x00\x01\x7f"
+                                                                       "a",
+                                                                       4);
     }
     void binaerKaputt()
     {
@@ -543,8 +603,9 @@ private slots:
         QStringList spalten{QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("b")};
         Zeilen zeilen;
         for (int r = 0; r < 40; ++r)
-            zeilen.push_back({QVariant(qlonglong(r) * 1000003), QVariant(r % 3 ? QStringLiteral("C0FFEE") : QStringLiteral("Text")),
-                              QVariant(r * 0.5), r % 4 ? QVariant() : QVariant(QByteArray(r, 'z'))});
+            zeilen.push_back({QVariant(qlonglong(r) * 1000003),
+                              QVariant(r % 3 ? QStringLiteral("C0FFEE") : QStringLiteral("Text")), QVariant(r * 0.5),
+                              r % 4 ? QVariant() : QVariant(QByteArray(r, 'z'))});
         const QByteArray ganz = binaer(spalten, zeilen);
         QRandomGenerator zufall(4711);
         int gelesen = 0;

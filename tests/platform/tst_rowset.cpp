@@ -29,8 +29,7 @@ void TestRowSet::cursorOverRows()
 {
     RowSet r;
     QVERIFY(r.eof());
-    r.setResult({QStringLiteral("Id"), QStringLiteral("Name")},
-                {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}});
+    r.setResult({QStringLiteral("Id"), QStringLiteral("Name")}, {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}});
     QVERIFY(r.active());
     QCOMPARE(r.recordCount(), 2);
     QCOMPARE(r.fieldIndex(QStringLiteral("NAME")), 1);

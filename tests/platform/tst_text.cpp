@@ -24,9 +24,8 @@ private slots:
         QTest::newRow("Zeilenumbrueche aussen") << QStringLiteral("\r\n a b \r\n") << QStringLiteral("a b");
         QTest::newRow("Steuerzeichen aussen") << QStringLiteral("\x01\x1fWert\x7f") << QStringLiteral("Wert\x7f");
         QTest::newRow("innen bleibt") << QStringLiteral("a\t\nb") << QStringLiteral("a\t\nb");
-        QTest::newRow("geschuetztes Leerzeichen bleibt")
-            << (QChar(0x00A0) + QStringLiteral("x") + QChar(0x00A0))
-            << (QChar(0x00A0) + QStringLiteral("x") + QChar(0x00A0));
+        QTest::newRow("geschuetztes Leerzeichen bleibt") << (QChar(0x00A0) + QStringLiteral("x") + QChar(0x00A0))
+                                                         << (QChar(0x00A0) + QStringLiteral("x") + QChar(0x00A0));
     }
     void trimmed()
     {

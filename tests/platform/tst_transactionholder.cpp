@@ -68,12 +68,11 @@ private slots:
     {
         QStringList gesehen;
         {
-            TransactionHolder tr(std::make_unique<Query>(a.get()),
-                                 {.hook = [&](const QString &sql) {
-                                      gesehen << sql;
-                                      if (sql == QLatin1String("COMMIT"))
-                                          throw SqlError(QStringLiteral("disk I/O error"), 10);
-                                  }});
+            TransactionHolder tr(std::make_unique<Query>(a.get()), {.hook = [&](const QString &sql) {
+                                     gesehen << sql;
+                                     if (sql == QLatin1String("COMMIT"))
+                                         throw SqlError(QStringLiteral("disk I/O error"), 10);
+                                 }});
             setze(*a, 2);
             QVERIFY_THROWS_EXCEPTION(SqlError, tr.commit());
         }

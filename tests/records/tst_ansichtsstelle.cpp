@@ -87,7 +87,8 @@ private slots:
         QVERIFY(QDir().mkpath(QDir(f->QXUDateienPfad).filePath(QStringLiteral("Unterschriften"))));
         QImage bild(400, 150, QImage::Format_RGB32);
         bild.fill(Qt::white);
-        QVERIFY(bild.save(QDir(QDir(f->QXUDateienPfad).filePath(QStringLiteral("Unterschriften"))).filePath(name), "JPG"));
+        QVERIFY(
+            bild.save(QDir(QDir(f->QXUDateienPfad).filePath(QStringLiteral("Unterschriften"))).filePath(name), "JPG"));
         f->StarteDatenanzeige(-1, false);
         QApplication::processEvents();
         QCOMPARE(leiste(f)->value(), wert);

@@ -8,12 +8,12 @@
 #include "records/UnterschriftFeld.h"
 #include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
 #include "support/Testdatei.h"
 #include "support/Zeitgrenze.h"
-#include "support/ListenKlick.h"
 
 #include "platform/crypto.h"
 #include "store/Thread.FTPDownload.h"
@@ -199,8 +199,11 @@ private slots:
             puffer.open(QIODevice::WriteOnly);
             QVERIFY(quer.save(&puffer, "jpg"));
             // EXIF segment: orientation 6, "turn 90 degrees clockwise to show".
-            const QByteArray exif = QByteArray::fromHex("FFE10022457869660000" "4D4D002A00000008"
-                                                        "0001" "011200030000000100060000" "00000000");
+            const QByteArray exif = QByteArray::fromHex("FFE10022457869660000"
+                                                        "4D4D002A00000008"
+                                                        "0001"
+                                                        "011200030000000100060000"
+                                                        "00000000");
             QVERIFY(schreiben(dialoge->bildDatei, b.left(2) + exif + b.mid(2)));
             QImageReader roh(dialoge->bildDatei);
             roh.setAutoTransform(false);
@@ -217,7 +220,7 @@ private slots:
         const QImage bild = leser.read();
         QCOMPARE(bild.size(), gespeichert);
         if (quelle.width() > 0)
-            QVERIFY(fastWeiss(bild.pixel(2, 2))); // was transparent
+            QVERIFY(fastWeiss(bild.pixel(2, 2)));             // was transparent
         QVERIFY(!fastWeiss(bild.pixel(bild.width() - 3, 2))); // the picture itself
         QCOMPARE(QDir(dokumente()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 
@@ -258,9 +261,12 @@ private slots:
     {
         QTest::addColumn<QString>("fall");
         QTest::addColumn<QString>("meldung");
-        QTest::newRow("kein Bild") << "keinBild" << "Das Bild kann nicht gelesen werden";
-        QTest::newRow("Ordner unmöglich") << "ordner" << "Das Foto kann nicht gespeichert werden";
-        QTest::newRow("Zeile scheitert") << "zeile" << "Das Foto kann nicht eingetragen werden";
+        QTest::newRow("kein Bild") << "keinBild"
+                                   << "Das Bild kann nicht gelesen werden";
+        QTest::newRow("Ordner unmöglich") << "ordner"
+                                          << "Das Foto kann nicht gespeichert werden";
+        QTest::newRow("Zeile scheitert") << "zeile"
+                                         << "Das Foto kann nicht eingetragen werden";
     }
     void fotoFehler()
     {
@@ -509,7 +515,8 @@ private slots:
         QVERIFY(QDir(dokumente()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         auto *notiz = f->ContainerLayout->findChild<QLabel *>(QStringLiteral("Label_DownloadMeldung"));
         QVERIFY(notiz && notiz->isVisible());
-        QCOMPARE(notiz->text(), QStringLiteral("Dokument „Bericht.pdf“ nicht geladen: auf dem Server nicht vorhanden."));
+        QCOMPARE(notiz->text(),
+                 QStringLiteral("Dokument „Bericht.pdf“ nicht geladen: auf dem Server nicht vorhanden."));
 
         QVERIFY(schreiben(aufServer(ftp.rootDir(), "c9.pdf"), "jetzt da"));
         QVERIFY(klicke(f, QStringLiteral("Bericht.pdf")));

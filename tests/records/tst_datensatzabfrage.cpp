@@ -16,14 +16,14 @@ constexpr int kListe = 60;
 // The straightforward statement: the journal asked per row.
 QStringList erwartet(RecordsFixture &fx, bool absteigend, const QString &bedingung = {})
 {
-    const QString sql = QStringLiteral(
-                            "select OBJ_ID, SUB_ID, Sortierung, ifnull((select sum(mandantID) from QXU_SyncTabelleEDIT "
-                            "where MandantID = QXU_SyncTabelle.MandantID and PLD_ID = QXU_SyncTabelle.PLD_ID and "
-                            "OBJ_ID = QXU_SyncTabelle.OBJ_ID), 0), Text2 from QXU_SyncTabelle where MandantID = %1 "
-                            "and PLD_ID = %2 %3 order by upper(Sortierung) %4 limit 200")
-                            .arg(RecordsFixture::M1)
-                            .arg(kListe)
-                            .arg(bedingung, absteigend ? QStringLiteral("desc") : QString());
+    const QString sql =
+        QStringLiteral("select OBJ_ID, SUB_ID, Sortierung, ifnull((select sum(mandantID) from QXU_SyncTabelleEDIT "
+                       "where MandantID = QXU_SyncTabelle.MandantID and PLD_ID = QXU_SyncTabelle.PLD_ID and "
+                       "OBJ_ID = QXU_SyncTabelle.OBJ_ID), 0), Text2 from QXU_SyncTabelle where MandantID = %1 "
+                       "and PLD_ID = %2 %3 order by upper(Sortierung) %4 limit 200")
+            .arg(RecordsFixture::M1)
+            .arg(kListe)
+            .arg(bedingung, absteigend ? QStringLiteral("desc") : QString());
     QStringList r;
     for (const QVariantList &z : fx.store().rows(sql))
         r << QStringLiteral("%1/%2 %3 %4 %5")
@@ -71,7 +71,8 @@ private:
         const QStringList woerter{"apfel", "Birne", "KIWI", "dattel", "Erdbeere", "feige", "Ölbaum", "zitrone"};
         for (int i = 0; i < 260; ++i) {
             const int obj = 1000 + (i * 37) % 260;
-            const QString sort = QStringLiteral("%1 %2").arg(woerter[i % woerter.size()]).arg(i, 3, 10, QLatin1Char('0'));
+            const QString sort =
+                QStringLiteral("%1 %2").arg(woerter[i % woerter.size()]).arg(i, 3, 10, QLatin1Char('0'));
             fx.datensatz(RecordsFixture::M1, kListe, obj, sort, {{"Text2", QStringLiteral("zusatz %1").arg(i)}});
             if (i % 50 == 0)
                 fx.datensatz(RecordsFixture::M1, kListe, obj, sort + QStringLiteral(" teil"), {}, 0, 1);
@@ -127,8 +128,8 @@ private slots:
             f->SucheAnzeigen(true);
             f->Edit_AuswahlSearch->setText(suche);
             for (const QString &w : suche.split(QLatin1Char(' ')))
-                bedingung += QStringLiteral(" and foldcase(Sortierung || ' ' || ifnull(Text2,'')) like '%%1%'")
-                                 .arg(w.toLower());
+                bedingung +=
+                    QStringLiteral(" and foldcase(Sortierung || ' ' || ifnull(Text2,'')) like '%%1%'").arg(w.toLower());
         }
         const QStringList soll = erwartet(fx, absteigend, bedingung);
         QVERIFY(soll.size() > 20);

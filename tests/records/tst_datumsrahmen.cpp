@@ -40,9 +40,12 @@ private slots:
     {
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("eingabe");
-        QTest::newRow("Datum") << "Datum" << "Edit_DateEdit1";
-        QTest::newRow("Datum und Uhrzeit") << "DatumZeit" << "Edit_DateTimeEdit1";
-        QTest::newRow("Uhrzeit") << "Zeit" << "Edit_TimeEdit1";
+        QTest::newRow("Datum") << "Datum"
+                               << "Edit_DateEdit1";
+        QTest::newRow("Datum und Uhrzeit") << "DatumZeit"
+                                           << "Edit_DateTimeEdit1";
+        QTest::newRow("Uhrzeit") << "Zeit"
+                                 << "Edit_TimeEdit1";
     }
 
     void leerUndGesetzt()

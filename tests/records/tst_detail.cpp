@@ -3,9 +3,9 @@
 // levels and back, the split view, and the text window.
 
 #include "records/ListenModell.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
-#include "support/ListenKlick.h"
 
 #include <QLabel>
 #include <QListView>
@@ -41,9 +41,12 @@ private slots:
     {
         RecordsFixture fx;
         fx.demo();
-        fx.registerDatei(RecordsFixture::M1, 1, 10, 0, QStringLiteral("pdf"), QStringLiteral("Angebot.pdf"), QStringLiteral("c1.pdf"));
-        fx.lokaleDatei(RecordsFixture::M1, 10, 1, QStringLiteral("pdf"), QStringLiteral("Angebot.pdf"), QStringLiteral("c1.pdf"), true);
-        fx.lokaleDatei(RecordsFixture::M1, 10, 1, QStringLiteral("JPEG"), QStringLiteral("Foto.jpg"), QStringLiteral("c2.jpg"), false);
+        fx.registerDatei(RecordsFixture::M1, 1, 10, 0, QStringLiteral("pdf"), QStringLiteral("Angebot.pdf"),
+                         QStringLiteral("c1.pdf"));
+        fx.lokaleDatei(RecordsFixture::M1, 10, 1, QStringLiteral("pdf"), QStringLiteral("Angebot.pdf"),
+                       QStringLiteral("c1.pdf"), true);
+        fx.lokaleDatei(RecordsFixture::M1, 10, 1, QStringLiteral("JPEG"), QStringLiteral("Foto.jpg"),
+                       QStringLiteral("c2.jpg"), false);
         fx.journal(RecordsFixture::M1, 10, 1, 0, false);
         TSorvantoListe *f = fx.neueListe();
         f->StarteDatenanzeige(-1, false);
@@ -52,12 +55,27 @@ private slots:
         QVERIFY(!f->bListenAnsicht);
 
         const TListenModell *m = f->ModellRechts();
-        QCOMPARE(texte(m), (QStringList{"#geänderter Datensatz wird verarbeitet", "#Stammkunde", "Müller GmbH",
-                                        "Zweizeilige\nNotiz", "8", "5.678,25", "05.03.2024", "05.03.2024 14:30:00",
-                                        "Hauptstraße 1, 12345 Musterstadt", "+49 30 123456", "info@mueller.example",
-                                        "https://mueller.example", "Ein langer Text", "09:15:00", "abc",
-                                        "#Weiterführend...", "Ansprechpartner", "Geräte des Kunden", "#Dokumente",
-                                        "Foto.jpg", "Angebot.pdf"}));
+        QCOMPARE(texte(m), (QStringList{"#geänderter Datensatz wird verarbeitet",
+                                        "#Stammkunde",
+                                        "Müller GmbH",
+                                        "Zweizeilige\nNotiz",
+                                        "8",
+                                        "5.678,25",
+                                        "05.03.2024",
+                                        "05.03.2024 14:30:00",
+                                        "Hauptstraße 1, 12345 Musterstadt",
+                                        "+49 30 123456",
+                                        "info@mueller.example",
+                                        "https://mueller.example",
+                                        "Ein langer Text",
+                                        "09:15:00",
+                                        "abc",
+                                        "#Weiterführend...",
+                                        "Ansprechpartner",
+                                        "Geräte des Kunden",
+                                        "#Dokumente",
+                                        "Foto.jpg",
+                                        "Angebot.pdf"}));
         // Captions, colour letters, kinds and the field-action mark.
         QCOMPARE(feld(m, "Betrag")->FarbeText1, QRgb(0xFFE94130));
         QCOMPARE(feld(m, "Betrag")->TextDatenTyp, QStringLiteral("4"));
@@ -97,7 +115,8 @@ private slots:
     {
         RecordsFixture fx;
         fx.demo();
-        fx.registerDatei(RecordsFixture::M1, 2, 10, 1, QStringLiteral("jpg"), QStringLiteral("sign.jpg"), QStringLiteral("s1.jpg"));
+        fx.registerDatei(RecordsFixture::M1, 2, 10, 1, QStringLiteral("jpg"), QStringLiteral("sign.jpg"),
+                         QStringLiteral("s1.jpg"));
         TSorvantoListe *f = fx.neueListe();
         f->StarteDatenanzeige(-1, false);
         QVERIFY(klicke(f, QStringLiteral("Kunden")));
@@ -128,8 +147,10 @@ private slots:
         QTest::newRow("Ganzzahl in Textspalte") << QVariant("7.6") << 3 << "Text2" << 2 << "7.6";
         QTest::newRow("Datum") << QVariant("2024-03-05 00:00:00.000") << 5 << "Datum1" << 2 << "05.03.2024";
         QTest::newRow("Datum in Textspalte") << QVariant("gestern") << 5 << "Text3" << 2 << "gestern";
-        QTest::newRow("Datum und Uhrzeit") << QVariant("2024-03-05 14:30:00.000") << 6 << "Datum2" << 2 << "05.03.2024 14:30:00";
-        QTest::newRow("Datum um Mitternacht") << QVariant("2024-03-05 00:00:00.000") << 6 << "Datum2" << 2 << "05.03.2024";
+        QTest::newRow("Datum und Uhrzeit")
+            << QVariant("2024-03-05 14:30:00.000") << 6 << "Datum2" << 2 << "05.03.2024 14:30:00";
+        QTest::newRow("Datum um Mitternacht")
+            << QVariant("2024-03-05 00:00:00.000") << 6 << "Datum2" << 2 << "05.03.2024";
         QTest::newRow("Uhrzeit") << QVariant("1899-12-30 09:15:00.000") << 12 << "Datum3" << 2 << "09:15:00";
         QTest::newRow("Typ 0") << QVariant("x") << 0 << "Text1" << 2 << "";
         QTest::newRow("Typ 13") << QVariant("x") << 13 << "Text1" << 2 << "";
@@ -158,10 +179,14 @@ private slots:
         QTest::addColumn<bool>("insert");
         QTest::addColumn<QStringList>("erwartet");
         // Müller has children in both; Adler one in Ansprechpartner; zeppelin none.
-        QTest::newRow("Müller, mit Einfügen") << "Müller GmbH" << true << QStringList{"#Weiterführend...", "Ansprechpartner", "Geräte des Kunden"};
-        QTest::newRow("Müller, ohne Einfügen") << "Müller GmbH" << false << QStringList{"#Weiterführend...", "Ansprechpartner", "Geräte des Kunden"};
-        QTest::newRow("Adler, ohne Einfügen") << "Adler KG" << false << QStringList{"#Weiterführend...", "Ansprechpartner"};
-        QTest::newRow("zeppelin, mit Einfügen") << "zeppelin AG" << true << QStringList{"#Weiterführend...", "Ansprechpartner"};
+        QTest::newRow("Müller, mit Einfügen")
+            << "Müller GmbH" << true << QStringList{"#Weiterführend...", "Ansprechpartner", "Geräte des Kunden"};
+        QTest::newRow("Müller, ohne Einfügen")
+            << "Müller GmbH" << false << QStringList{"#Weiterführend...", "Ansprechpartner", "Geräte des Kunden"};
+        QTest::newRow("Adler, ohne Einfügen")
+            << "Adler KG" << false << QStringList{"#Weiterführend...", "Ansprechpartner"};
+        QTest::newRow("zeppelin, mit Einfügen")
+            << "zeppelin AG" << true << QStringList{"#Weiterführend...", "Ansprechpartner"};
         // The header stands even without entries.
         QTest::newRow("zeppelin, ohne Einfügen") << "zeppelin AG" << false << QStringList{"#Weiterführend..."};
     }
@@ -235,8 +260,15 @@ private slots:
         QCOMPARE(f->LPC().Stufe(), 1);
         QCOMPARE(f->ListenID, 0);
         QCOMPARE(texte(f->ModellRechts()), (QStringList{"Aufträge", "Kunden", "Geräte"}));
-        QCOMPARE(ebenen, (Ebenen{{0, true}, {10, true}, {10, false}, {50, true}, {50, false},
-                                 {50, true}, {10, false}, {10, true}, {0, true}}));
+        QCOMPARE(ebenen, (Ebenen{{0, true},
+                                 {10, true},
+                                 {10, false},
+                                 {50, true},
+                                 {50, false},
+                                 {50, true},
+                                 {10, false},
+                                 {10, true},
+                                 {0, true}}));
 
         // The direct child list shows only this record's children.
         QVERIFY(klicke(f, QStringLiteral("Kunden")));
@@ -339,7 +371,8 @@ private slots:
         // Below the last entry nothing happens.
         QTest::mouseClick(f->Button_Retour, Qt::LeftButton);
         QVERIFY(klicke(f, QStringLiteral("Adler KG")));
-        QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::RightButton, {}, QPoint(10, f->ListView_Rechts->viewport()->height() - 2));
+        QTest::mouseClick(f->ListView_Rechts->viewport(), Qt::RightButton, {},
+                          QPoint(10, f->ListView_Rechts->viewport()->height() - 2));
         QCOMPARE(fenster->TextTitel(), QStringLiteral("Telefon"));
         // A header has no value of its own: an empty text under the default title.
         QTest::mouseClick(f->Button_Retour, Qt::LeftButton);

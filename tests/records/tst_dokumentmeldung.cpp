@@ -6,11 +6,11 @@
 
 #include "records/ListenModell.h"
 #include "support/FtpServer.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
 #include "support/Testdatei.h"
-#include "support/ListenKlick.h"
 
 #include "platform/os.h"
 #include "store/Thread.FTPDownload.h"
@@ -51,7 +51,8 @@ private slots:
         QTest::addColumn<QString>("notiz");
         QTest::newRow("Server aus") << "aus"
                                     << "Dokument „Bericht.pdf“ nicht geladen: keine Verbindung zum FTP-Server.";
-        QTest::newRow("fehlt") << "fehlt" << "Dokument „Bericht.pdf“ nicht geladen: auf dem Server nicht vorhanden.";
+        QTest::newRow("fehlt") << "fehlt"
+                               << "Dokument „Bericht.pdf“ nicht geladen: auf dem Server nicht vorhanden.";
         QTest::newRow("kaputt") << "kaputt"
                                 << "Dokument „Bericht.pdf“ nicht geladen: die Übertragung ist fehlgeschlagen.";
     }

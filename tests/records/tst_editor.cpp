@@ -110,7 +110,8 @@ private slots:
         QCOMPARE(liste[0]->FeldName(), QStringLiteral("Text1"));
         QCOMPARE(liste[0]->property("Tag").toInt(), 601);
         QCOMPARE(qobject_cast<TFrameEdit *>(liste[0])->Edit_Wert->text(), QStringLiteral("Heizung warten"));
-        QCOMPARE(qobject_cast<TFrameMemo *>(liste[1])->EditMemo->toPlainText(), QStringLiteral("Zeile eins\nZeile zwei"));
+        QCOMPARE(qobject_cast<TFrameMemo *>(liste[1])->EditMemo->toPlainText(),
+                 QStringLiteral("Zeile eins\nZeile zwei"));
         QCOMPARE(qobject_cast<TFrameEdit *>(liste[2])->Edit_Wert->text(), QStringLiteral("12"));
         QCOMPARE(qobject_cast<TFrameEdit *>(liste[3])->Edit_Wert->text(), QStringLiteral("5678,25"));
         auto *datum = qobject_cast<TFrameEditDate *>(liste[4]);
@@ -129,8 +130,9 @@ private slots:
 
         // Saving at once writes the copy unchanged: nothing was reported.
         f->Button_EditSpeichern->click();
-        QCOMPARE(fx->store().value("select count(*) from QXU_SyncTabelle where PLD_ID = 60 and OBJ_ID = 1 and "
-                                   "SUB_ID = 0 and Zahl2 = 5678.25 and Datum1 = '2024-03-05 00:00:00.000'")
+        QCOMPARE(fx->store()
+                     .value("select count(*) from QXU_SyncTabelle where PLD_ID = 60 and OBJ_ID = 1 and "
+                            "SUB_ID = 0 and Zahl2 = 5678.25 and Datum1 = '2024-03-05 00:00:00.000'")
                      .toInt(),
                  1);
     }
@@ -160,8 +162,10 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("getippt");
         QTest::addColumn<double>("gespeichert");
-        QTest::newRow("komma") << QLocale(QLocale::German, QLocale::Germany) << "5678,25" << "1.234,5" << 1234.5;
-        QTest::newRow("punkt") << QLocale(QLocale::English, QLocale::UnitedStates) << "5678.25" << "1,234.5" << 1234.5;
+        QTest::newRow("komma") << QLocale(QLocale::German, QLocale::Germany) << "5678,25"
+                               << "1.234,5" << 1234.5;
+        QTest::newRow("punkt") << QLocale(QLocale::English, QLocale::UnitedStates) << "5678.25"
+                               << "1,234.5" << 1234.5;
     }
     void dezimalzahlUeberlebt()
     {
@@ -182,7 +186,8 @@ private slots:
         betrag->Edit_Wert->selectAll();
         QTest::keyClicks(betrag->Edit_Wert, getippt);
         f->Button_EditSpeichern->click();
-        QCOMPARE(fx->store().value("select Zahl2 from QXU_SyncTabelle where PLD_ID = 60 and OBJ_ID = 1 and SUB_ID = 0")
+        QCOMPARE(fx->store()
+                     .value("select Zahl2 from QXU_SyncTabelle where PLD_ID = 60 and OBJ_ID = 1 and SUB_ID = 0")
                      .toDouble(),
                  gespeichert);
     }

@@ -112,7 +112,8 @@ private slots:
         rf.listeFreigeben();
         u.laufen(); // uploads; the stand-in applies each change
         // Applied by the stand-in (4), perhaps acknowledged in the same run (5).
-        QCOMPARE(u.cloud().select("select count(*) n from QXU_Aenderungen where EditStatus >= 4 and Fehler is null")
+        QCOMPARE(u.cloud()
+                     .select("select count(*) n from QXU_Aenderungen where EditStatus >= 4 and Fehler is null")
                      .value(0)
                      .value("n")
                      .toInt(),
@@ -124,8 +125,9 @@ private slots:
         QCOMPARE(u.cloud().dataRow(M, 3, 3)->value("FlagGeloescht").toInt(), 1);
         bool neu = false;
         for (const QVariantMap &r : u.cloud().dataRows(M, 3))
-            neu = neu || (r.value("Text1").toString() == QStringLiteral("Therme Nordwärme")
-                          && r.value("Text4").toString() == QStringLiteral("K-1003"));
+            neu = neu
+                  || (r.value("Text1").toString() == QStringLiteral("Therme Nordwärme")
+                      && r.value("Text4").toString() == QStringLiteral("K-1003"));
         QVERIFY(neu);
 
         u.laufen(); // acknowledges and brings the records down

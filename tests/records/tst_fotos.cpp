@@ -4,11 +4,11 @@
 
 #include "records/ListenModell.h"
 #include "support/GrosseBilder.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
 #include "support/Testdatei.h"
-#include "support/ListenKlick.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -46,7 +46,8 @@ private:
     {
         QImage bild(b, h, QImage::Format_RGB32);
         bild.fill(QColor(20, 90, 160));
-        const QString pfad = bilder.filePath(QStringLiteral("bild_%1x%2.png").arg(QString::number(b), QString::number(h)));
+        const QString pfad =
+            bilder.filePath(QStringLiteral("bild_%1x%2.png").arg(QString::number(b), QString::number(h)));
         bild.save(pfad);
         return pfad;
     }
@@ -107,9 +108,9 @@ private slots:
         zumDetail(QStringLiteral("Müller GmbH"));
         const bool png = orientierung == 0;
         dialoge->bildDatei = bilder.filePath(png ? QStringLiteral("gross.png") : QStringLiteral("gross.jpg"));
-        QVERIFY(testdatei::schreiben(dialoge->bildDatei, png ? testdatei::pngKopf(quelle.width(), quelle.height())
-                                                  : testdatei::grauesJpeg(quelle.width(), quelle.height(),
-                                                                          orientierung)));
+        QVERIFY(testdatei::schreiben(dialoge->bildDatei,
+                                     png ? testdatei::pngKopf(quelle.width(), quelle.height())
+                                         : testdatei::grauesJpeg(quelle.width(), quelle.height(), orientierung)));
         QCOMPARE(QImageReader(dialoge->bildDatei).size(), quelle);
         QTest::mouseClick(f->Button_FotoLibrary, Qt::LeftButton);
         const QString pfad = QDir(dokumente()).filePath(QStringLiteral("10_1_Foto_20240305140709123.jpg"));

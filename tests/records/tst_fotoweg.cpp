@@ -10,8 +10,8 @@
 #include "support/UploadRunFixture.h"
 
 #include "records/SorvantoListe.h"
-#include "store/dm1.h"
 #include "store/Thread.FTPDownload.h"
+#include "store/dm1.h"
 
 #include <QApplication>
 #include <QDir>

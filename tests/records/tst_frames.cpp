@@ -69,7 +69,8 @@ struct Fenster {
 
     Fenster() { lay->addWidget(anderes); }
 
-    template <class F> F *neu()
+    template <class F>
+    F *neu()
     {
         auto *f = new F(&w);
         lay->addWidget(f);
@@ -129,37 +130,67 @@ private slots:
         QTest::addColumn<QString>("eingabe");
         QTest::addColumn<QString>("ergebnis"); // "ABGELEHNT": the text is refused
 
-        QTest::newRow("ganzzahl nur ziffern") << "de" << 3 << "12a3" << "123";
-        QTest::newRow("ganzzahl leer bleibt leer") << "de" << 3 << "" << "";
-        QTest::newRow("ganzzahl minus bleibt") << "de" << 3 << "-5" << "-5";
-        QTest::newRow("ganzzahl minus nach blanks") << "de" << 3 << "  -1a2" << "-12";
-        QTest::newRow("ganzzahl minus allein") << "de" << 3 << "-" << "";
-        QTest::newRow("ganzzahl minus in der mitte") << "de" << 3 << "5-3" << "53";
-        QTest::newRow("ganzzahl trenner fallen weg") << "de" << 3 << "1.234,5" << "12345";
-        QTest::newRow("dezimal leer ist 0") << "de" << 4 << "" << "0";
-        QTest::newRow("dezimal blanks sind 0") << "de" << 4 << "   " << "0";
-        QTest::newRow("dezimal fuehrende nullen") << "de" << 4 << "007,50" << "7,5";
-        QTest::newRow("dezimal punkt als komma") << "de" << 4 << "1.5" << "1,5";
-        QTest::newRow("dezimal gruppiert") << "de" << 4 << "5.678,30" << "5678,3";
-        QTest::newRow("dezimal gruppe aus tausend") << "de" << 4 << "1.500" << "1500";
-        QTest::newRow("dezimal gutschrift") << "de" << 4 << "-250,75" << "-250,75";
-        QTest::newRow("dezimal minus gruppiert") << "de" << 4 << "-1.234,5" << "-1234,5";
-        QTest::newRow("dezimal minuszeichen") << "de" << 4 << "\u22122,5" << "-2,5";
-        QTest::newRow("dezimal minus null") << "de" << 4 << "-0" << "0";
-        QTest::newRow("dezimal unlesbar") << "de" << 4 << "12,50,3" << "ABGELEHNT";
-        QTest::newRow("dezimal unlesbar kurz") << "de" << 4 << "1,2,3" << "ABGELEHNT";
-        QTest::newRow("dezimal nur buchstaben") << "de" << 4 << "abc" << "ABGELEHNT";
-        QTest::newRow("dezimal minus allein") << "de" << 4 << "-" << "ABGELEHNT";
-        QTest::newRow("dezimal buchstaben und blanks") << "de" << 4 << "12 345,6 EUR" << "12345,6";
-        QTest::newRow("dezimal gross ohne exponent") << "de" << 4 << "100000000000000000000" << "100000000000000000000";
-        QTest::newRow("text unveraendert") << "de" << 1 << " a-b,1.2 " << " a-b,1.2 ";
-        QTest::newRow("telefon unveraendert") << "de" << 8 << "+49 (0)30-1" << "+49 (0)30-1";
+        QTest::newRow("ganzzahl nur ziffern") << "de" << 3 << "12a3"
+                                              << "123";
+        QTest::newRow("ganzzahl leer bleibt leer") << "de" << 3 << ""
+                                                   << "";
+        QTest::newRow("ganzzahl minus bleibt") << "de" << 3 << "-5"
+                                               << "-5";
+        QTest::newRow("ganzzahl minus nach blanks") << "de" << 3 << "  -1a2"
+                                                    << "-12";
+        QTest::newRow("ganzzahl minus allein") << "de" << 3 << "-"
+                                               << "";
+        QTest::newRow("ganzzahl minus in der mitte") << "de" << 3 << "5-3"
+                                                     << "53";
+        QTest::newRow("ganzzahl trenner fallen weg") << "de" << 3 << "1.234,5"
+                                                     << "12345";
+        QTest::newRow("dezimal leer ist 0") << "de" << 4 << ""
+                                            << "0";
+        QTest::newRow("dezimal blanks sind 0") << "de" << 4 << "   "
+                                               << "0";
+        QTest::newRow("dezimal fuehrende nullen") << "de" << 4 << "007,50"
+                                                  << "7,5";
+        QTest::newRow("dezimal punkt als komma") << "de" << 4 << "1.5"
+                                                 << "1,5";
+        QTest::newRow("dezimal gruppiert") << "de" << 4 << "5.678,30"
+                                           << "5678,3";
+        QTest::newRow("dezimal gruppe aus tausend") << "de" << 4 << "1.500"
+                                                    << "1500";
+        QTest::newRow("dezimal gutschrift") << "de" << 4 << "-250,75"
+                                            << "-250,75";
+        QTest::newRow("dezimal minus gruppiert") << "de" << 4 << "-1.234,5"
+                                                 << "-1234,5";
+        QTest::newRow("dezimal minuszeichen") << "de" << 4 << "\u22122,5"
+                                              << "-2,5";
+        QTest::newRow("dezimal minus null") << "de" << 4 << "-0"
+                                            << "0";
+        QTest::newRow("dezimal unlesbar") << "de" << 4 << "12,50,3"
+                                          << "ABGELEHNT";
+        QTest::newRow("dezimal unlesbar kurz") << "de" << 4 << "1,2,3"
+                                               << "ABGELEHNT";
+        QTest::newRow("dezimal nur buchstaben") << "de" << 4 << "abc"
+                                                << "ABGELEHNT";
+        QTest::newRow("dezimal minus allein") << "de" << 4 << "-"
+                                              << "ABGELEHNT";
+        QTest::newRow("dezimal buchstaben und blanks") << "de" << 4 << "12 345,6 EUR"
+                                                       << "12345,6";
+        QTest::newRow("dezimal gross ohne exponent") << "de" << 4 << "100000000000000000000"
+                                                     << "100000000000000000000";
+        QTest::newRow("text unveraendert") << "de" << 1 << " a-b,1.2 "
+                                           << " a-b,1.2 ";
+        QTest::newRow("telefon unveraendert") << "de" << 8 << "+49 (0)30-1"
+                                              << "+49 (0)30-1";
         // Where the point is the decimal separator the comma is the one swapped.
-        QTest::newRow("punkt-sprache komma als punkt") << "en" << 4 << "007,50" << "7.5";
-        QTest::newRow("punkt-sprache gruppiert") << "en" << 4 << "5,678.30" << "5678.3";
-        QTest::newRow("punkt-sprache punkt") << "en" << 4 << "1.25" << "1.25";
-        QTest::newRow("punkt-sprache gutschrift") << "en" << 4 << "-250.75" << "-250.75";
-        QTest::newRow("punkt-sprache unlesbar") << "en" << 4 << "1.2.3" << "ABGELEHNT";
+        QTest::newRow("punkt-sprache komma als punkt") << "en" << 4 << "007,50"
+                                                       << "7.5";
+        QTest::newRow("punkt-sprache gruppiert") << "en" << 4 << "5,678.30"
+                                                 << "5678.3";
+        QTest::newRow("punkt-sprache punkt") << "en" << 4 << "1.25"
+                                             << "1.25";
+        QTest::newRow("punkt-sprache gutschrift") << "en" << 4 << "-250.75"
+                                                  << "-250.75";
+        QTest::newRow("punkt-sprache unlesbar") << "en" << 4 << "1.2.3"
+                                                << "ABGELEHNT";
     }
 
     void typFilter()
@@ -211,15 +242,24 @@ private slots:
         QTest::addColumn<QStringList>("meldungen");
         QTest::addColumn<QString>("angezeigt");
 
-        QTest::newRow("ganzzahl gefiltert") << 3 << "7" << "12a3" << false << QStringList{"123"} << "123";
-        QTest::newRow("ganzzahl geleert") << 3 << "7" << "" << false << QStringList{""} << "";
-        QTest::newRow("dezimal geleert ist 0") << 4 << "2,5" << "" << false << QStringList{"0"} << "0";
-        QTest::newRow("dezimal mit enter") << 4 << "2,5" << "007,50" << true << QStringList{"7,5"} << "7,5";
-        QTest::newRow("dezimal gefiltert wie start") << 4 << "2,5" << "2,50" << false << QStringList{} << "2,5";
-        QTest::newRow("text") << 1 << "Alt" << "Neu" << false << QStringList{"Neu"} << "Neu";
-        QTest::newRow("text mit enter") << 9 << "" << "a@b.de" << true << QStringList{"a@b.de"} << "a@b.de";
-        QTest::newRow("text wie start") << 1 << "Alt" << "Alt" << false << QStringList{} << "Alt";
-        QTest::newRow("gross und klein zaehlt") << 1 << "Alt" << "alt" << false << QStringList{"alt"} << "alt";
+        QTest::newRow("ganzzahl gefiltert") << 3 << "7"
+                                            << "12a3" << false << QStringList{"123"} << "123";
+        QTest::newRow("ganzzahl geleert") << 3 << "7"
+                                          << "" << false << QStringList{""} << "";
+        QTest::newRow("dezimal geleert ist 0") << 4 << "2,5"
+                                               << "" << false << QStringList{"0"} << "0";
+        QTest::newRow("dezimal mit enter") << 4 << "2,5"
+                                           << "007,50" << true << QStringList{"7,5"} << "7,5";
+        QTest::newRow("dezimal gefiltert wie start") << 4 << "2,5"
+                                                     << "2,50" << false << QStringList{} << "2,5";
+        QTest::newRow("text") << 1 << "Alt"
+                              << "Neu" << false << QStringList{"Neu"} << "Neu";
+        QTest::newRow("text mit enter") << 9 << ""
+                                        << "a@b.de" << true << QStringList{"a@b.de"} << "a@b.de";
+        QTest::newRow("text wie start") << 1 << "Alt"
+                                        << "Alt" << false << QStringList{} << "Alt";
+        QTest::newRow("gross und klein zaehlt") << 1 << "Alt"
+                                                << "alt" << false << QStringList{"alt"} << "alt";
     }
 
     void textRahmen()
@@ -517,10 +557,10 @@ private slots:
         QTest::newRow("über ein Datum") << QVariant(QStringLiteral("2024-03-05 00:00:00.000")) << "24.12.2026"
                                         << dt(2026, 12, 24);
         QTest::newRow("über ein leeres") << QVariant() << "24.12.2026" << dt(2026, 12, 24);
-        QTest::newRow("Tag und Monat einstellig") << QVariant(QStringLiteral("2024-03-25 00:00:00.000"))
-                                                  << "1.2.2025" << dt(2025, 2, 1);
-        QTest::newRow("gleicher Monat, anderer Tag") << QVariant(QStringLiteral("2026-12-05 00:00:00.000"))
-                                                     << "31.12.2026" << dt(2026, 12, 31);
+        QTest::newRow("Tag und Monat einstellig")
+            << QVariant(QStringLiteral("2024-03-25 00:00:00.000")) << "1.2.2025" << dt(2025, 2, 1);
+        QTest::newRow("gleicher Monat, anderer Tag")
+            << QVariant(QStringLiteral("2026-12-05 00:00:00.000")) << "31.12.2026" << dt(2026, 12, 31);
     }
     void ganzesDatumUeberschreiben()
     {
@@ -850,7 +890,7 @@ private slots:
         datumZeit->StartwertSetzen(QVariant());
         zeit->BezeichnungSetzen(QStringLiteral("Beginn"), blau);
         zeit->StartwertSetzen(QStringLiteral("1899-12-30 07:45:00.000"));
-        const QList<QPair<QWidget *, int>> hoehen{{edit, 64}, {memo, 192}, {combo, 65},
+        const QList<QPair<QWidget *, int>> hoehen{{edit, 64},  {memo, 192},     {combo, 65},
                                                   {datum, 73}, {datumZeit, 73}, {zeit, 71}};
         for (const auto &[w, h] : hoehen)
             lay->addWidget(w);

@@ -10,10 +10,10 @@
 #include "records/FrameEditText1.h"
 #include "records/ListenModell.h"
 #include "support/EditFixture.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
-#include "support/ListenKlick.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -202,9 +202,12 @@ private slots:
         QTest::addColumn<QString>("trigger"); // fails the act's second statement
         QTest::newRow("speichern") << "speichern"
                                    << "BEFORE UPDATE OF EDITstatus ON QXU_SyncTabelleEDIT WHEN NEW.EDITstatus = 2";
-        QTest::newRow("loeschen") << "loeschen" << "BEFORE UPDATE OF TYPSQL ON QXU_SyncTabelleEDIT WHEN NEW.TYPSQL = 3";
-        QTest::newRow("loeschen, datenzeile") << "loeschen" << "BEFORE DELETE ON QXU_SyncTabelle WHEN OLD.PLD_ID = 60";
-        QTest::newRow("signieren") << "signieren" << "BEFORE UPDATE OF TYPSQL ON QXU_SyncTabelleEDIT WHEN NEW.TYPSQL = 4";
+        QTest::newRow("loeschen") << "loeschen"
+                                  << "BEFORE UPDATE OF TYPSQL ON QXU_SyncTabelleEDIT WHEN NEW.TYPSQL = 3";
+        QTest::newRow("loeschen, datenzeile") << "loeschen"
+                                              << "BEFORE DELETE ON QXU_SyncTabelle WHEN OLD.PLD_ID = 60";
+        QTest::newRow("signieren") << "signieren"
+                                   << "BEFORE UPDATE OF TYPSQL ON QXU_SyncTabelleEDIT WHEN NEW.TYPSQL = 4";
         QTest::newRow("funktion") << "funktion"
                                   << "BEFORE UPDATE OF TYPSQL ON QXU_SyncTabelleEDIT WHEN NEW.TYPSQL = 1007";
     }
@@ -219,8 +222,10 @@ private slots:
         dlg.antwort = true;
         TSorvantoListe *f = fx.neueListe();
         editfixture::oeffnen(f, 1);
-        const QString vorher = fx.store().value("select Text1 from QXU_SyncTabelle where PLD_ID = 60 and OBJ_ID = 1 "
-                                                "and SUB_ID = 0").toString();
+        const QString vorher = fx.store()
+                                   .value("select Text1 from QXU_SyncTabelle where PLD_ID = 60 and OBJ_ID = 1 "
+                                          "and SUB_ID = 0")
+                                   .toString();
         if (akt == QLatin1String("speichern")) {
             f->Button_Edit->click();
             auto *titel = qobject_cast<TFrameEdit *>(editfixture::frame(f, 601));
@@ -317,15 +322,16 @@ private slots:
         QTest::addColumn<int>("objekt");
         QTest::addColumn<QStringList>("kinder");
 
-        QTest::newRow("gueltig") << "Text4" << "Text5" << false << true << 17 << QStringList{"Bohrmaschine"};
-        QTest::newRow("zaehlen, feindliche elternspalte") << "Text4 OR 1" << "Text5" << false << false << 0
-                                                          << QStringList{};
-        QTest::newRow("zaehlen, feindliche kindspalte") << "Text4" << "Text5 OR 1" << false << false << 0
-                                                        << QStringList{};
-        QTest::newRow("klick, feindliche elternspalte") << "Text4 OR 1" << "Text5" << true << true << 0
-                                                        << QStringList{};
-        QTest::newRow("fuellen, feindliche kindspalte") << "Text4" << "OBJ_ID OR MandantID" << true << true << 17
-                                                        << QStringList{};
+        QTest::newRow("gueltig") << "Text4"
+                                 << "Text5" << false << true << 17 << QStringList{"Bohrmaschine"};
+        QTest::newRow("zaehlen, feindliche elternspalte") << "Text4 OR 1"
+                                                          << "Text5" << false << false << 0 << QStringList{};
+        QTest::newRow("zaehlen, feindliche kindspalte") << "Text4"
+                                                        << "Text5 OR 1" << false << false << 0 << QStringList{};
+        QTest::newRow("klick, feindliche elternspalte") << "Text4 OR 1"
+                                                        << "Text5" << true << true << 0 << QStringList{};
+        QTest::newRow("fuellen, feindliche kindspalte") << "Text4"
+                                                        << "OBJ_ID OR MandantID" << true << true << 17 << QStringList{};
     }
 
     void verknuepfungsSpalten()

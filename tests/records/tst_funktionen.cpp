@@ -4,9 +4,9 @@
 // writes nothing, and without the edit right there is no button.
 
 #include "records/ListenModell.h"
+#include "support/ListenKlick.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
-#include "support/ListenKlick.h"
 
 #include <QApplication>
 #include <QListView>
@@ -22,17 +22,18 @@ namespace {
 
 using M = RecordsFixture;
 
-const QString kBeschreibung =
-    QStringLiteral("Prüft das Gerät des Kunden beim nächsten Besuch und legt einen Bericht an, der alle Werte enthält.");
+const QString kBeschreibung = QStringLiteral(
+    "Prüft das Gerät des Kunden beim nächsten Besuch und legt einen Bericht an, der alle Werte enthält.");
 
 // The demo with functions 7 and 8 of list 10, 9 of list 20, and one of the other company.
 void funktionen(RecordsFixture &fx)
 {
     fx.demo();
     fx.datensatz(M::M1, 99997, 7, QString(), {{"Text1", QStringLiteral("Nachbestellen")}}, 10);
-    fx.datensatz(M::M1, 99997, 8, QString(),
-                 {{"Text1", QStringLiteral("Prüfen")}, {"Memo1", kBeschreibung}, {"Memo2", QStringLiteral("Wirklich prüfen?")}},
-                 10);
+    fx.datensatz(
+        M::M1, 99997, 8, QString(),
+        {{"Text1", QStringLiteral("Prüfen")}, {"Memo1", kBeschreibung}, {"Memo2", QStringLiteral("Wirklich prüfen?")}},
+        10);
     fx.datensatz(M::M1, 99997, 9, QString(), {{"Text1", QStringLiteral("Abrechnen")}}, 20);
     fx.datensatz(M::M2, 99997, 10, QString(), {{"Text1", QStringLiteral("Fremde Funktion")}}, 10);
 }
@@ -145,7 +146,8 @@ private slots:
         QVERIFY(f->Button_Funktionen->isHidden());
         QVERIFY(!f->MultiView_Funktionen->isEnabled());
         // A list whose company offers no function (the other company's does not count).
-        fx.store().exec(QStringLiteral("delete from QXU_SyncTabelle where PLD_ID = 99997 and MandantID = 11 and PAR_ID = 10"));
+        fx.store().exec(
+            QStringLiteral("delete from QXU_SyncTabelle where PLD_ID = 99997 and MandantID = 11 and PAR_ID = 10"));
         f = zeigeMueller(fx, true);
         QVERIFY(f);
         QVERIFY(f->Button_Funktionen->isHidden());
@@ -220,7 +222,8 @@ private slots:
         int gespeichert = 0;
         f->QXUReagiereAufEditSpeichern = [&gespeichert](QObject *) { ++gespeichert; };
         f->Funktionen_StartFunktion(7);
-        fx.store().exec(QStringLiteral("delete from QXU_SyncTabelle where MandantID = 11 and PLD_ID = 10 and OBJ_ID = 1"));
+        fx.store().exec(
+            QStringLiteral("delete from QXU_SyncTabelle where MandantID = 11 and PLD_ID = 10 and OBJ_ID = 1"));
         dialoge.beantworte(true);
         QCOMPARE(journalZeilen(fx), 0);
         QCOMPARE(dialoge.meldungen.size(), 1); // the record is gone, nothing changed

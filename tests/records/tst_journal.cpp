@@ -34,10 +34,10 @@ const QRegularExpression kDatum(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d
 // One journal row as column -> value (with "typeof(<col>)" for the types).
 QVariantMap zeile(RecordsFixture &fx, const QString &bedingung = QStringLiteral("1 = 1"))
 {
-    QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                        QStringLiteral("PAR_ID"), QStringLiteral("SUB_ID"), QStringLiteral("Sortierung"),
-                        QStringLiteral("Header"), QStringLiteral("FlagGeloescht"), QStringLiteral("EDITGUID"),
-                        QStringLiteral("EDITistNeu"), QStringLiteral("EDITstatus"), QStringLiteral("LPE_ID"),
+    QStringList spalten{QStringLiteral("MandantID"),    QStringLiteral("PLD_ID"),        QStringLiteral("OBJ_ID"),
+                        QStringLiteral("PAR_ID"),       QStringLiteral("SUB_ID"),        QStringLiteral("Sortierung"),
+                        QStringLiteral("Header"),       QStringLiteral("FlagGeloescht"), QStringLiteral("EDITGUID"),
+                        QStringLiteral("EDITistNeu"),   QStringLiteral("EDITstatus"),    QStringLiteral("LPE_ID"),
                         QStringLiteral("MUTTimeStamp"), QStringLiteral("TYPSQL")};
     spalten << wertSpalten();
     QStringList sel = spalten;
@@ -130,7 +130,9 @@ private slots:
         f->QXUReagiereAufEditStart = [this] { rufe << QStringLiteral("start"); };
         f->QXUReagiereAufEditCancel = [this] { rufe << QStringLiteral("cancel"); };
         f->QXUReagiereAufEditSpeichern = [this](QObject *) { rufe << QStringLiteral("speichern"); };
-        f->QXUVertScrollBoxStatus = [this](QObject *, bool b) { rufe << (b ? QStringLiteral("vsb+") : QStringLiteral("vsb-")); };
+        f->QXUVertScrollBoxStatus = [this](QObject *, bool b) {
+            rufe << (b ? QStringLiteral("vsb+") : QStringLiteral("vsb-"));
+        };
     }
 
     void cleanup()
@@ -376,14 +378,16 @@ private slots:
         const QVariantMap vorher = zeile(*fx);
         LogCapture log;
         const int typ = name.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive) ? 6 : 1;
-        const QVariant wert = typ == 6 ? QVariant(QDateTime(QDate(2025, 1, 2), QTime(3, 4))) : QVariant(QStringLiteral("9"));
+        const QVariant wert = typ == 6 ? QVariant(QDateTime(QDate(2025, 1, 2), QTime(3, 4)))
+                                       : QVariant(QStringLiteral("9"));
         QCOMPARE(f->EditSaveDatenAusFrame(nullptr, name, typ, wert, false), erlaubt);
         const QVariantMap nachher = zeile(*fx);
         if (erlaubt) {
             QVERIFY(nachher != vorher);
         } else {
             QCOMPARE(nachher, vorher);
-            QVERIFY(log.texts(QStringLiteral("sorvanto.records")).join(' ').contains(QStringLiteral("not a value column")));
+            QVERIFY(
+                log.texts(QStringLiteral("sorvanto.records")).join(' ').contains(QStringLiteral("not a value column")));
         }
         QCOMPARE(nachher["EDITstatus"].toInt(), 1);
     }
@@ -398,12 +402,15 @@ private slots:
         QTest::addColumn<QVariant>("erwartet");
         QTest::addColumn<QString>("typeOf");
         const QDateTime dt(QDate(2024, 3, 5), QTime(14, 30, 15));
-        QTest::newRow("text getrimmt") << "Text1" << 1 << QVariant(" \t Wert \r\n") << true << QVariant("Wert") << "text";
+        QTest::newRow("text getrimmt") << "Text1" << 1 << QVariant(" \t Wert \r\n") << true << QVariant("Wert")
+                                       << "text";
         QTest::newRow("memo leer") << "Memo1" << 2 << QVariant("") << false << QVariant("") << "text";
         QTest::newRow("ganzzahl leer") << "Zahl1" << 3 << QVariant("") << false << QVariant(0.0) << "real";
-        QTest::newRow("dezimal gruppiert") << "Zahl2" << 4 << QVariant("5.678,30") << false << QVariant(5678.3) << "real";
+        QTest::newRow("dezimal gruppiert")
+            << "Zahl2" << 4 << QVariant("5.678,30") << false << QVariant(5678.3) << "real";
         QTest::newRow("dezimal punkt") << "Zahl2" << 4 << QVariant("1.5") << false << QVariant(1.5) << "real";
-        QTest::newRow("datum") << "Datum1" << 5 << QVariant(dt) << false << QVariant("2024-03-05 00:00:00.000") << "text";
+        QTest::newRow("datum") << "Datum1" << 5 << QVariant(dt) << false << QVariant("2024-03-05 00:00:00.000")
+                               << "text";
         QTest::newRow("datum leer") << "Datum1" << 5 << QVariant(dt) << true << QVariant() << "null";
         QTest::newRow("datum uhrzeit") << "Datum2" << 6 << QVariant(dt) << false << QVariant("2024-03-05 14:30:15.000")
                                        << "text";
@@ -446,9 +453,10 @@ private slots:
     // rows and the row of the editor open now stay.
     void offeneZeilenEntfernen()
     {
-        fx->store().exec("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, EDITGUID, EDITistNeu, EDITstatus, "
-                         "TYPSQL) values (11, 60, 1, '{A}', 0, 1, 2), (11, 60, -1, '{B}', 1, 1, 1), "
-                         "(11, 60, 2, '{C}', 0, 2, 2), (11, 60, 2, '{D}', 0, 3, 2), (22, 10, 1, '{E}', 0, 1, 2)");
+        fx->store().exec(
+            "insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, EDITGUID, EDITistNeu, EDITstatus, "
+            "TYPSQL) values (11, 60, 1, '{A}', 0, 1, 2), (11, 60, -1, '{B}', 1, 1, 1), "
+            "(11, 60, 2, '{C}', 0, 2, 2), (11, 60, 2, '{D}', 0, 3, 2), (22, 10, 1, '{E}', 0, 1, 2)");
         oeffnen(f, 1);
         f->Button_Edit->click();
         const QString offen = zeile(*fx, "OBJ_ID = 1 and EDITGUID not like '{_}'")["EDITGUID"].toString();
@@ -470,7 +478,8 @@ private slots:
         oeffnen(f, 1);
         QCOMPARE(f->UnterschriftEditEintrag(), TSorvantoListe::TJournalErgebnis::Ok);
         QCOMPARE(f->FunktionEditEintrag(7), TSorvantoListe::TJournalErgebnis::Ok);
-        const auto rows = fx->store().rows("select TYPSQL, EDITstatus, OBJ_ID, Text1 from QXU_SyncTabelleEDIT order by TYPSQL");
+        const auto rows =
+            fx->store().rows("select TYPSQL, EDITstatus, OBJ_ID, Text1 from QXU_SyncTabelleEDIT order by TYPSQL");
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0][0].toInt(), 4);
         QCOMPARE(rows[1][0].toInt(), 1007);

@@ -51,7 +51,8 @@ private slots:
                                  "Button_Funktionen", "Button_AuswahlAbbrechen", "Button_AuswahlSucheToggle"})
             QTest::newRow(name) << QString::fromLatin1(name) << QRgb(0);
         QTest::newRow("btnEdit_AuswahlClear") << QStringLiteral("btnEdit_AuswahlClear") << QRgb(0x808080);
-        QTest::newRow("Button_EditAuswahlSucheClear") << QStringLiteral("Button_EditAuswahlSucheClear") << QRgb(0x808080);
+        QTest::newRow("Button_EditAuswahlSucheClear")
+            << QStringLiteral("Button_EditAuswahlSucheClear") << QRgb(0x808080);
         QTest::newRow("Image_ScanBarcodeUebersicht") << QStringLiteral("Image_ScanBarcodeUebersicht") << QRgb(0x404040);
         QTest::newRow("Image_ScanBarcodeAuswahl") << QStringLiteral("Image_ScanBarcodeAuswahl") << QRgb(0x404040);
     }

@@ -36,7 +36,8 @@ private slots:
         const quint64 vorher = DatenStand::Stand(RecordsFixture::M1, kListe);
         const quint64 andere = DatenStand::Stand(RecordsFixture::M1, kListe + 1);
         f->Button_EditSpeichern->click();
-        QCOMPARE(fx.store().value(QStringLiteral("select count(*) from QXU_SyncTabelle where Text1 = 'Neu'")).toInt(), 1);
+        QCOMPARE(fx.store().value(QStringLiteral("select count(*) from QXU_SyncTabelle where Text1 = 'Neu'")).toInt(),
+                 1);
         QVERIFY(DatenStand::Stand(RecordsFixture::M1, kListe) > vorher);
         QCOMPARE(DatenStand::Stand(RecordsFixture::M1, kListe + 1), andere);
     }
@@ -51,8 +52,10 @@ private slots:
         oeffnen(f, 1);
         const quint64 vorher = DatenStand::Stand(RecordsFixture::M1, kListe);
         f->Button_Delete->click();
-        QCOMPARE(fx.store().value(QStringLiteral("select count(*) from QXU_SyncTabelle where PLD_ID = %1 and OBJ_ID = 1 and SUB_ID = 0")
-                                      .arg(kListe))
+        QCOMPARE(fx.store()
+                     .value(QStringLiteral(
+                                "select count(*) from QXU_SyncTabelle where PLD_ID = %1 and OBJ_ID = 1 and SUB_ID = 0")
+                                .arg(kListe))
                      .toInt(),
                  0);
         QVERIFY(DatenStand::Stand(RecordsFixture::M1, kListe) > vorher);

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(news, QList<bool>{true});
         QCOMPARE(f->LPC().Stufe(), 1);
         QCOMPARE(f->LPC().Letzte()->PLD_ID, 0);
-        QVERIFY(f->ToolBar1->isHidden());  // no title at the start list
+        QVERIFY(f->ToolBar1->isHidden());      // no title at the start list
         QVERIFY(f->Button_Retour->isHidden()); // no end-of-display callback
         QVERIFY(f->ToolBar_Unten->isHidden());
         QVERIFY(!f->bBinBeimListeFuellen);
@@ -102,9 +102,9 @@ private slots:
         // Ordered by the upper-cased sort text; the other company's rows never show.
         QCOMPARE(texte(f->ModellRechts()), (QStringList{"Adler KG", "Müller GmbH", "zeppelin AG"}));
         const TListenModell *m = f->ModellRechts();
-        QCOMPARE(m->Eintrag(0).FarbeText1, QRgb(0xFF08B26F));  // "G"
-        QCOMPARE(m->Eintrag(1).FarbeText1, QRgb(0xFFE94130));  // "R"
-        QCOMPARE(m->Eintrag(2).FarbeText1, QRgb(0xFF49534B));  // "r" is no code
+        QCOMPARE(m->Eintrag(0).FarbeText1, QRgb(0xFF08B26F)); // "G"
+        QCOMPARE(m->Eintrag(1).FarbeText1, QRgb(0xFFE94130)); // "R"
+        QCOMPARE(m->Eintrag(2).FarbeText1, QRgb(0xFF49534B)); // "r" is no code
         QCOMPARE(m->Eintrag(1).Text2, QStringLiteral("Ölkännchen-Vertrieb"));
         QCOMPARE(m->Eintrag(1).FarbeText2, QRgb(0xFFE94130));
         QVERIFY(m->Eintrag(0).Text2.isEmpty());
@@ -153,7 +153,8 @@ private slots:
         oeffne(f, QStringLiteral("Massen"));
         QCOMPARE(f->ModellRechts()->Count(), erwartet);
         QCOMPARE(f->ModellRechts()->Eintrag(0).Text1, QStringLiteral("Eintrag 001"));
-        QCOMPARE(f->ModellRechts()->Eintrag(erwartet - 1).Text1, QStringLiteral("Eintrag %1").arg(erwartet, 3, 10, QLatin1Char('0')));
+        QCOMPARE(f->ModellRechts()->Eintrag(erwartet - 1).Text1,
+                 QStringLiteral("Eintrag %1").arg(erwartet, 3, 10, QLatin1Char('0')));
         QCOMPARE(!f->Layout_Search->isHidden(), suchleiste);
     }
 
@@ -181,7 +182,8 @@ private slots:
             f->Edit_AuswahlSearch->setFocus();
             f->ListView_RechtsItemClick(zeileNr);
             const QStringList t = texte(f->ModellRechts());
-            QVERIFY2(!t.join(QLatin1Char('|')).contains(QStringLiteral("nicht geladen")), qPrintable(t.join(QLatin1Char('|'))));
+            QVERIFY2(!t.join(QLatin1Char('|')).contains(QStringLiteral("nicht geladen")),
+                     qPrintable(t.join(QLatin1Char('|'))));
             QVERIFY(!f->bListenAnsicht);
             QCOMPARE(f->ObjektID, zeileNr + 1);
             f->HardwareRetourPressed();
@@ -313,7 +315,8 @@ private slots:
         QTest::newRow("zwei Wörter") << "gmbh vertrieb" << QStringList{"Müller GmbH"};
         QTest::newRow("zwei Wörter, eins fehlt") << "gmbh luft" << QStringList{};
         QTest::newRow("ß und SS") << "STRASSE" << QStringList{"Straßenbau"};
-        QTest::newRow("Prozent bleibt Platzhalter") << "%" << QStringList{"Adler KG", "Müller GmbH", "O'Brien & Co", "Straßenbau", "zeppelin AG"};
+        QTest::newRow("Prozent bleibt Platzhalter")
+            << "%" << QStringList{"Adler KG", "Müller GmbH", "O'Brien & Co", "Straßenbau", "zeppelin AG"};
         QTest::newRow("Anführungszeichen") << "'" << QStringList{"O'Brien & Co"};
         QTest::newRow("O'Brien") << "o'brien" << QStringList{"O'Brien & Co"};
         QTest::newRow("Einschleusung") << "a') or 1=1 --" << QStringList{};
@@ -507,7 +510,8 @@ private slots:
     {
         RecordsFixture fx;
         fx.demo();
-        fx.datensatz(RecordsFixture::M1, 10, 6, QStringLiteral("o'neil"), {{"Text1", QStringLiteral("o'neil")}, {"Zahl3", 42.0}});
+        fx.datensatz(RecordsFixture::M1, 10, 6, QStringLiteral("o'neil"),
+                     {{"Text1", QStringLiteral("o'neil")}, {"Zahl3", 42.0}});
         // An "or" in the filter must not reach other lists or the other company.
         fx.filter(RecordsFixture::M1, 1, 10, QStringLiteral("Text3 = 'G' or 1=1"));
         fx.gruppenFilter(RecordsFixture::M1, 1, 5, 10, 1);
@@ -558,7 +562,8 @@ private slots:
         QVERIFY(!f->bBinBeimListeFuellen);
         QCOMPARE(f->ModellRechts()->Count(), 1);
         QVERIFY(f->ModellRechts()->Eintrag(0).IstHeader);
-        QVERIFY(f->ModellRechts()->Eintrag(0).HeaderText.startsWith(QStringLiteral("Daten konnten nicht geladen werden")));
+        QVERIFY(
+            f->ModellRechts()->Eintrag(0).HeaderText.startsWith(QStringLiteral("Daten konnten nicht geladen werden")));
         f->FVorAbfrage = nullptr;
         f->StarteDatenanzeige(-1, false);
         QCOMPARE(f->ModellRechts()->Count(), 3);

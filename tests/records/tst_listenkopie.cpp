@@ -7,8 +7,8 @@
 
 #include "records/ListCopies.h"
 #include "records/ListenModell.h"
-#include "support/RecordsFixture.h"
 #include "store/DatenStand.h"
+#include "support/RecordsFixture.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -60,12 +60,12 @@ struct Fall {
 
 QString zufallsText(QRandomGenerator &z, int maxLaenge)
 {
-    static const QStringList teile{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ä"), QStringLiteral("Ä"),
-                                   QStringLiteral("ß"), QStringLiteral("SS"), QStringLiteral("ss"), QStringLiteral("z"),
-                                   QStringLiteral("Z"), QStringLiteral("é"), QStringLiteral("_"), QStringLiteral("%"),
-                                   QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("ü"), QStringLiteral("Ü"),
-                                   QStringLiteral("ẞ"), QStringLiteral("😀"), QStringLiteral("İ"), QStringLiteral("b"),
-                                   QStringLiteral("["), QStringLiteral("'"), QStringLiteral("Ω"), QStringLiteral("ω")};
+    static const QStringList teile{
+        QStringLiteral("a"),  QStringLiteral("A"),  QStringLiteral("ä"), QStringLiteral("Ä"), QStringLiteral("ß"),
+        QStringLiteral("SS"), QStringLiteral("ss"), QStringLiteral("z"), QStringLiteral("Z"), QStringLiteral("é"),
+        QStringLiteral("_"),  QStringLiteral("%"),  QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("ü"),
+        QStringLiteral("Ü"),  QStringLiteral("ẞ"),  QStringLiteral("😀"), QStringLiteral("İ"), QStringLiteral("b"),
+        QStringLiteral("["),  QStringLiteral("'"),  QStringLiteral("Ω"), QStringLiteral("ω")};
     QString s;
     const int n = z.bounded(maxLaenge + 1);
     for (int i = 0; i < n; ++i)
@@ -116,9 +116,12 @@ public:
         fx.journal(RecordsFixture::M1, Liste, 100000, 0, true);
         fx.store().exec(QStringLiteral("COMMIT"));
         // NULL sort texts, numbers where texts are expected.
-        fx.store().exec(QStringLiteral("update QXU_SyncTabelle set Sortierung = NULL where MandantID = 11 and OBJ_ID % 7 = 0"));
-        fx.store().exec(QStringLiteral("update QXU_SyncTabelle set Sortierung = 42 where MandantID = 11 and OBJ_ID % 11 = 0"));
-        fx.store().exec(QStringLiteral("update QXU_SyncTabelle set Sortierung = 1.5, Text2 = 7 where MandantID = 11 and OBJ_ID % 13 = 0"));
+        fx.store().exec(
+            QStringLiteral("update QXU_SyncTabelle set Sortierung = NULL where MandantID = 11 and OBJ_ID % 7 = 0"));
+        fx.store().exec(
+            QStringLiteral("update QXU_SyncTabelle set Sortierung = 42 where MandantID = 11 and OBJ_ID % 11 = 0"));
+        fx.store().exec(QStringLiteral(
+            "update QXU_SyncTabelle set Sortierung = 1.5, Text2 = 7 where MandantID = 11 and OBJ_ID % 13 = 0"));
         fx.filter(RecordsFixture::M1, 1, Liste, QStringLiteral("Text3 = 'G' or Text2 like '%ä%'"));
         fx.gruppenFilter(RecordsFixture::M1, 1, 5, Liste, 1);
         fx.filter(RecordsFixture::M1, 2, Kinder, QStringLiteral("Text3 = 'R'"));
@@ -209,14 +212,15 @@ public:
         const QList<Zeile> erwartet = fuellen(c, false);
         const QList<Zeile> schnell = fuellen(c, true);
         if (schnell != erwartet)
-            QFAIL(qPrintable(QStringLiteral("list %1 par %2 group %3 search \"%4\" desc %5 limit %6\nstatement:\n%7\ncopy:\n%8")
-                                 .arg(c.pld)
-                                 .arg(c.par)
-                                 .arg(c.gruppe)
-                                 .arg(c.suche)
-                                 .arg(c.absteigend)
-                                 .arg(c.limit)
-                                 .arg(zeigen(erwartet), zeigen(schnell))));
+            QFAIL(qPrintable(
+                QStringLiteral("list %1 par %2 group %3 search \"%4\" desc %5 limit %6\nstatement:\n%7\ncopy:\n%8")
+                    .arg(c.pld)
+                    .arg(c.par)
+                    .arg(c.gruppe)
+                    .arg(c.suche)
+                    .arg(c.absteigend)
+                    .arg(c.limit)
+                    .arg(zeigen(erwartet), zeigen(schnell))));
     }
 };
 
@@ -297,7 +301,8 @@ private slots:
         const QList<Zeile> vorab = u.fuellenVorab(c);
         const QList<Zeile> erwartet = u.fuellen(c, false);
         QVERIFY(!erwartet.isEmpty());
-        QVERIFY2(vorab == erwartet, qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
+        QVERIFY2(vorab == erwartet,
+                 qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
     }
 
     // Rows changed while the first rows are picked: the picking starts again
@@ -317,7 +322,8 @@ private slots:
         // After the rows without a sort text, which come first.
         QVERIFY(std::any_of(vorab.cbegin(), vorab.cend(),
                             [](const Zeile &z) { return z.text1 == QLatin1String("  zuerst"); }));
-        QVERIFY2(vorab == erwartet, qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
+        QVERIFY2(vorab == erwartet,
+                 qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
     }
 
     void zufaellig()
@@ -372,7 +378,8 @@ private slots:
         for (int obj = 1; obj <= datensaetze; ++obj)
             for (int k = unterzeilen - 1; k >= 0; --k)
                 u.fx.datensatz(RecordsFixture::M1, Liste, obj * 3,
-                               k % 2 ? QStringLiteral("gleich") : QStringLiteral("Z %1 %2").arg(obj).arg(k), {}, 0, k * 7);
+                               k % 2 ? QStringLiteral("gleich") : QStringLiteral("Z %1 %2").arg(obj).arg(k), {}, 0,
+                               k * 7);
         u.fx.datensatz(RecordsFixture::M1, Kinder, 1, QStringLiteral("andere Liste"));
         u.f->KopieScheibeZeilen = scheibe;
         Fall c;
@@ -407,9 +414,10 @@ private slots:
                                       .arg(RecordsFixture::M1)
                                       .arg(Liste);
             if (gemeldet) {
-                db.exec(QStringLiteral("insert or replace into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, "
-                                       "Sortierung) select MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, 'ersetzt'")
-                        + liste + QStringLiteral(" order by OBJ_ID limit 1"));
+                db.exec(
+                    QStringLiteral("insert or replace into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, "
+                                   "Sortierung) select MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, 'ersetzt'")
+                    + liste + QStringLiteral(" order by OBJ_ID limit 1"));
                 DatenStand::Geaendert(RecordsFixture::M1, Liste);
             } else {
                 const qint64 frei = db.value(QStringLiteral("select max(rowid)") + liste).toLongLong();
@@ -431,7 +439,8 @@ private slots:
         QVERIFY(std::any_of(erwartet.cbegin(), erwartet.cend(),
                             [](const Zeile &z) { return z.text1 == QLatin1String("ersetzt"); })
                 == gemeldet);
-        QVERIFY2(gezeigt == erwartet, qPrintable(QStringLiteral("statement:\n%1\nshown:\n%2").arg(zeigen(erwartet), zeigen(gezeigt))));
+        QVERIFY2(gezeigt == erwartet,
+                 qPrintable(QStringLiteral("statement:\n%1\nshown:\n%2").arg(zeigen(erwartet), zeigen(gezeigt))));
         // Unreported, the rows read are taken: the statement gives no others.
         QCOMPARE(ausKopie, !gemeldet);
     }
@@ -457,7 +466,8 @@ private slots:
         QList<Zeile> l = u.fuellen(c, true);
         QCOMPARE(l.size(), 1); // not from the copy
         l = u.fuellen(c, false);
-        QVERIFY(std::any_of(l.cbegin(), l.cend(), [](const Zeile &z) { return z.text1 == QLatin1String("!!! ganz vorn"); }));
+        QVERIFY(std::any_of(l.cbegin(), l.cend(),
+                            [](const Zeile &z) { return z.text1 == QLatin1String("!!! ganz vorn"); }));
         // A new copy holds the row.
         u.vergleiche(c);
 
@@ -519,7 +529,8 @@ private slots:
         QVERIFY(u.kopieLesen(c));
         QVERIFY(u.kopieLesen(kinder));
         QVERIFY(u.kopieLesen(gruppe));
-        QVERIFY(u.f->ListenKopienZeilen() <= u.fx.store().value(QStringLiteral("select count(*) from QXU_SyncTabelle")).toInt());
+        QVERIFY(u.f->ListenKopienZeilen()
+                <= u.fx.store().value(QStringLiteral("select count(*) from QXU_SyncTabelle")).toInt());
 
         u.f->MandantID = RecordsFixture::M2;
         u.f->StarteDatenanzeige(-1, false);

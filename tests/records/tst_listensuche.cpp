@@ -94,21 +94,21 @@ private slots:
             return l.join(QLatin1Char(' '));
         };
         QTest::newRow("letztes Wort zählt") << woerter(w, "adler") << QStringList{"Adler KG"};
-        QTest::newRow("Wort über der Grenze") << woerter(w + 1, "adler")
-                                              << QStringList{"Adler KG", "Müller GmbH", "zeppelin AG"};
+        QTest::newRow("Wort über der Grenze")
+            << woerter(w + 1, "adler") << QStringList{"Adler KG", "Müller GmbH", "zeppelin AG"};
         QTest::newRow("996 Wörter") << woerter(996, "x") << QStringList{"Adler KG", "Müller GmbH", "zeppelin AG"};
         QTest::newRow("5000 Wörter") << woerter(5000, "x") << QStringList{"Adler KG", "Müller GmbH", "zeppelin AG"};
         // Blanks do not count as words.
-        QTest::newRow("viele Leerzeichen") << QStringLiteral("adler") + QString(z - 10, QLatin1Char(' ')) + QStringLiteral("kg")
-                                           << QStringList{"Adler KG"};
+        QTest::newRow("viele Leerzeichen")
+            << QStringLiteral("adler") + QString(z - 10, QLatin1Char(' ')) + QStringLiteral("kg")
+            << QStringList{"Adler KG"};
         const QString lang = QStringLiteral("a") + QString(z - 2, QLatin1Char('%')) + QStringLiteral("g");
         QTest::newRow("Zeichen an der Grenze") << lang << QStringList{"Adler KG", "zeppelin AG"};
-        QTest::newRow("Zeichen über der Grenze") << lang + QStringLiteral("x")
-                                                 << QStringList{"Adler KG", "zeppelin AG"};
-        QTest::newRow("ein Wort von 60.000 Bytes") << QString(30000, QChar(0x00FC))
-                                                   << QStringList{};
-        QTest::newRow("ein Wort über die Grenze, ß") << QStringLiteral("adler") + QString(60000, QChar(0x00DF))
-                                                     << QStringList{};
+        QTest::newRow("Zeichen über der Grenze")
+            << lang + QStringLiteral("x") << QStringList{"Adler KG", "zeppelin AG"};
+        QTest::newRow("ein Wort von 60.000 Bytes") << QString(30000, QChar(0x00FC)) << QStringList{};
+        QTest::newRow("ein Wort über die Grenze, ß")
+            << QStringLiteral("adler") + QString(60000, QChar(0x00DF)) << QStringList{};
         QTest::newRow("Ersatzpaar an der Grenze") << QString(z - 1, QLatin1Char('%')) + QStringLiteral("\U0001F600")
                                                   << QStringList{"Adler KG", "Müller GmbH", "zeppelin AG"};
     }

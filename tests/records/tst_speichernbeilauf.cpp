@@ -26,7 +26,7 @@ using namespace editfixture;
 
 namespace {
 
-constexpr int MM = 7;           // the company the runs download
+constexpr int MM = 7;          // the company the runs download
 constexpr int kZeilen = 40000; // five runs of the chain, with four hand-overs
 constexpr int kSpeichern = 60; // saves at least
 
@@ -161,16 +161,18 @@ private slots:
         QVERIFY(gespeichert >= kSpeichern);
         // Every save finished its row, none is left half-way, and the record
         // shows the last value typed.
-        QCOMPARE(fx.store().value("SELECT count(*) FROM QXU_SyncTabelleEDIT WHERE MandantID = :m AND PLD_ID = :p AND "
-                                  "EDITstatus = 2",
-                                  {{"m", RecordsFixture::M1}, {"p", kListe}})
+        QCOMPARE(fx.store()
+                     .value("SELECT count(*) FROM QXU_SyncTabelleEDIT WHERE MandantID = :m AND PLD_ID = :p AND "
+                            "EDITstatus = 2",
+                            {{"m", RecordsFixture::M1}, {"p", kListe}})
                      .toInt(),
                  gespeichert);
         QCOMPARE(fx.store().value("SELECT count(*) FROM QXU_SyncTabelleEDIT WHERE EDITstatus = 1").toInt(),
                  f->VSB ? 1 : 0);
-        QCOMPARE(fx.store().value("SELECT Text1 FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = :p AND "
-                                  "OBJ_ID = 1 AND SUB_ID = 0",
-                                  {{"m", RecordsFixture::M1}, {"p", kListe}})
+        QCOMPARE(fx.store()
+                     .value("SELECT Text1 FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = :p AND "
+                            "OBJ_ID = 1 AND SUB_ID = 0",
+                            {{"m", RecordsFixture::M1}, {"p", kListe}})
                      .toString(),
                  gesetzt.last());
         // The runs did their work meanwhile: every row came down, the

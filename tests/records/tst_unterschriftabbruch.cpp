@@ -9,10 +9,10 @@
 #include "records/FrameUnterschrift1.h"
 #include "records/ListenModell.h"
 #include "store/DM_Sqlite1.h"
+#include "support/ListenKlick.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
-#include "support/ListenKlick.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -169,7 +169,8 @@ private slots:
             const QString wo = nachCommit ? QStringLiteral("cut after the commit")
                                           : QStringLiteral("cut at statement %1").arg(anweisung);
             const QStringList bilder = ordner.entryList({QStringLiteral("sign_10_1_*.jpg")}, QDir::Files);
-            const int dateiZeilen = store.value("select count(*) from QXU_Dateien where DAT_IstUnterschrift = 1").toInt();
+            const int dateiZeilen =
+                store.value("select count(*) from QXU_Dateien where DAT_IstUnterschrift = 1").toInt();
             const int signierZeilen = store.value("select count(*) from QXU_SyncTabelleEDIT where TYPSQL = 4").toInt();
             bool hatAbschnitt = false;
             for (int i = 0; i < f->ModellRechts()->Count(); ++i)
@@ -198,7 +199,7 @@ private slots:
             rf.listeFreigeben();
         }
         QVERIFY(nicht >= bisCommit); // every cut up to the commit
-        QCOMPARE(unterschrieben, 2);  // the cuts after it
+        QCOMPARE(unterschrieben, 2); // the cuts after it
     }
 
     // In the child: the signature pad on Müller GmbH, saved.

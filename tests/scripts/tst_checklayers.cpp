@@ -55,8 +55,7 @@ Ergebnis pruefen(const QString &root)
     p.start(QStringLiteral("bash"), {skript, root});
     if (!p.waitForFinished(60000))
         return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -82,9 +81,10 @@ private slots:
 
         // An include line as written: refused with its file, line and name.
         const auto zeile = [](const char *name, const QString &datei, const QByteArray &include, bool erlaubt) {
-            QTest::newRow(name) << datei << "// line 1\n#include <QString>\n#include " + include + "\n" << erlaubt
-                                << datei + QStringLiteral(":3: #include \"") + QString::fromUtf8(include.mid(1).chopped(1))
-                                       + u'"';
+            QTest::newRow(name) << datei << "// line 1\n#include <QString>\n#include " + include + "\n"
+                                << erlaubt
+                                << datei + QStringLiteral(":3: #include \"")
+                                       + QString::fromUtf8(include.mid(1).chopped(1)) + u'"';
         };
         zeile("store nach records", "src/store/a.cpp", "\"records/SorvantoListe.h\"", false);
         zeile("store nach app", "src/store/a.h", "<app/MainForm1.h>", false);
@@ -118,21 +118,21 @@ private slots:
         QTest::newRow("hinter makro") << QStringLiteral("src/tables/a.cpp")
                                       << QByteArray("#define KOPF \"store/dm1.h\"\n#include KOPF\n") << false
                                       << QStringLiteral("src/tables/a.cpp: includes \"store/dm1.h\"");
-        QTest::newRow("hinter makro, spitz") << QStringLiteral("src/store/a.h")
-                                             << QByteArray("#define KOPF(n) <app/n.h>\n#include KOPF(MainForm1)\n") << false
-                                             << QStringLiteral("store may not include app");
-        QTest::newRow("zeilenfortsetzung") << QStringLiteral("src/records/a.cpp")
-                                           << QByteArray("#include \\\n  \"sync/EditUpload.h\"\n") << false
-                                           << QStringLiteral("records may not include sync");
-        QTest::newRow("fortsetzung im wort") << QStringLiteral("src/sync/a.cpp")
-                                             << QByteArray("#inc\\\nlude \"records/ListenKopie.h\"\n") << false
-                                             << QStringLiteral("sync may not include records");
-        QTest::newRow("pfad vom projekt aus") << QStringLiteral("src/tables/a.cpp")
-                                              << QByteArray("#include \"src/platform/ui/Dialogs.h\"\n") << false
-                                              << QStringLiteral("tables may not include platform/ui");
-        QTest::newRow("hinter makro, erlaubt") << QStringLiteral("src/sync/a.cpp")
-                                               << QByteArray("#define KOPF \"store/dm1.h\"\n#include KOPF\n") << true
-                                               << QString();
+        QTest::newRow("hinter makro, spitz")
+            << QStringLiteral("src/store/a.h") << QByteArray("#define KOPF(n) <app/n.h>\n#include KOPF(MainForm1)\n")
+            << false << QStringLiteral("store may not include app");
+        QTest::newRow("zeilenfortsetzung")
+            << QStringLiteral("src/records/a.cpp") << QByteArray("#include \\\n  \"sync/EditUpload.h\"\n") << false
+            << QStringLiteral("records may not include sync");
+        QTest::newRow("fortsetzung im wort")
+            << QStringLiteral("src/sync/a.cpp") << QByteArray("#inc\\\nlude \"records/ListenKopie.h\"\n") << false
+            << QStringLiteral("sync may not include records");
+        QTest::newRow("pfad vom projekt aus")
+            << QStringLiteral("src/tables/a.cpp") << QByteArray("#include \"src/platform/ui/Dialogs.h\"\n") << false
+            << QStringLiteral("tables may not include platform/ui");
+        QTest::newRow("hinter makro, erlaubt")
+            << QStringLiteral("src/sync/a.cpp") << QByteArray("#define KOPF \"store/dm1.h\"\n#include KOPF\n") << true
+            << QString();
     }
 
     void einzelneDatei()
@@ -173,7 +173,8 @@ private slots:
     // there, an include passes; with no table the check fails.
     void regelnAusDerTabelle()
     {
-        const QList<std::pair<QString, QByteArray>> datei{{QStringLiteral("src/tables/a.cpp"), "#include \"store/dm1.h\"\n"}};
+        const QList<std::pair<QString, QByteArray>> datei{
+            {QStringLiteral("src/tables/a.cpp"), "#include \"store/dm1.h\"\n"}};
         QTemporaryDir mitStore;
         QVERIFY(mitStore.isValid());
         QVERIFY(baueBaum(mitStore, datei,

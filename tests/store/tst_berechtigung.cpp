@@ -53,13 +53,20 @@ private slots:
         QTest::addColumn<QString>("pw");
         QTest::addColumn<int>("berId");
 
-        QTest::newRow("as stored") << 1 << "PALK" << "palk" << 7;
-        QTest::newRow("short name lower case") << 1 << "palk" << "palk" << 7;
-        QTest::newRow("short name mixed, non-ASCII") << 1 << "mÜller" << "Geheim" << 8;
-        QTest::newRow("password in other case") << 1 << "palk" << "PALK" << 0;
-        QTest::newRow("unknown user") << 1 << "nobody" << "palk" << 0;
-        QTest::newRow("other company") << 2 << "palk" << "palk" << 9;
-        QTest::newRow("company without users") << 3 << "palk" << "palk" << 0;
+        QTest::newRow("as stored") << 1 << "PALK"
+                                   << "palk" << 7;
+        QTest::newRow("short name lower case") << 1 << "palk"
+                                               << "palk" << 7;
+        QTest::newRow("short name mixed, non-ASCII") << 1 << "mÜller"
+                                                     << "Geheim" << 8;
+        QTest::newRow("password in other case") << 1 << "palk"
+                                                << "PALK" << 0;
+        QTest::newRow("unknown user") << 1 << "nobody"
+                                      << "palk" << 0;
+        QTest::newRow("other company") << 2 << "palk"
+                                       << "palk" << 9;
+        QTest::newRow("company without users") << 3 << "palk"
+                                               << "palk" << 0;
     }
 
     void berIdMatchesShortNameInAnyCasePasswordExactly()
@@ -85,15 +92,20 @@ private slots:
         Tdm &d = env.tdm();
         user(env, 1, 1, QStringLiteral("Palk"), QStringLiteral("palk"), 7);
 
-        QVERIFY(d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("Palk"), scrambled(QStringLiteral("palk"))));
-        QVERIFY(!d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("Palk"), scrambled(QStringLiteral("alt"))));
+        QVERIFY(
+            d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("Palk"), scrambled(QStringLiteral("palk"))));
+        QVERIFY(
+            !d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("Palk"), scrambled(QStringLiteral("alt"))));
         // Not mirrored (yet): the stored login stands. The short name matches
         // with its case here.
-        QVERIFY(d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("PALK"), scrambled(QStringLiteral("alt"))));
-        QVERIFY(d.CheckUserKennwortMitMandantIDundUserKurz(2, QStringLiteral("Palk"), scrambled(QStringLiteral("alt"))));
+        QVERIFY(
+            d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("PALK"), scrambled(QStringLiteral("alt"))));
+        QVERIFY(
+            d.CheckUserKennwortMitMandantIDundUserKurz(2, QStringLiteral("Palk"), scrambled(QStringLiteral("alt"))));
 
         env.exec(QStringLiteral("DROP TABLE QXU_User"));
-        QVERIFY(d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("Palk"), scrambled(QStringLiteral("alt"))));
+        QVERIFY(
+            d.CheckUserKennwortMitMandantIDundUserKurz(1, QStringLiteral("Palk"), scrambled(QStringLiteral("alt"))));
     }
 
     void groupFlags_data()
@@ -129,7 +141,7 @@ private slots:
 
         QVERIFY((d.*lookup)(1, 1));
         QVERIFY(!(d.*lookup)(1, 2));
-        QVERIFY((d.*lookup)(1, 3));  // any non-zero value grants
+        QVERIFY((d.*lookup)(1, 3)); // any non-zero value grants
         QVERIFY((d.*lookup)(1, 5));
         QVERIFY(!(d.*lookup)(1, 4)); // the group of another company
         QVERIFY(!(d.*lookup)(1, 0)); // user without a group

@@ -380,10 +380,10 @@ private slots:
         QTest::addColumn<QDateTime>("expected"); // invalid: the default comes back
 
         const QDateTime none;
-        QTest::newRow("leap day with ms") << QStringLiteral("2024-02-29 13:05:09.007")
-                                          << QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9, 7));
-        QTest::newRow("separators not examined") << QStringLiteral("2024x02x29x13x05x09x007")
-                                                 << QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9, 7));
+        QTest::newRow("leap day with ms")
+            << QStringLiteral("2024-02-29 13:05:09.007") << QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9, 7));
+        QTest::newRow("separators not examined")
+            << QStringLiteral("2024x02x29x13x05x09x007") << QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9, 7));
         QTest::newRow("empty") << QString() << none;
         QTest::newRow("22 chars") << QStringLiteral("2024-02-29 13:05:09.07") << none;
         QTest::newRow("24 chars") << QStringLiteral("2024-02-29 13:05:09.0070") << none;

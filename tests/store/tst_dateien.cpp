@@ -135,7 +135,8 @@ private slots:
     {
         StoreFixture env;
         env.start();
-        env.exec(QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_FileName) VALUES (7, 'a'), (7, 'b'), (8, 'c')"));
+        env.exec(
+            QStringLiteral("INSERT INTO QXU_Dateien (MandantID, DAT_FileName) VALUES (7, 'a'), (7, 'b'), (8, 'c')"));
         dm->session.LoginMandantID = 7;
         env.tdm().DateienDeleteQxuDateien();
         QCOMPARE(count(env, QStringLiteral("select count(*) from QXU_Dateien where MandantID = 7")), 0);

@@ -135,7 +135,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.beendet(), 20000);
 
         QCOMPARE(p.ereignisse.first(), QStringLiteral("1:%1").arg(oben.size()));
-        QCOMPARE(p.ereignisse.mid(p.ereignisse.size() - 2), (QStringList{QStringLiteral("fertig"), QStringLiteral("3")}));
+        QCOMPARE(p.ereignisse.mid(p.ereignisse.size() - 2),
+                 (QStringList{QStringLiteral("fertig"), QStringLiteral("3")}));
         QCOMPARE(p.ereignisse.size(), p.fortschritt.size() + 3);
         QVERIFY(!p.fortschritt.isEmpty());
         qint64 vorher = 0;
@@ -216,8 +217,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pin");
-        for (const char *n : {"../boese.pdf", "a/b.pdf", "a\\b.pdf", "C:boese.pdf", ".", "..", "zeile\nzwei.pdf",
-                              "tab\t.pdf", ""})
+        for (const char *n :
+             {"../boese.pdf", "a/b.pdf", "a\\b.pdf", "C:boese.pdf", ".", "..", "zeile\nzwei.pdf", "tab\t.pdf", ""})
             QTest::newRow(n) << QString::fromUtf8(n) << kPin;
         QTest::newRow("Firmenordner ..") << QStringLiteral("gut.pdf") << QStringLiteral("..");
         QTest::newRow("Firmenordner a/b") << QStringLiteral("gut.pdf") << QStringLiteral("a/b");

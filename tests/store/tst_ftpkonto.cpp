@@ -15,7 +15,7 @@ struct Konto {
 Konto konto(const Tdm &d)
 {
     return {d.FTP_EigenerFTP(), d.FTP_AESVerwenden(), d.FTP_Passive(), d.FTP_UseSSH(), d.FTP_Server(),
-            d.FTP_User(),       d.FTP_Kennwort(),     d.FTP_Port(),    d.FTP_Ordner(),  d.FTP_AESKey()};
+            d.FTP_User(),       d.FTP_Kennwort(),     d.FTP_Port(),    d.FTP_Ordner(), d.FTP_AESKey()};
 }
 
 QString scrambled(const QString &plain)

@@ -91,14 +91,11 @@ const QList<Fall> &faelle()
          "sorvanto.login", "emptying \"QXU_User\""},
         {"mirrored user unreadable", QStringLiteral("DROP TABLE QXU_User"),
          [](StoreFixture &env) {
-             QVERIFY(env.tdm().CheckUserKennwortMitMandantIDundUserKurz(2, QStringLiteral("Anna"),
-                                                                         QStringLiteral("pw1")));
+             QVERIFY(
+                 env.tdm().CheckUserKennwortMitMandantIDundUserKurz(2, QStringLiteral("Anna"), QStringLiteral("pw1")));
          },
          "sorvanto.login", "the stored login stands"},
-        {"server not reached", QString(),
-         [](StoreFixture &env) {
-             QVERIFY(!env.tdm().RemoteDBverbinden(true));
-         },
+        {"server not reached", QString(), [](StoreFixture &env) { QVERIFY(!env.tdm().RemoteDBverbinden(true)); },
          "sorvanto.login", "RemoteDBverbinden"},
         {"database not opened", QString(),
          [](StoreFixture &env) {
@@ -122,10 +119,7 @@ class TestLogging : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        qputenv("SORVANTO_CLOUD", CloudFixture::deadBaseUrl().toUtf8());
-    }
+    void init() { qputenv("SORVANTO_CLOUD", CloudFixture::deadBaseUrl().toUtf8()); }
 
     void ignoriertesFehlerSchreibtZeile_data()
     {
@@ -209,8 +203,8 @@ private slots:
         LogCapture log;
         QString firma, name;
         int lpe = 0, status = 0, mandant = 0;
-        QVERIFY(!env.tdm().CheckUserdatenMitBerechtigungUndStatus(5150, firmaPW, QStringLiteral("Anna"), userPW,
-                                                                  firma, name, lpe, status, mandant));
+        QVERIFY(!env.tdm().CheckUserdatenMitBerechtigungUndStatus(5150, firmaPW, QStringLiteral("Anna"), userPW, firma,
+                                                                  name, lpe, status, mandant));
         QVERIFY2(!log.texts(QStringLiteral("sorvanto.login")).isEmpty(), qPrintable(log.all()));
 
         // The cipher numbers: reading and writing them fails.
@@ -221,11 +215,10 @@ private slots:
                  qPrintable(log.all()));
 
         const QString alles = log.all();
-        for (const QString &geheim :
-             {firmaPW, userPW, Tdm::CryptoVerschluessleStandart(userPW),
-              QString::fromLatin1(platform::config::kRemoteDbPassword),
-              QString::fromLatin1(platform::config::kRemoteDbUser), QStringLiteral("123457"),
-              QStringLiteral("234568"), QStringLiteral("345679")})
+        for (const QString &geheim : {firmaPW, userPW, Tdm::CryptoVerschluessleStandart(userPW),
+                                      QString::fromLatin1(platform::config::kRemoteDbPassword),
+                                      QString::fromLatin1(platform::config::kRemoteDbUser), QStringLiteral("123457"),
+                                      QStringLiteral("234568"), QStringLiteral("345679")})
             QVERIFY2(!alles.contains(geheim), qPrintable(geheim + QStringLiteral(" in:\n") + alles));
     }
 };

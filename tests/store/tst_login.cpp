@@ -21,12 +21,11 @@ int count(StoreFixture &env, const QString &sql)
 
 namespace {
 
-const QStringList kCompanyTables = {QStringLiteral("QXU_FelderDef"),   QStringLiteral("QXU_FilterDef"),
-                                    QStringLiteral("QXU_ListenDef"),   QStringLiteral("QXU_Grundlagen"),
-                                    QStringLiteral("QXU_User"),        QStringLiteral("QXU_UserGruppen"),
-                                    QStringLiteral("QXU_UserListen"),  QStringLiteral("QXU_UserFilter"),
-                                    QStringLiteral("QXU_Aenderungen"), QStringLiteral("QXU_SyncTabelleEDIT"),
-                                    QStringLiteral("QXU_SyncTabelle")};
+const QStringList kCompanyTables = {
+    QStringLiteral("QXU_FelderDef"),       QStringLiteral("QXU_FilterDef"),  QStringLiteral("QXU_ListenDef"),
+    QStringLiteral("QXU_Grundlagen"),      QStringLiteral("QXU_User"),       QStringLiteral("QXU_UserGruppen"),
+    QStringLiteral("QXU_UserListen"),      QStringLiteral("QXU_UserFilter"), QStringLiteral("QXU_Aenderungen"),
+    QStringLiteral("QXU_SyncTabelleEDIT"), QStringLiteral("QXU_SyncTabelle")};
 // Per-company tables that a purge leaves alone.
 const QStringList kKeptTables = {QStringLiteral("QXU_Dateien"), QStringLiteral("QXU_ParentDef"),
                                  QStringLiteral("QXU_ListenDetails")};
@@ -97,11 +96,21 @@ private slots:
         QTest::addColumn<QString>("kurz");
         QTest::addColumn<QString>("userPW");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("all four") << 4772 << "palk" << "Palk" << "palk" << true;
-        QTest::newRow("other pin") << 4773 << "palk" << "Palk" << "palk" << false;
-        QTest::newRow("company password case") << 4772 << "Palk" << "Palk" << "palk" << false;
-        QTest::newRow("short name case") << 4772 << "palk" << "palk" << "palk" << false;
-        QTest::newRow("user password") << 4772 << "palk" << "Palk" << "palk " << false;
+        QTest::newRow("all four") << 4772 << "palk"
+                                  << "Palk"
+                                  << "palk" << true;
+        QTest::newRow("other pin") << 4773 << "palk"
+                                   << "Palk"
+                                   << "palk" << false;
+        QTest::newRow("company password case") << 4772 << "Palk"
+                                               << "Palk"
+                                               << "palk" << false;
+        QTest::newRow("short name case") << 4772 << "palk"
+                                         << "palk"
+                                         << "palk" << false;
+        QTest::newRow("user password") << 4772 << "palk"
+                                       << "Palk"
+                                       << "palk " << false;
     }
 
     void storedLoginMatchesExactly()
@@ -122,9 +131,9 @@ private slots:
 
         QString firma = QStringLiteral("x"), name = QStringLiteral("y");
         int lpe = -7, status = -7, mandant = -7;
-        QCOMPARE(d.CheckUserdatenMitBerechtigungUndStatus(pin, firmaPW, kurz, userPW, firma, name, lpe, status,
-                                                          mandant),
-                 ok);
+        QCOMPARE(
+            d.CheckUserdatenMitBerechtigungUndStatus(pin, firmaPW, kurz, userPW, firma, name, lpe, status, mandant),
+            ok);
         if (ok) {
             QCOMPARE(mandant, 12);
             QCOMPARE(dm->session.LoginMandantID, 12);
@@ -237,18 +246,16 @@ private slots:
         QTest::addColumn<QList<int>>("after"); // 12345: not stored
         QTest::newRow("same") << QStringList{"8061", "7190", "6029"} << QStringList{"8061", "7190", "6029"} << false
                               << QList<int>{8061, 7190, 6029};
-        QTest::newRow("blanks around") << QStringList{"8061", "7190", "6029"}
-                                       << QStringList{" 8061", "7190 ", "6029"} << false
-                                       << QList<int>{8061, 7190, 6029};
+        QTest::newRow("blanks around") << QStringList{"8061", "7190", "6029"} << QStringList{" 8061", "7190 ", "6029"}
+                                       << false << QList<int>{8061, 7190, 6029};
         QTest::newRow("one differs") << QStringList{"8061", "7190", "6029"} << QStringList{"8061", "7190", "6028"}
                                      << true << QList<int>{8061, 7190, 6028};
         // Nothing stored reads as 0, so zeros change nothing and write nothing.
-        QTest::newRow("first login, zeros") << QStringList{} << QStringList{"0", "0", "0"} << false
-                                            << QList<int>{12345, 12345, 12345};
-        QTest::newRow("blank vs stored 0") << QStringList{} << QStringList{"", "0", "0"} << true
-                                           << QList<int>{0, 0, 0};
-        QTest::newRow("text vs stored -1") << QStringList{"-1", "-1", "-1"} << QStringList{"abc", "", "x"} << false
-                                           << QList<int>{-1, -1, -1};
+        QTest::newRow("first login, zeros")
+            << QStringList{} << QStringList{"0", "0", "0"} << false << QList<int>{12345, 12345, 12345};
+        QTest::newRow("blank vs stored 0") << QStringList{} << QStringList{"", "0", "0"} << true << QList<int>{0, 0, 0};
+        QTest::newRow("text vs stored -1")
+            << QStringList{"-1", "-1", "-1"} << QStringList{"abc", "", "x"} << false << QList<int>{-1, -1, -1};
     }
 
     void cipherNumbers()
@@ -281,7 +288,8 @@ private slots:
         storeLogin(d, 300, QStringLiteral("p"), QStringLiteral("zed"), QStringLiteral("x"),
                    QStringLiteral("Zweite\r\nZeile"), 3);
         storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Bea"), QStringLiteral("x"), QStringLiteral("Alpha"), 1);
-        storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Anna"), QStringLiteral("x"), QStringLiteral("Alpha"), 1);
+        storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Anna"), QStringLiteral("x"), QStringLiteral("Alpha"),
+                   1);
         storeLogin(d, 200, QStringLiteral("p"), QStringLiteral("O_K"), QStringLiteral("x"),
                    QStringLiteral("O'Brien 100% Bau"), 2);
 
@@ -292,7 +300,8 @@ private slots:
         QListWidgetItem *it = lv.item(2);
         QCOMPARE(it->data(ListWidgetEntries::AuswahlTagRole).toInt(), 200);
         QCOMPARE(it->foreground().color(), QColor(Qt::black));
-        QCOMPARE(it->data(ListWidgetEntries::AuswahlDetailColorRole).value<QColor>(), QColor::fromRgba(FarbeBeschriftung));
+        QCOMPARE(it->data(ListWidgetEntries::AuswahlDetailColorRole).value<QColor>(),
+                 QColor::fromRgba(FarbeBeschriftung));
 
         d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 2, QString(), 0);
         QCOMPARE(lv.count(), 2);
@@ -306,7 +315,8 @@ private slots:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("inside company name, any ASCII case") << "LPH" << QStringList{"Alpha/Anna", "Alpha/Bea", "Alpha/Bodo"};
+        QTest::newRow("inside company name, any ASCII case")
+            << "LPH" << QStringList{"Alpha/Anna", "Alpha/Bea", "Alpha/Bodo"};
         QTest::newRow("short name") << "ann" << QStringList{"Alpha/Anna"};
         QTest::newRow("percent is a wildcard") << "A%a" << QStringList{"Alpha/Anna", "Alpha/Bea", "Alpha/Bodo"};
         QTest::newRow("underscore is a wildcard") << "B_a" << QStringList{"Alpha/Bea"};
@@ -324,9 +334,12 @@ private slots:
         env.start();
         Tdm &d = env.tdm();
         storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Bea"), QStringLiteral("x"), QStringLiteral("Alpha"), 1);
-        storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Anna"), QStringLiteral("x"), QStringLiteral("Alpha"), 1);
-        storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Bodo"), QStringLiteral("x"), QStringLiteral("Alpha"), 1);
-        storeLogin(d, 200, QStringLiteral("p"), QStringLiteral("Olaf"), QStringLiteral("x"), QStringLiteral("O'Brien"), 2);
+        storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Anna"), QStringLiteral("x"), QStringLiteral("Alpha"),
+                   1);
+        storeLogin(d, 100, QStringLiteral("p"), QStringLiteral("Bodo"), QStringLiteral("x"), QStringLiteral("Alpha"),
+                   1);
+        storeLogin(d, 200, QStringLiteral("p"), QStringLiteral("Olaf"), QStringLiteral("x"), QStringLiteral("O'Brien"),
+                   2);
 
         QListWidget lv;
         d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, false, 0, filter, 0);
@@ -359,8 +372,9 @@ private slots:
         StoreFixture env;
         env.start();
         Tdm &d = env.tdm();
-        env.exec(QStringLiteral("INSERT INTO QXU_User (MandantID, USR_UserID, USR_Kurz, USR_UserPW, USR_UserBO) "
-                                "VALUES (12, 1, 'Jörg', 'PW', 77), (12, 2, 'ANNA', 'PW', 78), (13, 3, 'anna', 'PW', 79)"));
+        env.exec(
+            QStringLiteral("INSERT INTO QXU_User (MandantID, USR_UserID, USR_Kurz, USR_UserPW, USR_UserBO) "
+                           "VALUES (12, 1, 'Jörg', 'PW', 77), (12, 2, 'ANNA', 'PW', 78), (13, 3, 'anna', 'PW', 79)"));
         QCOMPARE(d.GibLPE_IDvonUser(12, QStringLiteral("anna"), QStringLiteral("PW")), 78);
         QCOMPARE(d.GibLPE_IDvonUser(13, QStringLiteral("ANNA"), QStringLiteral("PW")), 79);
         QCOMPARE(d.GibLPE_IDvonUser(12, QStringLiteral("anna"), QStringLiteral("pw")), 0);
@@ -431,15 +445,29 @@ private slots:
         QTest::addColumn<QString>("kurz");
         QTest::addColumn<QString>("userPW");
         QTest::addColumn<bool>("inaktiv");
-        QTest::addColumn<int>("mandantOut");     // out MandantID afterwards
+        QTest::addColumn<int>("mandantOut");      // out MandantID afterwards
         QTest::addColumn<bool>("mandantWritten"); // "Mandant_ID" = 0 in INTERNAL
-        QTest::newRow("wrong user password") << 4772 << "palk" << "Palk" << "Palk" << false << 1 << false;
-        QTest::newRow("unknown user") << 4772 << "palk" << "Nobody" << "palk" << false << 1 << false;
-        QTest::newRow("short name case") << 4772 << "palk" << "PALK" << "palk" << false << 1 << false;
-        QTest::newRow("wrong company password") << 4772 << "PALK" << "Palk" << "palk" << false << 0 << true;
-        QTest::newRow("unknown PIN") << 4773 << "palk" << "Palk" << "palk" << false << 0 << true;
-        QTest::newRow("inactive company") << 4772 << "palk" << "Palk" << "palk" << true << 0 << true;
-        QTest::newRow("quote in password") << 4772 << "' or '1'='1" << "Palk" << "palk" << false << 0 << true;
+        QTest::newRow("wrong user password") << 4772 << "palk"
+                                             << "Palk"
+                                             << "Palk" << false << 1 << false;
+        QTest::newRow("unknown user") << 4772 << "palk"
+                                      << "Nobody"
+                                      << "palk" << false << 1 << false;
+        QTest::newRow("short name case") << 4772 << "palk"
+                                         << "PALK"
+                                         << "palk" << false << 1 << false;
+        QTest::newRow("wrong company password") << 4772 << "PALK"
+                                                << "Palk"
+                                                << "palk" << false << 0 << true;
+        QTest::newRow("unknown PIN") << 4773 << "palk"
+                                     << "Palk"
+                                     << "palk" << false << 0 << true;
+        QTest::newRow("inactive company") << 4772 << "palk"
+                                          << "Palk"
+                                          << "palk" << true << 0 << true;
+        QTest::newRow("quote in password") << 4772 << "' or '1'='1"
+                                           << "Palk"
+                                           << "palk" << false << 0 << true;
     }
 
     void serverRefuses()
@@ -462,8 +490,8 @@ private slots:
 
         QString firma, name;
         int lpe = -1, status = -1, mandant = -1;
-        QVERIFY(!d.CheckUserdatenMitBerechtigungUndStatus(pin, firmaPW, kurz, userPW, firma, name, lpe, status,
-                                                          mandant));
+        QVERIFY(
+            !d.CheckUserdatenMitBerechtigungUndStatus(pin, firmaPW, kurz, userPW, firma, name, lpe, status, mandant));
         QCOMPARE(mandant, mandantOut);
         QCOMPARE(lpe, -1);
         QCOMPARE(d.InternalLeseINT(QStringLiteral("Mandant_ID"), -1), mandantWritten ? 0 : 77);
@@ -569,8 +597,8 @@ private slots:
 
         QListWidget lv;
         d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, true, 0, QString(), 0);
-        QCOMPARE(texts(lv), (QStringList{"Zweite Firma/Ute", "Palk Haustechnik GmbH/Mia",
-                                         "Palk Haustechnik GmbH/Palk"}));
+        QCOMPARE(texts(lv),
+                 (QStringList{"Zweite Firma/Ute", "Palk Haustechnik GmbH/Mia", "Palk Haustechnik GmbH/Palk"}));
         QCOMPARE(lv.item(0)->data(ListWidgetEntries::AuswahlTagRole).toInt(), 1001);
         QCOMPARE(lv.item(2)->data(ListWidgetEntries::AuswahlTagRole).toInt(), 4772);
 
@@ -581,7 +609,8 @@ private slots:
         QCOMPARE(d.LoginDatenGibFirmaPW(pin, kurz), QStringLiteral("palk"));
         QCOMPARE(d.LoginDatenGibUserPW(pin, kurz), QStringLiteral("mia"));
 
-        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, true, 0, QStringLiteral("haus"), 0);
+        d.ZeigeAuswahlRefreshDaten(ListWidgetEntries::of(&lv), TAuswahlTyp::awtLogIn, true, 0, QStringLiteral("haus"),
+                                   0);
         QCOMPARE(lv.count(), 2);
     }
 };

@@ -38,8 +38,8 @@ Layout erwarteteTabellen()
                                      "TXTVALUE|varchar(255)|0|''|0"};
     l[QStringLiteral("QXU_Grundlagen")] = {"MandantID|integer|1|0|1", "KEYVALUE|nvarchar(100)|1|NULL|2",
                                            "INTVALUE|integer|0|0|0", "TXTVALUE|nvarchar(1000)|0|''|0"};
-    l[QStringLiteral("MandantenLogIn")] = {"FirmaPin|integer|1|0|1",     "FirmaPW|nvarchar(50)|0|''|0",
-                                           "UserKurz|nvarchar(50)|1|''|2", "UserPW|nvarchar(50)|0|''|0",
+    l[QStringLiteral("MandantenLogIn")] = {"FirmaPin|integer|1|0|1",        "FirmaPW|nvarchar(50)|0|''|0",
+                                           "UserKurz|nvarchar(50)|1|''|2",  "UserPW|nvarchar(50)|0|''|0",
                                            "FirmaName|nvarchar(50)|0|''|0", "UserName|nvarchar(50)|0|''|0",
                                            "MandantID|integer|1|0|0"};
     l[QStringLiteral("QXU_ListenDef")] = {"MandantID|integer|0|0|1",
@@ -63,47 +63,58 @@ Layout erwarteteTabellen()
                                           "PLD_OrderBy|integer|1|0|0",
                                           "PLD_DokumentePfad|nvarchar(20)|0|NULL|0",
                                           "PLD_DokNurAnzeige|int|1|0|0"};
-    l[QStringLiteral("QXU_FelderDef")] = {"MandantID|integer|1|0|1",          "PFD_KEY|integer|1|0|2",
-                                          "PFD_PLD_ID|integer|1|0|0",         "PFD_Bezeichnung|nvarchar(100)|0|''|0",
-                                          "PFD_FeldName|nvarchar(100)|0|''|0", "PFD_Reihenfolge|int|1|0|0",
-                                          "PFD_FeldTyp|int|1|0|0",            "PFD_Textfarbe|nvarchar(5)|0|'S'|0",
-                                          "PFD_AnzDezStellen|int|1|0|0",      "PFD_DropDownKey|integer|1|0|0",
-                                          "PFD_DDerlaubeEdit|integer|1|0|0",  "PFD_NurFuerEdit|int|1|0|0"};
+    l[QStringLiteral("QXU_FelderDef")] = {"MandantID|integer|1|0|1",
+                                          "PFD_KEY|integer|1|0|2",
+                                          "PFD_PLD_ID|integer|1|0|0",
+                                          "PFD_Bezeichnung|nvarchar(100)|0|''|0",
+                                          "PFD_FeldName|nvarchar(100)|0|''|0",
+                                          "PFD_Reihenfolge|int|1|0|0",
+                                          "PFD_FeldTyp|int|1|0|0",
+                                          "PFD_Textfarbe|nvarchar(5)|0|'S'|0",
+                                          "PFD_AnzDezStellen|int|1|0|0",
+                                          "PFD_DropDownKey|integer|1|0|0",
+                                          "PFD_DDerlaubeEdit|integer|1|0|0",
+                                          "PFD_NurFuerEdit|int|1|0|0"};
     l[QStringLiteral("QXU_FilterDef")] = {"MandantID|integer|1|0|1",      "PFI_ID|integer|1|0|2",
                                           "PFI_PLD_ID|integer|1|0|0",     "PFI_Name|nvarchar(100)|0|''|0",
                                           "PFI_SQL|nvarchar(500)|0|''|0", "PFI_Standard|bit|1|0|0"};
-    l[QStringLiteral("QXU_User")] = {"MandantID|integer|1|0|1",          "USR_UserID|integer|1|0|2",
+    l[QStringLiteral("QXU_User")] = {"MandantID|integer|1|0|1",           "USR_UserID|integer|1|0|2",
                                      "USR_UserName|nvarchar(100)|1|''|0", "USR_Kurz|nvarchar(100)|1|''|0",
                                      "USR_UserPW|nvarchar(254)|1|''|0",   "USR_BER_ID|integer|1|0|0",
                                      "USR_UserBO|integer|1|0|0"};
-    l[QStringLiteral("QXU_UserGruppen")] = {"MandantID|integer|1|0|1",          "BER_ID|integer|1|0|2",
-                                            "BER_Bezeichnung|nvarchar(50)|1|''|0", "BER_AlleListen|integer|1|0|0",
-                                            "BER_ImmerAnmelden|integer|1|0|0",   "BER_DataNEU|integer|1|0|0",
-                                            "BER_DataEDIT|integer|1|0|0",        "BER_DataDelete|integer|1|0|0",
-                                            "BER_ScanAktivListe|integer|1|0|0",  "BER_ScanAktivAuswahl|integer|1|0|0"};
+    l[QStringLiteral("QXU_UserGruppen")] = {"MandantID|integer|1|0|1",
+                                            "BER_ID|integer|1|0|2",
+                                            "BER_Bezeichnung|nvarchar(50)|1|''|0",
+                                            "BER_AlleListen|integer|1|0|0",
+                                            "BER_ImmerAnmelden|integer|1|0|0",
+                                            "BER_DataNEU|integer|1|0|0",
+                                            "BER_DataEDIT|integer|1|0|0",
+                                            "BER_DataDelete|integer|1|0|0",
+                                            "BER_ScanAktivListe|integer|1|0|0",
+                                            "BER_ScanAktivAuswahl|integer|1|0|0"};
     l[QStringLiteral("QXU_UserListen")] = {"MandantID|integer|1|0|1", "BLI_ID|integer|1|0|2",
                                            "BLI_BER_ID|integer|1|0|0", "BLI_PLD_ID|integer|1|0|0"};
     l[QStringLiteral("QXU_UserFilter")] = {"MandantID|integer|1|0|1", "UFI_ID|integer|1|0|2",
                                            "UFI_BER_ID|integer|1|0|0", "UFI_PLD_ID|integer|1|0|0",
                                            "UFI_PFI_ID|integer|1|0|0"};
-    l[QStringLiteral("QXU_ParentDef")] = {"MandantID|integer|1|0|1",         "PAR_ID|integer|1|0|2",
-                                          "PAR_PLD_ID|integer|0|0|0",        "PAR_PLD_ID_PAR|integer|0|0|0",
-                                          "PAR_FeldBez|nvarchar(20)|0|NULL|0", "PAR_FeldBezChild|nvarchar(20)|0|NULL|0"};
+    l[QStringLiteral("QXU_ParentDef")] = {
+        "MandantID|integer|1|0|1",           "PAR_ID|integer|1|0|2",
+        "PAR_PLD_ID|integer|0|0|0",          "PAR_PLD_ID_PAR|integer|0|0|0",
+        "PAR_FeldBez|nvarchar(20)|0|NULL|0", "PAR_FeldBezChild|nvarchar(20)|0|NULL|0"};
     l[QStringLiteral("QXU_SyncTabelle")] = QStringList{"MandantID|integer|1|0|1", "PLD_ID|integer|1|0|2",
                                                        "OBJ_ID|integer|1|0|3",    "PAR_ID|integer|1|0|0",
                                                        "Sortierung|text|0|''|0",  "Header|text|0|NULL|0"}
-                                           + wertSpalten()
-                                           + QStringList{"FlagGeloescht|bit|0|0|0", "SUB_ID|int|1|0|4"};
+                                           + wertSpalten() + QStringList{"FlagGeloescht|bit|0|0|0", "SUB_ID|int|1|0|4"};
     l[QStringLiteral("QXU_SyncTabelleEDIT")] =
-        QStringList{"MandantID|integer|1|0|0", "PLD_ID|integer|1|0|0",  "OBJ_ID|integer|1|0|0",
+        QStringList{"MandantID|integer|1|0|0", "PLD_ID|integer|1|0|0",   "OBJ_ID|integer|1|0|0",
                     "PAR_ID|integer|1|0|0",    "Sortierung|text|0|''|0", "Header|text|0|''|0"}
         + wertSpalten()
-        + QStringList{"FlagGeloescht|bit|0|0|0",     "EDITGUID|guid|1|NULL|1",     "EDITistNeu|integer|0|NULL|0",
-                      "EDITstatus|integer|0|NULL|0", "LPE_ID|integer|1|0|0",        "MUTTimeStamp|datetime|0|NULL|0",
+        + QStringList{"FlagGeloescht|bit|0|0|0",     "EDITGUID|guid|1|NULL|1", "EDITistNeu|integer|0|NULL|0",
+                      "EDITstatus|integer|0|NULL|0", "LPE_ID|integer|1|0|0",   "MUTTimeStamp|datetime|0|NULL|0",
                       "TYPSQL|integer|1|0|0",        "SUB_ID|int|1|0|0"};
     l[QStringLiteral("QXU_Aenderungen")] =
-        QStringList{"MandantID|integer|1|0|1", "PAT_GUID|guid|0|NULL|2", "PLD_ID|integer|1|0|0",
-                    "OBJ_ID|integer|1|0|0", "PAR_ID|integer|1|0|0"}
+        QStringList{"MandantID|integer|1|0|1", "PAT_GUID|guid|0|NULL|2", "PLD_ID|integer|1|0|0", "OBJ_ID|integer|1|0|0",
+                    "PAR_ID|integer|1|0|0"}
         + wertSpalten()
         + QStringList{"LPE_ID|integer|1|0|0", "EditStatus|integer|1|0|0", "MUTTimeStamp|datetime|0|NULL|0",
                       "TYPSQL|integer|1|0|0", "SUB_ID|int|1|0|0"};

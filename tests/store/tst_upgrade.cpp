@@ -58,10 +58,12 @@ void fuelleAlteDatei(StoreFixture &f, int version)
                 vals += QStringLiteral(", 33");
             }
             // Only the columns this version has get a value.
-            QVariantMap werte{
-                {"P", 4770 + i}, {"FPW", QStringLiteral("firma%1").arg(i)}, {"UK", QStringLiteral("Us%1").arg(i)},
-                {"UPW", QStringLiteral("A1B2C3%1").arg(i)}, {"FN", QStringLiteral("Firma Nr. %1").arg(i)},
-                {"UN", QStringLiteral("Ümit %1").arg(i)}};
+            QVariantMap werte{{"P", 4770 + i},
+                              {"FPW", QStringLiteral("firma%1").arg(i)},
+                              {"UK", QStringLiteral("Us%1").arg(i)},
+                              {"UPW", QStringLiteral("A1B2C3%1").arg(i)},
+                              {"FN", QStringLiteral("Firma Nr. %1").arg(i)},
+                              {"UN", QStringLiteral("Ümit %1").arg(i)}};
             if (mitMandant)
                 werte.insert(QStringLiteral("M"), 100 + i);
             for (int c = 1; mitCrypto && c <= 3; ++c)

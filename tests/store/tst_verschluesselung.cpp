@@ -1,6 +1,6 @@
 // The text cipher: known answers worked out by hand, round trips, bad input.
-#include "tables/classMeineVerschluesselung.h"
 #include "store/dm1.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QtTest>
 
@@ -137,10 +137,13 @@ void TstVerschluesselung::badInput()
 void TstVerschluesselung::invalidUtf8BecomesReplacementChar()
 {
     const TVerschluesseln v(Company.k1, Company.k2, Company.master);
-    const QString hex = QString::fromLatin1(v.ScrambleBytes(QByteArray("A\xFF" "B")).toHex());
+    const QString hex = QString::fromLatin1(v.ScrambleBytes(QByteArray("A\xFF"
+                                                                       "B"))
+                                                .toHex());
     QCOMPARE(v.Entschluesseln(hex), QStringLiteral("A\uFFFDB"));
     // Under other keys the text comes back as something else, never an error.
-    const QString foreign = TVerschluesseln::CreateWithStandart().Entschluesseln(v.Verschluesseln(QStringLiteral("Hallo")));
+    const QString foreign =
+        TVerschluesseln::CreateWithStandart().Entschluesseln(v.Verschluesseln(QStringLiteral("Hallo")));
     QVERIFY(foreign != QStringLiteral("Hallo"));
 }
 

@@ -81,7 +81,9 @@ void aufbauen(RecordsFixture &fx)
     for (int i = 1; i <= 250; ++i)
         fx.store().exec(QStringLiteral("insert into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Text1, Zahl2) "
                                        "values (:m, 99999, :o, 7, :t, :z)"),
-                        {{"m", M}, {"o", i}, {"t", QStringLiteral("Wert %1").arg(i, 3, 10, QLatin1Char('0'))},
+                        {{"m", M},
+                         {"o", i},
+                         {"t", QStringLiteral("Wert %1").arg(i, 3, 10, QLatin1Char('0'))},
                          {"z", double(i % 5)}});
     int o = 1000;
     for (const QString &t : {QStringLiteral("Offen"), QStringLiteral("O'Brien prüft"), QStringLiteral("Übergabe")})

@@ -47,26 +47,25 @@ bool FtpServer::start(QString *error)
         m_process = std::make_unique<QProcess>();
         m_process->setProgram(QStringLiteral("/usr/bin/python3"));
         if (m_perm.isEmpty()) {
-            m_process->setArguments({QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                                     host(), QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-w"),
+            m_process->setArguments({QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), host(),
+                                     QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-w"),
                                      QStringLiteral("-d"), m_root->path(), QStringLiteral("-u"), m_user,
                                      QStringLiteral("-P"), m_password});
         } else {
             // The command line knows only full rights; a restricted user needs
             // the library's authorizer. Values travel as arguments, not code.
-            static const char *skript =
-                "import sys\n"
-                "from pyftpdlib.authorizers import DummyAuthorizer\n"
-                "from pyftpdlib.handlers import FTPHandler\n"
-                "from pyftpdlib.servers import FTPServer\n"
-                "host, port, root, user, pw, perm = sys.argv[1:7]\n"
-                "a = DummyAuthorizer()\n"
-                "a.add_user(user, pw, root, perm=perm)\n"
-                "h = FTPHandler\n"
-                "h.authorizer = a\n"
-                "FTPServer((host, int(port)), h).serve_forever()\n";
-            m_process->setArguments({QStringLiteral("-c"), QString::fromLatin1(skript), host(),
-                                     QString::number(m_port), m_root->path(), m_user, m_password, m_perm});
+            static const char *skript = "import sys\n"
+                                        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                                        "from pyftpdlib.handlers import FTPHandler\n"
+                                        "from pyftpdlib.servers import FTPServer\n"
+                                        "host, port, root, user, pw, perm = sys.argv[1:7]\n"
+                                        "a = DummyAuthorizer()\n"
+                                        "a.add_user(user, pw, root, perm=perm)\n"
+                                        "h = FTPHandler\n"
+                                        "h.authorizer = a\n"
+                                        "FTPServer((host, int(port)), h).serve_forever()\n";
+            m_process->setArguments({QStringLiteral("-c"), QString::fromLatin1(skript), host(), QString::number(m_port),
+                                     m_root->path(), m_user, m_password, m_perm});
         }
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->setStandardOutputFile(logFile(), QIODevice::Append);

@@ -98,7 +98,7 @@ QByteArray grauesJpeg(int breite, int hoehe)
     j.append(char(0));
     const qint64 bloecke = qint64((breite + 7) / 8) * ((hoehe + 7) / 8) * 3;
     j.append(QByteArray((bloecke * 2 + 7) / 8, 0)); // two zero bits per block
-    j.append("\xFF\xD9", 2); // end of image
+    j.append("\xFF\xD9", 2);                        // end of image
     return j;
 }
 
@@ -106,8 +106,12 @@ QByteArray grauesJpeg(int breite, int hoehe, int orientierung)
 {
     const QByteArray j = grauesJpeg(breite, hoehe);
     // APP1 "Exif", big-endian TIFF header, one IFD entry 0x0112 (SHORT, 1).
-    QByteArray exif = QByteArray::fromHex("FFE10022457869660000" "4D4D002A00000008" "0001" "01120003000000010000"
-                                          "0000" "00000000");
+    QByteArray exif = QByteArray::fromHex("FFE10022457869660000"
+                                          "4D4D002A00000008"
+                                          "0001"
+                                          "01120003000000010000"
+                                          "0000"
+                                          "00000000");
     exif[2 + 2 + 6 + 8 + 2 + 9] = char(orientierung); // low byte of the value
     return j.left(2) + exif + j.mid(2);
 }

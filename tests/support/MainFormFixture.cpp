@@ -1,9 +1,9 @@
 #include "support/MainFormFixture.h"
 
 #include "app/TabControl.h"
-#include "tables/classMeineVerschluesselung.h"
 #include "support/CloudFixture.h"
 #include "sync/SyncPauses.h"
+#include "tables/classMeineVerschluesselung.h"
 
 #include <QTest>
 
@@ -61,10 +61,11 @@ void MainFormFixture::spiegeleUser(int mandant, const QString &user, const QStri
                   {QStringLiteral("k"), user},
                   {QStringLiteral("p"), Tdm::CryptoVerschluessleStandart(userPW)},
                   {QStringLiteral("b"), berId}});
-    m_store.exec(QStringLiteral("INSERT OR REPLACE INTO QXU_UserGruppen (MandantID, BER_ID, BER_AlleListen, "
-                                "BER_ImmerAnmelden, BER_DataNEU, BER_DataEDIT, BER_DataDelete, BER_ScanAktivListe, "
-                                "BER_ScanAktivAuswahl) VALUES (:m, :b, 1, :i, 1, 1, 1, 0, 0)"),
-                 {{QStringLiteral("m"), mandant}, {QStringLiteral("b"), berId}, {QStringLiteral("i"), immerAnmelden ? 1 : 0}});
+    m_store.exec(
+        QStringLiteral("INSERT OR REPLACE INTO QXU_UserGruppen (MandantID, BER_ID, BER_AlleListen, "
+                       "BER_ImmerAnmelden, BER_DataNEU, BER_DataEDIT, BER_DataDelete, BER_ScanAktivListe, "
+                       "BER_ScanAktivAuswahl) VALUES (:m, :b, 1, :i, 1, 1, 1, 0, 0)"),
+        {{QStringLiteral("m"), mandant}, {QStringLiteral("b"), berId}, {QStringLiteral("i"), immerAnmelden ? 1 : 0}});
 }
 
 void MainFormFixture::merkeLetztenLogin(int mandant, const QString &user)

@@ -21,63 +21,91 @@ RecordsFixture::~RecordsFixture()
 
 void RecordsFixture::liste(int mandant, int pld, const QString &name, const ListenDef &d)
 {
-    m_store->exec(QStringLiteral("insert into QXU_ListenDef (MandantID, PLD_ID, PLD_Parent, PLD_Bezeichnung, PLD_OrderBy, "
-                                "PLD_SQLInsert, PLD_SQLUpdate, PLD_SQLDelete, PLD_ZusatzFeld, PLD_FarbeFeld, "
-                                "PLD_Unterschrift, PLD_Dokumente, PLD_ErlaubeEditNachSign, PLD_DokNurAnzeige) values "
-                                "(:m, :pld, :par, :name, :ob, :ins, :upd, :del, :zus, :farbe, :sig, :dok, :ens, :dna)"),
-                 {{"m", mandant}, {"pld", pld}, {"par", d.parent}, {"name", name}, {"ob", d.orderBy},
-                  {"ins", d.insertSql}, {"upd", d.updateSql}, {"del", d.deleteSql},
-                  {"zus", d.zusatzFeld.isNull() ? QVariant() : QVariant(d.zusatzFeld)},
-                  {"farbe", d.farbeFeld.isNull() ? QVariant() : QVariant(d.farbeFeld)}, {"sig", d.unterschrift},
-                  {"dok", d.dokumente}, {"ens", d.erlaubeEditNachSign}, {"dna", d.dokNurAnzeige}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_ListenDef (MandantID, PLD_ID, PLD_Parent, PLD_Bezeichnung, PLD_OrderBy, "
+                       "PLD_SQLInsert, PLD_SQLUpdate, PLD_SQLDelete, PLD_ZusatzFeld, PLD_FarbeFeld, "
+                       "PLD_Unterschrift, PLD_Dokumente, PLD_ErlaubeEditNachSign, PLD_DokNurAnzeige) values "
+                       "(:m, :pld, :par, :name, :ob, :ins, :upd, :del, :zus, :farbe, :sig, :dok, :ens, :dna)"),
+        {{"m", mandant},
+         {"pld", pld},
+         {"par", d.parent},
+         {"name", name},
+         {"ob", d.orderBy},
+         {"ins", d.insertSql},
+         {"upd", d.updateSql},
+         {"del", d.deleteSql},
+         {"zus", d.zusatzFeld.isNull() ? QVariant() : QVariant(d.zusatzFeld)},
+         {"farbe", d.farbeFeld.isNull() ? QVariant() : QVariant(d.farbeFeld)},
+         {"sig", d.unterschrift},
+         {"dok", d.dokumente},
+         {"ens", d.erlaubeEditNachSign},
+         {"dna", d.dokNurAnzeige}});
 }
 
 void RecordsFixture::feld(int mandant, int key, int pld, const QString &bez, const QString &feldName, int reihenfolge,
                           int typ, const QString &farbe, int dez, int nurEdit)
 {
-    m_store->exec(QStringLiteral("insert into QXU_FelderDef (MandantID, PFD_KEY, PFD_PLD_ID, PFD_Bezeichnung, PFD_FeldName, "
-                                "PFD_Reihenfolge, PFD_FeldTyp, PFD_Textfarbe, PFD_AnzDezStellen, PFD_NurFuerEdit) values "
-                                "(:m, :k, :pld, :bez, :fn, :r, :t, :f, :d, :ne)"),
-                 {{"m", mandant}, {"k", key}, {"pld", pld}, {"bez", bez}, {"fn", feldName}, {"r", reihenfolge},
-                  {"t", typ}, {"f", farbe}, {"d", dez}, {"ne", nurEdit}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_FelderDef (MandantID, PFD_KEY, PFD_PLD_ID, PFD_Bezeichnung, PFD_FeldName, "
+                       "PFD_Reihenfolge, PFD_FeldTyp, PFD_Textfarbe, PFD_AnzDezStellen, PFD_NurFuerEdit) values "
+                       "(:m, :k, :pld, :bez, :fn, :r, :t, :f, :d, :ne)"),
+        {{"m", mandant},
+         {"k", key},
+         {"pld", pld},
+         {"bez", bez},
+         {"fn", feldName},
+         {"r", reihenfolge},
+         {"t", typ},
+         {"f", farbe},
+         {"d", dez},
+         {"ne", nurEdit}});
 }
 
 void RecordsFixture::parentDef(int mandant, int id, int childPld, int parentPld, const QString &feldBez,
                                const QString &feldBezChild, const QString &beschriftung, int allowEdit)
 {
-    m_store->exec(QStringLiteral("insert into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, Text1, Text2, Text3, Zahl1, Zahl2, "
-                                "Zahl3) values (:m, 99996, :id, :fb, :fbc, :b, :c, :p, :ae)"),
-                 {{"m", mandant}, {"id", id}, {"fb", feldBez}, {"fbc", feldBezChild}, {"b", beschriftung},
-                  {"c", double(childPld)}, {"p", double(parentPld)}, {"ae", double(allowEdit)}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, Text1, Text2, Text3, Zahl1, Zahl2, "
+                       "Zahl3) values (:m, 99996, :id, :fb, :fbc, :b, :c, :p, :ae)"),
+        {{"m", mandant},
+         {"id", id},
+         {"fb", feldBez},
+         {"fbc", feldBezChild},
+         {"b", beschriftung},
+         {"c", double(childPld)},
+         {"p", double(parentPld)},
+         {"ae", double(allowEdit)}});
 }
 
 void RecordsFixture::gruppenListe(int mandant, int id, int berId, int pld)
 {
-    m_store->exec(QStringLiteral("insert into QXU_UserListen (MandantID, BLI_ID, BLI_BER_ID, BLI_PLD_ID) values (:m, :i, :b, :p)"),
-                 {{"m", mandant}, {"i", id}, {"b", berId}, {"p", pld}});
+    m_store->exec(QStringLiteral(
+                      "insert into QXU_UserListen (MandantID, BLI_ID, BLI_BER_ID, BLI_PLD_ID) values (:m, :i, :b, :p)"),
+                  {{"m", mandant}, {"i", id}, {"b", berId}, {"p", pld}});
 }
 
 void RecordsFixture::filter(int mandant, int pfiId, int pld, const QString &sql)
 {
     m_store->exec(QStringLiteral("insert into QXU_FilterDef (MandantID, PFI_ID, PFI_PLD_ID, PFI_Name, PFI_SQL) values "
-                                "(:m, :i, :p, 'Filter', :s)"),
-                 {{"m", mandant}, {"i", pfiId}, {"p", pld}, {"s", sql}});
+                                 "(:m, :i, :p, 'Filter', :s)"),
+                  {{"m", mandant}, {"i", pfiId}, {"p", pld}, {"s", sql}});
 }
 
 void RecordsFixture::gruppenFilter(int mandant, int id, int berId, int pld, int pfiId)
 {
-    m_store->exec(QStringLiteral("insert into QXU_UserFilter (MandantID, UFI_ID, UFI_BER_ID, UFI_PLD_ID, UFI_PFI_ID) values "
-                                "(:m, :i, :b, :p, :f)"),
-                 {{"m", mandant}, {"i", id}, {"b", berId}, {"p", pld}, {"f", pfiId}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_UserFilter (MandantID, UFI_ID, UFI_BER_ID, UFI_PLD_ID, UFI_PFI_ID) values "
+                       "(:m, :i, :b, :p, :f)"),
+        {{"m", mandant}, {"i", id}, {"b", berId}, {"p", pld}, {"f", pfiId}});
 }
 
 void RecordsFixture::datensatz(int mandant, int pld, int obj, const QString &sortierung, const QVariantMap &werte,
                                int par, int sub)
 {
     QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                        QStringLiteral("PAR_ID"), QStringLiteral("SUB_ID"), QStringLiteral("Sortierung")};
-    QStringList namen{QStringLiteral(":m"), QStringLiteral(":pld"), QStringLiteral(":obj"), QStringLiteral(":par"),
-                      QStringLiteral(":sub"), QStringLiteral(":sort")};
+                        QStringLiteral("PAR_ID"),    QStringLiteral("SUB_ID"), QStringLiteral("Sortierung")};
+    QStringList namen{QStringLiteral(":m"),   QStringLiteral(":pld"), QStringLiteral(":obj"),
+                      QStringLiteral(":par"), QStringLiteral(":sub"), QStringLiteral(":sort")};
     QVariantMap p{{"m", mandant}, {"pld", pld}, {"obj", obj}, {"par", par}, {"sub", sub}, {"sort", sortierung}};
     int i = 0;
     for (auto it = werte.cbegin(); it != werte.cend(); ++it, ++i) {
@@ -87,8 +115,8 @@ void RecordsFixture::datensatz(int mandant, int pld, int obj, const QString &sor
         p.insert(n, it.value());
     }
     m_store->exec(QStringLiteral("insert into QXU_SyncTabelle (") + spalten.join(QLatin1Char(','))
-                     + QStringLiteral(") values (") + namen.join(QLatin1Char(',')) + QStringLiteral(")"),
-                 p);
+                      + QStringLiteral(") values (") + namen.join(QLatin1Char(',')) + QStringLiteral(")"),
+                  p);
 }
 
 void RecordsFixture::vieleDatensaetze(int mandant, int pld, int n, const QString &prefix, int objStart)
@@ -99,31 +127,50 @@ void RecordsFixture::vieleDatensaetze(int mandant, int pld, int n, const QString
 
 void RecordsFixture::journal(int mandant, int pld, int obj, int par, bool neu)
 {
-    m_store->exec(QStringLiteral("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, PAR_ID, EDITGUID, EDITistNeu, "
-                                "EDITstatus, TYPSQL) values (:m, :pld, :obj, :par, :g, :neu, 2, :typ)"),
-                 {{"m", mandant}, {"pld", pld}, {"obj", obj}, {"par", par},
-                  {"g", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()}, {"neu", neu ? 1 : 0},
-                  {"typ", neu ? 1 : 2}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, PAR_ID, EDITGUID, EDITistNeu, "
+                       "EDITstatus, TYPSQL) values (:m, :pld, :obj, :par, :g, :neu, 2, :typ)"),
+        {{"m", mandant},
+         {"pld", pld},
+         {"obj", obj},
+         {"par", par},
+         {"g", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+         {"neu", neu ? 1 : 0},
+         {"typ", neu ? 1 : 2}});
 }
 
 void RecordsFixture::registerDatei(int mandant, int obj, int pld, int istUnterschrift, const QString &typ,
                                    const QString &name, const QString &cloud)
 {
     static int id = 500000;
-    m_store->exec(QStringLiteral("insert into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Zahl1, Zahl2, Text1, Text2, "
-                                "Text3) values (:m, 99998, :id, :obj, :pld, :z2, :t1, :t2, :t3)"),
-                 {{"m", mandant}, {"id", ++id}, {"obj", obj}, {"pld", double(pld)}, {"z2", double(istUnterschrift)},
-                  {"t1", typ}, {"t2", name}, {"t3", cloud}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, Zahl1, Zahl2, Text1, Text2, "
+                       "Text3) values (:m, 99998, :id, :obj, :pld, :z2, :t1, :t2, :t3)"),
+        {{"m", mandant},
+         {"id", ++id},
+         {"obj", obj},
+         {"pld", double(pld)},
+         {"z2", double(istUnterschrift)},
+         {"t1", typ},
+         {"t2", name},
+         {"t3", cloud}});
 }
 
 void RecordsFixture::lokaleDatei(int mandant, int pld, int obj, const QString &typ, const QString &name,
                                  const QString &cloud, bool hochgeladen)
 {
-    m_store->exec(QStringLiteral("insert into QXU_Dateien (MandantID, DAT_GUID, DAT_PLD_ID, DAT_OBJ_ID, DAT_IstUnterschrift, "
-                                "DAT_Typ, DAT_FileName, DAT_Pfad, DAT_FTPuploaded, DAT_FileNameInCloud) values "
-                                "(:m, :g, :pld, :obj, 0, :typ, :name, '', :up, :cloud)"),
-                 {{"m", mandant}, {"g", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()}, {"pld", pld},
-                  {"obj", obj}, {"typ", typ}, {"name", name}, {"up", hochgeladen ? 1 : 0}, {"cloud", cloud}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_Dateien (MandantID, DAT_GUID, DAT_PLD_ID, DAT_OBJ_ID, DAT_IstUnterschrift, "
+                       "DAT_Typ, DAT_FileName, DAT_Pfad, DAT_FTPuploaded, DAT_FileNameInCloud) values "
+                       "(:m, :g, :pld, :obj, 0, :typ, :name, '', :up, :cloud)"),
+        {{"m", mandant},
+         {"g", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+         {"pld", pld},
+         {"obj", obj},
+         {"typ", typ},
+         {"name", name},
+         {"up", hochgeladen ? 1 : 0},
+         {"cloud", cloud}});
 }
 
 void RecordsFixture::demo()
@@ -197,15 +244,19 @@ void RecordsFixture::demo()
                {"Text11", QStringLiteral("nur im Editor")},
                {"Text12", QStringLiteral("abc")}});
     datensatz(M1, 10, 2, QStringLiteral("Adler KG"),
-              {{"Text1", QStringLiteral("Adler KG")}, {"Text3", QStringLiteral("G")},
+              {{"Text1", QStringLiteral("Adler KG")},
+               {"Text3", QStringLiteral("G")},
                {"Datum1", QDateTime(QDate(1899, 12, 30), QTime(0, 0))}});
-    datensatz(M1, 10, 3, QStringLiteral("zeppelin AG"), {{"Text2", QStringLiteral("Luftfahrt")}, {"Text3", QStringLiteral("r")}});
+    datensatz(M1, 10, 3, QStringLiteral("zeppelin AG"),
+              {{"Text2", QStringLiteral("Luftfahrt")}, {"Text3", QStringLiteral("r")}});
     // Children of Müller (OBJ 1) in Ansprechpartner; Geräte linked through Text5 = 17.
     datensatz(M1, 30, 1, QStringLiteral("Frau Berg"), {{"Text1", QStringLiteral("Frau Berg")}}, 1);
     datensatz(M1, 30, 2, QStringLiteral("Herr Kurz"), {{"Text1", QStringLiteral("Herr Kurz")}}, 1);
     datensatz(M1, 30, 3, QStringLiteral("Herr Fremd"), {{"Text1", QStringLiteral("Herr Fremd")}}, 2);
-    datensatz(M1, 50, 1, QStringLiteral("Bohrmaschine"), {{"Text1", QStringLiteral("Bohrmaschine")}, {"Text5", QStringLiteral("17")}});
-    datensatz(M1, 50, 2, QStringLiteral("Fräse"), {{"Text1", QStringLiteral("Fräse")}, {"Text5", QStringLiteral("99")}});
+    datensatz(M1, 50, 1, QStringLiteral("Bohrmaschine"),
+              {{"Text1", QStringLiteral("Bohrmaschine")}, {"Text5", QStringLiteral("17")}});
+    datensatz(M1, 50, 2, QStringLiteral("Fräse"),
+              {{"Text1", QStringLiteral("Fräse")}, {"Text5", QStringLiteral("99")}});
     datensatz(M1, 20, 1, QStringLiteral("Auftrag 1"));
 
     // The other company: same list id, other names.

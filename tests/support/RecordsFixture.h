@@ -47,8 +47,8 @@ public:
     void gruppenFilter(int mandant, int id, int berId, int pld, int pfiId);
 
     // data rows
-    void datensatz(int mandant, int pld, int obj, const QString &sortierung, const QVariantMap &werte = {},
-                   int par = 0, int sub = 0);
+    void datensatz(int mandant, int pld, int obj, const QString &sortierung, const QVariantMap &werte = {}, int par = 0,
+                   int sub = 0);
     // n records "<prefix> 001" .. in list pld, OBJ_ID from objStart.
     void vieleDatensaetze(int mandant, int pld, int n, const QString &prefix, int objStart = 1);
     void journal(int mandant, int pld, int obj, int par, bool neu);

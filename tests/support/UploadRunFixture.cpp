@@ -66,7 +66,8 @@ std::unique_ptr<TDatenAusCloudThread> UploadRunFixture::neuerLauf()
     return lauf;
 }
 
-std::unique_ptr<TDatenAusCloudThread> UploadRunFixture::laufen(const std::function<void(TDatenAusCloudThread &)> &vorher)
+std::unique_ptr<TDatenAusCloudThread>
+UploadRunFixture::laufen(const std::function<void(TDatenAusCloudThread &)> &vorher)
 {
     gibDateiFrei();
     auto lauf = neuerLauf();
@@ -109,8 +110,8 @@ void UploadRunFixture::meldungenLeeren()
 QUuid UploadRunFixture::journalAendern(int mandantID, int pldID, int objID, const QString &feld, const QVariant &wert,
                                        int typSql, QUuid guid)
 {
-    QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"), QStringLiteral("OBJ_ID"),
-                        QStringLiteral("PAR_ID"), QStringLiteral("Sortierung"), QStringLiteral("Header")};
+    QStringList spalten{QStringLiteral("MandantID"), QStringLiteral("PLD_ID"),     QStringLiteral("OBJ_ID"),
+                        QStringLiteral("PAR_ID"),    QStringLiteral("Sortierung"), QStringLiteral("Header")};
     spalten << tables::wertSpaltenNamen();
     const QString liste = spalten.join(QStringLiteral(", "));
 
@@ -128,10 +129,12 @@ QUuid UploadRunFixture::journalAendern(int mandantID, int pldID, int objID, cons
                    {QStringLiteral("m"), mandantID},
                    {QStringLiteral("p"), pldID},
                    {QStringLiteral("o"), objID}});
-    m_store->exec(QStringLiteral("update QXU_SyncTabelleEDIT set ") + feld + QStringLiteral(" = :wert where EDITGUID = :dieGuid"),
+    m_store->exec(QStringLiteral("update QXU_SyncTabelleEDIT set ") + feld
+                      + QStringLiteral(" = :wert where EDITGUID = :dieGuid"),
                   {{QStringLiteral("wert"), wert}, {QStringLiteral("dieGuid"), guid}});
-    m_store->exec(QStringLiteral("update QXU_SyncTabelleEDIT set TYPSQL = :t, EDITStatus = 2 where EDITGUID = :dieGuid"),
-                  {{QStringLiteral("t"), typSql}, {QStringLiteral("dieGuid"), guid}});
+    m_store->exec(
+        QStringLiteral("update QXU_SyncTabelleEDIT set TYPSQL = :t, EDITStatus = 2 where EDITGUID = :dieGuid"),
+        {{QStringLiteral("t"), typSql}, {QStringLiteral("dieGuid"), guid}});
     gibDateiFrei();
     return guid;
 }
@@ -139,14 +142,15 @@ QUuid UploadRunFixture::journalAendern(int mandantID, int pldID, int objID, cons
 QUuid UploadRunFixture::journalNeu(int mandantID, int pldID, const QVariantMap &werte)
 {
     const QUuid guid = QUuid::createUuid();
-    m_store->exec(QStringLiteral("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, EDITGUID, "
-                                 "EDITistNeu, EDITstatus, LPE_ID, MUTTimeStamp, TYPSQL) values (:MandantID, :PLD_ID, "
-                                 "-1, 0, 0, :EDITGUID, 1, 1, :LPE_ID, :MUTTimeStamp, 1)"),
-                  {{QStringLiteral("MandantID"), mandantID},
-                   {QStringLiteral("PLD_ID"), pldID},
-                   {QStringLiteral("EDITGUID"), guid},
-                   {QStringLiteral("LPE_ID"), kLPE},
-                   {QStringLiteral("MUTTimeStamp"), QDateTime::currentDateTime()}});
+    m_store->exec(
+        QStringLiteral("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, EDITGUID, "
+                       "EDITistNeu, EDITstatus, LPE_ID, MUTTimeStamp, TYPSQL) values (:MandantID, :PLD_ID, "
+                       "-1, 0, 0, :EDITGUID, 1, 1, :LPE_ID, :MUTTimeStamp, 1)"),
+        {{QStringLiteral("MandantID"), mandantID},
+         {QStringLiteral("PLD_ID"), pldID},
+         {QStringLiteral("EDITGUID"), guid},
+         {QStringLiteral("LPE_ID"), kLPE},
+         {QStringLiteral("MUTTimeStamp"), QDateTime::currentDateTime()}});
     for (auto it = werte.cbegin(); it != werte.cend(); ++it)
         m_store->exec(QStringLiteral("update QXU_SyncTabelleEDIT set ") + it.key()
                           + QStringLiteral(" = :wert where EDITGUID = :dieGuid"),

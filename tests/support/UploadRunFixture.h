@@ -54,8 +54,8 @@ public:
     // A copy of an existing record (status 1, TYPSQL 2), one changed value,
     // then finished (status 2). The GUID (a new one when null) is bound as a
     // GUID value. Answers it.
-    QUuid journalAendern(int mandantID, int pldID, int objID, const QString &feld, const QVariant &wert,
-                         int typSql = 2, QUuid guid = {});
+    QUuid journalAendern(int mandantID, int pldID, int objID, const QString &feld, const QVariant &wert, int typSql = 2,
+                         QUuid guid = {});
     // A new record of list pldID (OBJ_ID -1, TYPSQL 1) with the given values, finished.
     QUuid journalNeu(int mandantID, int pldID, const QVariantMap &werte);
 

@@ -44,10 +44,7 @@ private slots:
         m_store->startFromTemplate();
         hauptverbindungSchliessen();
     }
-    void cleanup()
-    {
-        m_store.reset();
-    }
+    void cleanup() { m_store.reset(); }
 
     void textAlsDatum_data()
     {
@@ -144,17 +141,28 @@ private slots:
         QTest::addColumn<bool>("geschrieben");
         const QString g = "INSERT INTO QXU_Grundlagen (MandantID, KEYVALUE, INTVALUE, TXTVALUE) VALUES (1, 'K', %1)";
         const QString d = "INSERT INTO INTERNAL (KEYVALUE, INTVALUE, TXTVALUE) VALUES ('K', %1)";
-        QTest::newRow("gleiche Zahl") << g.arg("5, ''") << "int" << "5" << false;
-        QTest::newRow("andere Zahl") << g.arg("5, ''") << "int" << "6" << true;
-        QTest::newRow("Zahl gleich, Text fort") << g.arg("5, 'x'") << "int" << "5" << true;
-        QTest::newRow("Zahl statt NULL") << g.arg("NULL, ''") << "int" << "0" << true;
-        QTest::newRow("gleicher Text") << g.arg("0, 'a b'") << "txt" << "a b" << false;
-        QTest::newRow("anderer Text") << g.arg("0, 'a b'") << "txt" << "a B" << true;
-        QTest::newRow("Text gleich, Zahl fort") << g.arg("3, 'a'") << "txt" << "a" << true;
-        QTest::newRow("neuer Schluessel") << QString() << "int" << "0" << true;
-        QTest::newRow("Geraet gleich") << d.arg("4, 'bleibt'") << "device" << "4" << false;
-        QTest::newRow("Geraet anders") << d.arg("4, 'bleibt'") << "device" << "5" << true;
-        QTest::newRow("Geraet neu") << QString() << "device" << "0" << true;
+        QTest::newRow("gleiche Zahl") << g.arg("5, ''") << "int"
+                                      << "5" << false;
+        QTest::newRow("andere Zahl") << g.arg("5, ''") << "int"
+                                     << "6" << true;
+        QTest::newRow("Zahl gleich, Text fort") << g.arg("5, 'x'") << "int"
+                                                << "5" << true;
+        QTest::newRow("Zahl statt NULL") << g.arg("NULL, ''") << "int"
+                                         << "0" << true;
+        QTest::newRow("gleicher Text") << g.arg("0, 'a b'") << "txt"
+                                       << "a b" << false;
+        QTest::newRow("anderer Text") << g.arg("0, 'a b'") << "txt"
+                                      << "a B" << true;
+        QTest::newRow("Text gleich, Zahl fort") << g.arg("3, 'a'") << "txt"
+                                                << "a" << true;
+        QTest::newRow("neuer Schluessel") << QString() << "int"
+                                          << "0" << true;
+        QTest::newRow("Geraet gleich") << d.arg("4, 'bleibt'") << "device"
+                                       << "4" << false;
+        QTest::newRow("Geraet anders") << d.arg("4, 'bleibt'") << "device"
+                                       << "5" << true;
+        QTest::newRow("Geraet neu") << QString() << "device"
+                                    << "0" << true;
     }
     void unveraenderterSchluessel()
     {

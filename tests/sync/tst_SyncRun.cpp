@@ -31,7 +31,10 @@ struct Bericht {
     int gesamt = 0;
     QString text;
 
-    QString kurz() const { return art == QLatin1String("S") ? QStringLiteral("S%1").arg(status) : QStringLiteral("F") + text; }
+    QString kurz() const
+    {
+        return art == QLatin1String("S") ? QStringLiteral("S%1").arg(status) : QStringLiteral("F") + text;
+    }
 };
 
 struct Optionen {
@@ -112,7 +115,8 @@ private:
         m_store.reset();
         m_store = std::make_unique<StoreFixture>();
         m_store->startFromTemplate();
-        m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)", {{"m", mandant}});
+        m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, INTVALUE) VALUES ('Mandant_ID', :m)",
+                      {{"m", mandant}});
         m_store->exec("INSERT OR REPLACE INTO INTERNAL (KEYVALUE, TXTVALUE) VALUES ('DeviceGuid', "
                       "'{6F9619FF-8B86-D011-B42D-00C04FC964FF}')");
         for (auto [k, v] : {std::pair{"Crypto1", c1}, std::pair{"Crypto2", c2}, std::pair{"Crypto3", c3}})
@@ -122,9 +126,9 @@ private:
 
     QVariant schluessel(const QString &key, const QString &spalte = QStringLiteral("INTVALUE"), int mandant = M)
     {
-        return m_store->value(QStringLiteral("SELECT %1 FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = :k")
-                                  .arg(spalte),
-                              {{"m", mandant}, {"k", key}});
+        return m_store->value(
+            QStringLiteral("SELECT %1 FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = :k").arg(spalte),
+            {{"m", mandant}, {"k", key}});
     }
 
     // One run, driven as the main window drives it; waits for its thread.
@@ -199,8 +203,8 @@ private:
         QStringList zeilen;
         if (spalten.isEmpty())
             return zeilen;
-        for (const QVariantList &r : m_store->rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                                       .arg(spalten.join(", "), tabelle, wo))) {
+        for (const QVariantList &r :
+             m_store->rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(spalten.join(", "), tabelle, wo))) {
             QStringList z;
             for (int i = 0; i < spalten.size(); ++i)
                 z << spalten[i] + "=" + norm(spalten[i], r[i]);
@@ -236,7 +240,10 @@ private:
             const QStringList server = serverDefinitionen(t, spalten, mandant);
             QStringList lokal = lokaleZeilen(t, spalten, QStringLiteral("MandantID = %1").arg(mandant));
             if (spalten.isEmpty())
-                QCOMPARE(m_store->value(QStringLiteral("SELECT count(*) FROM %1 WHERE MandantID = %2").arg(t).arg(mandant)).toInt(), 0);
+                QCOMPARE(
+                    m_store->value(QStringLiteral("SELECT count(*) FROM %1 WHERE MandantID = %2").arg(t).arg(mandant))
+                        .toInt(),
+                    0);
             QCOMPARE(lokal, server);
         }
         QCOMPARE(lokaleZeilen("QXU_SyncTabelle", datenSpalten(), QStringLiteral("MandantID = %1").arg(mandant)),
@@ -301,8 +308,11 @@ private slots:
 
     void ersterAbgleichUndInkrementell()
     {
-        const int G = wolke().select("SELECT count(*) n FROM QXU_SyncTabelle WHERE MandantID = 1 AND FlagGeloescht = 0")
-                          .first().value("n").toInt();
+        const int G = wolke()
+                          .select("SELECT count(*) n FROM QXU_SyncTabelle WHERE MandantID = 1 AND FlagGeloescht = 0")
+                          .first()
+                          .value("n")
+                          .toInt();
         QVERIFY(G > 0);
         Ergebnis e;
         laufe({}, e);
@@ -336,8 +346,12 @@ private slots:
         liste3["PLD_Bezeichnung"] = QStringLiteral("Anlagen");
         wolke().putDefinition("QXU_ListenDef", M, liste3);
         wolke().putDefinition("QXU_FelderDef", M,
-                              {{"PFD_KEY", 45}, {"PFD_PLD_ID", 3}, {"PFD_Bezeichnung", "Leistung"},
-                               {"PFD_FeldName", "Zahl3"}, {"PFD_Reihenfolge", 6}, {"PFD_FeldTyp", 4}});
+                              {{"PFD_KEY", 45},
+                               {"PFD_PLD_ID", 3},
+                               {"PFD_Bezeichnung", "Leistung"},
+                               {"PFD_FeldName", "Zahl3"},
+                               {"PFD_Reihenfolge", 6},
+                               {"PFD_FeldTyp", 4}});
         wolke().removeDefinition("QXU_UserFilter", M, 1);
         wolke().removeDefinition("QXU_FilterDef", M, 1);
 
@@ -345,8 +359,8 @@ private slots:
         laufe({}, e2);
         QVERIFY(e2.abgeschlossen);
         QCOMPARE(e2.einfuegungen, 3); // only what changed
-        QCOMPARE(e2.status(), (QList<int>{SyncStatusStart, SyncStatusListen, SyncStatusListen, SyncStatusStart,
-                                          SyncStatusStop}));
+        QCOMPARE(e2.status(),
+                 (QList<int>{SyncStatusStart, SyncStatusListen, SyncStatusListen, SyncStatusStart, SyncStatusStop}));
         QCOMPARE(m_store->value("SELECT count(*) FROM QXU_SyncTabelle WHERE PLD_ID = 2 AND OBJ_ID = 2").toInt(), 0);
         QCOMPARE(m_store->value("SELECT count(*) FROM QXU_FilterDef").toInt(), 0);
         QCOMPARE(m_store->value("SELECT PLD_Bezeichnung FROM QXU_ListenDef WHERE PLD_ID = 3").toString(),
@@ -367,7 +381,12 @@ private slots:
         QVERIFY(e.abgeschlossen);
         wolke().removeDataRow(M, 3, 1);
         wolke().exec("UPDATE QXU_SyncTabelle SET MUTZahl = 0 WHERE MandantID = 1 AND PLD_ID = 3 AND OBJ_ID = 2");
-        QCOMPARE(wolke().select("SELECT MUTZahl FROM QXU_SyncTabelle WHERE PLD_ID = 3 AND OBJ_ID = 2").first().value("MUTZahl").toInt(), 0);
+        QCOMPARE(wolke()
+                     .select("SELECT MUTZahl FROM QXU_SyncTabelle WHERE PLD_ID = 3 AND OBJ_ID = 2")
+                     .first()
+                     .value("MUTZahl")
+                     .toInt(),
+                 0);
         // One day short of the interval: no full resynchronisation.
         m_store->exec("UPDATE QXU_Grundlagen SET TXTVALUE = :d WHERE MandantID = 1 AND KEYVALUE = 'LastFullSyncDate'",
                       {{"d", TDatenAusCloudThread::DatumAlsText(QDateTime::currentDateTime().addDays(-89))}});
@@ -396,11 +415,19 @@ private slots:
         // them, the next ones only what changed on the server meanwhile.
         wolke().putDefinition("QXU_ListenDef", MM, {{"PLD_ID", 1}, {"PLD_Bezeichnung", "Objekte"}});
         wolke().putDefinition("QXU_FelderDef", MM,
-                              {{"PFD_KEY", 1}, {"PFD_PLD_ID", 1}, {"PFD_Bezeichnung", "Name"},
-                               {"PFD_FeldName", "Text1"}, {"PFD_Reihenfolge", 1}, {"PFD_FeldTyp", 1}});
+                              {{"PFD_KEY", 1},
+                               {"PFD_PLD_ID", 1},
+                               {"PFD_Bezeichnung", "Name"},
+                               {"PFD_FeldName", "Text1"},
+                               {"PFD_Reihenfolge", 1},
+                               {"PFD_FeldTyp", 1}});
         wolke().putDefinition("QXU_FelderDef", MM,
-                              {{"PFD_KEY", 2}, {"PFD_PLD_ID", 1}, {"PFD_Bezeichnung", "Ort"},
-                               {"PFD_FeldName", "Text2"}, {"PFD_Reihenfolge", 2}, {"PFD_FeldTyp", 1}});
+                              {{"PFD_KEY", 2},
+                               {"PFD_PLD_ID", 1},
+                               {"PFD_Bezeichnung", "Ort"},
+                               {"PFD_FeldName", "Text2"},
+                               {"PFD_Reihenfolge", 2},
+                               {"PFD_FeldTyp", 1}});
         int gesamtEinfuegungen = 0;
         QList<QStringList> ersteFortschritte;
         QList<int> proLauf;
@@ -453,15 +480,17 @@ private slots:
         QCOMPARE(gesamtEinfuegungen, 25000); // none twice
         QCOMPARE(ersteFortschritte, (QList<QStringList>{{"  0 / 25000"}, {"  10000 / 25000"}, {"  20000 / 25000"}}));
         QCOMPARE(lokaleDatenzeilen(MM), 25000);
-        QCOMPARE(m_store->value("SELECT count(DISTINCT OBJ_ID) FROM QXU_SyncTabelle WHERE MandantID = 7").toInt(), 25000);
+        QCOMPARE(m_store->value("SELECT count(DISTINCT OBJ_ID) FROM QXU_SyncTabelle WHERE MandantID = 7").toInt(),
+                 25000);
         // Three definition rows in the first run, none in the second, the
         // changed list in the third.
         QCOMPARE(definitionsZeilen, (QList<int>{3, 0, 1}));
         QVERIFY(listenBerichte[0] > 0);
         QCOMPARE(listenBerichte[1], 0);
         QVERIFY(listenBerichte[2] > 0);
-        QCOMPARE(m_store->value("SELECT PLD_Bezeichnung FROM QXU_ListenDef WHERE MandantID = 7 AND PLD_ID = 1").toString(),
-                 QStringLiteral("Objekte neu"));
+        QCOMPARE(
+            m_store->value("SELECT PLD_Bezeichnung FROM QXU_ListenDef WHERE MandantID = 7 AND PLD_ID = 1").toString(),
+            QStringLiteral("Objekte neu"));
         vergleicheMitServer(MM); // every row with the server's values
         pruefeEndzustand(MM);
     }
@@ -510,7 +539,8 @@ private slots:
         QCOMPARE(schluessel("SyncVersion").toInt(), 0);
         vergleicheMitServer();
         m_cloud->setVersionEndpointFails(false);
-        wolke().putDefinition("QXU_FilterDef", M, {{"PFI_ID", 2}, {"PFI_PLD_ID", 1}, {"PFI_Name", "Neu"}, {"PFI_SQL", "1=1"}});
+        wolke().putDefinition("QXU_FilterDef", M,
+                              {{"PFI_ID", 2}, {"PFI_PLD_ID", 1}, {"PFI_Name", "Neu"}, {"PFI_SQL", "1=1"}});
         Ergebnis e2;
         laufe({}, e2);
         QVERIFY(e2.abgeschlossen);
@@ -629,8 +659,12 @@ private slots:
         QCOMPARE(schluessel("SyncVersion", "INTVALUE", MM).toInt(), 0);
         QCOMPARE(schluessel("threadFlagGeloeschtNichtLaden", "INTVALUE", MM).toInt(), 1);
         const qint64 w = schluessel("LastSyncTimeStamp", "TXTVALUE", MM).toString().toLongLong();
-        const int bisW = wolke().select("SELECT count(*) n FROM QXU_SyncTabelle WHERE MandantID = 8 AND MUTZahl <= :w",
-                                        {{"w", w}}).first().value("n").toInt();
+        const int bisW =
+            wolke()
+                .select("SELECT count(*) n FROM QXU_SyncTabelle WHERE MandantID = 8 AND MUTZahl <= :w", {{"w", w}})
+                .first()
+                .value("n")
+                .toInt();
         QVERIFY(bisW > 0 && bisW < 6000);
         QCOMPARE(lokaleDatenzeilen(MM), bisW);
 

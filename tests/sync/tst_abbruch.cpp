@@ -41,8 +41,9 @@ private slots:
         QProcess erster;
         erster.start(kind, args);
         QVERIFY2(erster.waitForStarted(10000), qPrintable(erster.errorString()));
-        const bool getoetet = toeteBeiZeile(
-            erster, [](const QByteArray &zeile) { return zeile.startsWith("ZEILEN ") && zeile.mid(7).toInt() >= 6500; });
+        const bool getoetet = toeteBeiZeile(erster, [](const QByteArray &zeile) {
+            return zeile.startsWith("ZEILEN ") && zeile.mid(7).toInt() >= 6500;
+        });
         QVERIFY2(getoetet, "the child was not caught in its data download");
         QVERIFY(erster.waitForFinished(10000));
         QCOMPARE(erster.exitStatus(), QProcess::CrashExit);
@@ -61,19 +62,22 @@ private slots:
 
         StoreFixture store(ordner.path());
         store.start();
-        QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt(), kZeilen);
-        QCOMPARE(store.value("SELECT count(DISTINCT OBJ_ID) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}})
-                     .toInt(),
+        QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt(),
                  kZeilen);
-        QCOMPARE(store.value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                             "'LastSyncTimeStamp'",
-                             {{"m", MM}})
+        QCOMPARE(
+            store.value("SELECT count(DISTINCT OBJ_ID) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt(),
+            kZeilen);
+        QCOMPARE(store
+                     .value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                            "'LastSyncTimeStamp'",
+                            {{"m", MM}})
                      .toString()
                      .toLongLong(),
                  wolke.store().maxMUTZahl());
-        QCOMPARE(store.value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                             "'threadIstRestart'",
-                             {{"m", MM}})
+        QCOMPARE(store
+                     .value("SELECT INTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                            "'threadIstRestart'",
+                            {{"m", MM}})
                      .toInt(),
                  0);
     }

@@ -25,8 +25,8 @@ constexpr int Liste = 1; // the list of MassenMandant's rows
 
 // What the run's statements showed about one write transaction.
 struct Schreiben {
-    QString art;               // what it wrote
-    bool vorDemCommit = false; // the count had moved when its COMMIT was about to run
+    QString art;                // what it wrote
+    bool vorDemCommit = false;  // the count had moved when its COMMIT was about to run
     bool nachDemCommit = false; // and moved again by the run's next statement (or its end)
 };
 
@@ -53,13 +53,12 @@ private slots:
                    {{"m", MM}, {"pld", Liste}});
         store.exec(QStringLiteral("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, TXTVALUE) "
                                   "VALUES (:m, 'LastFullSyncDate', :d)"),
-                   {{"m", MM},
-                    {"d", TDatenAusCloudThread::DatumAlsText(QDateTime::currentDateTime().addDays(-91))}});
+                   {{"m", MM}, {"d", TDatenAusCloudThread::DatumAlsText(QDateTime::currentDateTime().addDays(-91))}});
         auto *verbindung = TMeineFDConnection::getInstance();
         verbindung->close();
 
         auto lauf = TDatenAusCloudThread::CreateWithSync(verbindung->clone(),
-                                                        LaufStartBei(wolke.baseUrl(), 5000 + MM, QStringLiteral("x")));
+                                                         LaufStartBei(wolke.baseUrl(), 5000 + MM, QStringLiteral("x")));
         QList<Schreiben> schreiben;
         bool inTransaktion = false, geschrieben = false, nachCommitOffen = false;
         quint64 standBeimBegin = 0, standBeimCommit = 0;

@@ -170,8 +170,7 @@ private slots:
         QCOMPARE(m_store->value("SELECT count(*) FROM QXU_SyncTabelleEDIT WHERE EDITstatus = 1").toInt(),
                  s.guid.isEmpty() ? 0 : 1);
         // The download: every row exactly once.
-        QCOMPARE(m_store->value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = 1",
-                                {{"m", MM}})
+        QCOMPARE(m_store->value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND PLD_ID = 1", {{"m", MM}})
                      .toInt(),
                  kZeilen);
     }

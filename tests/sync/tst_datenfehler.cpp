@@ -41,8 +41,9 @@ private:
     {
         if (auto *c = TMeineFDConnection::getInstance())
             c->close();
-        auto lauf = TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
-                                                         LaufStartBei(m_cloud->baseUrl(), 5000 + MM, QStringLiteral("x")));
+        auto lauf =
+            TDatenAusCloudThread::CreateWithSync(TMeineFDConnection::getInstance()->clone(),
+                                                 LaufStartBei(m_cloud->baseUrl(), 5000 + MM, QStringLiteral("x")));
         lauf->SetDateienPfad(m_store->folder() + "/TARN_Files");
         lauf->SetStatementHook(std::move(hook));
         try {
@@ -55,9 +56,8 @@ private:
 
     int lokal(const QString &wo = QStringLiteral("1 = 1"))
     {
-        return m_store->value(QStringLiteral("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = %1 AND %2")
-                                  .arg(MM)
-                                  .arg(wo))
+        return m_store
+            ->value(QStringLiteral("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = %1 AND %2").arg(MM).arg(wo))
             .toInt();
     }
     qint64 wasserstand()

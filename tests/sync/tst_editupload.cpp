@@ -99,8 +99,9 @@ private slots:
     // edit is not touched.
     void neuerDatensatzUndFremdeFirma()
     {
-        const QUuid neu = f->journalNeu(1, 3, {{QStringLiteral("Text1"), QStringLiteral("Therme Vaillant")},
-                                               {QStringLiteral("Text4"), QStringLiteral("K-1002")}});
+        const QUuid neu = f->journalNeu(1, 3,
+                                        {{QStringLiteral("Text1"), QStringLiteral("Therme Vaillant")},
+                                         {QStringLiteral("Text4"), QStringLiteral("K-1002")}});
         const QUuid fremd = f->journalNeu(2, 3, {{QStringLiteral("Text1"), QStringLiteral("Fremd")}});
         f->store().exec("insert into QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, EDITGUID, EDITistNeu, EDITstatus, "
                         "TYPSQL) values (1, 3, -1, :g, 1, 1, 1)",
@@ -295,15 +296,17 @@ private slots:
             zwoelf << QStringLiteral("Text3=O-%1").arg(i, 2, 10, QLatin1Char('0'));
             zwoelfArten << QStringLiteral("2");
         }
-        QTest::newRow("zwoelf Aenderungen eines Feldes") << zwoelf + QStringList{"lauf"} << "Text3=O-12"
-                                                          << zwoelfArten.join(',');
-        QTest::newRow("Aenderung, dann Loeschung")
-            << QStringList{"Text3=vorher", "loeschen", "lauf"} << "geloescht" << "2,3";
+        QTest::newRow("zwoelf Aenderungen eines Feldes")
+            << zwoelf + QStringList{"lauf"} << "Text3=O-12" << zwoelfArten.join(',');
+        QTest::newRow("Aenderung, dann Loeschung") << QStringList{"Text3=vorher", "loeschen", "lauf"} << "geloescht"
+                                                   << "2,3";
         QTest::newRow("Aenderung, dann Listenfunktion")
-            << QStringList{"Text3=vorher", "funktion", "lauf"} << "Text3=vorher" << "2,1001";
+            << QStringList{"Text3=vorher", "funktion", "lauf"} << "Text3=vorher"
+            << "2,1001";
         QTest::newRow("Seite verloren, Senden verloren, sauber")
             << QStringList{"Text2=a1", "lauf:seite", "Text3=v1", "lauf:einfuegen", "Text4=w1", "lauf"}
-            << "Text2=a1,Text3=v1,Text4=w1" << "2,2,2";
+            << "Text2=a1,Text3=v1,Text4=w1"
+            << "2,2,2";
     }
     void gespeichertKommtAn()
     {
@@ -346,8 +349,8 @@ private slots:
                 f->journalAendern(1, 1, 2, feld, wert, 2, guid);
                 QVariantMap p = satz;
                 p.insert(QStringLiteral("w"), wert);
-                f->store().exec(QStringLiteral("update QXU_SyncTabelle set ") + feld + QStringLiteral(" = :w") + bedingung,
-                                p);
+                f->store().exec(
+                    QStringLiteral("update QXU_SyncTabelle set ") + feld + QStringLiteral(" = :w") + bedingung, p);
             }
             UploadRunFixture::gibDateiFrei();
         }

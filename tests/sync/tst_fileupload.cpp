@@ -60,10 +60,18 @@ private:
                 "DAT_Filename,DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID, DAT_FileNameInCloud,DAT_FTPuploaded) VALUES "
                 " (:MandantID,:DAT_GUID,:DAT_PLD_ID,:DAT_OBJ_ID,:DAT_IstUnterschrift,:DAT_Typ,:DAT_Filename,:DAT_Pfad,"
                 ":DAT_TimeStamp,:DAT_LPE_ID, :DAT_FileNameInCloud,:DAT_FTPuploaded)",
-                {{"MandantID", 1}, {"DAT_GUID", QUuid::createUuid()}, {"DAT_PLD_ID", 1}, {"DAT_OBJ_ID", m_nr},
-                 {"DAT_IstUnterschrift", 0}, {"DAT_Typ", "jpg"}, {"DAT_Filename", "Foto_" + stempel + ".jpg"},
-                 {"DAT_Pfad", dokumente()}, {"DAT_TimeStamp", QDateTime::currentDateTime()},
-                 {"DAT_LPE_ID", UploadRunFixture::kLPE}, {"DAT_FileNameInCloud", name}, {"DAT_FTPuploaded", 0}});
+                {{"MandantID", 1},
+                 {"DAT_GUID", QUuid::createUuid()},
+                 {"DAT_PLD_ID", 1},
+                 {"DAT_OBJ_ID", m_nr},
+                 {"DAT_IstUnterschrift", 0},
+                 {"DAT_Typ", "jpg"},
+                 {"DAT_Filename", "Foto_" + stempel + ".jpg"},
+                 {"DAT_Pfad", dokumente()},
+                 {"DAT_TimeStamp", QDateTime::currentDateTime()},
+                 {"DAT_LPE_ID", UploadRunFixture::kLPE},
+                 {"DAT_FileNameInCloud", name},
+                 {"DAT_FTPuploaded", 0}});
             UploadRunFixture::gibDateiFrei();
         }
         return name;
@@ -92,14 +100,16 @@ private:
     }
     int lokaleZeilen(const QString &name, int hochgeladen)
     {
-        return f->lokalWert("select count(*) from QXU_Dateien where DAT_FileNameInCloud = :n and DAT_FTPuploaded = :u",
-                            {{"n", name}, {"u", hochgeladen}})
+        return f
+            ->lokalWert("select count(*) from QXU_Dateien where DAT_FileNameInCloud = :n and DAT_FTPuploaded = :u",
+                        {{"n", name}, {"u", hochgeladen}})
             .toInt();
     }
     bool imRegister(const QString &name)
     {
-        return f->lokalWert("select count(*) from QXU_SyncTabelle where MandantID = 1 and PLD_ID = 99998 and Text3 = :n",
-                            {{"n", name}})
+        return f->lokalWert(
+                    "select count(*) from QXU_SyncTabelle where MandantID = 1 and PLD_ID = 99998 and Text3 = :n",
+                    {{"n", name}})
                    .toInt()
                == 1;
     }
@@ -181,15 +191,15 @@ private slots:
             QTemporaryDir tmp;
             schreiben(tmp.filePath("c"), oben.mid(16));
             QProcess p;
-            p.start("openssl", {"enc", "-d", "-aes-256-cbc", "-K", QString::fromLatin1(kAesKey.toLatin1().toHex()),
-                                "-iv", QString::fromLatin1(oben.left(16).toHex()), "-in", tmp.filePath("c"), "-out",
-                                tmp.filePath("p")});
+            p.start("openssl",
+                    {"enc", "-d", "-aes-256-cbc", "-K", QString::fromLatin1(kAesKey.toLatin1().toHex()), "-iv",
+                     QString::fromLatin1(oben.left(16).toHex()), "-in", tmp.filePath("c"), "-out", tmp.filePath("p")});
             QVERIFY(p.waitForFinished(10000));
             QCOMPARE(p.exitCode(), 0);
             QCOMPARE(lesen(tmp.filePath("p")), inhalt);
         }
-        const auto zeile = f->cloud().select("SELECT * FROM QXU_Dateien WHERE DAT_FileNameInCloud = :n",
-                                             {{"n", dateien[2].first}});
+        const auto zeile =
+            f->cloud().select("SELECT * FROM QXU_Dateien WHERE DAT_FileNameInCloud = :n", {{"n", dateien[2].first}});
         QCOMPARE(zeile.value(0).value("DAT_LPE_ID").toInt(), UploadRunFixture::kLPE);
         QCOMPARE(zeile.value(0).value("DAT_Typ").toString(), QStringLiteral("jpg"));
         QCOMPARE(zeile.value(0).value("MandantID").toInt(), 1);
@@ -204,7 +214,8 @@ private slots:
         const QString bleibt = foto("abc");
         ftp->stop();
         f->laufen(konto(FtpServer::freePort()));
-        QCOMPARE(f->lokalWert("select count(*) from QXU_Dateien where DAT_FileNameInCloud = :n", {{"n", weg}}).toInt(), 0);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Dateien where DAT_FileNameInCloud = :n", {{"n", weg}}).toInt(),
+                 0);
         istOffen(bleibt, ftp->rootDir());
         QCOMPARE(f->anzahlMeldungen(), (std::vector<int>{2, 1, 0})); // one pass only
     }
@@ -311,7 +322,8 @@ private slots:
         istAngekommen(zweite);
         QCOMPARE(lesen(aufServer(ftp->rootDir(), erste)), a);
         QCOMPARE(lesen(aufServer(ftp->rootDir(), zweite)), b);
-        QCOMPARE(QDir(ftp->localPath("TARN/4772")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(QDir(ftp->localPath("TARN/4772")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 2);
     }
 
     // A host that cannot be reached is asked once per run, not once per
@@ -389,8 +401,11 @@ private slots:
             " insert into QXU_Dateien (MandantID,DAT_GUID,DAT_PLD_ID,DAT_OBJ_ID,DAT_IstUnterschrift,DAT_Typ,"
             "DAT_Filename,DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID, DAT_FileNameInCloud,DAT_FTPuploaded) VALUES "
             " (1,:g,1,1,1,'jpg',:n,:p,:t,:l,:n,0)",
-            {{"g", QUuid::createUuid()}, {"n", offen}, {"p", unterschriften()},
-             {"t", QDateTime::currentDateTime()}, {"l", UploadRunFixture::kLPE}});
+            {{"g", QUuid::createUuid()},
+             {"n", offen},
+             {"p", unterschriften()},
+             {"t", QDateTime::currentDateTime()},
+             {"l", UploadRunFixture::kLPE}});
         UploadRunFixture::gibDateiFrei();
         f->cloud().putDataRow(1, 99998, 901, {{"Text3", registriert}, {"Text2", registriert}});
 

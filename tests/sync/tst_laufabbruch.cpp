@@ -86,13 +86,16 @@ private:
         QVERIFY(d.open(QIODevice::WriteOnly));
         d.write(inhalt);
         d.close();
-        f.store().exec(
-            " insert into QXU_Dateien (MandantID,DAT_GUID,DAT_PLD_ID,DAT_OBJ_ID,DAT_IstUnterschrift,DAT_Typ,"
-            "DAT_Filename,DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID, DAT_FileNameInCloud,DAT_FTPuploaded) VALUES "
-            " (:MandantID,:DAT_GUID,1,1,0,'jpg',:DAT_Filename,:DAT_Pfad,:DAT_TimeStamp,:DAT_LPE_ID,:n,0)",
-            {{"MandantID", UploadRunFixture::kMandant}, {"DAT_GUID", QUuid::createUuid()}, {"DAT_Filename", name},
-             {"DAT_Pfad", ordner}, {"DAT_TimeStamp", QDateTime::currentDateTime()},
-             {"DAT_LPE_ID", UploadRunFixture::kLPE}, {"n", name}});
+        f.store().exec(" insert into QXU_Dateien (MandantID,DAT_GUID,DAT_PLD_ID,DAT_OBJ_ID,DAT_IstUnterschrift,DAT_Typ,"
+                       "DAT_Filename,DAT_Pfad,DAT_TimeStamp,DAT_LPE_ID, DAT_FileNameInCloud,DAT_FTPuploaded) VALUES "
+                       " (:MandantID,:DAT_GUID,1,1,0,'jpg',:DAT_Filename,:DAT_Pfad,:DAT_TimeStamp,:DAT_LPE_ID,:n,0)",
+                       {{"MandantID", UploadRunFixture::kMandant},
+                        {"DAT_GUID", QUuid::createUuid()},
+                        {"DAT_Filename", name},
+                        {"DAT_Pfad", ordner},
+                        {"DAT_TimeStamp", QDateTime::currentDateTime()},
+                        {"DAT_LPE_ID", UploadRunFixture::kLPE},
+                        {"n", name}});
         UploadRunFixture::gibDateiFrei();
     }
 
@@ -205,7 +208,8 @@ private slots:
         };
         // Status 2 comes from inside the transfer (the throttled file takes
         // 20 s); status 3 just before the pause, into which the stop is put.
-        const qint64 ms = beendeWennBereit(*lauf, [&] { return gemeldet(imTransfer ? 2 : 3); }, imTransfer ? 0 : 300);
+        const qint64 ms = beendeWennBereit(
+            *lauf, [&] { return gemeldet(imTransfer ? 2 : 3); }, imTransfer ? 0 : 300);
         qInfo("the run ended %lld ms after the stop", ms);
         QVERIFY2(ms >= 0 && ms < zeitGrenzeMs(500), qPrintable(QString::number(ms)));
         QCOMPARE(f.lokalWert(QStringLiteral("select DAT_FTPuploaded from QXU_Dateien")).toInt(), 0);

@@ -41,7 +41,9 @@ private:
     {
         store.exec(QStringLiteral("INSERT INTO QXU_SyncTabelleEDIT (MandantID, PLD_ID, OBJ_ID, SUB_ID, EDITGUID, "
                                   "EDITistNeu, EDITstatus, TYPSQL) VALUES (:m, 1, :o, 0, :g, 0, 3, :t)"),
-                   {{"m", mandant}, {"o", obj}, {"g", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+                   {{"m", mandant},
+                    {"o", obj},
+                    {"g", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
                     {"t", typSql}});
     }
 
@@ -83,9 +85,10 @@ private slots:
         QCOMPARE(text(7).toString(), QStringLiteral("vom Server 7"));
         QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt(), 19);
         // The download still moved past the page.
-        QCOMPARE(store.value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                             "'LastSyncTimeStamp'",
-                             {{"m", MM}})
+        QCOMPARE(store
+                     .value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                            "'LastSyncTimeStamp'",
+                            {{"m", MM}})
                      .toString()
                      .toLongLong(),
                  wolke.store().maxMUTZahl());
@@ -97,9 +100,10 @@ private slots:
         store.exec(QStringLiteral("DELETE FROM QXU_SyncTabelleEDIT WHERE MandantID = :m"), {{"m", MM}});
         QVERIFY(laufe(wolke));
         QCOMPARE(text(6).toString(), QStringLiteral("vom Server 6"));
-        QCOMPARE(store.value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                             "'ZurueckgehaltenAbMUT'",
-                             {{"m", MM}})
+        QCOMPARE(store
+                     .value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                            "'ZurueckgehaltenAbMUT'",
+                            {{"m", MM}})
                      .toString(),
                  QString());
     }

@@ -15,7 +15,8 @@ private slots:
 void TestMeinTimer::einmaligRuftGenauEinmal()
 {
     int calls = 0;
-    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(50, false, [&] { ++calls; }, this));
+    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(
+        50, false, [&] { ++calls; }, this));
     t->start();
     QVERIFY(t->wait(5000));
     // The thread has ended: every call it made is posted by now, and no
@@ -28,7 +29,8 @@ void TestMeinTimer::einmaligRuftGenauEinmal()
 void TestMeinTimer::endlosRuftWiederholtBisTerminate()
 {
     int calls = 0;
-    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(20, true, [&] { ++calls; }, this));
+    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(
+        20, true, [&] { ++calls; }, this));
     t->start();
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 3, 5000);
     t->Terminate();
@@ -39,7 +41,8 @@ void TestMeinTimer::endlosRuftWiederholtBisTerminate()
 void TestMeinTimer::terminateWaehrendDerWartezeitRuftNicht()
 {
     int calls = 0;
-    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(30000, true, [&] { ++calls; }, this));
+    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(
+        30000, true, [&] { ++calls; }, this));
     t->start();
     QTest::qWait(50); // puts the stop into the 30 s wait, which nothing outside can see
     t->Terminate();
@@ -59,7 +62,8 @@ void TestMeinTimer::ohneCallbackLaeuftDerTimer()
 void TestMeinTimer::callbackLaeuftImHauptthread()
 {
     QThread *seen = nullptr;
-    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(10, false, [&] { seen = QThread::currentThread(); }, this));
+    std::unique_ptr<TMeinTimer> t(TMeinTimer::CreateTimer(
+        10, false, [&] { seen = QThread::currentThread(); }, this));
     t->start();
     QTRY_VERIFY(seen != nullptr);
     QCOMPARE(seen, QThread::currentThread());

@@ -174,7 +174,8 @@ private slots:
                 QVERIFY(s.muts[i] > ab);
                 const int o = s.werte[i][size_t(obj)].toInt();
                 QVERIFY2(bekommen.emplace(s.muts[i], o).second, "a row came twice");
-                QCOMPARE(s.werte[i][size_t(text1)].toString(), QStringLiteral("Datensatz %1").arg(o, 6, 10, QChar('0')));
+                QCOMPARE(s.werte[i][size_t(text1)].toString(),
+                         QStringLiteral("Datensatz %1").arg(o, 6, 10, QChar('0')));
             }
             ab = s.muts.back();
         }

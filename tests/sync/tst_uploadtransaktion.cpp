@@ -30,9 +30,9 @@ QList<QList<QVariantList>> lokalerStand(UploadRunFixture &f)
 
 // The hook's state outlives the run (a page fetcher may call it later).
 struct TFehler {
-    QString nach;      // the statement after which ...
+    QString nach;        // the statement after which ...
     bool remote = false; // ... (on the server or locally) ...
-    QString anweisung; // ... this local statement fails
+    QString anweisung;   // ... this local statement fails
     bool gesehen = false;
     bool ausgeloest = false;
 };

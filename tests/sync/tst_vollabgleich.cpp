@@ -41,8 +41,7 @@ void vollabgleichFaellig(StoreFixture &store, int mandant)
 {
     store.exec(QStringLiteral("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, TXTVALUE) "
                               "VALUES (:m, 'LastFullSyncDate', :d)"),
-               {{"m", mandant},
-                {"d", TDatenAusCloudThread::DatumAlsText(QDateTime::currentDateTime().addDays(-91))}});
+               {{"m", mandant}, {"d", TDatenAusCloudThread::DatumAlsText(QDateTime::currentDateTime().addDays(-91))}});
 }
 
 } // namespace
@@ -129,19 +128,20 @@ private slots:
         dm->FThreadDatenAusCloud = nullptr;
         verbindung->setBusyTimeoutMs(platform::sql::Connection::kDefaultBusyTimeoutMs);
 
-        qInfo() << "statements of the window" << abfragen << "during the flagging" << waehrendDesMarkierens
-                << "longest" << laengste << "ms; flagging statements" << markierAnweisungen.load();
+        qInfo() << "statements of the window" << abfragen << "during the flagging" << waehrendDesMarkierens << "longest"
+                << laengste << "ms; flagging statements" << markierAnweisungen.load();
         QVERIFY2(fehler == 0, qPrintable(QStringLiteral("%1 failed, first: %2").arg(fehler).arg(ersterFehler)));
         QVERIFY(laengste < zeitGrenzeMs(kWarteMs));
         QVERIFY(waehrendDesMarkierens >= 3);
-        QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND FlagGeloescht = 1",
-                             {{"m", MM}})
-                     .toInt(),
-                 kZeilen);
-        QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE FlagGeloescht <> 0 AND MandantID <> :m",
-                             {{"m", MM}})
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND FlagGeloescht = 1", {{"m", MM}})
+                .toInt(),
+            kZeilen);
+        QCOMPARE(
+            store
+                .value("SELECT count(*) FROM QXU_SyncTabelle WHERE FlagGeloescht <> 0 AND MandantID <> :m", {{"m", MM}})
+                .toInt(),
+            0);
     }
 
     void killNeunBeimVollabgleich_data()
@@ -198,23 +198,25 @@ private slots:
             // The kill left the flags and the key that says how far they got in step.
             StoreFixture store(ordner.path());
             store.start();
-            const QString ab = store.value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                                           "'threadVollabgleichMarkierenAb'",
-                                           {{"m", MM}})
+            const QString ab = store
+                                   .value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                                          "'threadVollabgleichMarkierenAb'",
+                                          {{"m", MM}})
                                    .toString();
             if (wo == QLatin1String("MARKIERT")) {
                 QVERIFY(!ab.isEmpty());
-                const int unmarkiert = store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND "
-                                                   "FlagGeloescht = 0 AND rowid >= :ab",
-                                                   {{"m", MM}, {"ab", ab.toLongLong()}})
+                const int unmarkiert = store
+                                           .value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND "
+                                                  "FlagGeloescht = 0 AND rowid >= :ab",
+                                                  {{"m", MM}, {"ab", ab.toLongLong()}})
                                            .toInt();
-                const int markiert = store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND "
-                                                 "FlagGeloescht <> 0 AND rowid < :ab",
-                                                 {{"m", MM}, {"ab", ab.toLongLong()}})
+                const int markiert = store
+                                         .value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND "
+                                                "FlagGeloescht <> 0 AND rowid < :ab",
+                                                {{"m", MM}, {"ab", ab.toLongLong()}})
                                          .toInt();
-                const int alle = store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m",
-                                             {{"m", MM}})
-                                     .toInt();
+                const int alle =
+                    store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt();
                 QCOMPARE(unmarkiert + markiert, alle);
                 if (pause > 0)
                     QVERIFY2(markiert > 0 && unmarkiert > 0, "no slice was committed before the kill");
@@ -233,14 +235,16 @@ private slots:
         store.start();
         QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m", {{"m", MM}}).toInt(),
                  kServer);
-        QCOMPARE(store.value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND OBJ_ID BETWEEN 1 AND :n "
-                             "AND Text1 = 'Datensatz ' || substr('000000' || OBJ_ID, -6) AND FlagGeloescht = 0",
-                             {{"m", MM}, {"n", kServer}})
+        QCOMPARE(store
+                     .value("SELECT count(*) FROM QXU_SyncTabelle WHERE MandantID = :m AND OBJ_ID BETWEEN 1 AND :n "
+                            "AND Text1 = 'Datensatz ' || substr('000000' || OBJ_ID, -6) AND FlagGeloescht = 0",
+                            {{"m", MM}, {"n", kServer}})
                      .toInt(),
                  kServer);
-        QCOMPARE(store.value("SELECT count(*) FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                             "'threadVollabgleichMarkierenAb' AND TXTVALUE <> ''",
-                             {{"m", MM}})
+        QCOMPARE(store
+                     .value("SELECT count(*) FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                            "'threadVollabgleichMarkierenAb' AND TXTVALUE <> ''",
+                            {{"m", MM}})
                      .toInt(),
                  0);
     }

@@ -55,7 +55,8 @@ void TestSpalten::datentabelleWieDieSeite()
     QStringList erwartet{"Sortierung", "Header"};
     for (int i = 1; i <= 20; ++i)
         erwartet << QStringLiteral("Text%1").arg(i);
-    erwartet << "Memo1" << "Memo2";
+    erwartet << "Memo1"
+             << "Memo2";
     QCOMPARE(verschluesselt, erwartet);
     QCOMPARE(t.spalten[41].art, Art::Wahrheitswert);
     QCOMPARE(t.spalten[42].art, Art::Ganzzahl);

@@ -4,10 +4,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QTreeView>
 
 namespace platform::ui {
 
@@ -24,8 +24,8 @@ void Dialogs::showMessage(QWidget *parent, const QString &text)
 
 void Dialogs::askYesNo(QWidget *parent, const QString &text, std::function<void(bool)> onAnswer)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("TARN"), text,
-                                QMessageBox::Yes | QMessageBox::No, parent);
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("TARN"), text, QMessageBox::Yes | QMessageBox::No,
+                                parent);
     box->setDefaultButton(QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box, [box, onAnswer = std::move(onAnswer)](int) {
