@@ -14,6 +14,8 @@ bash scripts/install-deps.sh
 # An include that points up a layer fails before anything is built (the
 # check runs the compiler's preprocessor, so after the installation).
 bash scripts/check-layers.sh
+# A C++ file that differs from .clang-format fails before the build too.
+bash scripts/check-format.sh
 jobs="$(nproc)"
 
 case "$art" in
