@@ -129,7 +129,8 @@ public:
         f = fx.neueListe();
     }
 
-    QList<Zeile> fuellen(const Fall &c, bool schnell)
+    // The form set to show the case's list, sorted and searched as it says.
+    void einstellen(const Fall &c)
     {
         f->TableUserBerID = c.gruppe ? 5 : 6;
         f->MaxListenEintraege = c.limit;
@@ -139,10 +140,13 @@ public:
         f->bListenAnsicht = true;
         f->SortierungSpeichern(c.pld, c.absteigend ? 1 : 0);
         f->SucheAnzeigen(!c.suche.isEmpty());
-        {
-            const QSignalBlocker b(f->Edit_AuswahlSearch);
-            f->Edit_AuswahlSearch->setText(c.suche);
-        }
+        const QSignalBlocker b(f->Edit_AuswahlSearch);
+        f->Edit_AuswahlSearch->setText(c.suche);
+    }
+
+    QList<Zeile> fuellen(const Fall &c, bool schnell)
+    {
+        einstellen(c);
         f->SchnellwegMaxZeilen = schnell ? 1'000'000 : 0;
         f->VorauswahlAbZeilen = 1'000'000;
         const int vorher = f->SchnellwegFuellungen();
@@ -159,18 +163,7 @@ public:
     {
         f->VorauswahlAbZeilen = 1;
         f->VorauswahlScheibeIds = 37;
-        f->TableUserBerID = c.gruppe ? 5 : 6;
-        f->MaxListenEintraege = c.limit;
-        f->ListenID = c.pld;
-        f->ParentID = c.par;
-        f->ObjektID = 0;
-        f->bListenAnsicht = true;
-        f->SortierungSpeichern(c.pld, c.absteigend ? 1 : 0);
-        f->SucheAnzeigen(!c.suche.isEmpty());
-        {
-            const QSignalBlocker b(f->Edit_AuswahlSearch);
-            f->Edit_AuswahlSearch->setText(c.suche);
-        }
+        einstellen(c);
         f->SchnellwegMaxZeilen = 0;
         f->StarteDatenanzeige(-1, false);
         const TListenModell *m = f->ModellRechts();
