@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -71,14 +72,12 @@ void ListCopies::build(const QString &Schluessel, int PLD, const QString &Grund,
     const quint64 stand = DatenStand::Stand(m_query.MandantID, PLD);
     if (m_build && m_build->Schluessel() == Schluessel && m_build->Stand() == stand)
         return;
-    // A list refused for its texts is not read again until its rows change.
-    if (m_refusedKey == Schluessel && m_refusedCompany == m_query.MandantID && m_refusedStand == stand)
-        return;
     for (const Sorting &s : m_sorting)
         if (s.Key == Schluessel && s.Stand == stand)
             return;
-    // A list found too large stays so until its rows change: reading all
-    // of them again on every fill and key would gain nothing.
+    // A list refused (too large, or for its texts) stays so until its rows
+    // change: reading all of them again on every fill and key would gain
+    // nothing.
     std::erase_if(m_tooLarge, [](const TooLarge &t) { return DatenStand::Stand(t.Company, t.PLD) != t.Stand; });
     for (const TooLarge &t : m_tooLarge)
         if (t.Key == Schluessel && t.Company == m_query.MandantID && MaxRows <= t.MaxRows && MaxBytes <= t.MaxBytes)
@@ -132,20 +131,14 @@ void ListCopies::slice()
         qCInfo(lcRecords)
             << "list" << pld
             << "holds texts that SQLite compares otherwise than its copy: it is answered by its statement";
-        m_refusedKey = m_build->Schluessel();
-        m_refusedCompany = m_build->Mandant();
-        m_refusedStand = m_build->Stand();
-        m_build.reset();
+        // whatever the bounds
+        refuse(pld, std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max());
         return;
     }
     if (m_build->Gelesen() > MaxRows || m_build->KopieBytes() > MaxBytes) {
         qCInfo(lcRecords) << "list" << pld << "is larger than a copy may be (" << MaxRows << "rows," << MaxBytes
                           << "bytes): it is answered by its statement";
-        m_tooLarge.push_back(
-            TooLarge{m_build->Schluessel(), m_build->Mandant(), pld, m_build->Stand(), MaxRows, MaxBytes});
-        if (m_tooLarge.size() > 8)
-            m_tooLarge.erase(m_tooLarge.begin());
-        m_build.reset();
+        refuse(pld, MaxRows, MaxBytes);
         return;
     }
     // The next slice takes about SliceMs; it grows at most twofold,
@@ -259,10 +252,19 @@ int ListCopies::rows() const
     return n;
 }
 
+// The list under build gets no copy while its rows stay as they are and the
+// bounds are no larger than these.
+void ListCopies::refuse(int pld, int maxRows, qint64 maxBytes)
+{
+    m_tooLarge.push_back(TooLarge{m_build->Schluessel(), m_build->Mandant(), pld, m_build->Stand(), maxRows, maxBytes});
+    if (m_tooLarge.size() > 8)
+        m_tooLarge.erase(m_tooLarge.begin());
+    m_build.reset();
+}
+
 void ListCopies::drop()
 {
     m_copies.clear();
-    m_refusedKey.clear();
     m_build.reset();
     m_sorting.clear();
     m_tooLarge.clear();

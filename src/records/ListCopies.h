@@ -62,6 +62,7 @@ private:
     };
     void slice();
     void sort();
+    void refuse(int pld, int maxRows, qint64 maxBytes);
     void finish(std::shared_ptr<const TListenKopie> Kopie, const QString &Key, quint64 Stand, quint64 Generation);
     void cleanUp();
 
@@ -73,9 +74,6 @@ private:
     int m_sliceRows = 2000;                 // rows per slice, adapted to SliceMs
     int m_buildList = 0;                    // the list of the build under way, its conditions
     QString m_buildBase, m_buildFurther, m_buildExtra;
-    QString m_refusedKey; // the list last refused for its texts, its company and change count then
-    int m_refusedCompany = 0;
-    quint64 m_refusedStand = 0;
     // Sorts under way on pool threads: their keys and change counts, so a
     // fill meanwhile does not read the same list again.
     struct Sorting {
@@ -84,8 +82,9 @@ private:
     };
     std::vector<Sorting> m_sorting;
     quint64 m_generation = 0; // raised by drop(): sorts begun before it are dropped
-    // Lists found too large for a copy, at the change count they had then:
-    // their fills are not followed by a new read of every row.
+    // Lists refused a copy (too large, or holding texts the copy cannot
+    // compare as SQLite does), at the change count they had then: their
+    // fills are not followed by a new read of every row.
     struct TooLarge {
         QString Key;
         int Company = 0;
