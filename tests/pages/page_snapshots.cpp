@@ -179,15 +179,21 @@ void withoutLogin(Pages &p)
     fx.schliesse();
 }
 
+// Anna's login of "Firma Nord", stored as the last one made on this computer.
+void annaGespeichert(MainFormFixture &fx)
+{
+    fx.speichereLogin(5150, QStringLiteral("geheim"), QStringLiteral("Anna"), QStringLiteral("pw1"),
+                      QStringLiteral("Firma Nord"), QStringLiteral("Anna Berg"), RecordsFixture::M1);
+    fx.spiegeleUser(RecordsFixture::M1, QStringLiteral("Anna"), QStringLiteral("pw1"), 3, false);
+    fx.merkeLetztenLogin(RecordsFixture::M1, QStringLiteral("Anna"));
+}
+
 void withRecords(Pages &p, bool split)
 {
     MainFormFixture fx;
     RecordsFixture daten(fx.store());
     daten.demo();
-    fx.speichereLogin(5150, QStringLiteral("geheim"), QStringLiteral("Anna"), QStringLiteral("pw1"),
-                      QStringLiteral("Firma Nord"), QStringLiteral("Anna Berg"), RecordsFixture::M1);
-    fx.spiegeleUser(RecordsFixture::M1, QStringLiteral("Anna"), QStringLiteral("pw1"), 3, false);
-    fx.merkeLetztenLogin(RecordsFixture::M1, QStringLiteral("Anna"));
+    annaGespeichert(fx);
     fx.tdm().InternalSchreibeBool(Schluessel::AnzeigeSplitten, split);
     TMainForm *w = fx.zeige();
     w->resize(1000, 800);
@@ -301,10 +307,7 @@ void withSidePages(Pages &p)
     MainFormFixture fx;
     RecordsFixture daten(fx.store());
     daten.demo();
-    fx.speichereLogin(5150, QStringLiteral("geheim"), QStringLiteral("Anna"), QStringLiteral("pw1"),
-                      QStringLiteral("Firma Nord"), QStringLiteral("Anna Berg"), RecordsFixture::M1);
-    fx.spiegeleUser(RecordsFixture::M1, QStringLiteral("Anna"), QStringLiteral("pw1"), 3, false);
-    fx.merkeLetztenLogin(RecordsFixture::M1, QStringLiteral("Anna"));
+    annaGespeichert(fx);
     TMainForm *w = fx.zeige();
     w->resize(1000, 800);
     w->ThreadMeinTimerTerminieren();

@@ -255,14 +255,14 @@ private slots:
         QTest::newRow("Omega") << "ω" << false << 200 << 0 << false;
     }
 
-    void wieDieAnweisung()
+    // The case of the current row of wieDieAnweisung_data's table.
+    static Fall fallDerZeile()
     {
         QFETCH(QString, suche);
         QFETCH(bool, absteigend);
         QFETCH(int, limit);
         QFETCH(int, par);
         QFETCH(bool, gruppe);
-        Umgebung u(7, 400);
         Fall c;
         c.pld = par ? Kinder : Liste;
         c.par = par;
@@ -270,6 +270,13 @@ private slots:
         c.suche = suche;
         c.absteigend = absteigend;
         c.limit = limit;
+        return c;
+    }
+
+    void wieDieAnweisung()
+    {
+        Umgebung u(7, 400);
+        const Fall c = fallDerZeile();
         u.vergleiche(c);
     }
 
@@ -278,19 +285,8 @@ private slots:
 
     void vorabInScheiben()
     {
-        QFETCH(QString, suche);
-        QFETCH(bool, absteigend);
-        QFETCH(int, limit);
-        QFETCH(int, par);
-        QFETCH(bool, gruppe);
         Umgebung u(7, 400, true);
-        Fall c;
-        c.pld = par ? Kinder : Liste;
-        c.par = par;
-        c.gruppe = gruppe;
-        c.suche = suche;
-        c.absteigend = absteigend;
-        c.limit = limit;
+        const Fall c = fallDerZeile();
         const QList<Zeile> vorab = u.fuellenVorab(c);
         const QList<Zeile> erwartet = u.fuellen(c, false);
         QVERIFY(!erwartet.isEmpty());
