@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <array>
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 
@@ -131,11 +132,15 @@ void TEditUpload::JournalUebernehmen()
                 throw;
             }
             const TVerschluesseln cipher(c[0], c[1], c[2], false);
+            // A row left behind would be copied by a later run, after the
+            // rows behind it, and so reach the server after them: copying
+            // stops at the first row that fails.
             for (; !edit->eof(); edit->next()) {
                 if (FRun.Terminated())
-                    continue;
+                    break;
                 FRun.SQLiteAbgeben(); // the rows are read; the file goes to a waiting main thread
-                JournalZeileUebernehmen(*edit, cipher);
+                if (!JournalZeileUebernehmen(*edit, cipher))
+                    break;
             }
         }
     } catch (const std::exception &e) {
@@ -149,26 +154,26 @@ void TEditUpload::JournalUebernehmen()
     }
 }
 
-// A row that fails stays finished and is copied by a later run.
-void TEditUpload::JournalZeileUebernehmen(platform::sql::Query &edit, const TVerschluesseln &cipher)
+// A row that fails stays finished and is copied by a later run; false then.
+bool TEditUpload::JournalZeileUebernehmen(platform::sql::Query &edit, const TVerschluesseln &cipher)
 {
     for (int versuch = 1;; ++versuch) {
         try {
             JournalZeileSchreiben(edit, cipher);
-            return;
+            return true;
         } catch (const SqlError &e) {
             // The main thread took the file between the read and this write:
             // it gets its turn, then the row is tried again.
             if (!e.isBusy() || versuch >= kZeilenVersuche || FRun.Terminated()) {
                 qCWarning(lcSync) << "cannot take over an edit:" << e.what();
-                return;
+                return false;
             }
         } catch (const std::exception &e) {
             qCWarning(lcSync) << "cannot take over an edit:" << e.what();
-            return;
+            return false;
         } catch (...) {
             qCWarning(lcSync) << "cannot take over an edit";
-            return;
+            return false;
         }
         FRun.DateiLoslassen();
         FRun.WarteAufHauptthread();
@@ -179,8 +184,12 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
 {
     const platform::Field roh = edit.fieldByName(QStringLiteral("EDITGUID"));
     const QString guid = guidText(roh.asString());
-    if (guid.isEmpty())
-        return; // not a GUID: it could never be matched on the server
+    if (guid.isEmpty()) {
+        // It could never be matched on the server, so it is never sent and
+        // holds no later row back.
+        qCWarning(lcSync) << "edit without a GUID left in the journal:" << roh.asString();
+        return;
+    }
     ChangeTable::Values w;
     w.emplace_back(QStringLiteral("MandantID"), edit.fieldByName(QStringLiteral("MandantID")).asInteger());
     w.emplace_back(QStringLiteral("PAT_GUID"), guid);
@@ -197,20 +206,25 @@ void TEditUpload::JournalZeileSchreiben(platform::sql::Query &edit, const TVersc
     tr.commit();
 }
 
-// 2. Pending changes of this company to the server. Each one is looked up by
-// its GUID first: one that got there (its answer lost, or the local update
-// after it failed) is only marked. A change whose insert failed stays
-// pending for the next run.
+// 2. Pending changes of this company to the server, in saving order. Each one
+// is looked up by its GUID first: one that got there (its answer lost, or the
+// local update after it failed) is only marked. A change carries its whole
+// record and the server applies changes as they arrive, so none may overtake
+// an earlier one: the run stops at the first change it could not send or
+// whose arrival it cannot establish, and the next run starts again with it.
 void TEditUpload::AenderungenSenden()
 {
     try {
         const std::vector<TOffen> offen = OffeneAenderungen();
         if (offen.empty() || !FRun.RemoteDBVerbinden())
             return;
-        for (const TOffen &o : offen) {
+        for (std::size_t i = 0; i < offen.size(); ++i) {
             if (FRun.Terminated())
                 break;
-            AenderungSenden(o);
+            if (!AenderungSenden(offen[i])) {
+                qCInfo(lcSync) << offen.size() - i << "changes wait for the next run";
+                break;
+            }
         }
         FRun.FAktuellerSyncStatus = SyncEditDatenUpLoaded;
         FRun.SendeStatus();
@@ -254,14 +268,15 @@ TEditUpload::TOffen TEditUpload::OffeneAenderung(platform::sql::Query &a)
     return o;
 }
 
-void TEditUpload::AenderungSenden(const TOffen &o)
+// True when the change is on the server: sent now, or found there.
+bool TEditUpload::AenderungSenden(const TOffen &o)
 {
     const int vorhanden = AufDemServer(o.guid);
     if (vorhanden < 0)
-        return; // unknown: inserting now could send it twice
+        return false; // unknown: inserting now could send it twice
     if (vorhanden > 0) {
         LokalGesendet(o);
-        return;
+        return true;
     }
     try {
         platform::UnterbrechungAufgeschoben imFlug;
@@ -271,10 +286,13 @@ void TEditUpload::AenderungSenden(const TOffen &o)
             r->setParam(name, wert);
         r->execSql();
     } catch (...) {
+        // Not sent, or sent with its answer lost: the next run's look-up
+        // tells which.
         qCWarning(lcSync) << "cannot send the edit to the server:" << AktuellerFehler();
-        return;
+        return false;
     }
     LokalGesendet(o);
+    return true;
 }
 
 // How many changes of that GUID the server holds; -1 when it could not be asked.
@@ -299,7 +317,8 @@ void TEditUpload::LokalGesendet(const TOffen &o)
         FAenderungen.markSent(FRun.FmandantID, o.guidRoh);
     } catch (...) {
         qCWarning(lcSync) << "cannot mark the edit as sent locally:" << AktuellerFehler();
-        // stays 2; the next run finds it on the server and marks it then
+        // stays 2; the next run finds it on the server and marks it then.
+        // It is on the server, so the ones behind it may follow.
     }
 }
 

@@ -2,10 +2,11 @@
 
 // The three phases of a run's edit upload: finished journal rows into the
 // local change table, pending changes to the server, and the changes the
-// server has applied removed here and acknowledged. Every step is safe to
-// repeat: a change whose server insert failed (or whose answer got lost)
-// stays pending, and the server is asked before each insert whether it holds
-// the change already.
+// server has applied removed here and acknowledged. Changes go up strictly in
+// saving order. Every step is safe to repeat: a change whose server insert
+// failed (or whose answer got lost) stays pending together with every change
+// saved after it, and the server is asked before each insert whether it
+// holds the change already.
 
 #include "store/ChangeTable.h"
 #include "store/EditJournal.h"
@@ -43,11 +44,11 @@ private:
         std::vector<std::pair<QString, QVariant>> werte;
     };
 
-    void JournalZeileUebernehmen(platform::sql::Query &edit, const TVerschluesseln &cipher);
+    bool JournalZeileUebernehmen(platform::sql::Query &edit, const TVerschluesseln &cipher);
     void JournalZeileSchreiben(platform::sql::Query &edit, const TVerschluesseln &cipher);
     std::vector<TOffen> OffeneAenderungen();
     TOffen OffeneAenderung(platform::sql::Query &a);
-    void AenderungSenden(const TOffen &o);
+    bool AenderungSenden(const TOffen &o);
     int AufDemServer(const QString &guid);
     void LokalGesendet(const TOffen &o);
     QStringList VerarbeiteteLesen(bool &ok);

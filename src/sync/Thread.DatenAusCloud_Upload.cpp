@@ -82,8 +82,10 @@ std::vector<PendingFile> pendingFiles(TDatenAusCloudThread &run)
     q->setSql(QStringLiteral(" select * from ") + QXU_Dateien + QStringLiteral(" where MandantID = ")
               + QString::number(run.FmandantID)
               + QStringLiteral(" AND DAT_FTPuploaded = 0")
-              // in the order they were made, which is the order the server
-              // registers them in
+              // in the order they were made. A file that cannot be sent now
+              // does not hold back the ones after it: each goes up under a
+              // cloud name of its own and gets a register row of its own, so
+              // none writes over another on the server.
               + QStringLiteral(" ORDER BY ID"));
     q->open();
     for (; !q->eof(); q->next()) {

@@ -177,11 +177,9 @@ private slots:
             QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen").toInt(), 0);
             QCOMPARE(f->lokalWert("select count(*) from QXU_SyncTabelleEDIT where EDITstatus = 2").toInt(), 3);
         } else if (fehler == QLatin1String("einfuegen")) {
-            // The failed one (whichever went first) waits at 2, the others got through.
-            const auto wartend = f->lokal("select PAT_GUID from QXU_Aenderungen where EditStatus = 2");
-            QCOMPARE(wartend.size(), 1);
-            QVERIFY(serverAenderungen(*f, QUuid::fromString(wartend[0][0].toString())).isEmpty());
-            QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 2);
+            // The first one failed: it and the ones saved after it wait at 2.
+            QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen where EditStatus = 2").toInt(), 3);
+            QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 0);
         }
 
         f->laufen();
@@ -199,7 +197,8 @@ private slots:
     }
 
     // Every pending change is looked up by its GUID right before it is
-    // inserted, and a change whose lookup failed is not inserted at all.
+    // inserted, and a change whose lookup failed is not inserted at all, nor
+    // any change saved after it.
     void nachschlagenVorJedemEinfuegen()
     {
         for (int i = 1; i <= 3; ++i)
@@ -219,9 +218,9 @@ private slots:
                 }
             });
         });
-        QCOMPARE(folge, (QStringList{"suchen", "einfuegen", "suchen", "suchen", "einfuegen"}));
-        QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 2);
-        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen where EditStatus = 2").toInt(), 1);
+        QCOMPARE(folge, (QStringList{"suchen", "einfuegen", "suchen"}));
+        QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 1);
+        QCOMPARE(f->lokalWert("select count(*) from QXU_Aenderungen where EditStatus = 2").toInt(), 2);
         f->laufen();
         f->laufen();
         QCOMPARE(f->cloud().select("SELECT count(*) AS n FROM QXU_Aenderungen").value(0).value("n").toInt(), 3);
@@ -278,13 +277,18 @@ private slots:
 
     // What the user saved arrives as saved: several changes of one record
     // waiting for one run reach the server in the order they were saved
-    // (their GUIDs sort the other way round), and a download while a change
-    // waits does not put the old values back under the next save. Steps: a
-    // save of customer 2 ("Feld=Wert", "loeschen", "funktion") or a run
-    // ("lauf", "lauf:seite" loses its page download, "lauf:einfuegen" its
-    // send of the changes). Two clean runs follow; then the server's record
-    // and the device's row hold the values of the last column, and the
-    // server received the kinds of change in this order.
+    // (their GUIDs sort the other way round), a change that a run could not
+    // send holds back every later one, and a download while a change waits
+    // does not put the old values back under the next save. Steps: a save of
+    // customer 2 ("Feld=Wert", "loeschen", "funktion") or a run ("lauf";
+    // "lauf:seite" loses its page download, "lauf:einfuegen" every send of a
+    // change, "lauf:einfuegenN" its N-th, "lauf:suchenN" its N-th look-up of
+    // a change on the server, "lauf:kopieN" its N-th copy of a saved edit
+    // into the change table). Two clean runs follow. After every run the
+    // server holds the first saves in saving order and no later one; at the
+    // end it holds all of them, its record and the device's row hold the
+    // values of the second column, and it received the kinds of change of
+    // the third.
     void gespeichertKommtAn_data()
     {
         QTest::addColumn<QStringList>("schritte");
@@ -307,6 +311,18 @@ private slots:
             << QStringList{"Text2=a1", "lauf:seite", "Text3=v1", "lauf:einfuegen", "Text4=w1", "lauf"}
             << "Text2=a1,Text3=v1,Text4=w1"
             << "2,2,2";
+        QTest::newRow("erstes Senden scheitert in zwei Laeufen")
+            << QStringList{"Memo1=M-31", "lauf:einfuegen1", "Memo2=M-34", "lauf:einfuegen1"} << "Memo1=M-31,Memo2=M-34"
+            << "2,2";
+        QTest::newRow("erstes Nachschlagen scheitert in zwei Laeufen")
+            << QStringList{"Memo1=M-31", "lauf:suchen1", "Memo2=M-34", "lauf:suchen1"} << "Memo1=M-31,Memo2=M-34"
+            << "2,2";
+        QTest::newRow("mittleres Senden scheitert")
+            << QStringList{"Text2=b1", "Text3=b2", "Text4=b3", "lauf:einfuegen2"} << "Text2=b1,Text3=b2,Text4=b3"
+            << "2,2,2";
+        QTest::newRow("erste Kopie scheitert")
+            << QStringList{"Text2=k1", "Text3=k2", "lauf:kopie1"} << "Text2=k1,Text3=k2"
+            << "2,2";
     }
     void gespeichertKommtAn()
     {
@@ -318,18 +334,40 @@ private slots:
             QStringLiteral(" where MandantID = :m and PLD_ID = :p and OBJ_ID = :o and SUB_ID = 0");
         const QString lokalerSatz = QStringLiteral(" from QXU_SyncTabelle") + bedingung;
         uint guidNr = 0xF0000000u; // each save's GUID sorts before the one saved before it
+        QStringList gespeichert;   // the saves' GUIDs, in saving order
+        const auto serverHatDieErsten = [&] {
+            QStringList erhalten;
+            for (const QVariantMap &z :
+                 f->cloud().select(QStringLiteral("SELECT GUIDEintrag FROM QXU_Aenderungen ORDER BY ID")))
+                erhalten << z.value(QStringLiteral("GUIDEintrag")).toString();
+            QCOMPARE(erhalten, gespeichert.mid(0, erhalten.size()));
+        };
         for (const QString &schritt : schritte) {
             if (schritt.startsWith(QLatin1String("lauf"))) {
                 const QString fehler = schritt.section(':', 1);
-                f->laufen([fehler](TDatenAusCloudThread &l) {
-                    l.SetStatementHook([fehler](const QString &sql, bool remote) {
-                        if (!remote)
-                            return;
-                        if ((fehler == QLatin1String("seite") && sql.contains("SF_TARN_GibDatenSynctabelle"))
-                            || (fehler == QLatin1String("einfuegen") && beginntMit(sql, "INSERT into QXU_Aenderungen")))
+                auto gezaehlt = std::make_shared<QHash<QString, int>>();
+                f->laufen([fehler, gezaehlt](TDatenAusCloudThread &l) {
+                    l.SetStatementHook([fehler, gezaehlt](const QString &sql, bool remote) {
+                        // Whether this statement is the one of its kind that fails.
+                        const auto trifft = [&](const QString &art, bool istArt) {
+                            if (!istArt || !fehler.startsWith(art))
+                                return false;
+                            const int n = ++(*gezaehlt)[art];
+                            const QString nr = fehler.mid(art.size());
+                            return nr.isEmpty() || nr.toInt() == n;
+                        };
+                        if ((remote && fehler == QLatin1String("seite") && sql.contains("SF_TARN_GibDatenSynctabelle"))
+                            || trifft(QStringLiteral("einfuegen"),
+                                      remote && beginntMit(sql, "INSERT into QXU_Aenderungen"))
+                            || trifft(QStringLiteral("suchen"), remote && beginntMit(sql, "select count(ID)")))
                             throw platform::remotedb::RemoteError(QStringLiteral("Netz weg"));
+                        if (trifft(QStringLiteral("kopie"), !remote && beginntMit(sql, "Update QXU_SyncTabelleEDIT")))
+                            throw platform::sql::SqlError(QStringLiteral("disk I/O error"), 10);
                     });
                 });
+                serverHatDieErsten();
+                if (QTest::currentTestFailed())
+                    return;
                 continue;
             }
             // As the list form saves: the journal row is a copy of the local
@@ -352,10 +390,17 @@ private slots:
                 f->store().exec(
                     QStringLiteral("update QXU_SyncTabelle set ") + feld + QStringLiteral(" = :w") + bedingung, p);
             }
+            gespeichert << guidText(guid);
             UploadRunFixture::gibDateiFrei();
         }
         f->laufen();
         f->laufen();
+        serverHatDieErsten();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(
+            f->cloud().select(QStringLiteral("SELECT count(*) AS n FROM QXU_Aenderungen")).value(0).value("n").toInt(),
+            gespeichert.size());
 
         QStringList gesendet;
         for (const QVariantMap &z : f->cloud().select(QStringLiteral("SELECT TYPSQL FROM QXU_Aenderungen ORDER BY ID")))
