@@ -438,7 +438,7 @@ void ListFileActions::saveSignature(const QImage &DieUnterschrift)
     }
     // A sync run that found the committed row first may have named it already.
     bool zeilenBleiben = false;
-    if (ok && !UnfertigeDatei::Vollenden(ordner, name)) {
+    if (ok && !UnfertigeDatei::Benennen(ordner, name)) {
         qCWarning(lcRecords) << "cannot give the signature its name" << pfad;
         ok = false;
         zeilenBleiben = !takeBackSignatureRows(name, signierZeile);
