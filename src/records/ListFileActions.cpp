@@ -310,6 +310,9 @@ bool ListFileActions::savePhoto(const QImage &Image)
     if (m_liste.QXUReagiereAufEditSpeichern)
         m_liste.QXUReagiereAufEditSpeichern(&m_liste);
     m_liste.StarteDatenanzeige(-1, false);
+    // The new photo is the last of "Dokumente", often below what the list
+    // shows: the user sees it arrive.
+    m_liste.scrollToDocument(name);
     return true;
 }
 
