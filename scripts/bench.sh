@@ -27,6 +27,6 @@ elif [[ "${1:-}" == "--vollabgleich" ]]; then
 fi
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target "$ziel"
+cmake --build build-bench -j"${JOBS:-$(nproc)}" --target "$ziel"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 exec "./build-bench/bench/$ziel" "$@"

@@ -2,6 +2,14 @@
 # Installs and builds, starts the cloud stand-in with the demo company and an
 # FTP server on loopback, and opens the client pointed at them.
 #
+#   bash scripts/demo.sh [ARGS]     the client too, ARGS handed to it (a launch
+#                                   parameter); the servers end with its window
+#   bash scripts/demo.sh --servers  only the two servers: prints the export
+#                                   lines that point a client (the installed
+#                                   one, say) at them, and runs until Ctrl-C
+#
+# JOBS sets the number of build jobs (default: every core).
+#
 # The demo keeps to itself: the client's database and company folders live
 # in a temporary folder of their own (never the user's home), every address
 # the client knows points at loopback (cloud host, FTP server, update
@@ -9,12 +17,19 @@
 # removed when the client closes or the script is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+nur_server=false
+if [ "${1:-}" = --servers ]; then
+  nur_server=true
+  shift
+fi
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target sorvanto sorvanto_cloud_server
+ziele=(sorvanto_cloud_server)
+$nur_server || ziele+=(sorvanto)
+cmake --build build -j"${JOBS:-$(nproc)}" --target "${ziele[@]}"
 
 # A "db" folder beside the program would take the database's place.
-if [ -d build/db ]; then
+if ! $nur_server && [ -d build/db ]; then
   echo "build/db exists: the client would keep its database there; move it away for the demo" >&2
   exit 1
 fi
@@ -72,6 +87,26 @@ EOF
   sleep 0.1
 done
 
+if $nur_server; then
+  echo "Cloud stand-in and update info on http://127.0.0.1:$cloud_port, FTP on 127.0.0.1:$ftp_port."
+  echo "Give these lines to the shell that starts the client (the installed one, say):"
+  echo
+  echo "export SORVANTO_CLOUD=http://127.0.0.1:$cloud_port SORVANTO_UPDATE=http://127.0.0.1:$cloud_port"
+  echo "export SORVANTO_FTP_HOST=127.0.0.1 SORVANTO_FTP_USER=tarn"
+  echo "unset SORVANTO_CA_FILE"
+  echo
+  echo "Sample account: PIN 4772, password palk, user Palk, user password palk, numbers 8061 7190 6029"
+  echo "The servers keep their files in $work until Ctrl-C stops them and removes it."
+  # Until Ctrl-C (its trap ends the script once the sleep is over) or
+  # until a server ends by itself.
+  while kill -0 "${pids[0]}" 2>/dev/null && kill -0 "${pids[1]}" 2>/dev/null; do
+    sleep 1
+  done
+  echo "a server has ended; see $work/cloud.log and $work/ftp.log" >&2
+  cat "$work/cloud.log" "$work/ftp.log" >&2
+  exit 1
+fi
+
 export HOME="$home" APPDATA="$work/appdata"
 export XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$work/run"
@@ -85,7 +120,10 @@ echo "client data in $work, the stand-in's file $work/cloud.sqlite (both removed
 echo "Sample account: PIN 4772, password palk, user Palk, user password palk, numbers 8061 7190 6029"
 echo "  (a fitter with a narrower view: PIN 4773, password palk, user Mia, user password mia, same numbers)"
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a ./build/sorvanto "$@"
+  # Nobody sees that display; its number lets a screenshot tool or a VNC
+  # server reach it.
+  echo "No DISPLAY: the window runs under xvfb-run, on a virtual display nobody sees."
+  xvfb-run -a sh -c 'echo "Virtual display: $DISPLAY"; exec ./build/sorvanto "$@"' sh "$@"
 else
   ./build/sorvanto "$@"
 fi

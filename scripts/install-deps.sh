@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
       libcpp-httplib-dev libsimdjson-dev zlib1g-dev libmosquitto-dev mosquitto python3 python3-pyftpdlib openssl xvfb xauth
-      fonts-dejavu-core qt6-translations-l10n desktop-file-utils xdg-utils clang-format)
+      fonts-dejavu-core qt6-translations-l10n desktop-file-utils xdg-utils libglib2.0-bin clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:?usage: scripts/pages.sh OUT [BEFORE]}
 build=${BUILD:-build}
-cmake --build "$build" --target sorvanto_page_snapshots -j"$(nproc)" >/dev/null
+cmake --build "$build" --target sorvanto_page_snapshots -j"${JOBS:-$(nproc)}" >/dev/null
 rm -rf "$out"
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TMPDIR=${TMPDIR:-/tmp} "$build/tests/sorvanto_page_snapshots" "$out" >/dev/null

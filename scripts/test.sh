@@ -7,6 +7,8 @@
 #                                 UndefinedBehaviorSanitizer in build-asan/; the
 #                                 first memory error, leak or undefined
 #                                 behaviour fails the test it happens in
+#
+# JOBS sets the number of build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 art="${1:-normal}"
@@ -16,7 +18,7 @@ bash scripts/install-deps.sh
 bash scripts/check-layers.sh
 # A C++ file that differs from .clang-format fails before the build too.
 bash scripts/check-format.sh
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 
 case "$art" in
   normal)

@@ -2,8 +2,10 @@
 // the database and brings its schema up to date) and the main window, in this
 // order, runs the event loop and frees them in reverse order. One client runs
 // per data folder: a later start hands its launch parameter to the running
-// window and ends before it opens the database.
+// window and ends before it opens the database. "--help" and "--version" are
+// answered before anything else, without a window.
 
+#include "app/CommandLine.h"
 #include "app/MainForm1.h"
 #include "app/QtTranslation.h"
 #include "app/SingleInstance.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -116,6 +119,9 @@ void freigeben(std::unique_ptr<SingleInstance> &einzig)
 
 int main(int argc, char *argv[])
 {
+    // Before QApplication, which needs a display.
+    if (const std::optional<int> ende = CommandLine::answer(argc, argv))
+        return *ende;
     QApplication app(argc, argv);
     anwendungEinrichten(app);
     beendenSignalEinrichten();

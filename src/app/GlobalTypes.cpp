@@ -1,5 +1,7 @@
 #include "app/GlobalTypes.h"
 
+#include "platform/logging.h"
+
 namespace {
 std::optional<TDeviceClass> g_deviceOverride;
 }
@@ -26,9 +28,14 @@ TDeviceClass TMyCustomMultiView::GetDevice() const
     if (g_deviceOverride)
         return *g_deviceOverride;
     const QString env = qEnvironmentVariable("SORVANTO_DEVICE");
-    if (!env.trimmed().isEmpty())
-        return DeviceFromText(env);
-    return TDeviceClass::Desktop;
+    if (env.trimmed().isEmpty())
+        return TDeviceClass::Desktop;
+    const TDeviceClass klasse = DeviceFromText(env);
+    // A typing error would give the desktop layout without a word.
+    if (klasse == TDeviceClass::Unknown)
+        qCWarning(lcUi).noquote() << "SORVANTO_DEVICE" << ('"' + env + '"')
+                                  << "is none of phone, tablet, desktop: the desktop layout is used";
+    return klasse;
 }
 
 void TMyCustomMultiView::SetDeviceOverride(std::optional<TDeviceClass> device)

@@ -28,7 +28,8 @@ LaunchParameter::Reading LaunchParameter::read(const QString &Parameter)
     } else if (klartext.startsWith(QLatin1String("NAVELO"))) {
         r.Code = QStringLiteral("NAVELO");
     } else {
-        qCWarning(lcUi) << "launch parameter refused: it names no calling app (" << Parameter.size() << "characters)";
+        qCWarning(lcUi).noquote() << QStringLiteral("launch parameter refused: it names no calling app (%1 characters)")
+                                         .arg(Parameter.size());
         r.Teile.clear();
         return r;
     }

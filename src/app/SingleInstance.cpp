@@ -173,8 +173,9 @@ void SingleInstance::setHandler(std::function<void(const QString &)> handler)
 bool SingleInstance::handOver(const QString &launchParameter, int answerTimeoutMs)
 {
     if (launchParameter.size() > MaxParameterLength) {
-        qCWarning(lcUi) << "the launch parameter is too long to hand over (" << launchParameter.size()
-                        << "characters); only the window is asked for";
+        qCWarning(lcUi).noquote() << QStringLiteral("the launch parameter is too long to hand over (%1 characters); "
+                                                    "only the window is asked for")
+                                         .arg(launchParameter.size());
     }
     const QString parameter = launchParameter.size() > MaxParameterLength ? QString() : launchParameter;
     const QDeadlineTimer frist(answerTimeoutMs);

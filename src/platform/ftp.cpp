@@ -480,7 +480,7 @@ bool Client::connect()
     int port = m_account.port;
     if (!parseHost(m_account.host, &host, &port, &why)) {
         // The text itself is not logged: a "user:password@host" would show its password.
-        qCWarning(lcFtp) << "FTP server text refused (" << m_account.host.size() << "characters):" << why;
+        qCWarning(lcFtp).nospace() << "FTP server text refused (" << m_account.host.size() << " characters): " << why;
         return fail(Error::InvalidArgument, QStringLiteral("Ungültiger FTP-Server"));
     }
     if (port < 1 || port > 65535)

@@ -310,6 +310,9 @@ bool ListFileActions::savePhoto(const QImage &Image)
     if (m_liste.QXUReagiereAufEditSpeichern)
         m_liste.QXUReagiereAufEditSpeichern(&m_liste);
     m_liste.StarteDatenanzeige(-1, false);
+    // The new photo is the last of "Dokumente", often below what the list
+    // shows: the user sees it arrive.
+    m_liste.scrollToDocument(name);
     return true;
 }
 
@@ -438,7 +441,7 @@ void ListFileActions::saveSignature(const QImage &DieUnterschrift)
     }
     // A sync run that found the committed row first may have named it already.
     bool zeilenBleiben = false;
-    if (ok && !UnfertigeDatei::Vollenden(ordner, name)) {
+    if (ok && !UnfertigeDatei::Benennen(ordner, name)) {
         qCWarning(lcRecords) << "cannot give the signature its name" << pfad;
         ok = false;
         zeilenBleiben = !takeBackSignatureRows(name, signierZeile);

@@ -1,6 +1,7 @@
 // The view's steps that touch nothing but its widgets and models.
 
 #include "records/ListFormView.h"
+#include "records/ListenModell.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -45,6 +46,18 @@ void ListFormView::AnsichtsStelleSetzen(QListView *View, const QString &Ansicht,
     // Laid out now, so the place is not cut to the size of an empty list.
     View->doItemsLayout();
     View->verticalScrollBar()->setValue(VorherigeStelle);
+}
+
+bool ListFormView::scrollToDocument(const QString &NameInCloud)
+{
+    for (int i = FModellRechts->Count() - 1; i >= 0; --i) {
+        const TListenEintrag &e = FModellRechts->Eintrag(i);
+        if (e.TextDatenTyp == QLatin1String("-3000") && e.TextFeldnameID == NameInCloud) {
+            ListView_Rechts->scrollTo(FModellRechts->index(i), QAbstractItemView::EnsureVisible);
+            return true;
+        }
+    }
+    return false;
 }
 
 // the search boxes

@@ -46,6 +46,10 @@ public:
     QRgb qxu_ColorButtonText() const { return FColorButtonText; }
     void Setqxu_ColorButtonText(QRgb v);
 
+    // Scrolls the right list to the document entry of the file stored as
+    // NameInCloud; false when the list shows none.
+    bool scrollToDocument(const QString &NameInCloud);
+
     // The search boxes of the record list and of the selection list.
     void SucheAnzeigen(bool bAnzeigen);
     void AuswahlSucheAnzeigen(bool bAnzeigen);

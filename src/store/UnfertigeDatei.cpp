@@ -24,6 +24,16 @@ QString UnfertigeDatei::EigenerName(const QString &Name)
 
 bool UnfertigeDatei::Vollenden(const QString &Ordner, const QString &Name)
 {
+    return NameGeben(Ordner, Name, true);
+}
+
+bool UnfertigeDatei::Benennen(const QString &Ordner, const QString &Name)
+{
+    return NameGeben(Ordner, Name, false);
+}
+
+bool UnfertigeDatei::NameGeben(const QString &Ordner, const QString &Name, bool Gefunden)
+{
     const QDir dir(Ordner);
     const QString pfad = dir.filePath(Name);
     if (QFileInfo(pfad).isFile())
@@ -35,6 +45,7 @@ bool UnfertigeDatei::Vollenden(const QString &Ordner, const QString &Name)
         qCWarning(lcStore) << "cannot give the unfinished file its name" << pfad;
         return false;
     }
-    qCInfo(lcStore) << "unfinished file given its name" << pfad;
+    if (Gefunden)
+        qCInfo(lcStore) << "unfinished file given its name" << pfad;
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/MainForm1.h"
+#include "support/LogCapture.h"
 #include "support/MainFormFixture.h"
 #include "support/StoreFixture.h"
 
@@ -320,16 +321,26 @@ private slots:
         QCOMPARE(fx.tdm().InternalLeseBool(QStringLiteral("AusrichtungNurVertikal"), !erwartet), erwartet);
     }
 
+    // A value that names no class gives the desktop layout, and a line that
+    // says so (a known value or none writes nothing).
     void geraeteklasseAusUmgebung()
     {
         TMyCustomMultiView::SetDeviceOverride(std::nullopt);
         TMyCustomMultiView v;
+        LogCapture log;
         qputenv("SORVANTO_DEVICE", "Tablet");
         QCOMPARE(v.GetDevice(), TDeviceClass::Tablet);
         qputenv("SORVANTO_DEVICE", "phone");
         QCOMPARE(v.GetDevice(), TDeviceClass::Phone);
         qunsetenv("SORVANTO_DEVICE");
         QCOMPARE(v.GetDevice(), TDeviceClass::Desktop);
+        QVERIFY2(log.texts(QStringLiteral("sorvanto.ui")).isEmpty(), qPrintable(log.all()));
+        qputenv("SORVANTO_DEVICE", "handy");
+        QCOMPARE(v.GetDevice(), TDeviceClass::Unknown);
+        qunsetenv("SORVANTO_DEVICE");
+        const QStringList zeilen = log.texts(QStringLiteral("sorvanto.ui"));
+        QCOMPARE(zeilen.size(), 1);
+        QVERIFY2(zeilen.first().contains(QStringLiteral("SORVANTO_DEVICE \"handy\"")), qPrintable(zeilen.first()));
     }
 
     void schliessenGibtDatenbankUndServerFrei()

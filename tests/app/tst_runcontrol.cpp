@@ -12,6 +12,7 @@
 #include "support/DemoAnmeldung.h"
 #include "support/LogCapture.h"
 #include "support/StoreFixture.h"
+#include "support/StummerHost.h"
 #include "sync/SyncPauses.h"
 #include "sync/Thread.DatenAusCloud.h"
 #include "sync/Thread.MeinTimer.h"
@@ -374,6 +375,71 @@ private slots:
         QVERIFY(m_f->Layout_ProgressBarMain->isVisible());
         m_f->SyncAnzeigeSichtbar(false);
         QVERIFY(m_f->Layout_ProgressBarMain->isHidden());
+    }
+
+    // The bar follows the rows of the download ("P / G") in a run that shows
+    // its progress; a quiet run shows none, and while files go up the rows
+    // leave the bar to them. A count of files that grows during the upload
+    // (a photo added meanwhile) starts a new set of files.
+    void laufBalkenFolgtDenZeilen()
+    {
+        aufbauen(false);
+        StummerHost stumm; // the run waits for its server while the test reports for it
+        QVERIFY(stumm.ok());
+        qputenv("SORVANTO_CLOUD", stumm.baseUrl().toUtf8());
+        QWidget *balken = m_f->Layout_ProgressBarMain;
+        const auto wert = [this] { return m_f->TMSFMXProgressBar1->value(); };
+
+        // A quiet run shows no indicator (no start report yet): no bar.
+        m_f->ThreadDatenAusCloudStarten(true);
+        QObject *run = lauf();
+        QVERIFY(run);
+        m_f->GetThreadFortschritt(run, QStringLiteral("  20 / 40"));
+        QVERIFY(balken->isHidden());
+
+        // Its start report shows the progress, and the rows move the bar.
+        m_f->GetThreadStatus(run, SyncStatusStart, false, 0, 0);
+        m_f->GetThreadFortschritt(run, QStringLiteral("  20 / 40"));
+        QVERIFY(balken->isVisible());
+        QCOMPARE(wert(), RunProgress::kSkala / 2);
+        m_f->GetThreadFortschritt(run, QStringLiteral("  30 / 40"));
+        QCOMPARE(wert(), 750);
+        m_f->GetThreadFortschritt(run, QStringLiteral("alt")); // no counts
+        QCOMPARE(wert(), 750);
+
+        // Files go up: two of 40960 bytes; rows meanwhile leave the bar alone.
+        m_f->ZeigeAnzahlDateienUpload(2);
+        QCOMPARE(wert(), 0);
+        m_f->ZeigeFileUploadFortschritt(1, 40960);
+        m_f->ZeigeFileUploadFortschritt(2, 20480);
+        QCOMPARE(wert(), 250);
+        m_f->GetThreadFortschritt(run, QStringLiteral("  36 / 40"));
+        QCOMPARE(wert(), 250);
+        m_f->ZeigeFileUploadFortschritt(3, 0);
+        m_f->ZeigeAnzahlDateienUpload(1);
+        QCOMPARE(wert(), 500);
+
+        // A photo added meanwhile: three files wait now, a set of their own.
+        m_f->ZeigeAnzahlDateienUpload(3);
+        QCOMPARE(m_f->Label_AnzahlDateienUpload->text(), QStringLiteral("3 Fotos"));
+        QCOMPARE(wert(), 0);
+        for (int rest = 2; rest >= 0; --rest) {
+            m_f->ZeigeFileUploadFortschritt(1, 10240);
+            m_f->ZeigeFileUploadFortschritt(2, 5120);
+            QCOMPARE(wert(), RunProgress::barValue((2.5 - rest) / 3));
+            m_f->ZeigeFileUploadFortschritt(3, 0);
+            m_f->ZeigeAnzahlDateienUpload(rest);
+            if (rest > 0)
+                QCOMPARE(wert(), RunProgress::barValue((3.0 - rest) / 3));
+        }
+
+        // The upload is through: the rows have the bar again, until the run ends.
+        QVERIFY(balken->isHidden());
+        m_f->GetThreadFortschritt(run, QStringLiteral("  20 / 40"));
+        QVERIFY(balken->isVisible());
+        QCOMPARE(wert(), RunProgress::kSkala / 2);
+        m_f->SyncAnzeigeSichtbar(false);
+        QVERIFY(balken->isHidden());
     }
 
     // Progress texts without counts leave the bar alone.

@@ -3,6 +3,7 @@
 // the privacy, news and log pages, and the update button's wiring.
 
 #include "support/MainFormFixture.h"
+#include "support/UrlRecorder.h"
 
 #include "app/ClickLabel.h"
 #include "app/LiveUpdate.h"
@@ -250,6 +251,34 @@ private slots:
         QCOMPARE(f->ListView_LOG->count(), 0);
         QTest::mouseClick(f->Label_Sorvanto, Qt::LeftButton);
         QCOMPARE(f->TabControl1->ActiveTab(), f->TabItem_QXU);
+    }
+
+    // The logos and the web site's lines on the news and privacy pages hand
+    // the company's web site to the desktop; where nothing opens it, a
+    // message says so.
+    void webseite_data()
+    {
+        QTest::addColumn<bool>("oeffnet");
+        QTest::newRow("der Desktop öffnet sie") << true;
+        QTest::newRow("nichts öffnet sie") << false;
+    }
+    void webseite()
+    {
+        QFETCH(bool, oeffnet);
+        MainFormFixture fx;
+        TMainForm *f = fx.zeige();
+        UrlRecorder desktop;
+        desktop.annehmen = oeffnet;
+        const QList<QWidget *> stellen{f->Image2, f->Label1, f->Label_DSGVOWebseite, f->Image_DSGVOLogo};
+        for (QWidget *stelle : stellen) {
+            fx.dialogs().meldungen.clear();
+            desktop.urls.clear();
+            QTest::mouseClick(stelle, Qt::LeftButton);
+            QCOMPARE(desktop.texte(), QStringList{QStringLiteral("https://www.sorvanto.example")});
+            const QStringList erwartet =
+                oeffnet ? QStringList() : QStringList{QStringLiteral("Die Webseite kann nicht geöffnet werden.")};
+            QTRY_COMPARE(fx.dialogs().meldungen, erwartet);
+        }
     }
 
     // The check at start shows the button for a newer version; the button asks.

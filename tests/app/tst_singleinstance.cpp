@@ -114,10 +114,10 @@ private slots:
         QVERIFY(!zweiter.fehler().contains(kHaeltDenOrdner));
 
         // The running window came forward and read the parameter (refused:
-        // it names no caller), without showing it in the log.
+        // it names no caller), without showing it in the log: only its length.
         QTRY_VERIFY_WITH_TIMEOUT(erster.fehler().contains(kNachVorne), kEndeMs);
-        QTRY_VERIFY_WITH_TIMEOUT(erster.fehler().contains("launch parameter refused: it names no calling app"),
-                                 kEndeMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            erster.fehler().contains("launch parameter refused: it names no calling app (17 characters)"), kEndeMs);
         QVERIFY(!erster.fehler().contains("nichts"));
         QVERIFY(erster.laeuft());
 

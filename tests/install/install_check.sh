@@ -7,7 +7,10 @@
 #    where the path needs it; with DESTDIR the files land in the staging
 #    folder while Exec names the final path;
 #  - registered with xdg-mime as the README says, xdg-open of a link starts
-#    the installed client with the link as its first argument.
+#    the installed client with the link as its first argument;
+#  - under a prefix with a blank, a reader that follows the desktop entry
+#    rules (gio, as GNOME's opener) starts the client from the quoted Exec;
+#    a % in the path stands doubled.
 #
 #   install_check.sh BUILD-DIR LAUNCHPARAM-TOOL
 set -euo pipefail
@@ -16,9 +19,18 @@ tool=$2
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/sorvanto-install.XXXXXX")
 opener=""
 client=""
+# Every install writes the build's install_manifest.txt, which names the
+# files to remove for an uninstall; the developer's own is put back.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$tmp/manifest.keep"
 cleanup() {
   [ -n "$client" ] && kill "$client" 2>/dev/null
   [ -n "$opener" ] && wait "$opener" 2>/dev/null
+  if [ -f "$tmp/manifest.keep" ]; then
+    cp -p "$tmp/manifest.keep" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -51,6 +63,14 @@ odd='mit Leer "zeichen" $x'
 cmake --install "$build" --prefix "$tmp/$odd" >/dev/null
 check_install "$tmp/$odd" '"'"$tmp"'/mit Leer \\"zeichen\\" \\$x/bin/sorvanto" %u'
 
+# A blank alone is reason enough to quote: unquoted, the path would end there.
+cmake --install "$build" --prefix "$tmp/nur Leer" >/dev/null
+check_install "$tmp/nur Leer" "\"$tmp/nur Leer/bin/sorvanto\" %u"
+
+# A % is no field code: it stands doubled, and needs no quotes.
+cmake --install "$build" --prefix "$tmp/100%sicher" >/dev/null
+check_install "$tmp/100%sicher" "$tmp/100%%sicher/bin/sorvanto %u"
+
 DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/sorvanto >/dev/null
 check_install "$tmp/stage/opt/sorvanto" "/opt/sorvanto/bin/sorvanto %u"
 
@@ -67,26 +87,50 @@ xdg-mime default sorvanto.desktop x-scheme-handler/sorvanto
 [ "$(xdg-mime query default x-scheme-handler/sorvanto)" = sorvanto.desktop ] || fail "xdg-mime did not register sorvanto.desktop"
 
 link=$("$tool" 'KELD|13|2815')
+
+# The client that a launcher started, found by the lock file it holds beside
+# its database under $APPDATA (the lock names its process): it must be the
+# program $1 with the link as its first argument. It is ended again. With a
+# launcher $2 that runs as long as the client, its early end is a failure.
+check_client() {
+  local program=$1 launcher=${2:-} lock="" versuche
+  versuche=$(awk -v f="${SORVANTO_TEST_ZEITFAKTOR:-1}" 'BEGIN { f += 0; if (f < 1) f = 1; print int(1200 * f) }')
+  for _ in $(seq 1 "$versuche"); do
+    lock=$(find "$APPDATA" -name Sorvanto.lock 2>/dev/null | head -1)
+    [ -n "$lock" ] && [ -s "$lock" ] && break
+    lock=""
+    if [ -n "$launcher" ] && ! kill -0 "$launcher" 2>/dev/null; then
+      fail "the launcher ended without starting the client: $(cat "$tmp/opener.log")"
+    fi
+    sleep 0.1
+  done
+  [ -n "$lock" ] || fail "the client did not start in time"
+  client=$(head -1 "$lock")
+  local argv
+  mapfile -d '' argv <"/proc/$client/cmdline"
+  [ "${argv[0]}" = "$program" ] || fail "the link started ${argv[0]}, not $program"
+  [ "${argv[1]:-}" = "$link" ] || fail "the client got '${argv[1]:-}' instead of the link"
+  kill -TERM "$client"
+  # Not always a child of this shell: wait until it is gone.
+  for _ in $(seq 1 "$versuche"); do
+    kill -0 "$client" 2>/dev/null || break
+    sleep 0.1
+  done
+  client=""
+}
+
+# xdg-open (two minutes at most for the start, stretched on a slow machine).
 xdg-open "$link" >"$tmp/opener.log" 2>&1 &
 opener=$!
-
-# The client holds its lock file beside the database once it runs; the lock
-# names its process. Two minutes at most, stretched on a slow machine.
-lock=""
-versuche=$(awk -v f="${SORVANTO_TEST_ZEITFAKTOR:-1}" 'BEGIN { f += 0; if (f < 1) f = 1; print int(1200 * f) }')
-for _ in $(seq 1 "$versuche"); do
-  lock=$(find "$APPDATA" -name Sorvanto.lock 2>/dev/null | head -1)
-  [ -n "$lock" ] && [ -s "$lock" ] && break
-  kill -0 "$opener" 2>/dev/null || fail "xdg-open ended without starting the client: $(cat "$tmp/opener.log")"
-  sleep 0.1
-done
-[ -n "$lock" ] || fail "the client did not start in time"
-client=$(head -1 "$lock")
-mapfile -d '' argv <"/proc/$client/cmdline"
-[ "${argv[0]}" = "$tmp/plain/bin/sorvanto" ] || fail "xdg-open started ${argv[0]}, not the installed client"
-[ "${argv[1]:-}" = "$link" ] || fail "the client got '${argv[1]:-}' instead of the link"
-kill -TERM "$client"
+check_client "$tmp/plain/bin/sorvanto" "$opener"
 wait "$opener" || true
-client=""
 opener=""
-echo "installed, validated, and xdg-open hands the link to the installed client"
+
+# gio starts the entry of the prefix with a blank and returns once the
+# client runs. That client keeps its data apart from the first one's.
+export APPDATA="$tmp/appdata-leer"
+mkdir -p "$APPDATA"
+gio launch "$tmp/nur Leer/share/applications/sorvanto.desktop" "$link" >"$tmp/opener.log" 2>&1 ||
+  fail "gio could not start the entry under a prefix with a blank: $(cat "$tmp/opener.log")"
+check_client "$tmp/nur Leer/bin/sorvanto"
+echo "installed, validated, and xdg-open and gio hand the link to the installed client"

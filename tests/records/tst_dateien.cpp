@@ -9,6 +9,7 @@
 #include "support/DrosselFtp.h"
 #include "support/FtpServer.h"
 #include "support/ListenKlick.h"
+#include "support/LogCapture.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
@@ -330,9 +331,12 @@ private slots:
             QTest::mouseRelease(feld, Qt::LeftButton, {}, QPoint(200, 40));
             QVERIFY(!pad->TMSFMXSignatureCapture1->IstLeer());
         }
+        LogCapture log;
         QTest::mouseClick(pad->Button_SignSpeichern, Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(dialoge->meldungen.isEmpty());
+        // An ordinary save names its picture without a word of mending.
+        QVERIFY2(!log.all().contains(QStringLiteral("unfinished file")), qPrintable(log.all()));
 
         const QString name = QStringLiteral("sign_10_1_20240305140709123.jpg");
         const QImage bild(QDir(unterschriften()).filePath(name));

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +87,37 @@ private slots:
                  QSize(640, 480));
         QCOMPARE(rufe, QStringList{QStringLiteral("speichern")});
     }
+    // A photo from "Fotobibliothek" lands at the end of "Dokumente", below
+    // what a short list shows: the list scrolls to it.
+    void fotoKommtInSicht()
+    {
+        fx->listeFreigeben();
+        f = fx->neueListe(true, QSize(480, 260));
+        f->FUhr = [] { return kJetzt; };
+        zumDetail(QStringLiteral("Müller GmbH"));
+        QListView *liste = f->ListView_Rechts;
+        QCOMPARE(liste->verticalScrollBar()->value(), 0);
+        dialoge->bildDatei = bildDatei(640, 480);
+        QTest::mouseClick(f->Button_FotoLibrary, Qt::LeftButton);
+        QVERIFY2(dialoge->meldungen.isEmpty(), qPrintable(dialoge->meldungen.join('|')));
+
+        // The entry of the stored file, found by its name in the model.
+        int neu = -1;
+        for (int i = 0; i < f->ModellRechts()->Count(); ++i)
+            if (f->ModellRechts()->Eintrag(i).TextFeldnameID == QLatin1String("10_1_Foto_20240305140709123.jpg"))
+                neu = i;
+        QVERIFY(neu >= 0);
+        const QRect stelle = liste->visualRect(f->ModellRechts()->index(neu));
+        QVERIFY(liste->verticalScrollBar()->value() > 0); // it was below the part shown
+        QVERIFY2(liste->viewport()->rect().contains(stelle),
+                 qPrintable(QStringLiteral("entry at %1..%2, list shows 0..%3")
+                                .arg(stelle.top())
+                                .arg(stelle.bottom())
+                                .arg(liste->viewport()->height())));
+        if (const QString bilder = qEnvironmentVariable("SORVANTO_SCREENSHOTS"); !bilder.isEmpty())
+            f->ContainerLayout->grab().save(bilder + QStringLiteral("/foto_in_sicht.png"));
+    }
+
     // Phone-sized and larger pictures, past what Qt decodes whole, are read
     // already scaled to the photo size (turned by their orientation tag)
     // and become photos as small ones do. A picture that cannot be scaled

@@ -10,6 +10,7 @@
 #include "records/ListenModell.h"
 #include "store/DM_Sqlite1.h"
 #include "support/ListenKlick.h"
+#include "support/LogCapture.h"
 #include "support/ModellZeilen.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
@@ -165,7 +166,14 @@ private slots:
             if (nachCommit) // the state to mend: rows committed, the picture still hidden
                 QCOMPARE(ordner.entryList({QStringLiteral(".sign_10_1_*.jpg.neu")}, QDir::Files | QDir::Hidden).size(),
                          1);
+            LogCapture log;
             zumDetail(f);
+            // The mending says what it found (an ordinary save says nothing).
+            if (nachCommit)
+                QVERIFY2(log.texts(QStringLiteral("sorvanto.store"))
+                             .join(u'\n')
+                             .contains(QStringLiteral("unfinished file given its name")),
+                         qPrintable(log.all()));
             const QString wo = nachCommit ? QStringLiteral("cut after the commit")
                                           : QStringLiteral("cut at statement %1").arg(anweisung);
             const QStringList bilder = ordner.entryList({QStringLiteral("sign_10_1_*.jpg")}, QDir::Files);
