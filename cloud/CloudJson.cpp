@@ -36,6 +36,10 @@ void appendFloat(std::string &out, double d)
         out += "null"; // JSON has no infinities
         return;
     }
+    if (d == 0 && std::signbit(d)) {
+        out += "-0.0"; // "-0" would read as the integer 0, and a float column's 0 has no sign
+        return;
+    }
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, d); // shortest text that reads back exactly
     // A whole double of 19 digits or more ("23456789012345678000") would
@@ -47,14 +51,15 @@ void appendFloat(std::string &out, double d)
     out.append(buf, r.ptr);
 }
 
-// A JSON string of UTF-16 text, written as UTF-8.
-void appendText(std::string &out, const QString &s)
+// A JSON string of UTF-16 text, written as UTF-8. A lone surrogate has no
+// UTF-8 form and goes as U+FFFD (the client's reader refuses its escape).
+void appendText(std::string &out, std::u16string_view s)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
-    const qsizetype n = s.size();
-    out.reserve(out.size() + static_cast<size_t>(n) + 2);
+    const char16_t *p = s.data();
+    const size_t n = s.size();
+    out.reserve(out.size() + n + 2);
     out += '"';
-    for (qsizetype i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80) {
             if (c >= 0x20 && c != u'"' && c != u'\\') {
@@ -116,6 +121,11 @@ void appendText(std::string &out, const QString &s)
     out += '"';
 }
 
+void appendText(std::string &out, const QString &s)
+{
+    appendText(out, std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), static_cast<size_t>(s.size())));
+}
+
 // One cell, as wire::encodeCell encodes it.
 void appendCell(std::string &out, const QVariant &v)
 {
@@ -164,51 +174,6 @@ std::string rowsText(const std::vector<std::vector<QVariant>> &rows, size_t von,
     return out;
 }
 
-// A JSON string of UTF-8 text as SQLite holds it.
-void appendUtf8(std::string &out, const char *p, size_t n)
-{
-    out += '"';
-    size_t lauf = 0; // start of the bytes not yet copied
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(p + lauf, i - lauf);
-        lauf = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        }
-    }
-    out.append(p + lauf, n - lauf);
-    out += '"';
-}
-
 } // namespace
 
 void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out)
@@ -238,12 +203,10 @@ void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out)
                 appendFloat(zeilen, cursor.real(c));
                 k = 2;
                 break;
-            case Kind::Text: {
-                const std::string_view t = cursor.utf8(c);
-                appendUtf8(zeilen, t.data() ? t.data() : "", t.size());
+            case Kind::Text:
+                appendText(zeilen, cursor.utf16(c));
                 k = 3;
                 break;
-            }
             case Kind::Blob: {
                 const QByteArrayView b = cursor.blob(c);
                 zeilen += "{\"b64\":\"";
@@ -354,7 +317,7 @@ void ergebnisBinaerAusCursor(platform::sql::Cursor &cursor, std::string &out)
                 w.real(cursor.real(c));
                 break;
             case Kind::Text:
-                w.utf8Text(cursor.utf8(c));
+                w.utf16Text(cursor.utf16(c));
                 break;
             case Kind::Blob: {
                 const QByteArrayView b = cursor.blob(c);

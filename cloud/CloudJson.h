@@ -22,8 +22,10 @@ namespace cloud {
 std::string ergebnisJson(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows, int rowsAffected);
 
 // The same answer written while stepping a bound cursor: cells go from
-// SQLite's columns to the text without QVariants or UTF-16 copies. A failed
-// step throws platform::sql::SqlError (out is then unspecified).
+// SQLite's columns to the text without QVariants or copies. Texts are taken
+// as the file holds them (UTF-16), so they read back exactly as from a
+// QVariant, a lone surrogate as U+FFFD. A failed step throws
+// platform::sql::SqlError (out is then unspecified).
 void ergebnisJsonAusCursor(platform::sql::Cursor &cursor, std::string &out);
 
 // The same answers in the binary row form (platform/remotedb_binary.h), for

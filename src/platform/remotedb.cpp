@@ -90,7 +90,7 @@ http::Request statementRequest(const Database &db, bool wantRows)
 
 QJsonObject post(const http::Request &req, const QString &url, const QJsonObject &body)
 {
-    const QByteArray answer = postRaw(req, url, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray answer = postRaw(req, url, wire::requestText(body));
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject())
@@ -186,8 +186,7 @@ void Query::run(bool wantRows)
                            {QStringLiteral("params"), params}};
     // The answer is read straight into rows: a page is megabytes.
     const QString url = endpoint(m_db->serverUri(), "query");
-    const QByteArray answer =
-        postRaw(statementRequest(*m_db, wantRows), url, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray answer = postRaw(statementRequest(*m_db, wantRows), url, wire::requestText(body));
     wire::Result result;
     if (!wire::readResult(answer, result))
         throw RemoteError(QStringLiteral("unreadable answer from %1").arg(url));

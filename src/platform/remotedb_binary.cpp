@@ -1,6 +1,8 @@
 #include "platform/remotedb_binary.h"
 
 #include "platform/field.h"
+#include "platform/logging.h"
+#include "platform/text.h"
 #include "platform/valuekind.h"
 
 #include <QDateTime>
@@ -91,23 +93,11 @@ unsigned char kindOf(const QVariant &v)
 }
 
 // The hex form of a text, when it is upper-case hex of even, non-zero length.
-bool isHex(const char *p, size_t n)
+bool isHex(const char16_t *p, size_t n)
 {
     if (n == 0 || (n & 1) != 0)
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (kHexValue[static_cast<unsigned char>(p[i])] < 0)
-            return false;
-    return true;
-}
-
-bool isHex(const QString &s)
-{
-    const qsizetype n = s.size();
-    if (n == 0 || (n & 1) != 0)
-        return false;
-    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
-    for (qsizetype i = 0; i < n; ++i)
         if (p[i] > 0xFF || kHexValue[p[i]] < 0)
             return false;
     return true;
@@ -141,7 +131,7 @@ public:
             quint64 n = 0;
             if (!varint(n) || n > rest())
                 return false;
-            out.columns << QString::fromUtf8(reinterpret_cast<const char *>(m_p), static_cast<qsizetype>(n));
+            out.columns << textAt(n);
             m_p += n;
         }
         if (rest() < spalten + 4)
@@ -184,8 +174,13 @@ public:
         });
         m_ende = mitte;
         const bool ok = readRows(out.rows.data(), haelfte, gleit) && m_p == m_ende;
-        return lauf.get() && ok;
+        const bool zweiterOk = lauf.get();
+        m_falscheTexte += zweiter.m_falscheTexte;
+        return zweiterOk && ok;
     }
+
+    // Texts that were no valid UTF-8, read with U+FFFD in place of what was bad.
+    int falscheTexte() const { return m_falscheTexte; }
 
 private:
     // Bodies from this size on are read by two threads.
@@ -239,6 +234,17 @@ private:
     }
 
     quint64 rest() const { return static_cast<quint64>(m_ende - m_p); }
+
+    // The n bytes from here as text, as the JSON reader reads a string: a
+    // leading U+FEFF kept, bad UTF-8 as U+FFFD (and counted).
+    QString textAt(quint64 n)
+    {
+        const char *t = reinterpret_cast<const char *>(m_p);
+        const auto laenge = static_cast<qsizetype>(n);
+        if (!QByteArrayView(t, laenge).isValidUtf8())
+            ++m_falscheTexte;
+        return text::fromUtf8KeepingBom(t, laenge);
+    }
 
     bool varint(quint64 &out)
     {
@@ -302,7 +308,7 @@ private:
             quint64 n = 0;
             if (!readLength(n))
                 return false;
-            out = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(m_p), static_cast<qsizetype>(n)));
+            out = QVariant(textAt(n));
             m_p += n;
             return true;
         }
@@ -333,6 +339,7 @@ private:
 
     const unsigned char *m_p;
     const unsigned char *m_ende;
+    int m_falscheTexte = 0;
 };
 
 } // namespace
@@ -346,7 +353,15 @@ bool readBinaryResult(const QByteArray &body, Result &out)
 {
     out = Result();
     Reader leser(body.constData(), body.constData() + body.size());
-    return leser.read(out);
+    if (!leser.read(out))
+        return false;
+    // Refusing the answer would refuse every page that holds the record, in
+    // every run: the text is read, and the log says so.
+    if (leser.falscheTexte() > 0)
+        qCWarning(lcHttp).noquote() << QStringLiteral("an answer holds text that is no valid Unicode (%1 text(s) of "
+                                                      "bad UTF-8): read with U+FFFD in its place")
+                                           .arg(leser.falscheTexte());
+    return true;
 }
 
 // BinaryWriter
@@ -436,9 +451,14 @@ void BinaryWriter::real(double v)
     m_out.append(b, 8);
 }
 
-void BinaryWriter::utf8Text(std::string_view v)
+void BinaryWriter::text(const QString &v)
 {
-    const char *p = v.data() ? v.data() : "";
+    utf16Text(std::u16string_view(reinterpret_cast<const char16_t *>(v.utf16()), static_cast<size_t>(v.size())));
+}
+
+void BinaryWriter::utf16Text(std::u16string_view v)
+{
+    const char16_t *p = v.data();
     const size_t n = v.size();
     if (isHex(p, n)) {
         tag(kHexText, kKindText);
@@ -447,32 +467,14 @@ void BinaryWriter::utf8Text(std::string_view v)
         m_out.resize(ab + n / 2);
         char *z = m_out.data() + ab;
         for (size_t i = 0; i < n; i += 2)
-            *z++ = static_cast<char>((kHexValue[static_cast<unsigned char>(p[i])] << 4)
-                                     | kHexValue[static_cast<unsigned char>(p[i + 1])]);
-        return;
-    }
-    tag(kText, kKindText);
-    varint(n);
-    m_out.append(p, n);
-}
-
-void BinaryWriter::text(const QString &v)
-{
-    const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
-    const qsizetype n = v.size();
-    if (isHex(v)) {
-        // Upper-case hex is ASCII: one byte per character.
-        std::string a(static_cast<size_t>(n), '\0');
-        for (qsizetype i = 0; i < n; ++i)
-            a[static_cast<size_t>(i)] = static_cast<char>(p[i]);
-        utf8Text(a);
+            *z++ = static_cast<char>((kHexValue[p[i]] << 4) | kHexValue[p[i + 1]]);
         return;
     }
     // UTF-8 as the JSON answer writes it: a lone surrogate becomes U+FFFD
     // (QString::toUtf8 would make it '?').
-    std::string u;
-    u.reserve(static_cast<size_t>(n));
-    for (qsizetype i = 0; i < n; ++i) {
+    std::string &u = m_utf8;
+    u.clear();
+    for (size_t i = 0; i < n; ++i) {
         char32_t c = p[i];
         if (c < 0x80) {
             u += static_cast<char>(c);

@@ -49,7 +49,8 @@ inline constexpr int kBinaryVersion = 1;
 // Whether a body starts as a binary answer does (no JSON text does).
 bool isBinaryResult(const QByteArray &body);
 // Reads a binary answer. False when it is not one or is cut short, malformed
-// or followed by anything; out is then unspecified.
+// or followed by anything; out is then unspecified. A text of bad UTF-8 is
+// read with U+FFFD in its place and logged, as the JSON reader does.
 bool readBinaryResult(const QByteArray &body, Result &out);
 
 // Writes a binary answer cell by cell, row after row, each row exactly as
@@ -64,8 +65,9 @@ public:
     void integer(qint64 v);
     // Not finite: null, as in the JSON answer (the column still counts as float).
     void real(double v);
+    // A lone surrogate has no UTF-8 form: it goes as U+FFFD, as in the JSON answer.
     void text(const QString &v);
-    void utf8Text(std::string_view v); // valid UTF-8, as SQLite hands it out
+    void utf16Text(std::u16string_view v);
     void blob(const char *data, size_t size);
     // A cell from a QVariant, kinds as wire::encodeCell takes them.
     void cell(const QVariant &v);
@@ -86,6 +88,7 @@ private:
     size_t m_artenAb = 0;  // where the kinds are in m_out
     int m_artVorgabe = -1; // the next cell's kind, when cell() knows it better than its form
     std::string m_arten;   // per column: 0 null, 1 int, 2 float, 3 text, 4 blob, 5 mixed
+    std::string m_utf8;    // a text's UTF-8, before its length is written
 };
 
 } // namespace platform::remotedb::wire

@@ -1,11 +1,13 @@
 #include "platform/remotedb_json.h"
 
 #include "platform/logging.h"
+#include "platform/text.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <iterator>
 #include <limits>
@@ -18,9 +20,12 @@ namespace platform::remotedb::wire {
 // whole body at once (every value is checked, also those nobody reads); the
 // values are then taken as decodeCell gives them, straight into the rows.
 // What simdjson refuses is refused: our host never writes it (an integer
-// beyond 64 bits, a lone UTF-16 surrogate written as an escape, a number
-// beyond a double). A number too small for a double is valid JSON, and
-// reads as the double nearest to it, a zero.
+// beyond 64 bits, a number beyond a double). A number too small for a double
+// is valid JSON, and reads as the double nearest to it, a zero. A text that
+// is no valid Unicode (bad UTF-8, a lone surrogate written as an escape) is
+// the exception: refusing the answer would refuse every page that holds the
+// record, in every run, so such a text is read with U+FFFD in place of what
+// is bad, and the log says so.
 
 namespace {
 
@@ -124,7 +129,7 @@ QList<bool> floatColumns(const QStringList &columns, const QStringList &kinds)
 
 QString textOf(std::string_view s)
 {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return text::fromUtf8KeepingBom(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 // Strings as they are; any other value reads as an empty string (as toString does).
@@ -255,16 +260,80 @@ bool readDocument(simdjson::dom::element root, size_t bodySize, Result &out)
     return true;
 }
 
-} // namespace
-
-bool readJsonResult(const QByteArray &body, Result &out)
+// The value of four hex digits, -1 when they are none.
+int hexUnit(const char *p)
 {
-    out = Result();
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The body with its texts made valid Unicode: each bad UTF-8 sequence as
+// QString::fromUtf8 reads it (as the reader of the binary form does), each
+// escape of a lone surrogate as "\ufffd". Only a body that is JSON but for
+// its texts reads after this; what else is wrong with it stays wrong.
+// Answers what was mended, empty for nothing.
+QString mendTexts(QByteArray &body)
+{
+    QStringList was;
+    if (!QByteArrayView(body).isValidUtf8()) {
+        body = text::fromUtf8KeepingBom(body.constData(), body.size()).toUtf8();
+        was << QStringLiteral("bad UTF-8");
+    }
+    // Escapes are looked for inside strings only; a lone one is replaced in
+    // place (the same length).
+    int einzeln = 0;
+    char *p = body.data();
+    const qsizetype n = body.size();
+    bool inText = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '"') {
+            inText = !inText;
+            continue;
+        }
+        if (!inText || p[i] != '\\')
+            continue;
+        if (i + 5 >= n || p[i + 1] != 'u') {
+            ++i; // a two-character escape (or the end)
+            continue;
+        }
+        const int u = hexUnit(p + i + 2);
+        if (u >= 0xD800 && u < 0xDC00 && i + 11 < n && p[i + 6] == '\\' && p[i + 7] == 'u') {
+            const int tief = hexUnit(p + i + 8);
+            if (tief >= 0xDC00 && tief < 0xE000) {
+                i += 11; // a pair
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u < 0xE000) {
+            std::memcpy(p + i + 2, "fffd", 4);
+            ++einzeln;
+        }
+        i += 5;
+    }
+    if (einzeln > 0)
+        was << QStringLiteral("%1 lone surrogate(s)").arg(einzeln);
+    return was.join(QStringLiteral(", "));
+}
+
+// Parses the body with a parser lent from the pool; false (with the error)
+// when simdjson refuses it.
+bool parseBody(const QByteArray &body, Result &out, simdjson::error_code &e)
+{
     LentParser lent;
     simdjson::dom::parser &parser = *lent;
     const auto size = static_cast<size_t>(body.size());
     if (parser.max_depth() != kMaxDepth || parser.capacity() < size) {
-        const simdjson::error_code e = parser.allocate(std::max<size_t>(size + size / 2, 64 * 1024), kMaxDepth);
+        e = parser.allocate(std::max<size_t>(size + size / 2, 64 * 1024), kMaxDepth);
         if (e != simdjson::SUCCESS) {
             qCWarning(lcHttp) << "no room to read an answer:" << simdjson::error_message(e);
             return false;
@@ -277,17 +346,39 @@ bool readJsonResult(const QByteArray &body, Result &out)
     const qsizetype spare = const_cast<QByteArray &>(body).data_ptr().freeSpaceAtEnd();
     const bool inPlace = spare >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     simdjson::dom::element root;
-    const simdjson::error_code e =
-        parser.parse(reinterpret_cast<const uint8_t *>(body.constData()), size, !inPlace).get(root);
-    if (e != simdjson::SUCCESS) {
-        qCDebug(lcHttp) << "unreadable JSON answer:" << simdjson::error_message(e);
+    e = parser.parse(reinterpret_cast<const uint8_t *>(body.constData()), size, !inPlace).get(root);
+    if (e != simdjson::SUCCESS)
         return false;
-    }
     if (!readDocument(root, size, out)) {
         qCDebug(lcHttp) << "unreadable JSON answer: no object, or a count of changed rows that is none";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool readJsonResult(const QByteArray &body, Result &out)
+{
+    out = Result();
+    simdjson::error_code e = simdjson::SUCCESS;
+    if (parseBody(body, out, e))
+        return true;
+    if (e == simdjson::SUCCESS || e == simdjson::MEMALLOC)
+        return false;
+    QByteArray mended = body;
+    const QString was = mendTexts(mended);
+    if (!was.isEmpty()) {
+        out = Result();
+        simdjson::error_code e2 = simdjson::SUCCESS;
+        if (parseBody(mended, out, e2)) {
+            qCWarning(lcHttp).noquote() << "an answer holds text that is no valid Unicode (" + was
+                                               + "): read with U+FFFD in its place";
+            return true;
+        }
+    }
+    qCDebug(lcHttp) << "unreadable JSON answer:" << simdjson::error_message(e);
+    return false;
 }
 
 } // namespace platform::remotedb::wire

@@ -10,9 +10,10 @@
 namespace platform::remotedb::wire {
 
 // False when the body is not one JSON object, or anything in it is not
-// valid JSON as simdjson holds it (a bad escape or UTF-8, a lone surrogate,
-// a number beyond a double or an integer beyond 64 bits), or the count of
-// changed rows is no whole number within int; out is then unspecified.
+// valid JSON as simdjson holds it (a bad escape, a number beyond a double or
+// an integer beyond 64 bits), or the count of changed rows is no whole number
+// within int; out is then unspecified. A text that is no valid Unicode (bad
+// UTF-8, a lone surrogate) is read with U+FFFD in its place and logged.
 // A body with 64 bytes of room to spare past its end (as appending mostly
 // leaves it) is read where it lies, any other one is copied first.
 bool readJsonResult(const QByteArray &body, Result &out);

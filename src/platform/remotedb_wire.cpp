@@ -4,7 +4,10 @@
 #include "platform/valuekind.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QUuid>
+
+#include <cmath>
 
 namespace platform::remotedb::wire {
 
@@ -41,7 +44,11 @@ QJsonObject encodeParam(const QString &name, const QVariant &value)
         break;
     case ValueKind::Real:
         o.insert(kType, QStringLiteral("float"));
-        o.insert(kValue, value.toDouble());
+        // Qt writes -0.0 as 0: the sign goes as text, which decodeParam reads.
+        if (value.toDouble() == 0 && std::signbit(value.toDouble()))
+            o.insert(kValue, QStringLiteral("-0.0"));
+        else
+            o.insert(kValue, value.toDouble());
         break;
     case ValueKind::DateTime:
         o.insert(kType, QStringLiteral("datetime"));
@@ -80,7 +87,7 @@ QVariant decodeParam(const QJsonObject &param)
         return QVariant(static_cast<qlonglong>(v.toInteger()));
     }
     if (type == QLatin1String("float"))
-        return QVariant(v.toDouble());
+        return QVariant(v.isString() ? v.toString().toDouble() : v.toDouble());
     if (type == QLatin1String("bool"))
         return QVariant(v.toBool());
     if (type == QLatin1String("datetime")) {
@@ -90,6 +97,17 @@ QVariant decodeParam(const QJsonObject &param)
     if (type == QLatin1String("blob"))
         return QVariant(QByteArray::fromBase64(v.toString().toLatin1()));
     return QVariant(v.toString());
+}
+
+QByteArray requestText(const QJsonObject &request)
+{
+    // Qt's JSON reader, the host's, takes a U+FEFF at the start of a string
+    // for a byte-order mark and drops it; as the escape it is kept. In JSON
+    // text these three bytes are only ever that character, in a string.
+    QByteArray t = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    if (t.contains("\xEF\xBB\xBF"))
+        t.replace("\xEF\xBB\xBF", "\\ufeff");
+    return t;
 }
 
 QJsonValue encodeCell(const QVariant &value)

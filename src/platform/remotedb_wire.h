@@ -29,6 +29,9 @@ QString columnKind(const std::vector<std::vector<QVariant>> &rows, int column);
 // Reads one cell back; whole numbers of a "float" column become doubles.
 QVariant decodeCell(const QJsonValue &cell, const QString &kind);
 
+// A request as JSON text, every text of it as it stands (see the .cpp).
+QByteArray requestText(const QJsonObject &request);
+
 // The complete result of a statement.
 QJsonObject encodeResult(const QStringList &columns, const std::vector<std::vector<QVariant>> &rows, int rowsAffected);
 

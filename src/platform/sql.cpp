@@ -638,6 +638,13 @@ std::string_view Cursor::utf8(int column) const
     return t ? std::string_view(t, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
 }
 
+std::u16string_view Cursor::utf16(int column) const
+{
+    const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
+    return t ? std::u16string_view(t, static_cast<size_t>(sqlite3_column_bytes16(m_stmt, column)) / 2)
+             : std::u16string_view();
+}
+
 QByteArrayView Cursor::blob(int column) const
 {
     const void *b = sqlite3_column_blob(m_stmt, column);

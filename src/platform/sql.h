@@ -235,6 +235,10 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     std::string_view utf8(int column) const;
+    // A text as the file holds it, in UTF-16: every unit as stored, a lone
+    // surrogate too (SQLite's UTF-8 of one is no UTF-8, or takes in the
+    // character after it).
+    std::u16string_view utf16(int column) const;
     QByteArrayView blob(int column) const;
 
 private:

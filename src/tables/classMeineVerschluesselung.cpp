@@ -1,5 +1,7 @@
 #include "tables/classMeineVerschluesselung.h"
 
+#include "platform/text.h"
+
 #include <QVarLengthArray>
 
 #include <array>
@@ -80,6 +82,7 @@ QString TVerschluesseln::Entschluesseln(const QString &S) const
         bytes[i] = static_cast<char>(c ^ static_cast<std::uint8_t>(k >> 8));
         k = static_cast<std::uint16_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(k + c)) * k1 + k2));
     }
-    // Invalid UTF-8 (foreign keys, damaged text) decodes to U+FFFD.
-    return QString::fromUtf8(bytes.constData(), n);
+    // Invalid UTF-8 (foreign keys, damaged text) decodes to U+FFFD; a text
+    // that began with U+FEFF keeps it.
+    return platform::text::fromUtf8KeepingBom(bytes.constData(), n);
 }

@@ -1,6 +1,7 @@
 // The answer form of row statements over real HTTP: a client that asks for
 // the binary form gets it, uncompressed; any other request, an exec
-// statement and every error get JSON as before; both read back the same.
+// statement and every error get JSON as before; both read back the same,
+// odd texts and -0.0 as the client sent them.
 
 #include "support/CloudFixture.h"
 
@@ -18,6 +19,7 @@
 
 #include <httplib.h>
 
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -74,6 +76,26 @@ void gleich(const wire::Result &a, const wire::Result &b)
             QCOMPARE(a.rows[r][c].typeId(), b.rows[r][c].typeId());
             QCOMPARE(a.rows[r][c], b.rows[r][c]);
         }
+}
+
+// Exactly the same value: the same type, every UTF-16 unit, the sign of a zero.
+bool genauGleich(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::Double)
+        return a.toDouble() == b.toDouble() && std::signbit(a.toDouble()) == std::signbit(b.toDouble());
+    return a == b;
+}
+
+QString zeige(const QVariant &v)
+{
+    QStringList einheiten;
+    for (const QChar c : v.toString())
+        einheiten << QString::number(c.unicode(), 16);
+    return QStringLiteral("%1 [%2]%3")
+        .arg(QString::fromLatin1(v.typeName() ? v.typeName() : "null"), einheiten.join(u' '),
+             v.typeId() == QMetaType::Double && std::signbit(v.toDouble()) ? QStringLiteral(" negative") : QString());
 }
 
 } // namespace
@@ -170,6 +192,64 @@ private slots:
         q.setSql(QStringLiteral("update QXU_SyncTabelle set Text2 = Text2 where MandantID = 5"));
         q.execSql();
         QCOMPARE(q.rowsAffected(), 40);
+    }
+
+    // Odd values sent as parameters by the client, stored by the host as
+    // they came, and read back by the client in both answer forms: as they
+    // were, or a lone surrogate (which UTF-8 cannot hold) as U+FFFD.
+    void seltsameWerteHinUndZurueck()
+    {
+        CloudFixture cloud;
+        QVERIFY(cloud.started());
+        cloud.store().exec(QStringLiteral("CREATE TABLE Seltsam (n integer, v)"));
+        const QChar bom(0xFEFF), fffd(0xFFFD);
+        const QList<std::pair<QVariant, QVariant>> werte{
+            {QString(bom), QString(bom)},
+            {bom + QStringLiteral(" Ab"), bom + QStringLiteral(" Ab")},
+            {QStringLiteral("A") + bom + QStringLiteral("b"), QStringLiteral("A") + bom + QStringLiteral("b")},
+            {QStringLiteral("Ab") + QChar(0xD800), QStringLiteral("Ab") + fffd},
+            {QChar(0xDC00) + QStringLiteral("Ab"), fffd + QStringLiteral("Ab")},
+            {QStringLiteral("A") + QChar(0xD800) + QStringLiteral("b"),
+             QStringLiteral("A") + fffd + QStringLiteral("b")},
+            {QStringLiteral("Kunde Müller"), QStringLiteral("Kunde Müller")},
+            {-0.0, -0.0},
+            {0.0, 0.0}};
+
+        remotedb::Database db;
+        CloudFixture::connectClient(db, cloud.remoteDbUrlB());
+        remotedb::Query q(&db);
+        q.setSql(QStringLiteral("insert into Seltsam values (:n, :v)"));
+        for (int i = 0; i < werte.size(); ++i) {
+            q.setParam(QStringLiteral("n"), i);
+            q.setParam(QStringLiteral("v"), werte[i].first);
+            q.execSql();
+        }
+        // Stored as sent: the host's file asked directly.
+        const cloud::StatementResult gespeichert =
+            cloud.store().execute(QStringLiteral("select v from Seltsam order by n"), {}, true);
+        QCOMPARE(gespeichert.rows.size(), size_t(werte.size()));
+        for (int i = 0; i < werte.size(); ++i)
+            QVERIFY2(genauGleich(gespeichert.rows[size_t(i)][0], werte[i].first),
+                     qPrintable(QStringLiteral("stored %1: %2").arg(i).arg(zeige(gespeichert.rows[size_t(i)][0]))));
+
+        // Texts and numbers apart: in a column of both kinds a whole number
+        // reads as an integer, which has no sign.
+        for (const bool binaer : {false, true}) {
+            cloud.server().setBinaryAnswers(binaer);
+            int i = 0;
+            for (const char *art : {"text", "real"}) {
+                q.setSql(
+                    QStringLiteral("select v from Seltsam where typeof(v) = '%1' order by n").arg(QLatin1String(art)));
+                q.open();
+                for (; !q.eof(); q.next(), ++i)
+                    QVERIFY2(genauGleich(q.fields(0).value(), werte[i].second),
+                             qPrintable(QStringLiteral("%1, value %2: %3 instead of %4")
+                                            .arg(binaer ? QStringLiteral("binary") : QStringLiteral("JSON"))
+                                            .arg(i)
+                                            .arg(zeige(q.fields(0).value()), zeige(werte[i].second))));
+            }
+            QCOMPARE(i, werte.size());
+        }
     }
 
     // A host that knows only JSON answers a row statement with JSON

@@ -1,6 +1,7 @@
 // The stand-in writes row answers straight from SQLite, as JSON and in the
 // binary form; they must read back exactly as the answer built through
-// QVariants does.
+// QVariants does. Texts the host holds come through unchanged, or as
+// decided where they have no UTF-8 form: a lone surrogate arrives as U+FFFD.
 #include "cloud/CloudJson.h"
 #include "cloud/CloudStore.h"
 #include "platform/remotedb_answer.h"
@@ -9,7 +10,41 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using platform::remotedb::wire::Result;
+
+namespace {
+
+// Exactly the same value: the same type, every UTF-16 unit of a text, the
+// sign of a zero.
+bool genauGleich(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::Double)
+        return a.toDouble() == b.toDouble() && std::signbit(a.toDouble()) == std::signbit(b.toDouble());
+    if (a.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return a == b;
+}
+
+QString zeige(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        QStringList einheiten;
+        for (const QChar c : v.toString())
+            einheiten << QString::number(c.unicode(), 16);
+        return QStringLiteral("text [%1]").arg(einheiten.join(u' '));
+    }
+    if (v.typeId() == QMetaType::Double)
+        return QStringLiteral("double %1%2")
+            .arg(std::signbit(v.toDouble()) ? QStringLiteral("-") : QStringLiteral("+"))
+            .arg(std::fabs(v.toDouble()));
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(v.typeName() ? v.typeName() : "null"), v.toString());
+}
+
+} // namespace
 
 class TstCloudJson : public QObject {
     Q_OBJECT
@@ -83,6 +118,66 @@ private slots:
                 QCOMPARE(c.rows[r][k].typeId(), b.rows[r][k].typeId());
                 QCOMPARE(c.rows[r][k], b.rows[r][k]);
             }
+    }
+
+    // Odd values the host may hold, through both writers of each form (from
+    // SQLite, and from QVariants) and the client's readers of both forms.
+    void seltsameWerte_data()
+    {
+        QTest::addColumn<QVariant>("gespeichert");
+        QTest::addColumn<QVariant>("gelesen");
+        const QChar bom(0xFEFF), fffd(0xFFFD);
+        auto t = [](const QString &s) { return QVariant(s); };
+        QTest::newRow("BOM allein") << t(QString(bom)) << t(QString(bom));
+        QTest::newRow("BOM vorn") << t(bom + QStringLiteral(" Ab")) << t(bom + QStringLiteral(" Ab"));
+        QTest::newRow("BOM mitten") << t(QStringLiteral("A") + bom + QStringLiteral("b"))
+                                    << t(QStringLiteral("A") + bom + QStringLiteral("b"));
+        // UTF-8 has no lone surrogate: it goes as U+FFFD, one for one.
+        QTest::newRow("hohes Surrogat am Ende")
+            << t(QStringLiteral("Ab") + QChar(0xD800)) << t(QStringLiteral("Ab") + fffd);
+        QTest::newRow("tiefes Surrogat allein")
+            << t(QChar(0xDC00) + QStringLiteral("Ab")) << t(fffd + QStringLiteral("Ab"));
+        QTest::newRow("Surrogat mitten") << t(QStringLiteral("A") + QChar(0xD800) + QStringLiteral("b"))
+                                         << t(QStringLiteral("A") + fffd + QStringLiteral("b"));
+        QTest::newRow("-0.0") << QVariant(-0.0) << QVariant(-0.0);
+        QTest::newRow("+0.0") << QVariant(0.0) << QVariant(0.0);
+        QTest::newRow("normaler Text") << t(QStringLiteral("Kunde Müller \U0001F600"))
+                                       << t(QStringLiteral("Kunde Müller \U0001F600"));
+    }
+    void seltsameWerte()
+    {
+        QFETCH(QVariant, gespeichert);
+        QFETCH(QVariant, gelesen);
+        QTemporaryDir dir;
+        cloud::CloudStore store(dir.filePath(QStringLiteral("cloud.sqlite")));
+        // No declared type: a column of type float keeps no -0.0.
+        store.exec(QStringLiteral("CREATE TABLE O (n integer, v)"));
+        store.exec(QStringLiteral("INSERT INTO O VALUES (1, :v)"), {{QStringLiteral("v"), gespeichert}});
+        const QString sql = QStringLiteral("SELECT v FROM O");
+        const cloud::StatementResult ref = store.execute(sql, {}, true);
+        QVERIFY(genauGleich(ref.rows.at(0).at(0), gespeichert)); // the store holds it as it was given
+
+        const std::optional<std::string> json = store.selectJson(sql, {});
+        const std::optional<std::string> binaer = store.selectJson(sql, {}, true);
+        QVERIFY(json && binaer);
+        const QList<std::pair<const char *, std::string>> antworten{
+            {"JSON aus SQLite", *json},
+            {"JSON aus Varianten", cloud::ergebnisJson(ref.columns, ref.rows, 0)},
+            {"binär aus SQLite", *binaer},
+            {"binär aus Varianten", cloud::ergebnisBinaer(ref.columns, ref.rows, 0)}};
+        QStringList fehler;
+        for (const auto &[wie, text] : antworten) {
+            Result r;
+            if (!platform::remotedb::wire::readResult(QByteArray::fromStdString(text), r) || r.rows.size() != 1)
+                fehler << QStringLiteral("%1: refused").arg(QString::fromUtf8(wie));
+            else if (!genauGleich(r.rows[0][0], gelesen))
+                fehler << QStringLiteral("%1: %2").arg(QString::fromUtf8(wie), zeige(r.rows[0][0]));
+        }
+        QVERIFY2(fehler.isEmpty(),
+                 qPrintable(fehler.join(QStringLiteral("; ")) + QStringLiteral(" (expected %1)").arg(zeige(gelesen))));
+        // Each form the same from SQLite as from the QVariants.
+        QCOMPARE(QByteArray::fromStdString(*json), QByteArray::fromStdString(antworten[1].second));
+        QCOMPARE(QByteArray::fromStdString(*binaer), QByteArray::fromStdString(antworten[3].second));
     }
 
     // Statements it cannot answer the same way are left to execute().

@@ -2,7 +2,10 @@
 // decodeCell give for the same body, and refuse what simdjson refuses (a
 // little more than the JSON classes do: values our host never writes). The
 // binary answer of the same rows must read back as the JSON one does, and a
-// binary body cut or spoilt anywhere must be refused, never half read.
+// binary body cut or spoilt anywhere must be refused, never half read. A
+// text that is no valid Unicode (bad UTF-8, a lone surrogate) is the one
+// exception: the answer is read with U+FFFD in its place, and says so in
+// the log, so one bad text cannot hold up every page that holds it.
 #include "platform/remotedb_answer.h"
 #include "platform/remotedb_binary.h"
 #include "platform/remotedb_wire.h"
@@ -220,16 +223,14 @@ private slots:
         QTest::newRow("rowsAffected beyond double") << QByteArray("{\"rowsAffected\":1e999}");
         QTest::newRow("rowsAffected fraction") << QByteArray("{\"rowsAffected\":2.5}");
         QTest::newRow("rowsAffected text") << QByteArray("{\"rowsAffected\":\"7\"}");
-        QTest::newRow("invalid UTF-8") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"\xc3\x28\"]]}");
         QTest::newRow("control char in a cell") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"a\tb\"]]}");
         QTest::newRow("bad value in an unknown key") << QByteArray("{\"x\":[1,tru],\"rows\":[]}");
         QTest::newRow("two values") << QByteArray("{\"rows\":[]}{}");
         // What the JSON classes would read, refused all the same: simdjson
-        // cannot hold it, and our host never writes it.
+        // cannot hold it, and our host never writes it. (A lone surrogate
+        // beside a bad escape: the escape refuses the body.)
         QTest::newRow("bad escape beside a lone surrogate") << QByteArray("{\"columns\":[\"\\ud800\",\"a\\q\"]}");
-        QTest::newRow("lone surrogate") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[\"\\udc00\"]]}");
         QTest::newRow("beyond 64 bits") << QByteArray("{\"columns\":[\"a\"],\"rows\":[[-123456789012345678901]]}");
-        QTest::newRow("large page, lone surrogate late") << grosseSeite(false, "\"\\udc00\"");
         QTest::newRow("large page, beyond 64 bits late") << grosseSeite(false, "18446744073709551616");
         QTest::newRow("large page, bad escape late") << grosseSeite(false, "\"\\udc00\\x\"");
     }
@@ -325,7 +326,9 @@ private slots:
             if (!wire::readResult(b, ist))
                 continue;
             ++gelesen;
-            QVERIFY2(referenz(b, soll), b.constData());
+            // Bad UTF-8 in a text reads as U+FFFD, which the JSON classes
+            // refuse: they are given the body with U+FFFD in its place.
+            QVERIFY2(referenz(b, soll) || referenz(QString::fromUtf8(b).toUtf8(), soll), b.constData());
             vergleiche(ist, soll);
             if (QTest::currentTestFailed())
                 return;
@@ -333,6 +336,80 @@ private slots:
             QCOMPARE(ist.error, soll.error);
         }
         QVERIFY(gelesen > 1000);
+    }
+
+    // A text of a page that is no valid Unicode, from a host that sends it
+    // (ours writes U+FFFD in its place): the answer is read, each bad UTF-8
+    // sequence as Qt decodes it in both forms, each lone surrogate escape as
+    // one U+FFFD, and one line in the log says so.
+    void falscheTexteMitErsatz_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("zeile");
+        QTest::addColumn<QString>("text"); // of that row's first cell
+        const QString fffd(QChar(0xFFFD));
+        auto seite = [](const QByteArray &zellen) {
+            return "{\"columns\":[\"a\",\"b\"],\"types\":[\"text\",\"text\"],\"rows\":[" + zellen
+                   + "],\"rowsAffected\":0}";
+        };
+        QTest::newRow("invalid UTF-8") << seite("[\"\xc3\x28\",\"x\"]") << 0 << fffd + QStringLiteral("(");
+        // What the stand-in's fast path once wrote for a lone surrogate.
+        QTest::newRow("surrogate as UTF-8 bytes")
+            << seite("[\"ok\",null],[\"Ab\xed\xa0\x80\",\"x\"]") << 1 << QStringLiteral("Ab") + fffd + fffd + fffd;
+        QTest::newRow("lone high surrogate at the end")
+            << seite("[\"Ab\\ud800\",\"\\ud83d\\ude00\"]") << 0 << QStringLiteral("Ab") + fffd;
+        QTest::newRow("lone low surrogate") << seite("[\"\\uDC00Ab\",null]") << 0 << fffd + QStringLiteral("Ab");
+        QTest::newRow("lone surrogate in the middle")
+            << seite("[\"A\\ud800b\",null]") << 0 << QStringLiteral("A") + fffd + QStringLiteral("b");
+        QTest::newRow("high before a pair")
+            << seite("[\"\\ud800\\ud800\\udc00\",null]") << 0 << fffd + QString::fromUcs4(U"\U00010000");
+        QTest::newRow("escaped backslash before u")
+            << seite("[\"\\\\ud800\",\"\\ud800\"]") << 0 << QStringLiteral("\\ud800");
+        QTest::newRow("large page, lone surrogate late") << grosseSeite(false, "\"\\udc00\"") << 5000 << fffd;
+        // The binary form: one column of kind text, one row, a text cell.
+        QTest::newRow("binary, surrogate as UTF-8 bytes") << QByteArray("\x89SRW\x01\x00\x01\x01"
+                                                                        "a"
+                                                                        "\x03\x01\x00\x00\x00\x05\x04"
+                                                                        "A\xed\xa0\x80",
+                                                                        20)
+                                                          << 0 << QStringLiteral("A") + fffd + fffd + fffd;
+        QTest::newRow("binary, invalid UTF-8") << QByteArray("\x89SRW\x01\x00\x01\x01"
+                                                             "a"
+                                                             "\x03\x01\x00\x00\x00\x05\x02"
+                                                             "\xc3\x28",
+                                                             18)
+                                               << 0 << fffd + QStringLiteral("(");
+    }
+    void falscheTexteMitErsatz()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, zeile);
+        QFETCH(QString, text);
+        static QStringList zeilen;
+        zeilen.clear();
+        const QtMessageHandler vorher =
+            qInstallMessageHandler([](QtMsgType art, const QMessageLogContext &ctx, const QString &msg) {
+                if (art == QtWarningMsg)
+                    zeilen << QLatin1String(ctx.category) + QStringLiteral(": ") + msg;
+            });
+        const QList<QByteArray> formen = wire::isBinaryResult(body) ? QList<QByteArray>{body} : dreiFormen(body);
+        QList<wire::Result> gelesen;
+        for (const QByteArray &form : formen) {
+            wire::Result r;
+            if (wire::readResult(form, r))
+                gelesen << r;
+        }
+        qInstallMessageHandler(vorher);
+        QCOMPARE(gelesen.size(), formen.size());
+        for (const wire::Result &r : gelesen) {
+            QVERIFY(r.rows.size() > size_t(zeile));
+            const QString ist = r.rows[size_t(zeile)][0].toString();
+            QVERIFY2(ist == text, qPrintable(zeige(ist)));
+        }
+        QCOMPARE(zeilen.size(), formen.size());
+        for (const QString &z : zeilen)
+            QVERIFY2(z.startsWith(QLatin1String("sorvanto.http: ")) && z.contains(QLatin1String("U+FFFD")),
+                     qPrintable(z));
     }
 
     // Room for a row is taken once the row has a cell, and only as wide as

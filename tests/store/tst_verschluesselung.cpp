@@ -92,6 +92,10 @@ void TstVerschluesselung::roundTrip_data()
         {"cjk", QStringLiteral("中文テキスト")},
         {"controls", QStringLiteral("a\nb\tc\r\n\u0001")},
         {"long", QString(QStringLiteral("Zeile mit Ü. ")).repeated(300)},
+        // U+FEFF is a character like any other, also in front.
+        {"BOM in front", QChar(0xFEFF) + QStringLiteral(" Ab")},
+        {"BOM alone", QString(QChar(0xFEFF))},
+        {"two BOMs", QString(2, QChar(0xFEFF))},
     };
     for (const auto &k : keys)
         for (const auto &t : texts)

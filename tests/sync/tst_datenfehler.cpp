@@ -2,7 +2,8 @@
 // write error that is not the row's own ends the page and the run without
 // letting the watermark pass the row; a row refused for its own values is
 // skipped; a record deleted on the server while a full resynchronisation
-// runs is deleted on the device when the chain ends.
+// runs is deleted on the device when the chain ends; a record whose text has
+// no UTF-8 form on the host holds up neither its page nor the run.
 
 #include "cloud/CloudServer.h"
 #include "store/DM_Sqlite1.h"
@@ -135,6 +136,29 @@ private slots:
                 throw platform::sql::SqlError(QStringLiteral("constraint failed"), SQLITE_CONSTRAINT);
         }));
         QCOMPARE(lokal(), kZeilen - 1);
+    }
+
+    // A text that ends in half a surrogate pair, as an upload can leave it
+    // on the host, in one record of the second page: in either answer form
+    // the run completes and every record arrives, that one too.
+    void falscherTextImDatensatz_data()
+    {
+        QTest::addColumn<bool>("binaer");
+        QTest::newRow("JSON") << false;
+        QTest::newRow("binär") << true;
+    }
+    void falscherTextImDatensatz()
+    {
+        QFETCH(bool, binaer);
+        m_cloud->setBinaryAnswers(binaer);
+        QCOMPARE(m_cloud->store().exec("UPDATE QXU_SyncTabelle SET Text2 = :t WHERE MandantID = :m AND OBJ_ID = 2500",
+                                       {{"t", QStringLiteral("Ort") + QChar(0xD800)}, {"m", MM}}),
+                 1);
+        QVERIFY(laufe());
+        QCOMPARE(lokal(), kZeilen);
+        // The record itself, with its other values.
+        QCOMPARE(lokal("OBJ_ID = 2500 AND Text1 = 'Datensatz 002500'"), 1);
+        QCOMPARE(lokal("OBJ_ID = 5999 AND Text1 = 'Datensatz 005999'"), 1);
     }
 
     // The first run is a full resynchronisation (no earlier one is known).
