@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -196,6 +195,22 @@ void addOnce(QStringList &list, const QString &name)
         list << name;
 }
 
+// Whether only blanks, semicolons and comments follow the first statement of
+// a text: the rest is compiled, and each piece of it must compile to no
+// statement.
+bool nothingFollows(sqlite3 *db, const char *rest, const char *end)
+{
+    while (rest && rest < end) {
+        Statement s;
+        const char *next = nullptr;
+        const int rc = sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &s.stmt, &next);
+        if (rc != SQLITE_OK || s.stmt || !next || next <= rest)
+            return false;
+        rest = next;
+    }
+    return true;
+}
+
 int noteUse(void *use, int action, const char *a, const char *b, const char *, const char *)
 {
     auto *u = static_cast<StatementUse *>(use);
@@ -205,6 +220,8 @@ int noteUse(void *use, int action, const char *a, const char *b, const char *, c
         addOnce(u->tables, QString::fromUtf8(a));
     else if (action == SQLITE_SELECT)
         ++u->selects;
+    else if (action != SQLITE_RECURSIVE)
+        u->onlyReads = false;
     return SQLITE_OK;
 }
 } // namespace
@@ -213,6 +230,7 @@ StatementUse Query::describe()
 {
     if (!m_connection)
         throw SqlError(QStringLiteral("query has no connection"));
+    refuseNul();
     beforeOpen();
     m_connection->ensureOpen();
     sqlite3 *db = m_connection->handle();
@@ -222,11 +240,28 @@ StatementUse Query::describe()
     sqlite3_set_authorizer(db, noteUse, &use);
     Statement st;
     const QByteArray text = m_sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st.stmt, nullptr);
+    const char *end = text.constData() + text.size();
+    const char *rest = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st.stmt, &rest);
     sqlite3_set_authorizer(db, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
+    if (!st.stmt)
+        throw SqlError(QStringLiteral("no statement [%1]").arg(m_sql));
+    if (!nothingFollows(db, rest, end))
+        throw SqlError(QStringLiteral("more than one statement [%1]").arg(m_sql));
+    use.parameters = sqlite3_bind_parameter_count(st.stmt);
+    use.readOnly = sqlite3_stmt_readonly(st.stmt) != 0;
     return use;
+}
+
+void Query::refuseNul() const
+{
+    // SQLite ends a statement text at a NUL and reads no further: whatever
+    // follows it would be dropped without a word (or, as the rest of a text
+    // of several statements, never be reached at all).
+    if (m_sql.contains(QChar(0)))
+        throw SqlError(QStringLiteral("statement text holds a NUL character"));
 }
 
 void Query::runRetrying(bool wantRows)
@@ -325,6 +360,7 @@ void Query::run(bool wantRows)
     if (!m_connection)
         throw SqlError(QStringLiteral("query has no connection"));
     checkUncheckedParams();
+    refuseNul();
     close();
     m_rowsAffected = 0;
     m_statementsDone = 0;
@@ -349,24 +385,40 @@ bool Query::runKeptStatement(bool wantRows)
         const QString &name = m_stmtNames[static_cast<size_t>(i)];
         if (!m_params.nameAt(slot, name))
             slot = m_params.indexOf(name);
-        bindValue(m_stmt, i + 1, slot >= 0 ? m_params.items()[static_cast<size_t>(slot)].second : QVariant());
+        if (slot < 0)
+            throwUnset(m_stmt, i + 1);
+        bindValue(m_stmt, i + 1, m_params.items()[static_cast<size_t>(slot)].second);
     }
     const bool collected = stepRows(m_stmt, wantRows);
     sqlite3_reset(m_stmt);
     return collected;
 }
 
-namespace {
-bool onlySpaceFollows(const char *tail, const char *end)
+void Query::throwUnset(sqlite3_stmt *stmt, int index) const
 {
-    for (const char *c = tail; c && c < end; ++c)
-        if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';')
-            return false;
-    return true;
+    // A parameter nobody set would run as NULL: a value forgotten in a
+    // change row or an edit would be lost without a word. Where NULL is
+    // meant, the caller sets it.
+    const char *name = sqlite3_bind_parameter_name(stmt, index);
+    throw SqlError(QStringLiteral("parameter %1 was not set [%2]")
+                       .arg(name ? QString::fromUtf8(name) : QStringLiteral("?") + QString::number(index), m_sql));
 }
-} // namespace
 
-// Prepares and runs the statements of the text one after the other.
+void Query::bindAll(sqlite3_stmt *stmt)
+{
+    const int nParams = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= nParams; ++i) {
+        const char *pn = sqlite3_bind_parameter_name(stmt, i);
+        const int at = pn ? m_params.indexOf(QString::fromUtf8(pn)) : -1;
+        if (at < 0)
+            throwUnset(stmt, i);
+        bindValue(stmt, i, m_params.items()[static_cast<size_t>(at)].second);
+    }
+}
+
+// Prepares and runs the statements of the text one after the other. A text
+// meant to read (wantRows) holds exactly one statement: one that holds more
+// is refused before anything runs.
 bool Query::runStatements(bool wantRows)
 {
     sqlite3 *db = m_connection->handle();
@@ -374,28 +426,29 @@ bool Query::runStatements(bool wantRows)
     const char *tail = text.constData();
     const char *end = tail + text.size();
     bool gotRows = false;
-    bool first = true;
-    while (tail && tail < end) {
+    while (tail < end) {
         Statement s;
         const char *next = nullptr;
         const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &s.stmt, &next);
         if (rc != SQLITE_OK)
             throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), m_sql), rc);
+        // Every round moves on: a text SQLite stops in without reading it
+        // would otherwise be compiled again and again.
+        if (!next || next <= tail)
+            throw SqlError(QStringLiteral("statement text cannot be read to its end [%1]").arg(m_sql));
         tail = next;
         if (!s.stmt)
             continue; // white space or a comment
-        const bool wasFirst = first;
-        first = false;
+        const bool first = m_statementsDone == 0;
+        // A single statement stays prepared for the next run.
+        const bool single = first && !m_stmt && nothingFollows(db, tail, end);
+        if (wantRows && !single)
+            throw SqlError(QStringLiteral("more than one statement in a text meant to read [%1]").arg(m_sql));
 
-        const int nParams = sqlite3_bind_parameter_count(s.stmt);
-        for (int i = 1; i <= nParams; ++i) {
-            const char *pn = sqlite3_bind_parameter_name(s.stmt, i);
-            bindValue(s.stmt, i, pn ? param(QString::fromUtf8(pn)) : QVariant());
-        }
+        bindAll(s.stmt);
         gotRows = stepRows(s.stmt, wantRows) || gotRows;
         ++m_statementsDone;
-        // Keep it when nothing but white space follows.
-        if (onlySpaceFollows(tail, end) && wasFirst && !m_stmt) {
+        if (single) {
             keepStatement(s.stmt);
             s.stmt = nullptr;
         }
@@ -549,12 +602,13 @@ Cursor::Cursor(Connection &connection, const QString &sql) : m_connection(connec
         throw SqlError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), sql), rc);
     if (!m_stmt)
         throw SqlError(QStringLiteral("no statement [%1]").arg(sql));
-    for (; rest && *rest; ++rest)
-        if (!std::isspace(static_cast<unsigned char>(*rest)) && *rest != ';') {
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            throw SqlError(QStringLiteral("more than one statement [%1]").arg(sql));
-        }
+    const bool nul = sql.contains(QChar(0));
+    if (nul || !nothingFollows(db, rest, text.constData() + text.size())) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw SqlError(nul ? QStringLiteral("statement text holds a NUL character")
+                           : QStringLiteral("more than one statement [%1]").arg(sql));
+    }
 }
 
 Cursor::~Cursor()

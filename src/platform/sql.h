@@ -24,12 +24,16 @@ struct sqlite3_stmt;
 namespace platform::sql {
 
 // What a statement calls and reads, as SQLite names it while compiling it
-// (its authorizer): every function, every table read, and how many SELECTs
-// it holds (more than one: a subquery or a compound).
+// (its authorizer): every function, every table read, how many SELECTs it
+// holds (more than one: a subquery or a compound), whether it does anything
+// but read, and how many parameters it has.
 struct StatementUse {
     QStringList functions; // lower case, each once
     QStringList tables;    // each once, as SQLite names them
     int selects = 0;
+    bool onlyReads = true; // the authorizer saw nothing but reads, selects and function calls
+    bool readOnly = true;  // SQLite's own answer: the statement writes nothing
+    int parameters = 0;
 };
 
 class Query {
@@ -50,7 +54,9 @@ public:
     // Parameter names are matched without regard to case and without the
     // colon. A name the SQL does not contain throws SqlError (a misspelt name
     // would otherwise bind NULL without a word); set before the SQL, the
-    // name is checked when the query runs.
+    // name is checked when the query runs. A parameter of the SQL that was
+    // not set throws SqlError when the query runs: NULL is set, never
+    // assumed.
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     void clearParams()
@@ -64,12 +70,14 @@ public:
     int paramSlot(const QString &name);
     void setParamAt(int slot, const QVariant &value);
 
-    // Runs the SQL and reads all result rows. Throws SqlError.
+    // Runs the SQL and reads all result rows. The SQL is one statement:
+    // a text with a second one (comments and blanks aside) throws SqlError
+    // before anything runs, as does every failure.
     void open();
     // Runs the SQL (several statements allowed) without result rows. Throws SqlError.
     void execSql();
-    // Compiles the SQL (one statement) without running it and tells what it
-    // would call and read. Throws SqlError.
+    // Compiles the SQL (one statement; a second one throws) without running
+    // it and tells what it would call and read. Throws SqlError.
     StatementUse describe();
     void close();
     bool active() const { return m_result.active(); }
@@ -126,6 +134,10 @@ private:
     void run(bool wantRows);
     bool runKeptStatement(bool wantRows);
     bool runStatements(bool wantRows);
+    void bindAll(sqlite3_stmt *stmt);
+    [[noreturn]] void throwUnset(sqlite3_stmt *stmt, int index) const;
+    // SQLite reads a text only up to a NUL: a text that holds one throws.
+    void refuseNul() const;
     void keepStatement(sqlite3_stmt *stmt);
     void checkParamName(const QString &name) const;
     void checkUncheckedParams();
@@ -212,8 +224,8 @@ class Cursor {
 public:
     enum class Kind { Null, Integer, Real, Text, Blob };
 
-    // Prepares sql on connection. Throws SqlError when it does not compile
-    // or holds more than one statement.
+    // Prepares sql on connection. Throws SqlError when it does not compile,
+    // holds more than one statement or a NUL.
     Cursor(Connection &connection, const QString &sql);
     ~Cursor();
     Cursor(const Cursor &) = delete;

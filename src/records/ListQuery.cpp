@@ -12,49 +12,6 @@ using platform::sql::SqlError;
 namespace {
 using platform::text::numberText;
 
-// A condition text from the company's definitions stays inside the
-// parentheses it is put in: outside its quotes it closes no parenthesis it
-// did not open, leaves none open, and holds no statement end or comment
-// (which could hide a closing parenthesis of ours).
-bool staysInParentheses(const QString &t)
-{
-    int tiefe = 0;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        QChar ende;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
-            ende = c;
-        else if (c == QLatin1Char('['))
-            ende = QLatin1Char(']');
-        if (!ende.isNull()) {
-            // A doubled closing quote is part of the quoted text.
-            for (++i;; ++i) {
-                if (i >= t.size())
-                    return false;
-                if (t.at(i) == ende) {
-                    if (ende != QLatin1Char(']') && i + 1 < t.size() && t.at(i + 1) == ende) {
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            continue;
-        }
-        if (c == QLatin1Char('('))
-            ++tiefe;
-        else if (c == QLatin1Char(')') && --tiefe < 0)
-            return false;
-        else if (c == QLatin1Char(';'))
-            return false;
-        else if (i + 1 < t.size()
-                 && ((c == QLatin1Char('-') && t.at(i + 1) == QLatin1Char('-'))
-                     || (c == QLatin1Char('/') && t.at(i + 1) == QLatin1Char('*'))))
-            return false;
-    }
-    return tiefe == 0;
-}
-
 bool firstValueNotBlank(Query &q)
 {
     q.open();
@@ -423,17 +380,68 @@ QString ListQuery::groupFilterSql(int PLD) const
     kurz.replace(QLatin1Char('\''), QStringLiteral("''"));
     filter.replace(QStringLiteral("[LPE_ID]"), numberText(UserLPE_ID));
     filter.replace(QStringLiteral("[UserKurz]"), kurz);
-    if (!staysInParentheses(filter)) {
+    const QString fehler = groupFilterFault(filter);
+    if (!fehler.isEmpty()) {
         // A filter meant to narrow the list that cannot be applied safely
         // shows nothing rather than more than the group may see.
-        qCWarning(lcRecords) << "group filter of list" << PLD
-                             << "leaves its parentheses or holds a comment or statement end; the list shows no rows";
+        qCWarning(lcRecords).noquote() << "group filter of list" << PLD << fehler << "- the list shows no rows";
         return QStringLiteral(" and (0)");
     }
     // In parentheses, so that an "or" inside cannot reach past the list's
     // and the company's conditions; the records statement also applies it
     // to rows already limited to them.
     return QStringLiteral(" and (") + filter + QStringLiteral(")");
+}
+
+QString ListQuery::groupFilterFault(const QString &Filter) const
+{
+    const QString schluessel = TableDaten + QLatin1Char('\n') + Filter;
+    const auto bekannt = m_groupFilterFaults.constFind(schluessel);
+    if (bekannt != m_groupFilterFaults.constEnd())
+        return bekannt.value();
+    // Judged by SQLite, which reads the filter in the end, not by a reading
+    // of our own: SQLite's tokens differ from any guess at them (":a(')" is
+    // one parameter to SQLite, quote and all).
+    const auto beschreibe = [this](const QString &Wo) {
+        auto q = newQuery();
+        q->setSql(QStringLiteral("select 1 from ") + TableDaten + QStringLiteral(" where ") + Wo);
+        return q->describe();
+    };
+    QString fehler;
+    if (Filter.contains(QChar(0))) {
+        fehler = QStringLiteral("holds a NUL character");
+    } else {
+        try {
+            // In its parentheses as the statements put it: one statement with
+            // nothing after it, no parameter (the filter's own placeholders
+            // are put in by now; any other would be bound by whoever binds
+            // that name, or left unset), nothing but reads, and of the data
+            // table alone.
+            const platform::sql::StatementUse use = beschreibe(QStringLiteral("(") + Filter + QStringLiteral(")"));
+            if (use.parameters > 0)
+                fehler = QStringLiteral("holds a parameter");
+            else if (!use.readOnly || !use.onlyReads)
+                fehler = QStringLiteral("does more than read");
+            for (const QString &t : use.tables)
+                if (fehler.isEmpty() && t.compare(TableDaten, Qt::CaseInsensitive) != 0)
+                    fehler = QStringLiteral("reads another table");
+            // Alone, it must be a whole condition too: then its parentheses,
+            // as SQLite reads them, are its own, and the ones it is put in
+            // enclose it whole. A text that closes ours early and opens one
+            // of its own ("a) or (b") compiles only in ours.
+            if (fehler.isEmpty())
+                beschreibe(Filter);
+        } catch (const SqlError &e) {
+            // A busy file decides nothing: the fill fails this time and
+            // asks again.
+            if (e.isBusy())
+                throw;
+            fehler = QStringLiteral("is no single condition SQLite reads inside its parentheses: ")
+                     + QString::fromUtf8(e.what());
+        }
+    }
+    m_groupFilterFaults.insert(schluessel, fehler);
+    return fehler;
 }
 
 ListQuery::SearchFilter ListQuery::selectionFilter(const QString &Suchtext)

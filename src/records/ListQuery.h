@@ -157,6 +157,9 @@ private:
     // functions that answer the same for the same arguments. Asked of
     // SQLite once per text.
     bool filtersStable(const QString &Filters) const;
+    // Why the group filter (its placeholders put in) cannot be applied
+    // safely; empty when it can. Asked of SQLite once per text.
+    QString groupFilterFault(const QString &Filter) const;
     KeyValueStores values() const;
     QString definitionColumn(const QString &Column, int PLD);
     QStringList dataColumns();
@@ -167,7 +170,8 @@ private:
         m_documentsViewOnlyColumn = 0, m_editAfterSignColumn = 0;
     QStringList m_dataColumns; // columns of the data table, read once
     QString m_dataColumnsTable;
-    mutable QHash<QString, bool> m_stableFilters; // filtersStable's answers
-    QString m_sortIndexTable;                     // the data table sortIndexPresent last looked at
+    mutable QHash<QString, bool> m_stableFilters;        // filtersStable's answers
+    mutable QHash<QString, QString> m_groupFilterFaults; // groupFilterFault's answers
+    QString m_sortIndexTable;                            // the data table sortIndexPresent last looked at
     bool m_sortIndexThere = false;
 };

@@ -3,6 +3,7 @@
 // back, and a statement never outlives the connection that prepared it.
 
 #include "platform/sql.h"
+#include "support/Wachhund.h"
 #include "support/Zeitgrenze.h"
 
 #include <sqlite3.h>
@@ -273,6 +274,117 @@ private slots:
                  QStringList({QStringLiteral("Ä1"), QStringLiteral("a"), QStringLiteral("b_2")}));
     }
 
+    // A text meant to read runs exactly one statement, any text runs to its
+    // end or fails (a NUL once made the statement loop spin for ever), and a
+    // parameter nobody set fails instead of running as NULL. Nothing runs
+    // of a text that is refused; rows of t tell what ran.
+    void textWirdGanzOderGarNichtGelesen_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("wie"); // open, exec or cursor
+        QTest::addColumn<QVariantMap>("werte");
+        QTest::addColumn<bool>("wirft");
+        QTest::addColumn<int>("zeilenNachher");
+        const QString nul(QChar(0));
+        const QVariantMap keine;
+        QTest::newRow("zwei Anweisungen") << "select count(*) from t; delete from t"
+                                          << "open" << keine << true << 3;
+        QTest::newRow("zwei Anweisungen, Kommentar dazwischen")
+            << "select count(*) from t /* ; */ ; -- x\n delete from t"
+            << "open" << keine << true << 3;
+        QTest::newRow("zwei Anweisungen, Cursor") << "select a from t; delete from t"
+                                                  << "cursor" << keine << true << 3;
+        QTest::newRow("NUL danach") << "select count(*) from t;" + nul << "open" << keine << true << 3;
+        QTest::newRow("NUL davor") << nul + "select count(*) from t"
+                                   << "open" << keine << true << 3;
+        QTest::newRow("NUL danach, exec") << "delete from t where a = 1;" + nul << "exec" << keine << true << 3;
+        QTest::newRow("NUL davor, exec") << nul + "delete from t"
+                                         << "exec" << keine << true << 3;
+        QTest::newRow("NUL dazwischen, exec") << "delete from t where a = 1;" + nul + "delete from t"
+                                              << "exec" << keine << true << 3;
+        QTest::newRow("NUL, Cursor") << "select a from t" + nul + "delete from t"
+                                     << "cursor" << keine << true << 3;
+        QTest::newRow("leerer Rest") << "select count(*) from t ; ;  -- c\n /* d */ "
+                                     << "open" << keine << false << 3;
+        QTest::newRow("leerer Rest, exec") << "delete from t where a = 1; ; /* d */"
+                                           << "exec" << keine << false << 2;
+        QTest::newRow("mehrere, exec") << "delete from t where a = 1; delete from t where a = 2"
+                                       << "exec" << keine << false << 1;
+        QTest::newRow("Parameter nicht gesetzt") << "select count(*) from t where a = :a"
+                                                 << "open" << keine << true << 3;
+        QTest::newRow("Parameter nicht gesetzt, exec") << "delete from t where a > :a"
+                                                       << "exec" << keine << true << 3;
+        QTest::newRow("Parameter ohne Namen, exec") << "delete from t where a > ?"
+                                                    << "exec" << keine << true << 3;
+        QTest::newRow("Parameter NULL gesetzt") << "delete from t where a is :a or a = :b"
+                                                << "exec" << QVariantMap{{"a", QVariant()}, {"b", 2}} << false << 2;
+    }
+
+    void textWirdGanzOderGarNichtGelesen()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, wie);
+        QFETCH(QVariantMap, werte);
+        QFETCH(bool, wirft);
+        QFETCH(int, zeilenNachher);
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("t.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (a); INSERT INTO t VALUES (1), (2), (3)"));
+        bool geworfen = false;
+        {
+            const Wachhund wache(5000, QTest::currentDataTag());
+            try {
+                if (wie == QLatin1String("cursor")) {
+                    Cursor c(con, sql);
+                    while (c.next()) {
+                    }
+                } else {
+                    Query q(&con);
+                    q.setSql(sql);
+                    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
+                        q.setParam(it.key(), it.value());
+                    if (wie == QLatin1String("open")) {
+                        q.open();
+                        QCOMPARE(q.fields(0).asInteger(), 3);
+                    } else {
+                        q.execSql();
+                    }
+                }
+            } catch (const SqlError &) {
+                geworfen = true;
+            }
+        }
+        QCOMPARE(geworfen, wirft);
+        Query r(&con);
+        r.setSql(QStringLiteral("select count(*) from t"));
+        r.open();
+        QCOMPARE(r.fields(0).asInteger(), zeilenNachher);
+    }
+
+    // The statement kept prepared between runs checks its parameters at
+    // every run too.
+    void keptStatementChecksParameters()
+    {
+        QTemporaryDir dir;
+        Connection con(dir.filePath(QStringLiteral("k.sqlite")));
+        con.exec(QStringLiteral("CREATE TABLE t (a, b)"));
+        Query q(&con);
+        q.setSql(QStringLiteral("INSERT INTO t (a, b) VALUES (:a, :b)"));
+        q.setParam(QStringLiteral("a"), 1);
+        q.setParam(QStringLiteral("b"), 2);
+        q.execSql();
+        q.clearParams();
+        q.setParam(QStringLiteral("a"), 3);
+        QVERIFY_EXCEPTION_THROWN(q.execSql(), SqlError);
+        q.setParam(QStringLiteral("b"), QVariant());
+        q.execSql();
+        Query r(&con);
+        r.setSql(QStringLiteral("select count(*), count(b) from t"));
+        r.open();
+        QCOMPARE(r.fields(0).asInteger(), 2);
+        QCOMPARE(r.fields(1).asInteger(), 1);
+    }
+
     void bindRefusedThrows()
     {
         QTemporaryDir dir;
@@ -433,6 +545,16 @@ private slots:
         QCOMPARE(use.selects, 2);
         q.setSql(QStringLiteral("select 1 from t where nosuchfunction(a)"));
         QVERIFY_EXCEPTION_THROWN(q.describe(), SqlError);
+        // Its parameters as SQLite reads them: ":a(')" is one, quote and all.
+        q.setSql(QStringLiteral("select 1 from t where a = ':b' or (:a(')) or (1 /* ' ) */)"));
+        use = q.describe();
+        QCOMPARE(use.parameters, 1);
+        QVERIFY(use.readOnly && use.onlyReads);
+        // One statement; a second is refused, blanks and comments are not.
+        q.setSql(QStringLiteral("select 1 from t where (1); delete from t; select (1)"));
+        QVERIFY_EXCEPTION_THROWN(q.describe(), SqlError);
+        q.setSql(QStringLiteral("select 1 from t; -- ;\n /* x */"));
+        QCOMPARE(q.describe().parameters, 0);
         // Nothing of the check stays on the connection.
         q.setSql(QStringLiteral("select count(*) from t where a like '%'"));
         q.open();

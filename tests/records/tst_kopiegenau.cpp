@@ -181,6 +181,16 @@ private slots:
         QTest::newRow("Surrogat allein, Reihenfolge")
             << "" << QStringList{hoch + "z", tief, "a" + tief + "a", QStringLiteral("😀"), "a" + hoch} << "" << 0
             << false;
+        // A low surrogate without its high one before it, as data and as
+        // search word.
+        QTest::newRow("tiefes Surrogat allein, Daten")
+            << "" << QStringList{tief, "a" + tief, tief + "a", "a" + tief + "b", "ab"} << "" << 0 << false;
+        QTest::newRow("tiefes Surrogat allein, Daten, Suche")
+            << "" << QStringList{"a" + tief + "b", "a" + tief, "ab"} << "a" << 0 << false;
+        QTest::newRow("tiefes Surrogat allein, Suchwort")
+            << "" << QStringList{"a" + ersatz + "b", "ab", "a"} << tief << 0 << false;
+        QTest::newRow("tiefes Surrogat allein, Suchwort und Daten")
+            << "" << QStringList{"a" + tief + "b", "a" + ersatz + "b", "ab"} << "a" + tief << 0 << false;
         QTest::newRow("U+FFFE und U+FFFF")
             << "" << QStringList{fffe + "a", "a" + ffff, "a" + ersatz, "a"} << "a" + ersatz << 0 << false;
         QTest::newRow("NUL") << "" << QStringList{"x" + nul + "a", "xa", nul} << "a" << 0 << false;

@@ -47,7 +47,8 @@ private slots:
         QTest::newRow("union") << "1) union select * from QXU_SyncTabelle where (1" << QStringList{};
         QTest::newRow("Klammer offen") << "(Text3 = 'G'" << QStringList{};
         QTest::newRow("Zeilenkommentar") << "Text3 = 'G' or 1=1 --" << QStringList{};
-        QTest::newRow("Blockkommentar") << "Text3 = 'G' /* ) or (1=1 */" << QStringList{};
+        // SQLite reads the comment as a comment: what is left stays inside.
+        QTest::newRow("Blockkommentar") << "Text3 = 'G' /* ) or (1=1 */" << QStringList{"Adler KG"};
         QTest::newRow("Semikolon") << "Text3 = 'G'; delete from QXU_SyncTabelle" << QStringList{};
         QTest::newRow("offenes Anführungszeichen") << "Text3 = 'G) or (1=1" << QStringList{};
         QTest::newRow("Bezeichner in Klammern") << "[Text3] = 'G') or ([Text3] = 'x'" << QStringList{};
