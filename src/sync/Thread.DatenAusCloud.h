@@ -16,6 +16,7 @@
 #include "sync/SyncRunDataset.h"
 #include "sync/SyncRunQuery.h"
 #include "sync/SyncRunState.h"
+#include "sync/SyncSeite.h"
 #include "sync/SyncSeitenQuelle.h"
 #include "sync/TSyncStart.h"
 
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <vector>
 
 class TVerschluesseln;
 class KeyValueStores;
@@ -174,8 +176,17 @@ public:
     void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
     std::set<std::tuple<int, int, int>> WartendeAenderungen();
     bool ZeileZurueckhalten(const std::tuple<int, int, int> &satz);
-    void ZurueckgehaltenSpeichern(qint64 ab);
-    void ZurueckgehaltenHolen(TDownloadStand &st);
+    // Data rows written in one transaction, by a page's slice or by the
+    // catch-up of held-back records (see the .cpp).
+    struct TZeilenSchreiber;
+    void SchreibenBeginnen(TZeilenSchreiber &z, TMeineFDQuery &einfuegen);
+    void ZeileSchreiben(TZeilenSchreiber &z, const TSyncZeile &w, qint64 mut);
+    void SchreibenAbschliessen(TZeilenSchreiber &z);
+    // The held-back records whose change is done, asked for again: the
+    // record, its held-back counter and the row that came.
+    using TNachgeholt = std::vector<std::tuple<std::tuple<int, int, int>, qint64, TSyncSeite>>;
+    void ZurueckgehalteneNachholen(const TDownloadStand &st);
+    void NachgeholteSchreiben(const TNachgeholt &geholt, TMeineFDQuery &einfuegen);
     TSyncSeitenQuelle::TDaten SeitenQuelle(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);

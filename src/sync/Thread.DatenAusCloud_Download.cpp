@@ -4,6 +4,7 @@
 #include "store/ChangeTable.h"
 #include "store/DatenStand.h"
 #include "store/EditJournal.h"
+#include "store/HeldBackRecords.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/logging.h"
@@ -14,6 +15,7 @@
 #include "sync/SyncSeitenAbholer.h"
 #include "sync/SyncSeitenQuelle.h"
 #include "sync/SyncSeitenVorrat.h"
+#include "tables/ListIdsFieldTypes.h"
 #include "tables/SyncTabelle.h"
 
 #include <QElapsedTimer>
@@ -106,11 +108,6 @@ struct TDatenAusCloudThread::TDownloadStand {
     QElapsedTimer letzteMeldung;
     RestartPosition zuletzt;
     QString aufgeschoben; // a progress text held back until the file is given back
-    // Rows held back for a waiting change: the lowest change counter among
-    // them in this download (-1: none), and whether this download asks again
-    // from an earlier one.
-    qint64 gehaltenAb = -1;
-    bool nachgeholt = false;
 
     QString FortschrittText() const
     {
@@ -141,6 +138,7 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         return;
     TDownloadStand st;
     DownloadVorbereiten(st);
+    ZurueckgehalteneNachholen(st);
     // The fetcher of the run before, when this run goes on with its chain;
     // it has read ahead while this run set itself up.
     TSyncSeitenQuelle::TDaten quelle = SeitenQuelle(st);
@@ -189,6 +187,21 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     DownloadAbschliessen(st);
 }
 
+// What one transaction of data rows works with: the records a saved change
+// waits for and the held-back records, both read inside the transaction
+// (the user's act writes the record and its journal row in one commit of
+// the window, so the transaction sees both or neither), and the lists whose
+// rows it changed.
+struct TDatenAusCloudThread::TZeilenSchreiber {
+    std::unique_ptr<platform::sql::TransactionHolder> tr;
+    std::set<std::tuple<int, int, int>> warten;
+    HeldBackRecords::Counters gehalten;
+    bool gehaltenGeaendert = false;
+    QSet<int> listen;
+    std::array<int, kSyncSpaltenAnzahl> slot{};
+    TMeineFDQuery *einfuegen = nullptr;
+};
+
 // What the page fetcher needs to ask for this download's pages on its own.
 TSyncSeitenQuelle::TDaten TDatenAusCloudThread::SeitenQuelle(const TDownloadStand &st) const
 {
@@ -221,7 +234,6 @@ void TDatenAusCloudThread::DownloadVorbereiten(TDownloadStand &st)
     st.c2 = c[1];
     st.c3 = c[2];
     st.W = FStartFromSyncTimeStamp;
-    ZurueckgehaltenHolen(st);
     st.H = st.W;
     InternalSchreibeINT(Schluessel::LastMandantID, FmandantID);
     if (FIstRestart) {
@@ -345,9 +357,7 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
 }
 
 // The records of the company that a saved change of the user waits for:
-// deleted or edited here, and not yet applied by the server. Read inside the
-// slice's transaction: the user's act writes the record and its journal row
-// in one commit of the window, so the slice sees both or neither.
+// deleted or edited here, and not yet applied by the server.
 std::set<std::tuple<int, int, int>> TDatenAusCloudThread::WartendeAenderungen()
 {
     auto queries = [this] { return GibQuery(); };
@@ -374,66 +384,76 @@ bool TDatenAusCloudThread::ZeileZurueckhalten(const std::tuple<int, int, int> &s
     return q->rowsAffected() > 0;
 }
 
-// Inside the slice's transaction.
-void TDatenAusCloudThread::ZurueckgehaltenSpeichern(qint64 ab)
+void TDatenAusCloudThread::SchreibenBeginnen(TZeilenSchreiber &z, TMeineFDQuery &einfuegen)
 {
-    bool ok = false;
-    const qint64 bisher =
-        GrundlagenLeseTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString()).trimmed().toLongLong(&ok);
-    if (!ok || ab < bisher)
-        GrundlagenSchreibeTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString::number(ab));
+    z.tr = std::make_unique<platform::sql::TransactionHolder>(GibQuery(), transactionOptions());
+    z.warten = WartendeAenderungen();
+    z.gehalten = HeldBackRecords([this] { return GibQuery(); }).read(FmandantID);
+    z.einfuegen = &einfuegen;
+    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
+        z.slot[i] = einfuegen.paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
 }
 
-// A row held back for a change comes again with the server's next version of
-// its record; but the server may have made that version before this device
-// heard that the change was applied (its answer lost, or the record changed
-// meanwhile), and the watermark has passed it. So once no change waits any
-// more, a download that is not part of a chain asks from the lowest held-back
-// row again.
-void TDatenAusCloudThread::ZurueckgehaltenHolen(TDownloadStand &st)
+// A row of a record that the user has deleted or changed here, and whose
+// change the server has not applied yet, is not written: it would bring
+// back the record as it was before the change, and an edit saved after that
+// would carry the old values up again. The record keeps the user's values
+// and is remembered with the row's counter: its row is asked for again once
+// the change is done (ZurueckgehalteneNachholen), unless a row of it at
+// least as new is written before.
+void TDatenAusCloudThread::ZeileSchreiben(TZeilenSchreiber &z, const TSyncZeile &w, qint64 mut)
 {
-    if (FIstRestart)
+    const std::tuple<int, int, int> satz{w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()};
+    const auto gehalten = z.gehalten.find(satz);
+    if (!z.warten.contains(satz)) {
+        insertRow(*z.einfuegen, z.slot, w, mut);
+        z.listen.insert(w[1].toInt());
+        if (gehalten != z.gehalten.end() && mut >= gehalten->second) {
+            z.gehalten.erase(gehalten);
+            z.gehaltenGeaendert = true;
+        }
+        if (w[1].toInt() == tables::listid::CompanySettings)
+            GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
         return;
-    bool ok = false;
-    const qint64 ab =
-        GrundlagenLeseTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString()).trimmed().toLongLong(&ok);
-    if (!ok || !WartendeAenderungen().empty())
-        return;
-    st.W = std::min(st.W, ab - 1);
-    st.nachgeholt = true;
+    }
+    if (ZeileZurueckhalten(satz))
+        z.listen.insert(w[1].toInt());
+    if (gehalten == z.gehalten.end() || mut > gehalten->second) {
+        z.gehalten[satz] = mut;
+        z.gehaltenGeaendert = true;
+    }
 }
 
-// One slice from row k on, in one transaction. A row of a record that the
-// user has deleted or changed here, and whose change the server has not
-// applied yet, is not written: it would bring back the record as it was
-// before the change, and an edit saved after that would carry the old
-// values up again. The record keeps the user's values until the server's
-// version with the change comes down.
+// The held-back records go with the rows. The change is reported before the
+// commit is visible, so no fill keeps using a copy of the old rows once they
+// are replaced, and again after it, so a copy read from the old rows
+// meanwhile is not kept either.
+void TDatenAusCloudThread::SchreibenAbschliessen(TZeilenSchreiber &z)
+{
+    if (z.gehaltenGeaendert)
+        HeldBackRecords([this] { return GibQuery(); }).write(FmandantID, z.gehalten);
+    for (const int pld : std::as_const(z.listen))
+        DatenStand::Geaendert(FmandantID, pld);
+    QElapsedTimer commit;
+    commit.start();
+    z.tr->commit();
+    FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
+    for (const int pld : std::as_const(z.listen))
+        DatenStand::Geaendert(FmandantID, pld);
+}
+
+// One slice from row k on, in one transaction.
 void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q)
 {
     const size_t n = seite.werte.size();
-    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
-    const std::set<std::tuple<int, int, int>> warten = WartendeAenderungen();
-    std::array<int, kSyncSpaltenAnzahl> slot;
-    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-        slot[i] = q.paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
+    TZeilenSchreiber z;
+    SchreibenBeginnen(z, q);
     QElapsedTimer scheibe;
     scheibe.start();
     qint64 letzteMut = 0;
     bool geschrieben = false;
-    qint64 gehaltenAb = -1;
-    QSet<int> listen; // the lists whose rows this slice wrote
     while (k < n && !Terminated()) {
-        const TSyncZeile &w = seite.werte[k];
-        const std::tuple<int, int, int> satz{w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()};
-        if (warten.empty() || !warten.contains(satz)) {
-            insertRow(q, slot, w, seite.muts[k]);
-            listen.insert(w[1].toInt());
-        } else {
-            if (ZeileZurueckhalten(satz))
-                listen.insert(w[1].toInt());
-            gehaltenAb = gehaltenAb < 0 ? seite.muts[k] : std::min(gehaltenAb, seite.muts[k]);
-        }
+        ZeileSchreiben(z, seite.werte[k], seite.muts[k]);
         ++st.P;
         ++st.N;
         letzteMut = seite.muts[k];
@@ -443,8 +463,6 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
             GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, st.P);
             st.letzteMeldung.restart();
         }
-        if (seite.grundlagen[k])
-            GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
         ++k;
         // A main thread waiting for the file ends the slice once the run has
         // had its turn.
@@ -453,25 +471,89 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     }
     if (geschrieben)
         LastSyncTimeStampSpeichern(letzteMut);
-    if (gehaltenAb >= 0)
-        ZurueckgehaltenSpeichern(gehaltenAb);
     const RestartPosition ende = restartPositionNow(*this, st);
     if (k == n)
         writeRestartPosition(*this, ende);
-    // The change is reported before the commit is visible, so no fill keeps
-    // using a copy of the old rows once they are replaced, and again after
-    // it, so a copy read from the old rows meanwhile is not kept either.
-    for (const int pld : std::as_const(listen))
-        DatenStand::Geaendert(FmandantID, pld);
-    QElapsedTimer commit;
-    commit.start();
-    tr.commit();
-    FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
-    for (const int pld : std::as_const(listen))
-        DatenStand::Geaendert(FmandantID, pld);
+    SchreibenAbschliessen(z);
     st.zuletzt = k == n ? ende : RestartPosition{};
-    if (gehaltenAb >= 0)
-        st.gehaltenAb = st.gehaltenAb < 0 ? gehaltenAb : std::min(st.gehaltenAb, gehaltenAb);
+}
+
+// A held-back record whose change is done now catches up: the server's rows
+// are asked for once more from its counter on, one row, deletion flags
+// included, and written as a page's rows are. When the record is unchanged
+// since, that row is its version; when it changed since, its newer version
+// lies above every watermark this device had then and comes with the pages,
+// and the row that came is the current version of another record, which is
+// safe to write (unless a change waits for that one too: then it is held
+// back in turn). Every run does this, restart or not, and before its pages:
+// the watermark is never lowered, so a restart chain cannot cut it short.
+// A record whose change never finishes stays held back alone.
+void TDatenAusCloudThread::ZurueckgehalteneNachholen(const TDownloadStand &st)
+{
+    if (Terminated())
+        return;
+    const HeldBackRecords::Counters gehalten = HeldBackRecords([this] { return GibQuery(); }).read(FmandantID);
+    if (gehalten.empty())
+        return;
+    const std::set<std::tuple<int, int, int>> warten = WartendeAenderungen();
+    TSyncSeitenQuelle::TDaten d = SeitenQuelle(st);
+    d.ohneGeloeschte = false;
+    d.seitenGroesse = 1;
+    d.wandelThreads = 1;
+    TSyncSeitenQuelle quelle(std::move(d));
+    TNachgeholt geholt;
+    for (const auto &[satz, mut] : gehalten) {
+        if (warten.contains(satz))
+            continue;
+        if (Terminated())
+            return;
+        // Asked again by the next run when the server does not answer.
+        try {
+            TSyncSeite s = quelle.Abfragen(mut - 1);
+            quelle.Wandeln(s);
+            geholt.emplace_back(satz, mut, std::move(s));
+        } catch (const std::exception &e) {
+            qCWarning(lcSync) << "held-back record not asked for again: PLD_ID" << std::get<0>(satz) << "OBJ_ID"
+                              << std::get<1>(satz) << "SUB_ID" << std::get<2>(satz) << e.what();
+        }
+    }
+    if (geholt.empty() || Terminated())
+        return;
+    auto einfuegen = GibQuery();
+    einfuegen->setSql(insertSql());
+    for (int versuch = 1;; ++versuch) {
+        try {
+            NachgeholteSchreiben(geholt, *einfuegen);
+            return;
+        } catch (const SqlError &e) {
+            if (!e.isBusy() || versuch >= kSeitenVersuche || Terminated())
+                throw;
+        }
+        DateiLoslassen();
+        WarteAufHauptthread();
+    }
+}
+
+// In one transaction with the held-back records, so a kill leaves both in step.
+void TDatenAusCloudThread::NachgeholteSchreiben(const TNachgeholt &geholt, TMeineFDQuery &einfuegen)
+{
+    TZeilenSchreiber z;
+    SchreibenBeginnen(z, einfuegen);
+    for (const auto &[satz, mut, seite] : geholt) {
+        // A change saved since it was asked for: it stays held back.
+        if (z.warten.contains(satz))
+            continue;
+        for (size_t k = 0; k < seite.werte.size(); ++k)
+            ZeileSchreiben(z, seite.werte[k], seite.muts[k]);
+        // Its row came and was written, or its newer version comes with
+        // the pages: either way nothing is left to ask for.
+        const auto it = z.gehalten.find(satz);
+        if (it != z.gehalten.end() && it->second == mut) {
+            z.gehalten.erase(it);
+            z.gehaltenGeaendert = true;
+        }
+    }
+    SchreibenAbschliessen(z);
 }
 
 // After a page: whether the chain goes on. When it has run through, once more
@@ -500,11 +582,6 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     LastSyncTimeStampSpeichern(st.W);
     if (Terminated())
         return;
-    // Asked again from the held-back rows: the key is done, unless this
-    // download held rows back itself.
-    if (st.nachgeholt)
-        GrundlagenSchreibeTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT,
-                              st.gehaltenAb < 0 ? QString() : QString::number(st.gehaltenAb));
     // In a transaction of its own, so its change is reported before the
     // commit is visible (and again after it), as every write of data rows.
     platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
