@@ -2,7 +2,7 @@
 // fetcher, the page converter and the slice writer.
 
 #include "store/ChangeTable.h"
-#include "store/DatenStand.h"
+#include "store/DataTable.h"
 #include "store/EditJournal.h"
 #include "store/HeldBackRecords.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -45,19 +46,6 @@ constexpr size_t kVorausSeiten = 4;
 // The progress is reported (and the position saved) at most this often.
 constexpr qint64 kMeldungMs = 1000;
 
-const QString &insertSql()
-{
-    static const QString sql = [] {
-        const QStringList &spalten = QXU_SyncTabelleSpalten();
-        QString params;
-        for (const QString &c : spalten)
-            params += (params.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + c;
-        return QStringLiteral(" INSERT OR REPLACE into ") + QXU_SyncTabelle + QStringLiteral(" ( ")
-               + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ") + params + QStringLiteral(")");
-    }();
-    return sql;
-}
-
 // The restart keys as last committed; the keys of a page's end are committed
 // with its last rows, so they are not written again when the next round finds
 // them unchanged.
@@ -68,16 +56,12 @@ struct RestartPosition {
     bool operator==(const RestartPosition &) const = default;
 };
 
-// Binds one row and inserts it. A row refused for its own values is skipped;
-// any other error rolls the slice back and ends the page (and, unless busy,
-// the run).
-void insertRow(platform::sql::Query &q, const std::array<int, kSyncSpaltenAnzahl> &slot, const TSyncZeile &w,
-               qint64 mut)
+// Inserts one row. A row refused for its own values is skipped; any other
+// error rolls the slice back and ends the page (and, unless busy, the run).
+void insertRow(DataTable::Change &change, DataTable::RowInsert &einfuegen, const TSyncZeile &w, qint64 mut)
 {
-    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-        q.setParamAt(slot[i], w[i]);
     try {
-        q.execSql();
+        change.insertRow(einfuegen, w);
     } catch (const SqlError &e) {
         if (!IstZeilenFehler(e))
             throw;
@@ -149,8 +133,8 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     // The insert stays prepared and the file open from page to page; the
     // file goes to the main thread when it asks (between slices, or while
     // the run waits for a page).
-    auto einfuegen = GibQuery();
-    einfuegen->setSql(insertSql());
+    std::optional<DataTable::RowInsert> einfuegen;
+    einfuegen.emplace(Daten());
     bool hatteZeilen = false;
     bool uebergeben = false;
     do {
@@ -190,16 +174,13 @@ void TDatenAusCloudThread::SyncTabelleLaden()
 // What one transaction of data rows works with: the records a saved change
 // waits for and the held-back records, both read inside the transaction
 // (the user's act writes the record and its journal row in one commit of
-// the window, so the transaction sees both or neither), and the lists whose
-// rows it changed.
+// the window, so the transaction sees both or neither).
 struct TDatenAusCloudThread::TZeilenSchreiber {
-    std::unique_ptr<platform::sql::TransactionHolder> tr;
+    std::optional<DataTable::Change> change;
     std::set<std::tuple<int, int, int>> warten;
     HeldBackRecords::Counters gehalten;
     bool gehaltenGeaendert = false;
-    QSet<int> listen;
-    std::array<int, kSyncSpaltenAnzahl> slot{};
-    TMeineFDQuery *einfuegen = nullptr;
+    DataTable::RowInsert *einfuegen = nullptr;
 };
 
 // What the page fetcher needs to ask for this download's pages on its own.
@@ -302,7 +283,8 @@ void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
 // it (and the last with the restart keys of the page's end). A slice ends
 // early when the main thread waits for the file and the run has had its
 // turn; the file is then left to the main thread until it closes.
-void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen)
+void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite,
+                                              DataTable::RowInsert &einfuegen)
 {
     if (!FIstRestart && FAktuellerSyncStatus != SyncStatusStart) {
         FAktuellerSyncStatus = SyncStatusStart;
@@ -335,7 +317,7 @@ void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSei
 // went to the main thread that holds it (letting go of the file drops this
 // run's read lock, which the main thread's write may wait for).
 void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
-                                                  TMeineFDQuery &einfuegen)
+                                                  DataTable::RowInsert &einfuegen)
 {
     const int P0 = st.P, N0 = st.N;
     const size_t k0 = k;
@@ -366,32 +348,12 @@ std::set<std::tuple<int, int, int>> TDatenAusCloudThread::WartendeAenderungen()
     return warten;
 }
 
-// A full resynchronisation has flagged every row of the company and deletes
-// those its pages do not bring again: the held-back record keeps its row.
-// Answers whether the row changed.
-bool TDatenAusCloudThread::ZeileZurueckhalten(const std::tuple<int, int, int> &satz)
+void TDatenAusCloudThread::SchreibenBeginnen(TZeilenSchreiber &z, DataTable::RowInsert &einfuegen)
 {
-    if (!FFlagGeloeschtNichtLaden)
-        return false;
-    auto q = GibQuery();
-    q->setSql(QStringLiteral(" update ") + QXU_SyncTabelle + QStringLiteral(" set FlagGeloescht = 0 where MandantID = ")
-              + QString::number(FmandantID)
-              + QStringLiteral(" and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID and SUB_ID = :SUB_ID"));
-    q->setParam(QStringLiteral("PLD_ID"), std::get<0>(satz));
-    q->setParam(QStringLiteral("OBJ_ID"), std::get<1>(satz));
-    q->setParam(QStringLiteral("SUB_ID"), std::get<2>(satz));
-    q->execSql();
-    return q->rowsAffected() > 0;
-}
-
-void TDatenAusCloudThread::SchreibenBeginnen(TZeilenSchreiber &z, TMeineFDQuery &einfuegen)
-{
-    z.tr = std::make_unique<platform::sql::TransactionHolder>(GibQuery(), transactionOptions());
+    z.change.emplace(Daten().begin(FmandantID, transactionOptions()));
     z.warten = WartendeAenderungen();
     z.gehalten = HeldBackRecords([this] { return GibQuery(); }).read(FmandantID);
     z.einfuegen = &einfuegen;
-    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-        z.slot[i] = einfuegen.paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
 }
 
 // A row of a record that the user has deleted or changed here, and whose
@@ -406,8 +368,7 @@ void TDatenAusCloudThread::ZeileSchreiben(TZeilenSchreiber &z, const TSyncZeile 
     const std::tuple<int, int, int> satz{w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()};
     const auto gehalten = z.gehalten.find(satz);
     if (!z.warten.contains(satz)) {
-        insertRow(*z.einfuegen, z.slot, w, mut);
-        z.listen.insert(w[1].toInt());
+        insertRow(*z.change, *z.einfuegen, w, mut);
         if (gehalten != z.gehalten.end() && mut >= gehalten->second) {
             z.gehalten.erase(gehalten);
             z.gehaltenGeaendert = true;
@@ -416,34 +377,30 @@ void TDatenAusCloudThread::ZeileSchreiben(TZeilenSchreiber &z, const TSyncZeile 
             GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
         return;
     }
-    if (ZeileZurueckhalten(satz))
-        z.listen.insert(w[1].toInt());
+    // A full resynchronisation has flagged every row of the company and
+    // deletes those its pages do not bring again: the record keeps its row.
+    if (FFlagGeloeschtNichtLaden)
+        z.change->keepRecord(std::get<0>(satz), std::get<1>(satz), std::get<2>(satz));
     if (gehalten == z.gehalten.end() || mut > gehalten->second) {
         z.gehalten[satz] = mut;
         z.gehaltenGeaendert = true;
     }
 }
 
-// The held-back records go with the rows. The change is reported before the
-// commit is visible, so no fill keeps using a copy of the old rows once they
-// are replaced, and again after it, so a copy read from the old rows
-// meanwhile is not kept either.
+// The held-back records go with the rows.
 void TDatenAusCloudThread::SchreibenAbschliessen(TZeilenSchreiber &z)
 {
     if (z.gehaltenGeaendert)
         HeldBackRecords([this] { return GibQuery(); }).write(FmandantID, z.gehalten);
-    for (const int pld : std::as_const(z.listen))
-        DatenStand::Geaendert(FmandantID, pld);
     QElapsedTimer commit;
     commit.start();
-    z.tr->commit();
+    z.change->commit();
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
-    for (const int pld : std::as_const(z.listen))
-        DatenStand::Geaendert(FmandantID, pld);
 }
 
 // One slice from row k on, in one transaction.
-void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q)
+void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
+                                            DataTable::RowInsert &q)
 {
     const size_t n = seite.werte.size();
     TZeilenSchreiber z;
@@ -519,11 +476,10 @@ void TDatenAusCloudThread::ZurueckgehalteneNachholen(const TDownloadStand &st)
     }
     if (geholt.empty() || Terminated())
         return;
-    auto einfuegen = GibQuery();
-    einfuegen->setSql(insertSql());
+    DataTable::RowInsert einfuegen(Daten());
     for (int versuch = 1;; ++versuch) {
         try {
-            NachgeholteSchreiben(geholt, *einfuegen);
+            NachgeholteSchreiben(geholt, einfuegen);
             return;
         } catch (const SqlError &e) {
             if (!e.isBusy() || versuch >= kSeitenVersuche || Terminated())
@@ -535,7 +491,7 @@ void TDatenAusCloudThread::ZurueckgehalteneNachholen(const TDownloadStand &st)
 }
 
 // In one transaction with the held-back records, so a kill leaves both in step.
-void TDatenAusCloudThread::NachgeholteSchreiben(const TNachgeholt &geholt, TMeineFDQuery &einfuegen)
+void TDatenAusCloudThread::NachgeholteSchreiben(const TNachgeholt &geholt, DataTable::RowInsert &einfuegen)
 {
     TZeilenSchreiber z;
     SchreibenBeginnen(z, einfuegen);
@@ -582,17 +538,7 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     LastSyncTimeStampSpeichern(st.W);
     if (Terminated())
         return;
-    // In a transaction of its own, so its change is reported before the
-    // commit is visible (and again after it), as every write of data rows.
-    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
-    auto q = GibQuery();
-    q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
-              + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
-    q->execSql();
-    const bool geloescht = q->rowsAffected() > 0;
-    if (geloescht)
-        DatenStand::Geaendert(FmandantID, 0);
-    tr.commit();
-    if (geloescht)
-        DatenStand::Geaendert(FmandantID, 0);
+    DataTable::Change c = Daten().begin(FmandantID, transactionOptions());
+    c.deleteFlagged();
+    c.commit();
 }
