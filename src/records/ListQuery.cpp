@@ -51,6 +51,11 @@ EditJournal ListQuery::journal() const
     return EditJournal([this] { return newQuery(); }, TableEDIT);
 }
 
+DataTable ListQuery::dataTable() const
+{
+    return DataTable([this] { return newQuery(); }, TableDaten);
+}
+
 std::unique_ptr<Query> ListQuery::newQuery() const
 {
     if (!Factory)

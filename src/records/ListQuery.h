@@ -6,6 +6,7 @@
 // names and shows what it reads.
 
 #include "platform/sql.h"
+#include "store/DataTable.h"
 #include "store/EditJournal.h"
 
 #include <QHash>
@@ -55,6 +56,8 @@ public:
     std::unique_ptr<platform::sql::Query> newQuery() const;
     // The edit journal on TableEDIT, through the factory.
     EditJournal journal() const;
+    // The data table on TableDaten, through the factory.
+    DataTable dataTable() const;
     void beforeQuery(const QString &What) const;
     bool columnExists(const QString &Table, const QString &Column) const;
     // Probes a column once: 1 present, 2 absent.

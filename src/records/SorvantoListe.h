@@ -25,6 +25,7 @@
 class QScrollArea;
 class ListFileActions;
 struct TListenEintrag;
+class DataTable;
 class EditJournal;
 
 // The front of the list form, the names its host and the tests use. What a
@@ -207,6 +208,9 @@ public:
 
     // The edit journal on TableEDIT, through the query factory.
     EditJournal Journal();
+    // The data table on TableDaten, through the query factory: every write
+    // of the form to it.
+    DataTable DatenTabelle();
 
     // Creates the journal row of a new act (status 1): for a new record of
     // ListenID under ParentID, or a copy of the record shown (ListenID,

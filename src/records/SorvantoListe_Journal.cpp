@@ -15,7 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "records/FrameEditBasis.h"
 #include "records/FrameEditText1.h"
-#include "store/DatenStand.h"
+#include "store/DataTable.h"
 #include "store/EditJournal.h"
 #include "tables/ListIdsFieldTypes.h"
 #include "tables/Spalten.h"
@@ -34,7 +34,6 @@ using platform::sql::TransactionHolder;
 
 namespace {
 
-using platform::text::numberText;
 using platform::text::trimmedBlanks;
 
 // A transaction on the list form's connection; inside a transaction that is
@@ -111,6 +110,11 @@ std::optional<QVariant> journalValue(const QString &spalte, int FeldTyp, const Q
 EditJournal TSorvantoListe::Journal()
 {
     return FAbfrage.journal();
+}
+
+DataTable TSorvantoListe::DatenTabelle()
+{
+    return FAbfrage.dataTable();
 }
 
 QString TSorvantoListe::WertSpalte(const QString &FeldName)
@@ -208,33 +212,23 @@ bool TSorvantoListe::EditSpeichern()
     if (FGUIDedit.isNull())
         return false;
     try {
-        TransactionHolder tr(QueryHolen(), journalTransaction());
+        DataTable::Change daten = DatenTabelle().begin(MandantID, journalTransaction());
         EditJournal journal = Journal();
         auto z = journal.row(FGUIDedit);
         if (z->eof())
             throw SqlError(QStringLiteral("the journal row of the open edit is gone"));
-        const int geaendertePLD = z->fieldByName(QStringLiteral("PLD_ID")).asInteger();
         if (z->fieldByName(QStringLiteral("OBJ_ID")).asInteger() > 0) {
             // The local row shows the change until the server's answer
             // comes; sort text, header and parent stay as they are.
-            QStringList sets;
+            DataTable::Values werte;
             for (const QString &c : tables::wertSpaltenNamen())
-                sets << c + QStringLiteral(" = :") + c;
-            auto u = QueryHolen();
-            u->setSql(QStringLiteral("update ") + TableDaten + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                      + QStringLiteral(" where MandantID = :xMandantID and PLD_ID = :xPLD_ID and OBJ_ID = :xOBJ_ID "
-                                       "and SUB_ID = :xSUB_ID"));
-            for (const QString &c : tables::wertSpaltenNamen())
-                u->setParam(c, EditJournal::typedValue(c, z->fieldByName(c)));
-            for (const char *c : {"MandantID", "PLD_ID", "OBJ_ID", "SUB_ID"})
-                u->setParam(QStringLiteral("x") + QLatin1String(c), z->fieldByName(QLatin1String(c)).asInteger());
-            u->execSql();
+                werte.emplace_back(c, EditJournal::typedValue(c, z->fieldByName(c)));
+            daten.setValues(z->fieldByName(QStringLiteral("PLD_ID")).asInteger(),
+                            z->fieldByName(QStringLiteral("OBJ_ID")).asInteger(),
+                            z->fieldByName(QStringLiteral("SUB_ID")).asInteger(), werte);
         }
         journal.finish(FGUIDedit);
-        // Before the commit is visible and after it, as every write of data rows.
-        DatenStand::Geaendert(MandantID, geaendertePLD);
-        tr.commit();
-        DatenStand::Geaendert(MandantID, geaendertePLD);
+        daten.commit();
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "saving the edit failed, nothing changed:" << e.what();
@@ -267,23 +261,14 @@ TSorvantoListe::TJournalErgebnis TSorvantoListe::EditZeileFertigEintragen(int Ty
 {
     Guid = QUuid();
     try {
-        TransactionHolder tr(QueryHolen(), journalTransaction());
+        DataTable::Change daten = DatenTabelle().begin(MandantID, journalTransaction());
         const QUuid g = EditZeileAnlegen(false);
         if (g.isNull())
             return TJournalErgebnis::DatensatzFehlt;
         Journal().finishAs(g, TypSql);
-        if (bDatensatzEntfernen) {
-            auto d = QueryHolen();
-            d->setSql(QStringLiteral("delete from ") + TableDaten + QStringLiteral(" where mandantid = ")
-                      + numberText(MandantID) + QStringLiteral(" and PLD_ID = ") + numberText(ListenID)
-                      + QStringLiteral(" and OBJ_ID = ") + numberText(ObjektID) + QStringLiteral(" and SUB_ID = ")
-                      + numberText(SubID));
-            d->execSql();
-            DatenStand::Geaendert(MandantID, ListenID);
-        }
-        tr.commit();
         if (bDatensatzEntfernen)
-            DatenStand::Geaendert(MandantID, ListenID);
+            daten.deleteRecord(ListenID, ObjektID, SubID);
+        daten.commit();
         Guid = g;
         return TJournalErgebnis::Ok;
     } catch (const std::exception &e) {

@@ -1,9 +1,10 @@
 #pragma once
 // A change count of the data rows, kept in memory per company and list.
-// Every writer of the data table (a run's page, the flags of a full
+// Every write of the data table (a run's page, the flags of a full
 // resynchronisation, a run's final delete, an edit saved, a record deleted,
-// a company's data removed) reports here inside its transaction, before its
-// commit is visible, and once more after the commit. A reader that keeps a
+// a company's data removed) is reported here by the table's one owner
+// (DataTable), inside its transaction, before its commit is visible, and
+// once more after the commit. A reader that keeps a
 // copy of a list takes the count before it reads and knows its copy is
 // current while the count is unchanged: a fill between the write and its
 // commit finds the count changed, and a copy read from the old rows in that

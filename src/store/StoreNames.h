@@ -78,11 +78,12 @@ inline const QString threadVollabgleichAbMUT = QStringLiteral("threadVollabgleic
 // row id (rowid) from which on rows are still to be flagged; empty once
 // every row is flagged. Written with each slice's flags in one commit.
 inline const QString threadVollabgleichMarkierenAb = QStringLiteral("threadVollabgleichMarkierenAb");
-// The lowest change counter of a row that a download left unwritten because
-// a saved change of the user waited for its record; empty when none. Once no
-// change waits any more, the next download asks again from there, so that a
-// version the server made before it had acknowledged the change still comes.
-inline const QString ZurueckgehaltenAbMUT = QStringLiteral("ZurueckgehaltenAbMUT");
+// The records whose rows a download left unwritten because a saved change
+// of the user waited for them, each with the change counter of the newest
+// row held back (HeldBackRecords); empty when none. Once a record's change
+// is done, the next download asks for its row again, so that a version the
+// server made before this device heard the change was applied still comes.
+inline const QString ZurueckgehalteneSaetze = QStringLiteral("ZurueckgehalteneSaetze");
 inline const QString DTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
 inline const QString DTLastServerSync = QStringLiteral("DTLastServerSync");
 inline const QString ServerVersion = QStringLiteral("ServerVersion");

@@ -3,7 +3,7 @@
 // numbers and the stored-login picker.
 
 #include "store/ChangeTable.h"
-#include "store/DatenStand.h"
+#include "store/DataTable.h"
 #include "store/EditJournal.h"
 #include "store/dm1.h"
 
@@ -302,10 +302,19 @@ void Tdm::LoginDatenLoeschen(int FirmaPin, const QString &UserKurz)
 
 void Tdm::LoginDatenAlleLoeschen(int MandantID)
 {
-    const QString tabellen[] = {QXU_FelderDef,   QXU_FilterDef,  QXU_ListenDef,  QXU_Grundlagen, QXU_User,
-                                QXU_UserGruppen, QXU_UserListen, QXU_UserFilter, QXU_SyncTabelle};
-    // Reported before the rows go and again after, as every write of data rows.
-    DatenStand::Geaendert(MandantID, 0);
+    const QString tabellen[] = {QXU_FelderDef, QXU_FilterDef,   QXU_ListenDef,  QXU_Grundlagen,
+                                QXU_User,      QXU_UserGruppen, QXU_UserListen, QXU_UserFilter};
+    try {
+        DataTable::Change c =
+            DataTable([this] {
+                return GetQueryInstance();
+            }).begin(MandantID, {.lock = platform::sql::Transaction::Lock::Exclusive, .throughQuery = true});
+        c.removeCompany();
+        c.commit();
+    } catch (...) {
+        qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << QXU_SyncTabelle
+                           << "failed:" << platform::logging::currentExceptionText();
+    }
     for (const QString &t : tabellen) {
         try {
             auto q = GetQueryInstance();
@@ -330,7 +339,6 @@ void Tdm::LoginDatenAlleLoeschen(int MandantID)
         qCWarning(lcLogin) << "LoginDatenAlleLoeschen: emptying" << journal.table()
                            << "failed:" << platform::logging::currentExceptionText();
     }
-    DatenStand::Geaendert(MandantID, 0);
 }
 
 void Tdm::LoginDatenSetCrypto(int FirmaPin, int MandantID, const QString &Crypto1, const QString &Crypto2,

@@ -7,7 +7,6 @@
 #include "platform/field.h"
 #include "platform/http.h"
 #include "platform/logging.h"
-#include "store/DatenStand.h"
 #include "store/KeyValueStores.h"
 #include "store/StoreNames.h"
 #include "tables/DefinitionTabellen.h"
@@ -173,6 +172,11 @@ void TDatenAusCloudThread::SQLiteAbgeben()
 std::unique_ptr<TDatenAusCloudThread::TRemoteDataset> TDatenAusCloudThread::GibRemoteDataset()
 {
     return std::make_unique<TRemoteDataset>(this);
+}
+
+DataTable TDatenAusCloudThread::Daten()
+{
+    return DataTable([this]() -> std::unique_ptr<platform::sql::Query> { return GibQuery(); });
 }
 
 // construction
@@ -805,20 +809,10 @@ void TDatenAusCloudThread::VollabgleichMarkieren()
 // the flags, so a kill at any point leaves flags and key in step.
 bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
 {
-    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
+    DataTable::Change c = Daten().begin(FmandantID, transactionOptions());
     auto grenze = GibQuery();
     grenze->setSql(QStringLiteral(" SELECT rowid FROM ") + QXU_SyncTabelle
                    + QStringLiteral(" WHERE rowid >= :ab ORDER BY rowid LIMIT 1 OFFSET :n"));
-    // NOT INDEXED: by the company's index every statement would walk all of
-    // the company's rows; the row id range is what bounds a statement.
-    auto bis = GibQuery();
-    bis->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" NOT INDEXED SET FlagGeloescht = 1 ")
-                + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID)
-                + QStringLiteral(" AND rowid >= :ab AND rowid < :bis"));
-    auto rest = GibQuery();
-    rest->setSql(QStringLiteral(" Update ") + QXU_SyncTabelle + QStringLiteral(" NOT INDEXED SET FlagGeloescht = 1 ")
-                 + QStringLiteral(" Where MandantID = ") + QString::number(FmandantID)
-                 + QStringLiteral(" AND rowid >= :ab"));
     QElapsedTimer scheibe;
     scheibe.start();
     bool fertig = false;
@@ -827,15 +821,12 @@ bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
         grenze->setParam(QStringLiteral("n"), kMarkierZeilen);
         grenze->open();
         if (grenze->eof()) {
-            rest->setParam(QStringLiteral("ab"), ab);
-            rest->execSql();
+            c.flagRows(ab, -1);
             fertig = true;
             break;
         }
         const qint64 naechste = grenze->fields(0).asLargeInt();
-        bis->setParam(QStringLiteral("ab"), ab);
-        bis->setParam(QStringLiteral("bis"), naechste);
-        bis->execSql();
+        c.flagRows(ab, naechste);
         ab = naechste;
         if ((bSQLiteGesperrt() && ZugVorbei()) || scheibe.elapsed() >= kMarkierScheibeMs)
             break;
@@ -844,14 +835,10 @@ bool TDatenAusCloudThread::MarkierScheibe(qint64 &ab)
     // again by the next run, after its download, and then deleted.
     Speicher().setCompany(FmandantID, Schluessel::threadVollabgleichMarkierenAb, KeyValueStores::TextColumn,
                           fertig ? QString() : QString::number(ab));
-    // The flags change the company's rows (a list may filter on them):
-    // reported before the commit is visible and again after it.
-    DatenStand::Geaendert(FmandantID, 0);
     QElapsedTimer commit;
     commit.start();
-    tr.commit();
+    c.commit();
     FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
-    DatenStand::Geaendert(FmandantID, 0);
     return fertig;
 }
 

@@ -10,12 +10,14 @@
 #include "platform/TransactionHolder.h"
 #include "platform/remotedb.h"
 #include "platform/sql.h"
+#include "store/DataTable.h"
 #include "store/FTPKonto.h"
 #include "store/SQLiteTurnMarks.h"
 #include "store/SyncTypes.h"
 #include "sync/SyncRunDataset.h"
 #include "sync/SyncRunQuery.h"
 #include "sync/SyncRunState.h"
+#include "sync/SyncSeite.h"
 #include "sync/SyncSeitenQuelle.h"
 #include "sync/TSyncStart.h"
 
@@ -34,6 +36,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <vector>
 
 class TVerschluesseln;
 class KeyValueStores;
@@ -112,6 +115,8 @@ public:
     // store access
     std::unique_ptr<TMeineFDQuery> GibQuery();
     std::unique_ptr<TRemoteDataset> GibRemoteDataset();
+    // The data table on the run's queries.
+    DataTable Daten();
     // How every transaction on the run's connection is held, with a query
     // of GibQuery: the statement hook sees BEGIN and COMMIT, and BEGIN never
     // waits while the run keeps its lock on the file (it lets go and leaves
@@ -169,13 +174,22 @@ public:
     int ZeilenAufDemServer(qint64 ab);
     qint64 NachlaufStart();
     void RestartstandSichern(TDownloadStand &st);
-    void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen);
-    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &einfuegen);
-    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q);
+    void SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, DataTable::RowInsert &einfuegen);
+    void ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
+                                DataTable::RowInsert &einfuegen);
+    void ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, DataTable::RowInsert &q);
     std::set<std::tuple<int, int, int>> WartendeAenderungen();
-    bool ZeileZurueckhalten(const std::tuple<int, int, int> &satz);
-    void ZurueckgehaltenSpeichern(qint64 ab);
-    void ZurueckgehaltenHolen(TDownloadStand &st);
+    // Data rows written in one transaction, by a page's slice or by the
+    // catch-up of held-back records (see the .cpp).
+    struct TZeilenSchreiber;
+    void SchreibenBeginnen(TZeilenSchreiber &z, DataTable::RowInsert &einfuegen);
+    void ZeileSchreiben(TZeilenSchreiber &z, const TSyncZeile &w, qint64 mut);
+    void SchreibenAbschliessen(TZeilenSchreiber &z);
+    // The held-back records whose change is done, asked for again: the
+    // record, its held-back counter and the row that came.
+    using TNachgeholt = std::vector<std::tuple<std::tuple<int, int, int>, qint64, TSyncSeite>>;
+    void ZurueckgehalteneNachholen(const TDownloadStand &st);
+    void NachgeholteSchreiben(const TNachgeholt &geholt, DataTable::RowInsert &einfuegen);
     TSyncSeitenQuelle::TDaten SeitenQuelle(const TDownloadStand &st) const;
     bool KetteGehtWeiter(TDownloadStand &st, bool hatteZeilen);
     void DownloadAbschliessen(const TDownloadStand &st);

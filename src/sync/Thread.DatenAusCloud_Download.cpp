@@ -2,8 +2,9 @@
 // fetcher, the page converter and the slice writer.
 
 #include "store/ChangeTable.h"
-#include "store/DatenStand.h"
+#include "store/DataTable.h"
 #include "store/EditJournal.h"
+#include "store/HeldBackRecords.h"
 #include "sync/Thread.DatenAusCloud.h"
 
 #include "platform/logging.h"
@@ -14,12 +15,14 @@
 #include "sync/SyncSeitenAbholer.h"
 #include "sync/SyncSeitenQuelle.h"
 #include "sync/SyncSeitenVorrat.h"
+#include "tables/ListIdsFieldTypes.h"
 #include "tables/SyncTabelle.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -43,19 +46,6 @@ constexpr size_t kVorausSeiten = 4;
 // The progress is reported (and the position saved) at most this often.
 constexpr qint64 kMeldungMs = 1000;
 
-const QString &insertSql()
-{
-    static const QString sql = [] {
-        const QStringList &spalten = QXU_SyncTabelleSpalten();
-        QString params;
-        for (const QString &c : spalten)
-            params += (params.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + c;
-        return QStringLiteral(" INSERT OR REPLACE into ") + QXU_SyncTabelle + QStringLiteral(" ( ")
-               + spalten.join(QStringLiteral(", ")) + QStringLiteral(" )VALUES( ") + params + QStringLiteral(")");
-    }();
-    return sql;
-}
-
 // The restart keys as last committed; the keys of a page's end are committed
 // with its last rows, so they are not written again when the next round finds
 // them unchanged.
@@ -66,16 +56,12 @@ struct RestartPosition {
     bool operator==(const RestartPosition &) const = default;
 };
 
-// Binds one row and inserts it. A row refused for its own values is skipped;
-// any other error rolls the slice back and ends the page (and, unless busy,
-// the run).
-void insertRow(platform::sql::Query &q, const std::array<int, kSyncSpaltenAnzahl> &slot, const TSyncZeile &w,
-               qint64 mut)
+// Inserts one row. A row refused for its own values is skipped; any other
+// error rolls the slice back and ends the page (and, unless busy, the run).
+void insertRow(DataTable::Change &change, DataTable::RowInsert &einfuegen, const TSyncZeile &w, qint64 mut)
 {
-    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-        q.setParamAt(slot[i], w[i]);
     try {
-        q.execSql();
+        change.insertRow(einfuegen, w);
     } catch (const SqlError &e) {
         if (!IstZeilenFehler(e))
             throw;
@@ -106,11 +92,6 @@ struct TDatenAusCloudThread::TDownloadStand {
     QElapsedTimer letzteMeldung;
     RestartPosition zuletzt;
     QString aufgeschoben; // a progress text held back until the file is given back
-    // Rows held back for a waiting change: the lowest change counter among
-    // them in this download (-1: none), and whether this download asks again
-    // from an earlier one.
-    qint64 gehaltenAb = -1;
-    bool nachgeholt = false;
 
     QString FortschrittText() const
     {
@@ -141,6 +122,7 @@ void TDatenAusCloudThread::SyncTabelleLaden()
         return;
     TDownloadStand st;
     DownloadVorbereiten(st);
+    ZurueckgehalteneNachholen(st);
     // The fetcher of the run before, when this run goes on with its chain;
     // it has read ahead while this run set itself up.
     TSyncSeitenQuelle::TDaten quelle = SeitenQuelle(st);
@@ -151,8 +133,8 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     // The insert stays prepared and the file open from page to page; the
     // file goes to the main thread when it asks (between slices, or while
     // the run waits for a page).
-    auto einfuegen = GibQuery();
-    einfuegen->setSql(insertSql());
+    std::optional<DataTable::RowInsert> einfuegen;
+    einfuegen.emplace(Daten());
     bool hatteZeilen = false;
     bool uebergeben = false;
     do {
@@ -189,6 +171,18 @@ void TDatenAusCloudThread::SyncTabelleLaden()
     DownloadAbschliessen(st);
 }
 
+// What one transaction of data rows works with: the records a saved change
+// waits for and the held-back records, both read inside the transaction
+// (the user's act writes the record and its journal row in one commit of
+// the window, so the transaction sees both or neither).
+struct TDatenAusCloudThread::TZeilenSchreiber {
+    std::optional<DataTable::Change> change;
+    std::set<std::tuple<int, int, int>> warten;
+    HeldBackRecords::Counters gehalten;
+    bool gehaltenGeaendert = false;
+    DataTable::RowInsert *einfuegen = nullptr;
+};
+
 // What the page fetcher needs to ask for this download's pages on its own.
 TSyncSeitenQuelle::TDaten TDatenAusCloudThread::SeitenQuelle(const TDownloadStand &st) const
 {
@@ -221,7 +215,6 @@ void TDatenAusCloudThread::DownloadVorbereiten(TDownloadStand &st)
     st.c2 = c[1];
     st.c3 = c[2];
     st.W = FStartFromSyncTimeStamp;
-    ZurueckgehaltenHolen(st);
     st.H = st.W;
     InternalSchreibeINT(Schluessel::LastMandantID, FmandantID);
     if (FIstRestart) {
@@ -290,7 +283,8 @@ void TDatenAusCloudThread::RestartstandSichern(TDownloadStand &st)
 // it (and the last with the restart keys of the page's end). A slice ends
 // early when the main thread waits for the file and the run has had its
 // turn; the file is then left to the main thread until it closes.
-void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite, TMeineFDQuery &einfuegen)
+void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSeite &seite,
+                                              DataTable::RowInsert &einfuegen)
 {
     if (!FIstRestart && FAktuellerSyncStatus != SyncStatusStart) {
         FAktuellerSyncStatus = SyncStatusStart;
@@ -323,7 +317,7 @@ void TDatenAusCloudThread::SyncSeiteSchreiben(TDownloadStand &st, const TSyncSei
 // went to the main thread that holds it (letting go of the file drops this
 // run's read lock, which the main thread's write may wait for).
 void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
-                                                  TMeineFDQuery &einfuegen)
+                                                  DataTable::RowInsert &einfuegen)
 {
     const int P0 = st.P, N0 = st.N;
     const size_t k0 = k;
@@ -345,9 +339,7 @@ void TDatenAusCloudThread::ScheibeMitWiederholung(TDownloadStand &st, const TSyn
 }
 
 // The records of the company that a saved change of the user waits for:
-// deleted or edited here, and not yet applied by the server. Read inside the
-// slice's transaction: the user's act writes the record and its journal row
-// in one commit of the window, so the slice sees both or neither.
+// deleted or edited here, and not yet applied by the server.
 std::set<std::tuple<int, int, int>> TDatenAusCloudThread::WartendeAenderungen()
 {
     auto queries = [this] { return GibQuery(); };
@@ -356,84 +348,69 @@ std::set<std::tuple<int, int, int>> TDatenAusCloudThread::WartendeAenderungen()
     return warten;
 }
 
-// A full resynchronisation has flagged every row of the company and deletes
-// those its pages do not bring again: the held-back record keeps its row.
-// Answers whether the row changed.
-bool TDatenAusCloudThread::ZeileZurueckhalten(const std::tuple<int, int, int> &satz)
+void TDatenAusCloudThread::SchreibenBeginnen(TZeilenSchreiber &z, DataTable::RowInsert &einfuegen)
 {
-    if (!FFlagGeloeschtNichtLaden)
-        return false;
-    auto q = GibQuery();
-    q->setSql(QStringLiteral(" update ") + QXU_SyncTabelle + QStringLiteral(" set FlagGeloescht = 0 where MandantID = ")
-              + QString::number(FmandantID)
-              + QStringLiteral(" and PLD_ID = :PLD_ID and OBJ_ID = :OBJ_ID and SUB_ID = :SUB_ID"));
-    q->setParam(QStringLiteral("PLD_ID"), std::get<0>(satz));
-    q->setParam(QStringLiteral("OBJ_ID"), std::get<1>(satz));
-    q->setParam(QStringLiteral("SUB_ID"), std::get<2>(satz));
-    q->execSql();
-    return q->rowsAffected() > 0;
+    z.change.emplace(Daten().begin(FmandantID, transactionOptions()));
+    z.warten = WartendeAenderungen();
+    z.gehalten = HeldBackRecords([this] { return GibQuery(); }).read(FmandantID);
+    z.einfuegen = &einfuegen;
 }
 
-// Inside the slice's transaction.
-void TDatenAusCloudThread::ZurueckgehaltenSpeichern(qint64 ab)
+// A row of a record that the user has deleted or changed here, and whose
+// change the server has not applied yet, is not written: it would bring
+// back the record as it was before the change, and an edit saved after that
+// would carry the old values up again. The record keeps the user's values
+// and is remembered with the row's counter: its row is asked for again once
+// the change is done (ZurueckgehalteneNachholen), unless a row of it at
+// least as new is written before.
+void TDatenAusCloudThread::ZeileSchreiben(TZeilenSchreiber &z, const TSyncZeile &w, qint64 mut)
 {
-    bool ok = false;
-    const qint64 bisher =
-        GrundlagenLeseTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString()).trimmed().toLongLong(&ok);
-    if (!ok || ab < bisher)
-        GrundlagenSchreibeTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString::number(ab));
-}
-
-// A row held back for a change comes again with the server's next version of
-// its record; but the server may have made that version before this device
-// heard that the change was applied (its answer lost, or the record changed
-// meanwhile), and the watermark has passed it. So once no change waits any
-// more, a download that is not part of a chain asks from the lowest held-back
-// row again.
-void TDatenAusCloudThread::ZurueckgehaltenHolen(TDownloadStand &st)
-{
-    if (FIstRestart)
+    const std::tuple<int, int, int> satz{w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()};
+    const auto gehalten = z.gehalten.find(satz);
+    if (!z.warten.contains(satz)) {
+        insertRow(*z.change, *z.einfuegen, w, mut);
+        if (gehalten != z.gehalten.end() && mut >= gehalten->second) {
+            z.gehalten.erase(gehalten);
+            z.gehaltenGeaendert = true;
+        }
+        if (w[1].toInt() == tables::listid::CompanySettings)
+            GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
         return;
-    bool ok = false;
-    const qint64 ab =
-        GrundlagenLeseTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString()).trimmed().toLongLong(&ok);
-    if (!ok || !WartendeAenderungen().empty())
-        return;
-    st.W = std::min(st.W, ab - 1);
-    st.nachgeholt = true;
+    }
+    // A full resynchronisation has flagged every row of the company and
+    // deletes those its pages do not bring again: the record keeps its row.
+    if (FFlagGeloeschtNichtLaden)
+        z.change->keepRecord(std::get<0>(satz), std::get<1>(satz), std::get<2>(satz));
+    if (gehalten == z.gehalten.end() || mut > gehalten->second) {
+        z.gehalten[satz] = mut;
+        z.gehaltenGeaendert = true;
+    }
 }
 
-// One slice from row k on, in one transaction. A row of a record that the
-// user has deleted or changed here, and whose change the server has not
-// applied yet, is not written: it would bring back the record as it was
-// before the change, and an edit saved after that would carry the old
-// values up again. The record keeps the user's values until the server's
-// version with the change comes down.
-void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k, TMeineFDQuery &q)
+// The held-back records go with the rows.
+void TDatenAusCloudThread::SchreibenAbschliessen(TZeilenSchreiber &z)
+{
+    if (z.gehaltenGeaendert)
+        HeldBackRecords([this] { return GibQuery(); }).write(FmandantID, z.gehalten);
+    QElapsedTimer commit;
+    commit.start();
+    z.change->commit();
+    FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
+}
+
+// One slice from row k on, in one transaction.
+void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite &seite, size_t &k,
+                                            DataTable::RowInsert &q)
 {
     const size_t n = seite.werte.size();
-    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
-    const std::set<std::tuple<int, int, int>> warten = WartendeAenderungen();
-    std::array<int, kSyncSpaltenAnzahl> slot;
-    for (size_t i = 0; i < kSyncSpaltenAnzahl; ++i)
-        slot[i] = q.paramSlot(QXU_SyncTabelleSpalten()[static_cast<int>(i)]);
+    TZeilenSchreiber z;
+    SchreibenBeginnen(z, q);
     QElapsedTimer scheibe;
     scheibe.start();
     qint64 letzteMut = 0;
     bool geschrieben = false;
-    qint64 gehaltenAb = -1;
-    QSet<int> listen; // the lists whose rows this slice wrote
     while (k < n && !Terminated()) {
-        const TSyncZeile &w = seite.werte[k];
-        const std::tuple<int, int, int> satz{w[1].toInt(), w[2].toInt(), w[kSyncSpaltenAnzahl - 1].toInt()};
-        if (warten.empty() || !warten.contains(satz)) {
-            insertRow(q, slot, w, seite.muts[k]);
-            listen.insert(w[1].toInt());
-        } else {
-            if (ZeileZurueckhalten(satz))
-                listen.insert(w[1].toInt());
-            gehaltenAb = gehaltenAb < 0 ? seite.muts[k] : std::min(gehaltenAb, seite.muts[k]);
-        }
+        ZeileSchreiben(z, seite.werte[k], seite.muts[k]);
         ++st.P;
         ++st.N;
         letzteMut = seite.muts[k];
@@ -443,8 +420,6 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
             GrundlagenSchreibeINT(FmandantID, Schluessel::threadRestartPos, st.P);
             st.letzteMeldung.restart();
         }
-        if (seite.grundlagen[k])
-            GrundlagenSchreibeBool(FmandantID, Schluessel::GrundlagenChanged, true);
         ++k;
         // A main thread waiting for the file ends the slice once the run has
         // had its turn.
@@ -453,25 +428,88 @@ void TDatenAusCloudThread::ScheibeSchreiben(TDownloadStand &st, const TSyncSeite
     }
     if (geschrieben)
         LastSyncTimeStampSpeichern(letzteMut);
-    if (gehaltenAb >= 0)
-        ZurueckgehaltenSpeichern(gehaltenAb);
     const RestartPosition ende = restartPositionNow(*this, st);
     if (k == n)
         writeRestartPosition(*this, ende);
-    // The change is reported before the commit is visible, so no fill keeps
-    // using a copy of the old rows once they are replaced, and again after
-    // it, so a copy read from the old rows meanwhile is not kept either.
-    for (const int pld : std::as_const(listen))
-        DatenStand::Geaendert(FmandantID, pld);
-    QElapsedTimer commit;
-    commit.start();
-    tr.commit();
-    FLetzteCommitsMs[FNaechsterCommit++ % FLetzteCommitsMs.size()] = commit.elapsed();
-    for (const int pld : std::as_const(listen))
-        DatenStand::Geaendert(FmandantID, pld);
+    SchreibenAbschliessen(z);
     st.zuletzt = k == n ? ende : RestartPosition{};
-    if (gehaltenAb >= 0)
-        st.gehaltenAb = st.gehaltenAb < 0 ? gehaltenAb : std::min(st.gehaltenAb, gehaltenAb);
+}
+
+// A held-back record whose change is done now catches up: the server's rows
+// are asked for once more from its counter on, one row, deletion flags
+// included, and written as a page's rows are. When the record is unchanged
+// since, that row is its version; when it changed since, its newer version
+// lies above every watermark this device had then and comes with the pages,
+// and the row that came is the current version of another record, which is
+// safe to write (unless a change waits for that one too: then it is held
+// back in turn). Every run does this, restart or not, and before its pages:
+// the watermark is never lowered, so a restart chain cannot cut it short.
+// A record whose change never finishes stays held back alone.
+void TDatenAusCloudThread::ZurueckgehalteneNachholen(const TDownloadStand &st)
+{
+    if (Terminated())
+        return;
+    const HeldBackRecords::Counters gehalten = HeldBackRecords([this] { return GibQuery(); }).read(FmandantID);
+    if (gehalten.empty())
+        return;
+    const std::set<std::tuple<int, int, int>> warten = WartendeAenderungen();
+    TSyncSeitenQuelle::TDaten d = SeitenQuelle(st);
+    d.ohneGeloeschte = false;
+    d.seitenGroesse = 1;
+    d.wandelThreads = 1;
+    TSyncSeitenQuelle quelle(std::move(d));
+    TNachgeholt geholt;
+    for (const auto &[satz, mut] : gehalten) {
+        if (warten.contains(satz))
+            continue;
+        if (Terminated())
+            return;
+        // Asked again by the next run when the server does not answer.
+        try {
+            TSyncSeite s = quelle.Abfragen(mut - 1);
+            quelle.Wandeln(s);
+            geholt.emplace_back(satz, mut, std::move(s));
+        } catch (const std::exception &e) {
+            qCWarning(lcSync) << "held-back record not asked for again: PLD_ID" << std::get<0>(satz) << "OBJ_ID"
+                              << std::get<1>(satz) << "SUB_ID" << std::get<2>(satz) << e.what();
+        }
+    }
+    if (geholt.empty() || Terminated())
+        return;
+    DataTable::RowInsert einfuegen(Daten());
+    for (int versuch = 1;; ++versuch) {
+        try {
+            NachgeholteSchreiben(geholt, einfuegen);
+            return;
+        } catch (const SqlError &e) {
+            if (!e.isBusy() || versuch >= kSeitenVersuche || Terminated())
+                throw;
+        }
+        DateiLoslassen();
+        WarteAufHauptthread();
+    }
+}
+
+// In one transaction with the held-back records, so a kill leaves both in step.
+void TDatenAusCloudThread::NachgeholteSchreiben(const TNachgeholt &geholt, DataTable::RowInsert &einfuegen)
+{
+    TZeilenSchreiber z;
+    SchreibenBeginnen(z, einfuegen);
+    for (const auto &[satz, mut, seite] : geholt) {
+        // A change saved since it was asked for: it stays held back.
+        if (z.warten.contains(satz))
+            continue;
+        for (size_t k = 0; k < seite.werte.size(); ++k)
+            ZeileSchreiben(z, seite.werte[k], seite.muts[k]);
+        // Its row came and was written, or its newer version comes with
+        // the pages: either way nothing is left to ask for.
+        const auto it = z.gehalten.find(satz);
+        if (it != z.gehalten.end() && it->second == mut) {
+            z.gehalten.erase(it);
+            z.gehaltenGeaendert = true;
+        }
+    }
+    SchreibenAbschliessen(z);
 }
 
 // After a page: whether the chain goes on. When it has run through, once more
@@ -500,22 +538,7 @@ void TDatenAusCloudThread::DownloadAbschliessen(const TDownloadStand &st)
     LastSyncTimeStampSpeichern(st.W);
     if (Terminated())
         return;
-    // Asked again from the held-back rows: the key is done, unless this
-    // download held rows back itself.
-    if (st.nachgeholt)
-        GrundlagenSchreibeTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT,
-                              st.gehaltenAb < 0 ? QString() : QString::number(st.gehaltenAb));
-    // In a transaction of its own, so its change is reported before the
-    // commit is visible (and again after it), as every write of data rows.
-    platform::sql::TransactionHolder tr(GibQuery(), transactionOptions());
-    auto q = GibQuery();
-    q->setSql(QStringLiteral(" delete from ") + QXU_SyncTabelle + QStringLiteral(" where MandantID = ")
-              + QString::number(FmandantID) + QStringLiteral(" and FlagGeloescht <> 0"));
-    q->execSql();
-    const bool geloescht = q->rowsAffected() > 0;
-    if (geloescht)
-        DatenStand::Geaendert(FmandantID, 0);
-    tr.commit();
-    if (geloescht)
-        DatenStand::Geaendert(FmandantID, 0);
+    DataTable::Change c = Daten().begin(FmandantID, transactionOptions());
+    c.deleteFlagged();
+    c.commit();
 }

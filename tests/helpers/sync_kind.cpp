@@ -10,10 +10,18 @@
 // transaction) until it is killed; with a pause it sleeps that long before
 // each flagging statement, so that its slices end and commit in between.
 //
+// With a point "GEHALTEN" the child stops at the first local statement after
+// a commit that held a record back for a waiting change (a record added to
+// the held-back records, or one held back again with a newer row), with
+// "NACHGEHOLT" after one that took a record off them; it prints the point
+// and waits there until it is killed.
+//
 // Arguments: <store folder> <cloud base URL> <company id> <company PIN>
-//            [<stop at flagging statement n, 0: never> [<pause ms>]]
+//            [<stop at flagging statement n, 0: never> [<pause ms> [<point>]]]
 
 #include "store/DM_Sqlite1.h"
+#include "store/HeldBackRecords.h"
+#include "store/StoreNames.h"
 #include "support/LaufStart.h"
 #include "support/StoreFixture.h"
 #include "sync/Thread.DatenAusCloud.h"
@@ -22,6 +30,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char **argv)
 {
@@ -34,6 +43,8 @@ int main(int argc, char **argv)
     const int pin = QByteArray(argv[4]).toInt();
     const int halt = argc > 5 ? QByteArray(argv[5]).toInt() : 0;
     const int pause = argc > 6 ? QByteArray(argv[6]).toInt() : 0;
+    const QByteArray punkt = argc > 7 ? QByteArray(argv[7]) : QByteArray();
+    std::optional<QString> gehalten; // the held-back records after the last commit seen
 
     StoreFixture store(ordner);
     store.start();
@@ -83,7 +94,27 @@ int main(int argc, char **argv)
         selbst = lauf.get();
         lauf->SetDateienPfad(ordner + QStringLiteral("/TARN_Files"));
         int markiert = 0;
-        lauf->SetStatementHook([&zeilen, &markiert, halt, pause](const QString &sql, bool remote) {
+        bool nachCommit = true, imLesen = false;
+        lauf->SetStatementHook([&, halt, pause](const QString &sql, bool remote) {
+            if (!remote && !punkt.isEmpty() && !imLesen && nachCommit) {
+                // Read on the run's own connection, on its thread.
+                imLesen = true;
+                const QString jetzt = selbst->GrundlagenLeseTXT(mandant, Schluessel::ZurueckgehalteneSaetze, QString());
+                imLesen = false;
+                nachCommit = false;
+                const auto anzahl = [](const QString &t) { return HeldBackRecords::fromText(t).size(); };
+                if (gehalten && jetzt != *gehalten
+                    && ((punkt == "GEHALTEN" && anzahl(jetzt) >= anzahl(*gehalten))
+                        || (punkt == "NACHGEHOLT" && anzahl(jetzt) < anzahl(*gehalten)))) {
+                    std::printf("%s\n", punkt.constData());
+                    std::fflush(stdout);
+                    for (;;)
+                        QThread::msleep(50); // until killed
+                }
+                gehalten = jetzt;
+            }
+            if (!remote && sql.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
+                nachCommit = true;
             if (!remote && sql.startsWith(QLatin1String(" INSERT OR REPLACE into QXU_SyncTabelle"))
                 && ++zeilen % 500 == 0) {
                 std::printf("ZEILEN %d\n", zeilen);

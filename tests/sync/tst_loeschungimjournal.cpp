@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(text(6).toString(), QStringLiteral("vom Server 6"));
         QCOMPARE(store
                      .value("SELECT TXTVALUE FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
-                            "'ZurueckgehaltenAbMUT'",
+                            "'ZurueckgehalteneSaetze'",
                             {{"m", MM}})
                      .toString(),
                  QString());
