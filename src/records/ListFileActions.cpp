@@ -628,8 +628,12 @@ void ListFileActions::startDownload(const QString &Anzeigename, const QString &C
         CloudName, Ordner, CloudName,
         [this, ergebnis, Anzeigename](int Status, qint64 Counter, const QString &Pfad) {
             m_liste.FTPDownloadStatus(Status, Counter, Pfad);
-            if (Status == 3)
-                showDownloadNote(downloadFailureText(*ergebnis, Anzeigename));
+            // Only a failure speaks here. After a success the note belongs to
+            // the opening, which may have answered already (nothing to open
+            // with answers at once, before this end report) or answer later.
+            const QString text = Status == 3 ? downloadFailureText(*ergebnis, Anzeigename) : QString();
+            if (!text.isEmpty())
+                showDownloadNote(text);
         },
         [this, Ordner, CloudName] { m_liste.DownloadFertig(Ordner, CloudName); }, guard());
     t->Zugang = ftpAccess();
