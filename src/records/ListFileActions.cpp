@@ -8,6 +8,7 @@
 #include "platform/TransactionHolder.h"
 #include "platform/logging.h"
 #include "platform/os.h"
+#include "platform/privatefiles.h"
 #include "platform/ui/Dialogs.h"
 #include "store/EditJournal.h"
 #include "store/Thread.FTPDownload.h"
@@ -182,6 +183,11 @@ bool ListFileActions::writeJpeg(const QImage &Bild, const QString &Pfad, QString
         Fehler = datei.errorString();
         return false;
     }
+    // A photo or a signature of the company: the user's alone.
+    if (!platform::privatefiles::keepToOwner(datei)) {
+        Fehler = datei.errorString();
+        return false;
+    }
     QImageWriter schreiber(&datei, "jpg");
     if (!schreiber.write(flach)) {
         Fehler = schreiber.errorString();
@@ -291,7 +297,7 @@ bool ListFileActions::savePhoto(const QImage &Image)
     QString fehler;
     if (m_liste.QXUDateienPfad.isEmpty() || Image.isNull())
         fehler = QStringLiteral("kein Firmenordner oder kein Bild");
-    else if (!QDir().mkpath(ordner))
+    else if (!platform::privatefiles::makePrivateFolder(ordner))
         fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
     if (!fehler.isEmpty() || !writeJpeg(Image, pfad, fehler)) {
         qCWarning(lcRecords) << "cannot save the photo" << pfad << fehler;
@@ -407,7 +413,7 @@ void ListFileActions::saveSignature(const QImage &DieUnterschrift)
     QString fehler;
     if (m_liste.QXUDateienPfad.isEmpty())
         fehler = QStringLiteral("kein Firmenordner");
-    else if (!QDir().mkpath(ordner))
+    else if (!platform::privatefiles::makePrivateFolder(ordner))
         fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
     if (!fehler.isEmpty() || !writeJpeg(DieUnterschrift, neu, fehler)) {
         qCWarning(lcRecords) << "cannot save the signature" << pfad << fehler;

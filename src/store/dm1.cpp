@@ -26,6 +26,7 @@ Tdm::~Tdm()
 
 void Tdm::DataModuleCreate()
 {
+    FirmenordnerSchuetzen();
     // No edit window is open at start.
     FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
     session.LoginVonAufruferApp = false;

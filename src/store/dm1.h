@@ -192,8 +192,13 @@ public:
     bool BerechtigungGibScanAktivAuswahl(int MandantID, int BERID);
 
     // --- company file folders and database reset (dm1_Dateien.cpp)
-    // <documents>/TARN_Files/Mandant_<session.LoginFirmaPin>, created when missing.
+    // <documents>/TARN_Files/Mandant_<session.LoginFirmaPin>, created when
+    // missing: the company's folder the user's alone (0700), the documents
+    // folder and TARN_Files as the user keeps them.
     QString GetDateienPfad();
+    // At start: every company folder in TARN_Files, with everything in it,
+    // loses the rights of group and others that an older version gave.
+    static void FirmenordnerSchuetzen();
     // Deletes the plain files of the company's "Unterschriften" and
     // "Dokumente" folders on the thread pool; returns at once.
     void DateienDeleteAllFiles();
