@@ -143,8 +143,10 @@ public:
     static TServerLoginErgebnis CheckUserdatenServer(platform::remotedb::Database &db, const TLoginDaten &d);
     // RemoteDBverbinden(True) on any client: the primary address, then the
     // fall-back, each with a time-out of RemoteDBTimeoutMs; an existing connection is
-    // left alone. *NichtErreichbar: neither address answered at all.
-    static bool RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar = nullptr);
+    // left alone. *NichtErreichbar: neither address answered at all;
+    // *ZertifikatAbgelehnt: because the host's certificate was not accepted.
+    static bool RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar = nullptr,
+                                     bool *ZertifikatAbgelehnt = nullptr);
     // The connect time-out of RemoteDBverbinden (5000 ms); tests shorten it.
     static inline std::atomic<int> RemoteDBTimeoutMs{5000};
     // Applies a server answer: the company id of an unknown company is
