@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -90,6 +91,21 @@ QString nichtPrivat(const QString &ordner)
     return falsch.join(QStringLiteral(", "));
 }
 
+// With SORVANTO_RECHTE_ZEIGEN set, the rights below a folder as stat itself
+// gives them, for a person to read in the test's output.
+void zeigeRechte(const QString &ordner)
+{
+    if (!qEnvironmentVariableIsSet("SORVANTO_RECHTE_ZEIGEN"))
+        return;
+    QProcess stat;
+    stat.setProcessChannelMode(QProcess::MergedChannels);
+    stat.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && find . | sort | xargs -d '\\n' stat -c '%a %n'"),
+                QStringLiteral("sh"), ordner});
+    stat.waitForFinished();
+    qInfo().noquote() << "stat -c '%a %n' in" << ordner << "\n" << stat.readAll();
+}
+
 } // namespace
 
 class TestFirmenordner : public QObject {
@@ -130,6 +146,7 @@ private slots:
         QCOMPARE(rechteListe(firma), (QStringList{"700 .", "700 Dokumente", "700 Unterschriften"}));
         QCOMPARE(oktal(rechte(tarn)), oktal(0777 & ~umaske()));
         QCOMPARE(oktal(rechte(dokumente)), oktal(dokumenteVorher));
+        zeigeRechte(dokumente);
         fx.schliesse();
     }
 
@@ -198,8 +215,7 @@ private slots:
             liste.filter(QRegularExpression(QStringLiteral("^600 Unterschriften/sign_10_1_\\d{17}\\.jpg$"))).size(), 1);
         QCOMPARE(liste.size(), 6);
         QCOMPARE(nichtPrivat(f->QXUDateienPfad), QString());
-        if (qEnvironmentVariableIsSet("SORVANTO_RECHTE_ZEIGEN"))
-            qInfo().noquote() << "rights below" << f->QXUDateienPfad << "\n" << liste.join(u'\n');
+        zeigeRechte(QFileInfo(f->QXUDateienPfad).path());
         fx.listeFreigeben();
     }
 
