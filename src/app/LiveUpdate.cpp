@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -87,8 +88,15 @@ bool LiveUpdate::UpdateVerfuegbar(const QString &infoUrl, int timeoutMs)
         req.url = infoUrl;
         req.timeoutMs = timeoutMs;
         const platform::http::Response resp = platform::http::send(req);
-        if (!resp.transportOk || resp.status != 200) {
-            qCInfo(lcUpdate) << "update check gave no answer, status" << resp.status;
+        // The server by its address, without the info file's path.
+        const QString server = QUrl(infoUrl).adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString();
+        if (!resp.transportOk) {
+            qCInfo(lcUpdate).noquote() << "update check: no answer from" << server << "-"
+                                       << platform::http::failureReason(resp);
+            return false;
+        }
+        if (resp.status != 200) {
+            qCInfo(lcUpdate).noquote() << "update check:" << server << "answered HTTP status" << resp.status;
             return false;
         }
         const QString angeboten = NeueVersionAusInfo(resp.body);

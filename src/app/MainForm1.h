@@ -125,6 +125,9 @@ public:
     // for its thread at most ms milliseconds.
     void LoginPruefungBeenden(int ms);
     static const QString MeldungServerNichtErreichbar;
+    // The host was reached but its certificate refused; names the CA file
+    // of SORVANTO_CA_FILE where one is set.
+    static QString MeldungZertifikatNichtAkzeptiert();
     // The cipher numbers of the built-in sample account; the settings page
     // shows them for a company that has none stored.
     static constexpr int BeispielCrypto1 = 8061, BeispielCrypto2 = 7190, BeispielCrypto3 = 6029;
@@ -236,7 +239,9 @@ private:
     bool LoginEingabeLesen(LoginInput &eingabe);
     bool LoginGespeichertPruefen(const LoginInput &eingabe);
     void LoginServerPruefungStarten(const LoginInput &Eingabe);
-    void LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar);
+    // meldung: what a refused login says (wrong data, or why the server
+    // did not look at them).
+    void LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, const QString &meldung);
     void LoginEnde();
 
     // Stops the background work and lets go of the database once, whichever

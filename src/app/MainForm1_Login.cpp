@@ -8,6 +8,7 @@
 #include "app/LoginServerCheck.h"
 #include "app/MainForm1.h"
 #include "app/ToggleSwitch.h"
+#include "platform/config.h"
 #include "platform/logging.h"
 #include "platform/ui/Dialogs.h"
 #include "records/SorvantoListe.h"
@@ -15,6 +16,7 @@
 #include "store/StoredLogin.h"
 #include "store/dm1.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,6 +37,20 @@
 const QString TMainForm::MeldungPinKeineZahl = QStringLiteral("Die Firma-Pin darf nur aus Ziffern bestehen!");
 const QString TMainForm::MeldungServerNichtErreichbar =
     QStringLiteral("Der Server ist nicht erreichbar. Bitte die Internetverbindung prüfen.");
+
+QString TMainForm::MeldungZertifikatNichtAkzeptiert()
+{
+    const QString text = QStringLiteral("Das Zertifikat des Servers wurde nicht akzeptiert; die Verbindung wurde "
+                                        "deshalb nicht aufgebaut.");
+    const QString ca = platform::config::caFile();
+    if (ca.isEmpty())
+        return text;
+    const QString datei = QDir::toNativeSeparators(ca);
+    if (!platform::config::caFileProblem().isEmpty())
+        return text
+               + QStringLiteral("\nDie Zertifikatsdatei „%1“ (SORVANTO_CA_FILE) kann nicht gelesen werden.").arg(datei);
+    return text + QStringLiteral("\nGeprüft mit der Zertifikatsdatei „%1“ (SORVANTO_CA_FILE).").arg(datei);
+}
 
 namespace {
 
@@ -429,7 +445,7 @@ bool TMainForm::LoginGespeichertPruefen(const LoginInput &eingabe)
     }
     if (!gespeichert && !lokalerFehler)
         return false;
-    LoginNachPruefung(eingabe, gespeichert, mandant, status, true);
+    LoginNachPruefung(eingabe, gespeichert, mandant, status, kWrongDataMessage);
     return true;
 }
 
@@ -451,7 +467,11 @@ void TMainForm::LoginServerPruefungStarten(const LoginInput &Eingabe)
             const bool ok = dm->ServerLoginUebernehmen(ergebnis, Eingabe.daten(), dm->session.LoginFirmaName,
                                                        dm->session.LoginUserName, dm->session.LoginPersonalID, status,
                                                        mandant);
-            LoginNachPruefung(Eingabe, ok, mandant, status, ergebnis.Erreichbar);
+            // A server that did not answer has not looked at the data at all.
+            const QString meldung = ergebnis.ZertifikatAbgelehnt ? MeldungZertifikatNichtAkzeptiert()
+                                    : ergebnis.Erreichbar        ? kWrongDataMessage
+                                                                 : MeldungServerNichtErreichbar;
+            LoginNachPruefung(Eingabe, ok, mandant, status, meldung);
         });
     });
 }
@@ -472,13 +492,12 @@ void TMainForm::LoginPruefungBeenden(int ms)
         FLoginPruefung->stop(ms);
 }
 
-void TMainForm::LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, bool serverErreichbar)
+void TMainForm::LoginNachPruefung(const LoginInput &Eingabe, bool ok, int mandant, int status, const QString &meldung)
 {
     dm->session.LoginIstAngemeldet = ok;
     if (!ok) {
         SyncAnzeigeSichtbar(false);
-        // A server that did not answer has not looked at the data at all.
-        platform::ui::dialogs().showMessage(this, serverErreichbar ? kWrongDataMessage : MeldungServerNichtErreichbar);
+        platform::ui::dialogs().showMessage(this, meldung);
         return;
     }
     try {

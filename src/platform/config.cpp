@@ -1,5 +1,7 @@
 #include "platform/config.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace platform::config {
@@ -48,6 +50,18 @@ QString updateInfoUrl()
 QString caFile()
 {
     return qEnvironmentVariable("SORVANTO_CA_FILE");
+}
+QString caFileProblem()
+{
+    const QString pfad = caFile();
+    if (pfad.isEmpty())
+        return {};
+    QFile datei(pfad);
+    if (QFileInfo(pfad).isDir())
+        return QStringLiteral("SORVANTO_CA_FILE names %1, which is a folder, not a CA file").arg(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        return QStringLiteral("SORVANTO_CA_FILE names %1, which cannot be read: %2").arg(pfad, datei.errorString());
+    return {};
 }
 
 QString remoteDbUrlB()

@@ -25,6 +25,9 @@ QString updateInfoUrl();
 // A CA bundle that HTTPS clients trust in addition to the system's
 // ("SORVANTO_CA_FILE"); empty when not set.
 QString caFile();
+// Why the file caFile() names cannot be used (missing, unreadable, a
+// folder), as a log text; empty when none is set or it can be read.
+QString caFileProblem();
 
 // The service URLs of the cloud host.
 QString remoteDbUrlB(); // ".../sorvanto/remotedb/Version3b/", tried first

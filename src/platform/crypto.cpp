@@ -1,5 +1,7 @@
 #include "platform/crypto.h"
 
+#include "platform/privatefiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -134,6 +136,9 @@ bool openPair(const QString &sourcePath, const QString &targetPath, QFile &in, Q
         return fail(error, QStringLiteral("%1 kann nicht geöffnet werden: %2").arg(sourcePath, in.errorString()));
     if (!out.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("%1 kann nicht angelegt werden: %2").arg(targetPath, out.errorString()));
+    // A company's file, or its scrambled form: the user's alone.
+    if (!privatefiles::keepToOwner(out))
+        return fail(error, QStringLiteral("%1 kann nicht geschützt werden: %2").arg(targetPath, out.errorString()));
     return true;
 }
 

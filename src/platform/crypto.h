@@ -33,7 +33,8 @@ bool aesDecrypt(const QByteArray &encrypted, const QString &keyText, QByteArray 
 bool aesEncryptWithIv(const QByteArray &plain, const QByteArray &key32, const QByteArray &iv16, QByteArray *out,
                       QString *error = nullptr);
 
-// Files, streamed (any size). sourcePath and targetPath must differ.
+// Files, streamed (any size). sourcePath and targetPath must differ. The
+// target is the user's alone (0600): it holds a company's file.
 bool aesEncryptFile(const QString &sourcePath, const QString &targetPath, const QString &keyText,
                     QString *error = nullptr);
 bool aesDecryptFile(const QString &sourcePath, const QString &targetPath, const QString &keyText,

@@ -2,6 +2,7 @@
 
 #include "platform/curlmulti.h"
 #include "platform/logging.h"
+#include "platform/privatefiles.h"
 #include "platform/transferabbruch.h"
 
 #include <QByteArrayList>
@@ -729,6 +730,10 @@ bool Client::retrieveFile(const QString &remoteName, const QString &localPath, c
     if (!out.open(QIODevice::WriteOnly))
         return fail(Error::LocalFile,
                     QStringLiteral("%1 kann nicht angelegt werden: %2").arg(localPath, out.errorString()));
+    // A company's file: the user's alone, from its first byte.
+    if (!privatefiles::keepToOwner(out))
+        return fail(Error::LocalFile,
+                    QStringLiteral("%1 kann nicht geschützt werden: %2").arg(localPath, out.errorString()));
     Request r;
     r.url = fileUrl(remoteName);
     r.withCallbacks = true;

@@ -107,6 +107,7 @@ public:
     bool storeFile(const QString &localPath, const QString &remoteName, const Progress &progress = {});
     // Retrieves a file of the current folder into localPath, replacing it
     // only on success; on failure or abort localPath is left as it was.
+    // The file is the user's alone (0600): what is fetched is a company's.
     bool retrieveFile(const QString &remoteName, const QString &localPath, const Progress &progress = {});
     bool deleteFile(const QString &remoteName);
 

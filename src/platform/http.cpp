@@ -93,6 +93,22 @@ struct EasyHandle {
     }
 };
 
+// The TLS check of the host's certificate failed, or could not be made.
+bool isCertificateFailure(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_PEER_FAILED_VERIFICATION: // untrusted, expired, another host's name
+    case CURLE_SSL_CACERT_BADFILE:       // the CA file cannot be read
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Drives the request on a multi handle of its own, so that a stop is seen
 // within a short poll.
 CURLcode perform(CURL *curl, Received *received)
@@ -206,6 +222,7 @@ Response send(const Request &request)
     if (rc != CURLE_OK) {
         response.aborted = received.aborted;
         response.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+        response.certificateRefused = !received.aborted && isCertificateFailure(rc);
         response.error = received.aborted ? QStringLiteral("aborted") : QString::fromUtf8(curl_easy_strerror(rc));
         if (!received.aborted)
             qCDebug(lcHttp) << "no answer:" << method << QUrl(request.url).toDisplayString(QUrl::RemoveQuery)
@@ -219,6 +236,25 @@ Response send(const Request &request)
     response.headers = std::move(received.headers);
     response.body = std::move(received.body);
     return response;
+}
+
+QString failureReason(const Response &response)
+{
+    if (response.transportOk)
+        return {};
+    if (response.aborted)
+        return QStringLiteral("aborted");
+    if (response.certificateRefused) {
+        QString text = QStringLiteral("the server's certificate was not accepted (%1)").arg(response.error);
+        if (const QString problem = platform::config::caFileProblem(); !problem.isEmpty())
+            text += QStringLiteral("; ") + problem;
+        else if (const QString ca = platform::config::caFile(); !ca.isEmpty())
+            text += QStringLiteral("; checked against SORVANTO_CA_FILE %1").arg(ca);
+        return text;
+    }
+    if (response.timedOut)
+        return QStringLiteral("no answer in time (%1)").arg(response.error);
+    return QStringLiteral("not reached (%1)").arg(response.error);
 }
 
 } // namespace platform::http

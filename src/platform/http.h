@@ -37,6 +37,10 @@ struct Response {
     bool transportOk = false; // false: no answer at all (see error)
     bool aborted = false;     // ended by the abort predicate or program end
     bool timedOut = false;    // no answer in time (a time-out or the low-speed limit)
+    // The host was reached, but its TLS certificate was not accepted (or
+    // could not be checked: the CA file cannot be read). Not the same as a
+    // host that cannot be reached, and not mended by another try.
+    bool certificateRefused = false;
     QString error;
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -49,5 +53,10 @@ struct Response {
 };
 
 Response send(const Request &request);
+
+// Why a request got no answer, for a log line: the certificate (with the CA
+// file of SORVANTO_CA_FILE where one is set), a time-out or the transport's
+// own words. Empty when an answer came.
+QString failureReason(const Response &response);
 
 } // namespace platform::http

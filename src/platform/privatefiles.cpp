@@ -3,6 +3,7 @@
 #include "platform/logging.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,6 +44,30 @@ bool restrictToOwner(const QString &path)
         return true;
     qCWarning(lcStore) << "cannot restrict the rights of" << path << "to its owner";
     return false;
+}
+
+bool keepToOwner(QFileDevice &openFile)
+{
+    if (openFile.setPermissions(kOwnerFile))
+        return true;
+    qCWarning(lcStore) << "cannot make" << openFile.fileName()
+                       << "readable by its owner only:" << openFile.errorString();
+    return false;
+}
+
+void restrictTreeToOwner(const QString &folder)
+{
+    const QFileInfo wurzel(folder);
+    if (!wurzel.isDir() || wurzel.isSymLink())
+        return;
+    restrictToOwner(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo eintrag(it.next());
+        if (!eintrag.isSymLink())
+            restrictToOwner(eintrag.filePath());
+    }
 }
 
 void secureDatabaseFile(const QString &dbPath)

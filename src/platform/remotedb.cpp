@@ -54,7 +54,8 @@ QByteArray postRaw(http::Request req, const QString &url, const QByteArray &body
     req.body = body;
     http::Response r = http::send(req);
     if (!r.transportOk)
-        throw RemoteError(QStringLiteral("no answer from %1: %2").arg(url, r.error), RemoteError::Art::Unreachable);
+        throw RemoteError(QStringLiteral("no answer from %1: %2").arg(url, http::failureReason(r)),
+                          r.certificateRefused ? RemoteError::Art::Certificate : RemoteError::Art::Unreachable);
     if (r.status != 200)
         throw RemoteError(errorText(r),
                           isGatewayError(r.status) ? RemoteError::Art::Unreachable : RemoteError::Art::Answered);

@@ -40,13 +40,18 @@ class RemoteError : public std::runtime_error {
 public:
     // Unreachable: no answer came (host not reached, silent, too slow,
     // aborted); the service did not see or did not finish the request.
+    // Certificate: the host was reached, but its TLS certificate was not
+    // accepted; the service saw nothing either.
     // Answered: the service answered and refused (SQL error, account, ...).
-    enum class Art { Answered, Unreachable };
+    enum class Art { Answered, Unreachable, Certificate };
     explicit RemoteError(const QString &message, Art art = Art::Answered)
         : std::runtime_error(message.toStdString()), m_art(art)
     {}
     Art art() const { return m_art; }
     bool unreachable() const { return m_art == Art::Unreachable; }
+    bool certificateRefused() const { return m_art == Art::Certificate; }
+    // No answer of the service came, for either reason.
+    bool noAnswer() const { return m_art != Art::Answered; }
 
 private:
     Art m_art;

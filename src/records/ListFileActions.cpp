@@ -8,6 +8,7 @@
 #include "platform/TransactionHolder.h"
 #include "platform/logging.h"
 #include "platform/os.h"
+#include "platform/privatefiles.h"
 #include "platform/ui/Dialogs.h"
 #include "store/EditJournal.h"
 #include "store/Thread.FTPDownload.h"
@@ -182,6 +183,11 @@ bool ListFileActions::writeJpeg(const QImage &Bild, const QString &Pfad, QString
         Fehler = datei.errorString();
         return false;
     }
+    // A photo or a signature of the company: the user's alone.
+    if (!platform::privatefiles::keepToOwner(datei)) {
+        Fehler = datei.errorString();
+        return false;
+    }
     QImageWriter schreiber(&datei, "jpg");
     if (!schreiber.write(flach)) {
         Fehler = schreiber.errorString();
@@ -291,7 +297,7 @@ bool ListFileActions::savePhoto(const QImage &Image)
     QString fehler;
     if (m_liste.QXUDateienPfad.isEmpty() || Image.isNull())
         fehler = QStringLiteral("kein Firmenordner oder kein Bild");
-    else if (!QDir().mkpath(ordner))
+    else if (!platform::privatefiles::makePrivateFolder(ordner))
         fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
     if (!fehler.isEmpty() || !writeJpeg(Image, pfad, fehler)) {
         qCWarning(lcRecords) << "cannot save the photo" << pfad << fehler;
@@ -410,7 +416,7 @@ void ListFileActions::saveSignature(const QImage &DieUnterschrift)
     QString fehler;
     if (m_liste.QXUDateienPfad.isEmpty())
         fehler = QStringLiteral("kein Firmenordner");
-    else if (!QDir().mkpath(ordner))
+    else if (!platform::privatefiles::makePrivateFolder(ordner))
         fehler = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(ordner);
     if (!fehler.isEmpty() || !writeJpeg(DieUnterschrift, neu, fehler)) {
         qCWarning(lcRecords) << "cannot save the signature" << pfad << fehler;
@@ -631,8 +637,12 @@ void ListFileActions::startDownload(const QString &Anzeigename, const QString &C
         CloudName, Ordner, CloudName,
         [this, ergebnis, Anzeigename](int Status, qint64 Counter, const QString &Pfad) {
             m_liste.FTPDownloadStatus(Status, Counter, Pfad);
-            if (Status == 3)
-                showDownloadNote(downloadFailureText(*ergebnis, Anzeigename));
+            // Only a failure speaks here. After a success the note belongs to
+            // the opening, which may have answered already (nothing to open
+            // with answers at once, before this end report) or answer later.
+            const QString text = Status == 3 ? downloadFailureText(*ergebnis, Anzeigename) : QString();
+            if (!text.isEmpty())
+                showDownloadNote(text);
         },
         [this, Ordner, CloudName] { m_liste.DownloadFertig(Ordner, CloudName); }, guard());
     t->Zugang = ftpAccess();

@@ -3,6 +3,7 @@
 #include "platform/crypto.h"
 #include "platform/ftp.h"
 #include "platform/logging.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,7 +255,8 @@ TFTPDownload::TErgebnis TFTPDownload::DateiHolen(const TFTPZugang &Zugang, const
         qCWarning(lcFtp) << "FTP port is not a number; nothing fetched";
         return TErgebnis::Fehler;
     }
-    if (!QDir().mkpath(ZielPfad)) {
+    // A company's folder: the user's alone.
+    if (!platform::privatefiles::makePrivateFolder(ZielPfad)) {
         qCWarning(lcFtp) << "cannot create the folder" << ZielPfad;
         return TErgebnis::Fehler;
     }

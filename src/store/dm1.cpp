@@ -26,6 +26,10 @@ Tdm::~Tdm()
 
 void Tdm::DataModuleCreate()
 {
+    // Said at start, not only when the first connection fails.
+    if (const QString problem = platform::config::caFileProblem(); !problem.isEmpty())
+        qCWarning(lcHttp) << qPrintable(problem) << "- HTTPS connections will fail";
+    FirmenordnerSchuetzen();
     // No edit window is open at start.
     FTimeStampEditAbholen = QDateTime::currentDateTime().addSecs(-6000);
     session.LoginVonAufruferApp = false;
@@ -53,9 +57,10 @@ bool Tdm::RemoteDBverbinden(bool Connect)
     return RemoteDBverbindenMit(RemoteDBDatabase1);
 }
 
-bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar)
+bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar, bool *ZertifikatAbgelehnt)
 {
     bool keineAntwort = true;
+    bool zertifikat = false;
     for (const QString &url : {platform::config::remoteDbUrlB(), platform::config::remoteDbUrlA()}) {
         if (db.connected())
             break;
@@ -64,7 +69,8 @@ bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErre
             db.setServerUri(url);
             db.connect();
         } catch (const platform::remotedb::RemoteError &e) {
-            keineAntwort = keineAntwort && e.unreachable();
+            keineAntwort = keineAntwort && e.noAnswer();
+            zertifikat = zertifikat || e.certificateRefused();
             qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << e.what();
         } catch (const std::exception &e) {
             qCWarning(lcLogin) << "RemoteDBverbinden: remote database not connected:" << url << e.what();
@@ -75,6 +81,8 @@ bool Tdm::RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErre
     }
     if (NichtErreichbar)
         *NichtErreichbar = !db.connected() && keineAntwort;
+    if (ZertifikatAbgelehnt)
+        *ZertifikatAbgelehnt = !db.connected() && keineAntwort && zertifikat;
     return db.connected();
 }
 

@@ -143,8 +143,10 @@ public:
     static TServerLoginErgebnis CheckUserdatenServer(platform::remotedb::Database &db, const TLoginDaten &d);
     // RemoteDBverbinden(True) on any client: the primary address, then the
     // fall-back, each with a time-out of RemoteDBTimeoutMs; an existing connection is
-    // left alone. *NichtErreichbar: neither address answered at all.
-    static bool RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar = nullptr);
+    // left alone. *NichtErreichbar: neither address answered at all;
+    // *ZertifikatAbgelehnt: because the host's certificate was not accepted.
+    static bool RemoteDBverbindenMit(platform::remotedb::Database &db, bool *NichtErreichbar = nullptr,
+                                     bool *ZertifikatAbgelehnt = nullptr);
     // The connect time-out of RemoteDBverbinden (5000 ms); tests shorten it.
     static inline std::atomic<int> RemoteDBTimeoutMs{5000};
     // Applies a server answer: the company id of an unknown company is
@@ -192,8 +194,13 @@ public:
     bool BerechtigungGibScanAktivAuswahl(int MandantID, int BERID);
 
     // --- company file folders and database reset (dm1_Dateien.cpp)
-    // <documents>/TARN_Files/Mandant_<session.LoginFirmaPin>, created when missing.
+    // <documents>/TARN_Files/Mandant_<session.LoginFirmaPin>, created when
+    // missing: the company's folder the user's alone (0700), the documents
+    // folder and TARN_Files as the user keeps them.
     QString GetDateienPfad();
+    // At start: every company folder in TARN_Files, with everything in it,
+    // loses the rights of group and others that an older version gave.
+    static void FirmenordnerSchuetzen();
     // Deletes the plain files of the company's "Unterschriften" and
     // "Dokumente" folders on the thread pool; returns at once.
     void DateienDeleteAllFiles();

@@ -3,6 +3,7 @@
 
 #include "platform/logging.h"
 #include "platform/os.h"
+#include "platform/privatefiles.h"
 #include "store/ChangeTable.h"
 #include "store/EditJournal.h"
 #include "store/dm1.h"
@@ -45,7 +46,21 @@ void execLoggingFailure(Tdm &d, const QString &sql)
 QString Tdm::GetDateienPfad()
 {
     const QString basis = createFolder(QDir(platform::os::documentsFolder()).filePath(QStringLiteral("TARN_Files")));
-    return createFolder(QDir(basis).filePath(QStringLiteral("Mandant_") + session.LoginFirmaPin));
+    // The decrypted copies of a company's documents lie here: for the user
+    // alone, whatever the folders above allow.
+    const QString pfad = QDir(basis).filePath(QStringLiteral("Mandant_") + session.LoginFirmaPin);
+    if (!platform::privatefiles::makePrivateFolder(pfad))
+        qCWarning(lcStore) << "cannot create the file folder" << pfad;
+    return pfad;
+}
+
+void Tdm::FirmenordnerSchuetzen()
+{
+    const QDir basis(QDir(platform::os::documentsFolder()).filePath(QStringLiteral("TARN_Files")));
+    if (!basis.exists())
+        return;
+    for (const QString &name : basis.entryList({QStringLiteral("Mandant_*")}, QDir::Dirs | QDir::NoSymLinks))
+        platform::privatefiles::restrictTreeToOwner(basis.filePath(name));
 }
 
 void Tdm::DateienDeleteAllFiles()

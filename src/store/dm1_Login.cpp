@@ -93,7 +93,7 @@ Tdm::TServerLoginErgebnis Tdm::CheckUserdatenServer(platform::remotedb::Database
     using platform::remotedb::RemoteError;
     TServerLoginErgebnis e;
     bool nichtErreichbar = false;
-    e.Verbunden = RemoteDBverbindenMit(db, &nichtErreichbar);
+    e.Verbunden = RemoteDBverbindenMit(db, &nichtErreichbar, &e.ZertifikatAbgelehnt);
     if (!e.Verbunden) {
         e.Erreichbar = !nichtErreichbar;
         return e;
@@ -102,8 +102,10 @@ Tdm::TServerLoginErgebnis Tdm::CheckUserdatenServer(platform::remotedb::Database
     // A statement that got no answer means the server was not reached; one
     // it refused leaves the login refused.
     auto fehler = [&e](const char *schritt, const std::exception &ex) {
-        if (const auto *re = dynamic_cast<const RemoteError *>(&ex); re && re->unreachable())
+        if (const auto *re = dynamic_cast<const RemoteError *>(&ex); re && re->noAnswer()) {
             e.Erreichbar = false;
+            e.ZertifikatAbgelehnt = re->certificateRefused();
+        }
         qCWarning(lcLogin) << "login check," << schritt << "failed:" << ex.what();
     };
 

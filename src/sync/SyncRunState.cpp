@@ -1,5 +1,7 @@
 #include "sync/SyncRunState.h"
 
+#include "platform/privatefiles.h"
+
 #include <QDir>
 
 void SyncRunState::SetDateienPfad(const QString &v)
@@ -9,6 +11,7 @@ void SyncRunState::SetDateienPfad(const QString &v)
     FDateienPfadDokumente = QDir(v).filePath(QStringLiteral("Dokumente"));
     if (v.isEmpty())
         return;
-    QDir().mkpath(FDateienPfadUnterschriften);
-    QDir().mkpath(FDateienPfadDokumente);
+    // The company's files are the user's alone.
+    platform::privatefiles::makePrivateFolder(FDateienPfadUnterschriften);
+    platform::privatefiles::makePrivateFolder(FDateienPfadDokumente);
 }

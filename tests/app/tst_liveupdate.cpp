@@ -4,7 +4,10 @@
 #include "app/LiveUpdate.h"
 #include "platform/config.h"
 #include "platform/os.h"
+#include "support/LogCapture.h"
+#include "support/StoreFixture.h"
 #include "support/TestDialogs.h"
+#include "support/TlsHost.h"
 
 #include <httplib.h>
 
@@ -50,6 +53,10 @@ public:
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // stop() ends only a server that has begun to listen; one that no
+        // request reached could otherwise outlive it and the join wait for ever.
+        for (int i = 0; i < 5000 && !m_server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~InfoServer()
     {
@@ -161,6 +168,42 @@ private slots:
         QVERIFY(port > 0);
         qputenv("SORVANTO_UPDATE", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
         QCOMPARE(pruefe(), false);
+    }
+
+    // A check without an answer says in its log line which server it asked
+    // and why nothing came: the same reasons as the login's.
+    void logNamesServerAndReason_data()
+    {
+        QTest::addColumn<QString>("server"); // "tot", "tls", "404"
+        QTest::addColumn<bool>("caDateiFehlt");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("niemand lauscht") << "tot" << false << " - not reached (";
+        QTest::newRow("Zertifikat nicht vertraut")
+            << "tls" << false << " - the server's certificate was not accepted (";
+        QTest::newRow("CA-Datei fehlt") << "tls" << true << "fehlt.pem, which cannot be read";
+        QTest::newRow("Status 404") << "404" << false << " answered HTTP status 404";
+    }
+    void logNamesServerAndReason()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, caDateiFehlt);
+        QFETCH(QString, grund);
+        TlsHost tls;
+        QVERIFY2(tls.ok(), qPrintable(tls.fehler()));
+        InfoServer info;
+        info.antworte("nicht hier", 404);
+        const QString host = server == u"tls"   ? tls.baseUrl()
+                             : server == u"404" ? info.host()
+                                                : QStringLiteral("http://127.0.0.1:%1").arg(freierPort());
+        qputenv("SORVANTO_UPDATE", host.toUtf8());
+        UmgebungsVariable ca("SORVANTO_CA_FILE", caDateiFehlt ? m_home.filePath("fehlt.pem").toUtf8() : QByteArray());
+        LogCapture log;
+        QCOMPARE(pruefe(), false);
+        const QStringList zeilen = log.texts(QStringLiteral("sorvanto.update"));
+        QCOMPARE(zeilen.size(), 1);
+        const QString anfang = server == u"404" ? QStringLiteral("update check: ") + host
+                                                : QStringLiteral("update check: no answer from ") + host;
+        QVERIFY2(zeilen.first().startsWith(anfang) && zeilen.first().contains(grund), qPrintable(zeilen.first()));
     }
 
     void serverTooSlow()

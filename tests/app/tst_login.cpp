@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/MainFormFixture.h"
 #include "support/StummerHost.h"
+#include "support/TlsHost.h"
 #include "support/Zeitgrenze.h"
 
 #include "app/ToggleSwitch.h"
@@ -17,8 +18,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -458,6 +461,58 @@ private slots:
         QCOMPARE(fx.dialogs().meldungen, meldung.isEmpty() ? QStringList() : QStringList{meldung});
         QCOMPARE(dm->session.LoginIstAngemeldet, meldung.isEmpty());
         QCOMPARE(f->TabControl1->ActiveTab(), meldung.isEmpty() ? f->TabItem_QXU : f->TabItem_Settings);
+    }
+
+    // A host whose certificate is refused has been reached: the message
+    // says the certificate was not accepted and names SORVANTO_CA_FILE where
+    // one is set; a CA file that cannot be read is logged at start already.
+    void zertifikatAbgelehnt_data()
+    {
+        QTest::addColumn<bool>("caDateiFehlt");
+        QTest::newRow("nicht vertraut") << false;
+        QTest::newRow("CA-Datei fehlt") << true;
+    }
+    void zertifikatAbgelehnt()
+    {
+        QFETCH(bool, caDateiFehlt);
+        TlsHost tls;
+        QVERIFY2(tls.ok(), qPrintable(tls.fehler()));
+        QTemporaryDir ort;
+        const QString ca = caDateiFehlt ? ort.filePath(QStringLiteral("fehlt.pem")) : QString();
+        UmgebungsVariable caVar("SORVANTO_CA_FILE", ca.toUtf8());
+        LogCapture log;
+        MainFormFixture fx;
+        const QStringList start = log.texts(QStringLiteral("sorvanto.http"));
+        QCOMPARE(start.size(), caDateiFehlt ? 1 : 0);
+        if (caDateiFehlt)
+            QVERIFY2(start.first().contains(ca) && start.first().contains(QStringLiteral("cannot be read")),
+                     qPrintable(start.first()));
+
+        TMainForm *f = fx.zeige();
+        UmgebungsVariable cloud("SORVANTO_CLOUD", tls.baseUrl().toUtf8());
+        fuelle(f, QStringLiteral("5150"), QStringLiteral("nord"), QStringLiteral("Anna"), QStringLiteral("pw1"));
+        einloggen(f);
+        const QString erwartet =
+            QStringLiteral("Das Zertifikat des Servers wurde nicht akzeptiert; die Verbindung wurde deshalb nicht "
+                           "aufgebaut.")
+            + (caDateiFehlt
+                   ? QStringLiteral("\nDie Zertifikatsdatei „%1“ (SORVANTO_CA_FILE) kann nicht gelesen werden.").arg(ca)
+                   : QString());
+        QCOMPARE(fx.dialogs().meldungen, QStringList{erwartet});
+        QVERIFY(!dm->session.LoginIstAngemeldet);
+        QCOMPARE(gespeicherteLogins(fx), 0);
+        // The cause is in the log too, by address.
+        QVERIFY2(log.all().contains(tls.baseUrl() + QStringLiteral("/sorvanto/remotedb/"))
+                     && log.all().contains(QStringLiteral("certificate was not accepted")),
+                 qPrintable(log.all()));
+        if (const QString bilder = qEnvironmentVariable("SORVANTO_SCREENSHOTS"); !bilder.isEmpty()) {
+            // The message as the window's dialogs show it.
+            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("TARN"), erwartet, QMessageBox::Ok, f);
+            box.show();
+            box.grab().save(bilder
+                            + (caDateiFehlt ? QStringLiteral("/zertifikat_ca_datei_fehlt.png")
+                                            : QStringLiteral("/zertifikat_nicht_akzeptiert.png")));
+        }
     }
 
     // Closing the window while the server check waits on a silent host is

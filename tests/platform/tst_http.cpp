@@ -1,12 +1,16 @@
 // The blocking HTTP client against the cloud stand-in's two HTTP endpoints.
 
 #include "support/CloudFixture.h"
+#include "support/FtpServer.h"
+#include "support/StoreFixture.h"
 #include "support/StummerHost.h"
+#include "support/TlsHost.h"
 #include "support/Zeitgrenze.h"
 
 #include "platform/config.h"
 #include "platform/http.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
@@ -22,6 +26,8 @@ private slots:
     void lowercaseGetSendsHeaders();
     void statusAndHeadersOfFailures();
     void transportFailures();
+    void certificateRefusedIsItsOwnReason_data();
+    void certificateRefusedIsItsOwnReason();
     void parallelRequests();
     void slowLineHasNoTotalTimeout();
     void compressedAnswerArrivesDecoded();
@@ -118,6 +124,58 @@ void TestHttp::transportFailures()
     req.url = QStringLiteral("no-scheme-at-all");
     r = platform::http::send(req);
     QVERIFY(!r.transportOk);
+}
+
+// A host whose certificate is not trusted is reached but refused: a reason
+// of its own, which names the CA file where one is set; a CA file that
+// trusts the certificate gets the answer; nothing listening stays "not
+// reached".
+void TestHttp::certificateRefusedIsItsOwnReason_data()
+{
+    QTest::addColumn<QString>("host");    // "tls", "tot"
+    QTest::addColumn<QString>("caDatei"); // "", "zertifikat", "fehlt"
+    QTest::addColumn<bool>("antwort");
+    QTest::addColumn<bool>("zertifikat");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("nicht vertraut") << "tls"
+                                    << "" << false << true << "certificate was not accepted";
+    QTest::newRow("CA-Datei vertraut ihm") << "tls"
+                                           << "zertifikat" << true << false << "";
+    QTest::newRow("CA-Datei fehlt") << "tls"
+                                    << "fehlt" << false << true << "fehlt.pem, which cannot be read";
+    QTest::newRow("niemand lauscht") << "tot"
+                                     << "" << false << false << "not reached";
+}
+
+void TestHttp::certificateRefusedIsItsOwnReason()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, caDatei);
+    QFETCH(bool, antwort);
+    QFETCH(bool, zertifikat);
+    QFETCH(QString, grund);
+    TlsHost tls;
+    QVERIFY2(tls.ok(), qPrintable(tls.fehler()));
+    const QString ca = caDatei == u"zertifikat" ? tls.certFile()
+                       : caDatei == u"fehlt"    ? QDir::temp().filePath(QStringLiteral("fehlt.pem"))
+                                                : QString();
+    UmgebungsVariable caVar("SORVANTO_CA_FILE", ca.toUtf8());
+    QCOMPARE(platform::config::caFileProblem().isEmpty(), caDatei != u"fehlt");
+
+    Request req;
+    req.url = (host == u"tls" ? tls.baseUrl() : QStringLiteral("https://127.0.0.1:%1").arg(FtpServer::freePort()))
+              + QStringLiteral("/irgendwas");
+    req.timeoutMs = 5000;
+    const Response r = platform::http::send(req);
+    QCOMPARE(r.transportOk, antwort);
+    QCOMPARE(r.certificateRefused, zertifikat);
+    if (antwort) {
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("OK"));
+        QVERIFY(platform::http::failureReason(r).isEmpty());
+    } else {
+        QVERIFY2(platform::http::failureReason(r).contains(grund), qPrintable(platform::http::failureReason(r)));
+    }
 }
 
 void TestHttp::parallelRequests()

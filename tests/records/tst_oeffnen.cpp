@@ -1,11 +1,13 @@
 // Opening through the desktop's own opener, with nothing in between: a
 // document or an e-mail address that nothing opens says so, whether the
-// machine has no opener program at all or one that finds no application;
-// a document note names the file and its folder and stays until the user
-// does something in the list; an opener that works answers so. The opener
-// programs are small scripts on a PATH of the test's own.
+// machine has no opener program at all or one that finds no application,
+// and whether the document lay on the device or was just fetched from the
+// FTP server; a document note names the file and its folder and stays until
+// the user does something in the list; an opener that works answers so.
+// The opener programs are small scripts on a PATH of the test's own.
 
 #include "records/SorvantoListe.h"
+#include "support/FtpServer.h"
 #include "support/ListenKlick.h"
 #include "support/RecordsFixture.h"
 #include "support/TestDialogs.h"
@@ -15,11 +17,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include "platform/os.h"
+#include "store/Thread.FTPDownload.h"
 
 #include <optional>
 #include <utility>
@@ -95,16 +99,23 @@ private slots:
         }
     }
 
-    // Nothing opens a document: the note says which file lies where.
+    // Nothing opens a document: the note says which file lies where. A
+    // document fetched first keeps its note: the download's own end, which
+    // comes after the opening when no opener program exists at all, has
+    // nothing to say after a success.
     void dokument_data()
     {
         QTest::addColumn<QString>("opener");
-        QTest::newRow("kein Opener") << "keiner";
-        QTest::newRow("Opener findet nichts") << "scheitert";
+        QTest::addColumn<bool>("vomServer");
+        QTest::newRow("kein Opener") << "keiner" << false;
+        QTest::newRow("Opener findet nichts") << "scheitert" << false;
+        QTest::newRow("geladen, kein Opener") << "keiner" << true;
+        QTest::newRow("geladen, Opener findet nichts") << "scheitert" << true;
     }
     void dokument()
     {
         QFETCH(QString, opener);
+        QFETCH(bool, vomServer);
         RecordsFixture fx;
         fx.demo();
         TestDialogs dialoge;
@@ -112,7 +123,19 @@ private slots:
         fx.registerDatei(RecordsFixture::M1, 1, 10, 0, "pdf", "Angebot.pdf", "c1.pdf");
         const QString ordner = QDir(f->QXUDateienPfad).filePath(QStringLiteral("Dokumente"));
         const QString datei = QDir(ordner).filePath(QStringLiteral("c1.pdf"));
-        QVERIFY(testdatei::schreiben(datei, "lokal"));
+        FtpServer ftp;
+        if (vomServer) {
+            QVERIFY(ftp.start());
+            f->FTP_Server = ftp.host();
+            f->FTP_Port = ftp.portText();
+            f->FTP_User = ftp.user();
+            f->FTP_Kennwort = ftp.password();
+            f->FTP_Ordner = QStringLiteral("TARN");
+            QVERIFY(testdatei::schreiben(ftp.localPath(QStringLiteral("TARN/%1/c1.pdf").arg(f->MandantPIN.trimmed())),
+                                         "vom Server"));
+        } else {
+            QVERIFY(testdatei::schreiben(datei, "lokal"));
+        }
         f->StarteDatenanzeige(-1, false);
         QVERIFY(klicke(f, QStringLiteral("Kunden")));
         QVERIFY(klicke(f, QStringLiteral("Müller GmbH")));
@@ -121,6 +144,11 @@ private slots:
 
         OpenerPfad pfad(opener);
         QVERIFY(klicke(f, QStringLiteral("Angebot.pdf")));
+        if (vomServer) {
+            QVERIFY(f->DownloadLaeuft());
+            QTRY_VERIFY_WITH_TIMEOUT(!f->DownloadLaeuft(), 15000);
+            QCOMPARE(testdatei::lesen(datei), QByteArray("vom Server"));
+        }
         QLabel *notiz = nullptr;
         QTRY_VERIFY((notiz = f->ContainerLayout->findChild<QLabel *>(QStringLiteral("Label_DownloadMeldung")))
                     && notiz->isVisible());
@@ -132,7 +160,11 @@ private slots:
         QCOMPARE(notiz->accessibleName(), notiz->text());
         QVERIFY(dialoge.meldungen.isEmpty());
         if (const QString bilder = qEnvironmentVariable("SORVANTO_SCREENSHOTS"); !bilder.isEmpty())
-            f->ContainerLayout->grab().save(bilder + QStringLiteral("/dokument_nicht_geoeffnet.png"));
+            f->ContainerLayout->grab().save(
+                bilder
+                + QStringLiteral("/dokument_%1.png")
+                      .arg(QString::fromUtf8(QTest::currentDataTag())
+                               .replace(QRegularExpression(QStringLiteral("[ ,]+")), QStringLiteral("_"))));
 
         // It waits for the user, however long that takes ...
         QTest::qWait(50);
