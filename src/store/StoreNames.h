@@ -84,6 +84,10 @@ inline const QString threadVollabgleichMarkierenAb = QStringLiteral("threadVolla
 // is done, the next download asks for its row again, so that a version the
 // server made before this device heard the change was applied still comes.
 inline const QString ZurueckgehalteneSaetze = QStringLiteral("ZurueckgehalteneSaetze");
+// Written by earlier builds: the lowest change counter of a row held back,
+// without its record. A device that still has it starts a full
+// resynchronisation, which removes it (see VollabgleichPruefen).
+inline const QString ZurueckgehaltenAbMUT = QStringLiteral("ZurueckgehaltenAbMUT");
 inline const QString DTLastLocalFullSync = QStringLiteral("DTLastLocalFullSync");
 inline const QString DTLastServerSync = QStringLiteral("DTLastServerSync");
 inline const QString ServerVersion = QStringLiteral("ServerVersion");

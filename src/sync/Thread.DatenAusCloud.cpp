@@ -716,7 +716,13 @@ void TDatenAusCloudThread::VollabgleichPruefen()
     FmandantID = InternalLeseINTStrikt(Schluessel::Mandant_ID, 0);
     const QDateTime jetzt = QDateTime::currentDateTime();
     const QDateTime letzteVolle = GrundlagenLeseDT(FmandantID, Schluessel::LastFullSyncDate, jetzt.addDays(-100));
-    if (letzteVolle <= jetzt.addSecs(-kStundenBisVollsync * 3600) && !FIstRestart) {
+    // A row held back by an earlier build is known only by its counter, not
+    // by its record, so it cannot be asked for alone: the whole company is
+    // fetched again once, and the full resynchronisation keeps whatever
+    // still waits for a change of the user.
+    const bool altZurueckgehalten =
+        !GrundlagenLeseTXT(FmandantID, Schluessel::ZurueckgehaltenAbMUT, QString()).isEmpty();
+    if ((letzteVolle <= jetzt.addSecs(-kStundenBisVollsync * 3600) || altZurueckgehalten) && !FIstRestart) {
         VollabgleichBeginnen(jetzt);
         FFlagGeloeschtNichtLaden = true;
     } else {
@@ -753,6 +759,7 @@ void TDatenAusCloudThread::VollabgleichBeginnen(const QDateTime &jetzt)
     setze(Schluessel::LastFullSyncDate, T, DatumAlsText(jetzt));
     setze(Schluessel::threadVollabgleichAbMUT, T, QString());
     setze(Schluessel::threadVollabgleichMarkierenAb, T, QString::number(std::numeric_limits<qint64>::min()));
+    setze(Schluessel::ZurueckgehaltenAbMUT, T, QString());
     t.commit();
 }
 

@@ -235,6 +235,27 @@ private:
                            {{"m", MM}, {"o", w[1].toInt()}})
                          .toString(),
                      wert);
+        } else if (was == QLatin1String("veraltet")) {
+            // The device holds an older value than the server, as after a
+            // row held back by an earlier build.
+            const auto [feld, wert] = feldWert();
+            m_store->exec(QStringLiteral("UPDATE QXU_SyncTabelle SET %1 = :w WHERE MandantID = :m AND PLD_ID = 1 AND "
+                                         "OBJ_ID = :o AND SUB_ID = 0")
+                              .arg(feld),
+                          {{"w", wert}, {"m", MM}, {"o", w[1].toInt()}});
+            TMeineFDConnection::getInstance()->close();
+        } else if (was == QLatin1String("alter-schluessel")) {
+            // What an earlier build kept of a held-back row: its counter only.
+            m_store->exec(QStringLiteral("INSERT OR REPLACE INTO QXU_Grundlagen (MandantID, KEYVALUE, TXTVALUE) "
+                                         "VALUES (:m, 'ZurueckgehaltenAbMUT', :w)"),
+                          {{"m", MM}, {"w", w[1]}});
+            TMeineFDConnection::getInstance()->close();
+        } else if (was == QLatin1String("kein-alter-schluessel")) {
+            QCOMPARE(lokal("SELECT ifnull(max(TXTVALUE), '') FROM QXU_Grundlagen WHERE MandantID = :m AND KEYVALUE = "
+                           "'ZurueckgehaltenAbMUT'",
+                           {{"m", MM}})
+                         .toString(),
+                     QString());
         } else if (was == QLatin1String("zaehlen")) {
             m_geschrieben = 0;
         } else {
@@ -350,6 +371,12 @@ private slots:
             << altGehalten
                    + "aendern 24000 Text2=Eins; lauf antwort-weg; aendern 24500 Text2=Zwei; lauf antwort-weg; "
                      "buero 24000 Text3=Buero; lauf antwort-weg; zaehlen; lauf; lauf"
+            << 0;
+        // A device that held a row back under an earlier build knows only
+        // that row's counter: it fetches the company once more, then no more.
+        QTest::newRow("h-schluessel-frueherer-version")
+            << QStringLiteral("veraltet 100 Text3=Alt; alter-schluessel 26; lauf; kein-alter-schluessel; zaehlen; "
+                              "lauf; lauf")
             << 0;
     }
     void holtNach()
