@@ -3,6 +3,7 @@
 
 #include "platform/logging.h"
 #include "platform/os.h"
+#include "platform/tsan.h"
 #include "store/ChangeTable.h"
 #include "store/EditJournal.h"
 #include "store/dm1.h"
@@ -53,7 +54,7 @@ void Tdm::DateienDeleteAllFiles()
     const QString pfad = GetDateienPfad();
     const QStringList ordner = {QDir(pfad).filePath(QStringLiteral("Unterschriften")),
                                 QDir(pfad).filePath(QStringLiteral("Dokumente"))};
-    QThreadPool::globalInstance()->start([ordner] {
+    QThreadPool::globalInstance()->start(TSAN_HANDOFF([ordner] {
         for (const QString &o : ordner) {
             // Plain files only: hidden and system files and subfolders stay.
             const QDir dir(o);
@@ -67,7 +68,7 @@ void Tdm::DateienDeleteAllFiles()
                                        << f.errorString();
             }
         }
-    });
+    }));
 }
 
 void Tdm::DateienDeleteQxuDateien()
