@@ -4,6 +4,7 @@
 #include "platform/http.h"
 #include "platform/logging.h"
 #include "platform/os.h"
+#include "platform/tsan.h"
 #include "platform/ui/Dialogs.h"
 #include "store/dm1.h"
 
@@ -115,19 +116,17 @@ void LiveUpdate::PruefeAufLiveUpdate()
     const QString url = platform::config::updateInfoUrl();
     const int timeoutMs = FTimeoutMs;
     QPointer<LiveUpdate> self(this);
-    QThreadPool::globalInstance()->start([self, url, timeoutMs] {
+    QThreadPool::globalInstance()->start(TSAN_HANDOFF([self, url, timeoutMs] {
         const bool verfuegbar = UpdateVerfuegbar(url, timeoutMs);
         // The application object outlives this task (it waits for the global
         // pool); the check object may be gone by the time the answer lands.
+        auto antwort = TSAN_HANDOFF([self, verfuegbar] {
+            if (self)
+                self->ErgebnisUebernehmen(verfuegbar);
+        });
         if (auto *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [self, verfuegbar] {
-                    if (self)
-                        self->ErgebnisUebernehmen(verfuegbar);
-                },
-                Qt::QueuedConnection);
-    });
+            QMetaObject::invokeMethod(app, std::move(antwort), Qt::QueuedConnection);
+    }));
 }
 
 void LiveUpdate::ErgebnisUebernehmen(bool updateVerfuegbar)

@@ -3,6 +3,7 @@
 #include "platform/config.h"
 #include "platform/logging.h"
 #include "platform/remotedb.h"
+#include "platform/tsan.h"
 #include "store/dm1.h"
 
 #include <QDeadlineTimer>
@@ -21,6 +22,7 @@ void LoginServerCheck::start(const TLoginDaten &daten, Done done)
         db.setPassword(QString::fromLatin1(platform::config::kRemoteDbPassword));
         *ergebnis = Tdm::CheckUserdatenServer(db, daten);
         db.disconnect();
+        TSAN_RELEASE(ergebnis.get()); // read once the thread has finished
     });
     t->setObjectName(QStringLiteral("LoginPruefung"));
     m_thread = t;
@@ -29,6 +31,7 @@ void LoginServerCheck::start(const TLoginDaten &daten, Done done)
     connect(
         t, &QThread::finished, this,
         [this, t, ergebnis, done = std::move(done)] {
+            TSAN_ACQUIRE(ergebnis.get());
             const bool abgebrochen = t->isInterruptionRequested();
             if (m_thread == t)
                 m_thread = nullptr;

@@ -1,6 +1,7 @@
 #include "app/MqttHookup.h"
 
 #include "platform/logging.h"
+#include "platform/tsan.h"
 #include "sync/MyMQTT1.h"
 
 #include <QThreadPool>
@@ -23,14 +24,14 @@ void MqttHookup::release()
     TMyMQTT *w = m_client;
     m_client = nullptr;
     // Disconnecting waits for the network thread; the window does not.
-    QThreadPool::globalInstance()->start([w] {
+    QThreadPool::globalInstance()->start(TSAN_HANDOFF([w] {
         try {
             w->StoppClient();
         } catch (...) {
             qCWarning(lcSync) << "MQTT stop failed:" << platform::logging::currentExceptionText();
         }
         delete w;
-    });
+    }));
 }
 
 void MqttHookup::adopt(TMyMQTT *client)

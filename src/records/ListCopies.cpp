@@ -1,6 +1,7 @@
 #include "records/ListCopies.h"
 
 #include "platform/logging.h"
+#include "platform/tsan.h"
 #include "records/ListQuery.h"
 #include "store/DatenStand.h"
 
@@ -157,8 +158,8 @@ void ListCopies::sort()
     std::shared_ptr<TListenKopieBau> bau = std::move(m_build);
     m_sorting.push_back(Sorting{bau->Schluessel(), bau->Stand()});
     const quint64 generation = m_generation;
-    QThreadPool::globalInstance()->start([bau, owner = m_owner, generation, key = bau->Schluessel(),
-                                          stand = bau->Stand()] {
+    QThreadPool::globalInstance()->start(TSAN_HANDOFF([bau, owner = m_owner, generation, key = bau->Schluessel(),
+                                                       stand = bau->Stand()] {
         std::shared_ptr<const TListenKopie> kopie;
         try {
             kopie = bau->Fertig();
@@ -168,11 +169,11 @@ void ListCopies::sort()
         const QMutexLocker lock(&owner->mutex);
         if (!owner->copies || !owner->context)
             return;
-        QMetaObject::invokeMethod(
-            owner->context,
-            [copies = owner->copies, kopie, key, stand, generation] { copies->finish(kopie, key, stand, generation); },
-            Qt::QueuedConnection);
-    });
+        QMetaObject::invokeMethod(owner->context, TSAN_HANDOFF([copies = owner->copies, kopie, key, stand, generation] {
+                                      copies->finish(kopie, key, stand, generation);
+                                  }),
+                                  Qt::QueuedConnection);
+    }));
 }
 
 void ListCopies::finish(std::shared_ptr<const TListenKopie> kopie, const QString &Schluessel, quint64 Stand,

@@ -9,6 +9,7 @@
 #include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/privatefiles.h"
+#include "platform/tsan.h"
 #include "platform/ui/Dialogs.h"
 #include "store/EditJournal.h"
 #include "store/Thread.FTPDownload.h"
@@ -558,7 +559,7 @@ void ListFileActions::fetchSignature(const QString &CloudName)
     const std::shared_ptr<TMeldeWache> wache = guard();
     const TFTPZugang zugang = ftpAccess();
     const QString ordner = signatureFolder();
-    TFTPDownload::Pool().start([this, wache, zugang, ordner, CloudName] {
+    TFTPDownload::Pool().start(TSAN_HANDOFF([this, wache, zugang, ordner, CloudName] {
         const bool ok = TFTPDownload::DateiHolen(zugang, CloudName, ordner, CloudName, wache->AbbruchFlag())
                         == TFTPDownload::TErgebnis::Ok;
         // Runs only while the form exists.
@@ -567,7 +568,7 @@ void ListFileActions::fetchSignature(const QString &CloudName)
             if (ok)
                 m_liste.StarteDatenanzeige(-1, false);
         });
-    });
+    }));
 }
 
 // documents

@@ -1,5 +1,7 @@
 #include "store/TMeldeWache.h"
 
+#include "platform/tsan.h"
+
 bool TMeldeWache::Senden(std::function<void()> Aufruf)
 {
     std::lock_guard lock(FMutex);
@@ -7,7 +9,7 @@ bool TMeldeWache::Senden(std::function<void()> Aufruf)
         return false;
     // Posted under the lock: the receiver cannot be destroyed between the
     // check and the post, and a posted call dies with its receiver.
-    QMetaObject::invokeMethod(FEmpfaenger, std::move(Aufruf), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(FEmpfaenger, TSAN_HANDOFF(std::move(Aufruf)), Qt::QueuedConnection);
     return true;
 }
 

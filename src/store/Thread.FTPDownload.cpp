@@ -4,6 +4,7 @@
 #include "platform/ftp.h"
 #include "platform/logging.h"
 #include "platform/privatefiles.h"
+#include "platform/tsan.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,7 @@ TFTPDownload *TFTPDownload::CreateFTP(const QString &FileNameOnServer, const QSt
 
 TFTPDownload::~TFTPDownload()
 {
+    TSAN_ACQUIRE(this); // freed after its run() ended: all that run() did
     std::lock_guard lock(g_runningMutex);
     g_running.remove(this);
 }
@@ -163,6 +165,7 @@ void TFTPDownload::run()
     if (FWache && ErgebnisMelden)
         FWache->Senden([fn = ErgebnisMelden, e] { fn(e); });
     SendSynchronice(3, 0);
+    TSAN_RELEASE(this); // for whoever frees the thread after its end
 }
 
 // Connect, folders, the exact name check and the transfer (into roh and

@@ -4,6 +4,7 @@
 #include "platform/logging.h"
 #include "platform/os.h"
 #include "platform/privatefiles.h"
+#include "platform/tsan.h"
 #include "store/ChangeTable.h"
 #include "store/EditJournal.h"
 #include "store/dm1.h"
@@ -68,7 +69,7 @@ void Tdm::DateienDeleteAllFiles()
     const QString pfad = GetDateienPfad();
     const QStringList ordner = {QDir(pfad).filePath(QStringLiteral("Unterschriften")),
                                 QDir(pfad).filePath(QStringLiteral("Dokumente"))};
-    QThreadPool::globalInstance()->start([ordner] {
+    QThreadPool::globalInstance()->start(TSAN_HANDOFF([ordner] {
         for (const QString &o : ordner) {
             // Plain files only: hidden and system files and subfolders stay.
             const QDir dir(o);
@@ -82,7 +83,7 @@ void Tdm::DateienDeleteAllFiles()
                                        << f.errorString();
             }
         }
-    });
+    }));
 }
 
 void Tdm::DateienDeleteQxuDateien()

@@ -1,6 +1,7 @@
 #include "sync/MyMQTT1.h"
 
 #include "platform/logging.h"
+#include "platform/tsan.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -166,6 +167,7 @@ void TMyMQTT::MQTTPublishReceived(mosquitto *, void *self, const mosquitto_messa
     if (!empfaenger)
         return;
     const QString inhalt = text.mid(ausrufe + 1);
-    QMetaObject::invokeMethod(
-        w->FEmpfaenger, [empfaenger = std::move(empfaenger), inhalt] { empfaenger(inhalt); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w->FEmpfaenger,
+                              TSAN_HANDOFF([empfaenger = std::move(empfaenger), inhalt] { empfaenger(inhalt); }),
+                              Qt::QueuedConnection);
 }

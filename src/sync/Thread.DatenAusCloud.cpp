@@ -7,6 +7,7 @@
 #include "platform/field.h"
 #include "platform/http.h"
 #include "platform/logging.h"
+#include "platform/tsan.h"
 #include "store/KeyValueStores.h"
 #include "store/StoreNames.h"
 #include "tables/DefinitionTabellen.h"
@@ -238,6 +239,7 @@ TDatenAusCloudThread::~TDatenAusCloudThread()
 {
     Terminate();
     wait();
+    TSAN_ACQUIRE(this); // all that run() did
     try {
         if (Fcon_sqlite)
             Fcon_sqlite->close();
@@ -319,20 +321,18 @@ void TDatenAusCloudThread::RufeImEmpfaengerAuf(std::function<void()> fn)
         bool givenUp = false;
     };
     auto w = std::make_shared<ReportWait>();
-    const bool gepostet = QMetaObject::invokeMethod(
-        receiver,
-        [w, fn = std::move(fn)] {
-            {
-                std::lock_guard<std::mutex> lock(w->m);
-                if (w->givenUp)
-                    return;
-            }
-            fn();
+    auto bericht = TSAN_HANDOFF([w, fn = std::move(fn)] {
+        {
             std::lock_guard<std::mutex> lock(w->m);
-            w->done = true;
-            w->cv.notify_all();
-        },
-        Qt::QueuedConnection);
+            if (w->givenUp)
+                return;
+        }
+        fn();
+        std::lock_guard<std::mutex> lock(w->m);
+        w->done = true;
+        w->cv.notify_all();
+    });
+    const bool gepostet = QMetaObject::invokeMethod(receiver, std::move(bericht), Qt::QueuedConnection);
     if (!gepostet)
         return;
 
@@ -389,8 +389,7 @@ void TDatenAusCloudThread::DateienFTPSendSynchronice()
     }
     QObject *receiver = FReportReceiver.data();
     if (receiver && !FReceiverWeg->load())
-        QMetaObject::invokeMethod(
-            receiver, [cb, s, c] { cb(s, c); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver, TSAN_HANDOFF([cb, s, c] { cb(s, c); }), Qt::QueuedConnection);
 }
 
 void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
@@ -405,8 +404,7 @@ void TDatenAusCloudThread::DateienFTPSendAnzahlSynchronice()
     }
     QObject *receiver = FReportReceiver.data();
     if (receiver && !FReceiverWeg->load())
-        QMetaObject::invokeMethod(
-            receiver, [cb, n] { cb(n); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver, TSAN_HANDOFF([cb, n] { cb(n); }), Qt::QueuedConnection);
 }
 
 // store accessors
@@ -656,6 +654,7 @@ void TDatenAusCloudThread::run()
     } catch (...) {
         qCWarning(lcSync) << "cannot close the run's connection:" << AktuellerFehler();
     }
+    TSAN_RELEASE(this); // for whoever waits for the thread's end
 }
 
 void TDatenAusCloudThread::Execute()

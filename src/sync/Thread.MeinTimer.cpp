@@ -1,5 +1,6 @@
 #include "sync/Thread.MeinTimer.h"
 
+#include "platform/tsan.h"
 #include "sync/SyncPauses.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,11 @@ TMeinTimer *TMeinTimer::CreateTimer(int DauerMilliseconds, bool Endlos, std::fun
     t->SetACallBack(std::move(ACallBack));
     t->FContext = context ? context : QCoreApplication::instance();
     return t;
+}
+
+TMeinTimer::~TMeinTimer()
+{
+    TSAN_ACQUIRE(this); // freed after its run() ended: all that run() did
 }
 
 void TMeinTimer::schlafe(int ms)
@@ -48,11 +54,12 @@ void TMeinTimer::run()
                 SendCallback();
         }
     } while (bEndlos() && !Terminated());
+    TSAN_RELEASE(this); // for whoever frees the thread after its end
 }
 
 void TMeinTimer::SendCallback()
 {
     if (!FACallBack || !FContext)
         return;
-    QMetaObject::invokeMethod(FContext.data(), FACallBack, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(FContext.data(), TSAN_HANDOFF(FACallBack), Qt::QueuedConnection);
 }

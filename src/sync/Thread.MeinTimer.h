@@ -18,6 +18,7 @@ public:
     // callback queued for a context that is gone is dropped.
     static TMeinTimer *CreateTimer(int DauerMilliseconds, bool Endlos, std::function<void()> ACallBack,
                                    QObject *context = nullptr);
+    ~TMeinTimer() override;
 
     bool bEndlos() const { return FbEndlos.load(); }
     void SetbEndlos(bool v) { FbEndlos.store(v); }

@@ -81,7 +81,8 @@ private slots:
 
         // Every way is tried, and what went wrong in each is told at the end.
         QStringList fehler;
-        for (const QString &weg : {QStringLiteral("Anweisung"), QStringLiteral("Vorauswahl"), QStringLiteral("Kopie")}) {
+        for (const QString &weg :
+             {QStringLiteral("Anweisung"), QStringLiteral("Vorauswahl"), QStringLiteral("Kopie")}) {
             TSorvantoListe *f = fx.neueListe();
             f->TableUserBerID = 5;
             f->VorauswahlAbZeilen = weg == QLatin1String("Vorauswahl") ? 1 : 1'000'000;

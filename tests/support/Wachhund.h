@@ -27,8 +27,7 @@ public:
               std::fflush(stderr);
               std::_Exit(1);
           })
-    {
-    }
+    {}
     ~Wachhund()
     {
         {
