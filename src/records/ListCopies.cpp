@@ -105,10 +105,11 @@ void ListCopies::slice()
         return;
     const int pld = m_buildList;
     if (DatenStand::Stand(m_query.MandantID, pld) != m_build->Stand()) {
-        // Rows changed while the copy was read: read it again from the start.
-        const QString schluessel = m_build->Schluessel();
+        // Rows changed while the copy was read: the reading stops. Read
+        // again at once, it would compete for the file with a run that goes
+        // on writing; the list's next fill that fills its limit begins it anew.
+        qCDebug(lcRecords) << "rows of list" << pld << "changed while its copy was read: not read further";
         m_build.reset();
-        build(schluessel, pld, m_buildBase, m_buildFurther, m_buildExtra);
         return;
     }
     if (m_build->Komplett()) {

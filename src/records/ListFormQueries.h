@@ -97,6 +97,7 @@ public:
     int &VorauswahlAbZeilen = FVorauswahl.MinRows;
     int &VorauswahlScheibeIds = FVorauswahl.SliceIds;
     bool ListeWirdGeladen() const { return FVorauswahl.busy(); }
+    int VorauswahlGaenge() const { return FVorauswahl.walksBegun(); }
     qint64 &KopieMaxBytes = FKopien.MaxBytes;
     int &KopieHaltenMs = FKopien.HoldMs;
     int &KopieScheibeMs = FKopien.SliceMs;
