@@ -113,6 +113,12 @@ void ListCopies::slice()
         return;
     }
     if (m_build->Komplett()) {
+        // One sort at a time: the bound on a copy's memory holds for one
+        // copy being sorted beside those held.
+        if (!m_sorting.empty()) {
+            m_sliceTimer->start(10);
+            return;
+        }
         sort();
         return;
     }
@@ -136,7 +142,7 @@ void ListCopies::slice()
         refuse(pld, std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max());
         return;
     }
-    if (m_build->Gelesen() > MaxRows || m_build->KopieBytes() > MaxBytes) {
+    if (m_build->Gelesen() > MaxRows || m_build->SpitzeBytes() > MaxBytes) {
         qCInfo(lcRecords) << "list" << pld << "is larger than a copy may be (" << MaxRows << "rows," << MaxBytes
                           << "bytes): it is answered by its statement";
         refuse(pld, MaxRows, MaxBytes);
@@ -241,6 +247,15 @@ qint64 ListCopies::bytes() const
     for (const Entry &e : m_copies)
         if (e.Benutzt.elapsed() <= HoldMs)
             n += e.Kopie->Bytes();
+    return n;
+}
+
+qint64 ListCopies::peak() const
+{
+    qint64 n = 0;
+    for (const Entry &e : m_copies)
+        if (e.Benutzt.elapsed() <= HoldMs)
+            n = std::max(n, e.Kopie->Spitze);
     return n;
 }
 

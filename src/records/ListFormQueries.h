@@ -107,6 +107,7 @@ public:
     bool ListenKopieImBau() const { return FKopien.building(); }
     bool ListenKopieWirdSortiert() const { return FKopien.sorting(); }
     qint64 ListenKopienBytes() const { return FKopien.bytes(); }
+    qint64 ListenKopienSpitze() const { return FKopien.peak(); }
     int ListenKopienZeilen() const { return FKopien.rows(); }
     void ListenKopienVerwerfen() { FKopien.drop(); }
 

@@ -747,6 +747,35 @@ private slots:
         QCOMPARE(u.f->ListenKopienZeilen(), 0);
     }
 
+    // The bound on a copy's memory holds for the most the copy takes while
+    // it is built: at least its raw rows and its own rows at once (32 and
+    // 16 bytes a row, the rows counted by SQLite) beside its texts. A list
+    // is refused a copy just below that and served just above.
+    void speicherSpitze()
+    {
+        Umgebung u(9, 3000);
+        Fall c;
+        QVERIFY(u.kopieLesen(c));
+        const qint64 spitze = u.f->ListenKopienSpitze();
+        const qint64 zeilen = u.fx.store()
+                                  .value(QStringLiteral("select count(*) from QXU_SyncTabelle where MandantID = %1 "
+                                                        "and PLD_ID = %2")
+                                             .arg(RecordsFixture::M1)
+                                             .arg(Liste))
+                                  .toLongLong();
+        QCOMPARE(qint64(u.f->ListenKopienZeilen()), zeilen);
+        QVERIFY2(
+            spitze >= u.f->ListenKopienBytes() + 32 * zeilen - 1024,
+            qPrintable(
+                QStringLiteral("peak %1, held %2, %3 rows").arg(spitze).arg(u.f->ListenKopienBytes()).arg(zeilen)));
+        for (const auto &[anteil, bedient] : {std::pair{0.9, false}, std::pair{1.1, true}}) {
+            u.f->ListenKopienVerwerfen();
+            u.f->KopieMaxBytes = static_cast<qint64>(static_cast<double>(spitze) * anteil);
+            QCOMPARE(u.kopieLesen(c), bedient);
+            QCOMPARE(u.f->ListenKopieAktiv(Liste), bedient);
+        }
+    }
+
     // A list over the bound (of rows or of bytes) is not read again on
     // every later fill and key, only once its rows changed or the bound
     // grew; its fills show what the statement gives.
