@@ -186,6 +186,8 @@ ListPreselect::Outcome ListPreselect::advance(Walk &w)
         readSlice(w, s);
         w.Next = s.Bis;
         w.Slices.push_back(std::move(s));
+        if (zeit.elapsed() >= 2 * SliceMs)
+            qCDebug(lcRecords) << "a slice of" << s.Bis - s.Von << "row ids took" << zeit.elapsed() << "ms";
         if (SliceIds <= 0) {
             // The next slice takes about SliceMs; it grows at most twofold.
             const qint64 ms = qMax<qint64>(1, zeit.elapsed());
@@ -273,12 +275,15 @@ std::vector<size_t> ListPreselect::damaged(const Walk &w) const
     // id (read as a row written since), unless its sort text is the one of
     // the slice's last kept row: then a row left out with the same text and
     // a lower row id now comes before it.
-    QString keys;
+    QString objs, keys;
     for (const Slice &s : w.Slices)
         if (s.Full)
             for (const Pick &p : s.Picks) {
-                if (!keys.isEmpty())
+                if (!keys.isEmpty()) {
+                    objs += QLatin1Char(',');
                     keys += QLatin1Char(',');
+                }
+                objs += QString::number(p.Obj);
                 keys += QStringLiteral("(%1,%2)").arg(p.Obj).arg(p.Sub);
             }
     std::vector<size_t> r;
@@ -291,7 +296,7 @@ std::vector<size_t> ListPreselect::damaged(const Walk &w) const
     };
     QHash<QPair<qint64, qint64>, Now> jetzt;
     auto q = m_query.newQuery();
-    q->setSql(w.S.ByKey(keys));
+    q->setSql(w.S.ByKey(objs, keys));
     for (auto it = w.S.Params.cbegin(); it != w.S.Params.cend(); ++it)
         q->setParam(it.key(), it.value());
     q->open();
@@ -323,6 +328,11 @@ void ListPreselect::end(size_t Index, const Outcome &O)
 {
     Walk w = std::move(m_walks[Index]);
     m_walks.erase(m_walks.begin() + static_cast<std::ptrdiff_t>(Index));
+    qCDebug(lcRecords) << "first rows of list" << w.PLD << "picked in" << w.Slices.size() << "slices," << w.Repairs
+                       << "rounds read again, up to row id" << w.Last
+                       << (O.kind == Outcome::Failed ? "failed"
+                           : O.Exact                 ? "unchanged meanwhile"
+                                                     : "changed meanwhile");
     Result r;
     r.Key = w.Key;
     r.Failed = O.kind == Outcome::Failed;

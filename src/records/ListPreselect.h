@@ -48,9 +48,9 @@ public:
         // row id, OBJ_ID, SUB_ID and the upper-cased sort text.
         QString Slice;
         int Limit = 0;
-        // The same columns for the records of the given keys ("(OBJ_ID,SUB_ID),...")
-        // that still belong to the list.
-        std::function<QString(const QString &Keys)> ByKey;
+        // The same columns for the records of the given keys (their OBJ_IDs
+        // "1,2,...", and "(OBJ_ID,SUB_ID),...") that still belong to the list.
+        std::function<QString(const QString &ObjIds, const QString &Keys)> ByKey;
         QVariantMap Params;
     };
 

@@ -752,12 +752,16 @@ QString ListQuery::recordsSliceSql(const ListLevel &L, const RecordsPlan &P, boo
            + QStringLiteral(", zZeile ") + sortDirection(Descending) + L.Limit;
 }
 
-QString ListQuery::recordsByKeySql(const ListLevel &, const RecordsPlan &P, const QString &Keys) const
+QString ListQuery::recordsByKeySql(const ListLevel &, const RecordsPlan &P, const QString &ObjIds,
+                                   const QString &Keys) const
 {
-    // Looked up through the key index, one record after the other.
+    // Looked up through the key index, one record after the other: the
+    // list of OBJ_IDs leads it there (a row value list alone is tested on
+    // every row of the list).
     return QStringLiteral("select zZeile, OBJ_ID, SUB_ID, upper(Sortierung) from (select *, rowid as zZeile from ")
-           + TableDaten + P.grund + QStringLiteral(" and (OBJ_ID, SUB_ID) in (values ") + Keys + QStringLiteral(")) ")
-           + TableDaten + QStringLiteral(" where 1 ") + P.weitere;
+           + TableDaten + P.grund + QStringLiteral(" and OBJ_ID in (") + ObjIds
+           + QStringLiteral(") and (OBJ_ID, SUB_ID) in (values ") + Keys + QStringLiteral(")) ") + TableDaten
+           + QStringLiteral(" where 1 ") + P.weitere;
 }
 
 QString ListQuery::rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const QString &RowIds) const

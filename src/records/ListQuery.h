@@ -147,9 +147,9 @@ public:
     // inclusive), in the order of recordsSql: row id, OBJ_ID, SUB_ID and
     // the upper-cased sort text.
     QString recordsSliceSql(const ListLevel &L, const RecordsPlan &P, bool Descending) const;
-    // The same columns for the rows of the given records ("(OBJ_ID,SUB_ID),...")
-    // that belong to the list.
-    QString recordsByKeySql(const ListLevel &L, const RecordsPlan &P, const QString &Keys) const;
+    // The same columns for the rows of the given records (ObjIds: their
+    // OBJ_IDs, "1,2,..."; Keys: "(OBJ_ID,SUB_ID),...") that belong to the list.
+    QString recordsByKeySql(const ListLevel &L, const RecordsPlan &P, const QString &ObjIds, const QString &Keys) const;
     // The rows of the given row ids (their row id after the plan's columns).
     QString rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const QString &RowIds) const;
 

@@ -495,9 +495,10 @@ bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPla
         ListPreselect::Statements s;
         s.Slice = FAbfrage.recordsSliceSql(f, p, absteigend);
         s.Limit = MaxListenEintraege;
-        s.ByKey = [sql = FAbfrage.recordsByKeySql(f, p, QStringLiteral("\x01"))](const QString &keys) {
+        s.ByKey = [sql = FAbfrage.recordsByKeySql(f, p, QStringLiteral("\x01"), QStringLiteral("\x02"))](
+                      const QString &objs, const QString &keys) {
             QString r = sql;
-            return r.replace(QChar(1), keys);
+            return r.replace(QChar(1), objs).replace(QChar(2), keys);
         };
         s.Params = f.SuchParameter;
         FVorauswahl.start(schluessel, MandantID, f.PLD, std::move(s), [this] {
