@@ -57,6 +57,7 @@ ListPreselect::Answer ListPreselect::answer(const QString &Key, quint64 Stand) c
             a.kind = Answer::Read;
             a.RowIds = r.RowIds;
             a.Ranges = r.Ranges;
+            a.Settled = r.Settled;
         } else if (r.HasRows) {
             a.kind = Answer::Kept;
             a.Rows = &r.Rows;
@@ -354,9 +355,13 @@ void ListPreselect::end(size_t Index, const Outcome &O)
         // Rows written after the last slice.
         r.Ranges.emplace_back(w.Last, std::numeric_limits<qint64>::max());
     }
+    r.Settled = r.Exact;
     // Only the walk that has just ended is read whatever its change count.
-    for (Result &a : m_results)
+    for (Result &a : m_results) {
         a.Fresh = false;
+        if (a.Key == r.Key)
+            r.Settled = r.Settled && a.Exact;
+    }
     std::erase_if(m_results, [&](const Result &a) { return a.Key == r.Key; });
     if (m_results.size() >= 2)
         m_results.erase(m_results.begin());

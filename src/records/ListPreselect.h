@@ -64,6 +64,9 @@ public:
         } kind = None;
         QString RowIds;
         ListQuery::RowRanges Ranges;
+        // Read: no change came while this walk or the one before ran. A list
+        // that changes while it is walked is being written (a run goes on).
+        bool Settled = false;
         const std::vector<ListQuery::RecordRow> *Rows = nullptr;
     };
 
@@ -124,8 +127,9 @@ private:
     };
     struct Result {
         QString Key;
-        quint64 Stand = 0;  // the change count the picks hold for, when Exact
-        bool Exact = false; // no change while the walk ran: the picks hold until the next one
+        quint64 Stand = 0;    // the change count the picks hold for, when Exact
+        bool Exact = false;   // no change while the walk ran: the picks hold until the next one
+        bool Settled = false; // and none while the walk before ran
         bool Failed = false;
         bool Fresh = false; // the walk has just ended, its rows are not read yet
         QString RowIds;

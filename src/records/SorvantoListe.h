@@ -154,7 +154,7 @@ private:
     // ranges of row ids read whole), or, while they are picked, the rows it
     // showed last or a notice that it loads (true).
     bool DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend, QString &schluessel,
-                               QString &vorab, ListQuery::RowRanges &bereiche);
+                               QString &vorab, ListQuery::RowRanges &bereiche, bool &ruhig);
     void DatensatzEintragen(TFill &f, const ListQuery::RecordRow &r);
     void DetailFuellen(TFill &f);
     void DetailKnoepfe(TFill &f, bool &bDokumente);

@@ -457,7 +457,8 @@ bool TSorvantoListe::DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan 
 }
 
 bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend,
-                                           QString &schluessel, QString &vorab, ListQuery::RowRanges &bereiche)
+                                           QString &schluessel, QString &vorab, ListQuery::RowRanges &bereiche,
+                                           bool &ruhig)
 {
     if (f.PLD <= 0 || f.Limit.trimmed().isEmpty())
         return false;
@@ -471,6 +472,7 @@ bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPla
     if (a.kind == ListPreselect::Answer::Read) {
         vorab = a.RowIds;
         bereiche = a.Ranges;
+        ruhig = a.Settled;
         return false;
     }
     // The rows changed since they were picked, or none are picked yet. A
@@ -528,7 +530,8 @@ void TSorvantoListe::DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPla
 
     QString schluessel, vorab; // the rows picked beforehand in slices; null: none
     ListQuery::RowRanges bereiche;
-    if (DatensaetzeVorauswahl(f, p, absteigend, schluessel, vorab, bereiche))
+    bool ruhig = true;
+    if (DatensaetzeVorauswahl(f, p, absteigend, schluessel, vorab, bereiche, ruhig))
         return;
     if (!vorab.isNull())
         ueberIndex = false;
@@ -570,7 +573,10 @@ void TSorvantoListe::DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPla
         FVorauswahl.keep(schluessel, std::move(gelesen));
 
     // A list that fills its row limit, or whose search took its time, gets
-    // a copy for its next fills and keys.
-    if (p.copyable && (q->recordCount() >= MaxListenEintraege || (!f.SuchSql.isEmpty() && dauer.elapsed() >= 50)))
+    // a copy for its next fills and keys; not while its rows are being
+    // written (they changed while it was walked): the copy would go at the
+    // next change and its reading would compete with the writer for the file.
+    if (p.copyable && ruhig
+        && (q->recordCount() >= MaxListenEintraege || (!f.SuchSql.isEmpty() && dauer.elapsed() >= 50)))
         FKopien.build(p.key, f.PLD, p.grund, p.weitereOhneSuche, f.ZusatzSpalte);
 }
