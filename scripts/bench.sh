@@ -13,8 +13,10 @@
 #       --pause-ms MS, --burst-ms MS, --word W, --words "W1 W2", --split,
 #       --no-sql, --no-form, --no-copy, --mmap MB, --keep DIR)
 #   bash scripts/bench.sh --vollabgleich [ARGS]  the records list while a
-#       due full resynchronisation of 300,000 records starts: when the list
-#       is painted, how long the flagging takes (--rows N, --shot FILE.png)
+#       run writes a company of 300,000 records (a due full
+#       resynchronisation, a first sync): when the list shows records, the
+#       run with and without the list open (--rows N, --shot FILE.png,
+#       --no-first-sync, --no-full)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ziel=sorvanto_bench_erstabgleich

@@ -106,13 +106,20 @@ void ListCopies::slice()
         return;
     const int pld = m_buildList;
     if (DatenStand::Stand(m_query.MandantID, pld) != m_build->Stand()) {
-        // Rows changed while the copy was read: read it again from the start.
-        const QString schluessel = m_build->Schluessel();
+        // Rows changed while the copy was read: the reading stops. Read
+        // again at once, it would compete for the file with a run that goes
+        // on writing; the list's next fill that fills its limit begins it anew.
+        qCDebug(lcRecords) << "rows of list" << pld << "changed while its copy was read: not read further";
         m_build.reset();
-        build(schluessel, pld, m_buildBase, m_buildFurther, m_buildExtra);
         return;
     }
     if (m_build->Komplett()) {
+        // One sort at a time: the bound on a copy's memory holds for one
+        // copy being sorted beside those held.
+        if (!m_sorting.empty()) {
+            m_sliceTimer->start(10);
+            return;
+        }
         sort();
         return;
     }
@@ -136,7 +143,7 @@ void ListCopies::slice()
         refuse(pld, std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max());
         return;
     }
-    if (m_build->Gelesen() > MaxRows || m_build->KopieBytes() > MaxBytes) {
+    if (m_build->Gelesen() > MaxRows || m_build->SpitzeBytes() > MaxBytes) {
         qCInfo(lcRecords) << "list" << pld << "is larger than a copy may be (" << MaxRows << "rows," << MaxBytes
                           << "bytes): it is answered by its statement";
         refuse(pld, MaxRows, MaxBytes);
@@ -241,6 +248,15 @@ qint64 ListCopies::bytes() const
     for (const Entry &e : m_copies)
         if (e.Benutzt.elapsed() <= HoldMs)
             n += e.Kopie->Bytes();
+    return n;
+}
+
+qint64 ListCopies::peak() const
+{
+    qint64 n = 0;
+    for (const Entry &e : m_copies)
+        if (e.Benutzt.elapsed() <= HoldMs)
+            n = std::max(n, e.Kopie->Spitze);
     return n;
 }
 

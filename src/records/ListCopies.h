@@ -25,8 +25,11 @@ public:
     ListCopies(const ListCopies &) = delete;
     ListCopies &operator=(const ListCopies &) = delete;
 
-    // A list larger than this is answered by its statement. MaxBytes is
-    // sized from the machine's memory; MaxRows is a further bound (tests).
+    // A list larger than this is answered by its statement. MaxBytes bounds
+    // what a copy takes at the peak of its build (its raw rows and sort
+    // texts, both forms of its rows for a moment); one copy is sorted at a
+    // time. MaxBytes is sized from the machine's memory; MaxRows is a
+    // further bound (tests).
     qint64 MaxBytes = defaultMaxBytes();
     int MaxRows = 50'000'000;
     int HoldMs = 180'000;
@@ -48,6 +51,8 @@ public:
     bool sorting() const { return !m_sorting.empty(); }
     // The rows and bytes held by all copies.
     qint64 bytes() const;
+    // The most bytes any copy held took while it was built (what MaxBytes bounds).
+    qint64 peak() const;
     int rows() const;
     // Drops every copy and a build under way (logging out, tests).
     void drop();

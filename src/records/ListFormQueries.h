@@ -97,6 +97,7 @@ public:
     int &VorauswahlAbZeilen = FVorauswahl.MinRows;
     int &VorauswahlScheibeIds = FVorauswahl.SliceIds;
     bool ListeWirdGeladen() const { return FVorauswahl.busy(); }
+    int VorauswahlGaenge() const { return FVorauswahl.walksBegun(); }
     qint64 &KopieMaxBytes = FKopien.MaxBytes;
     int &KopieHaltenMs = FKopien.HoldMs;
     int &KopieScheibeMs = FKopien.SliceMs;
@@ -106,6 +107,7 @@ public:
     bool ListenKopieImBau() const { return FKopien.building(); }
     bool ListenKopieWirdSortiert() const { return FKopien.sorting(); }
     qint64 ListenKopienBytes() const { return FKopien.bytes(); }
+    qint64 ListenKopienSpitze() const { return FKopien.peak(); }
     int ListenKopienZeilen() const { return FKopien.rows(); }
     void ListenKopienVerwerfen() { FKopien.drop(); }
 

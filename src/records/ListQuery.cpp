@@ -707,7 +707,7 @@ bool ListQuery::filtersStable(const QString &Filters) const
 }
 
 QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending,
-                              const QString &RowIds) const
+                              const QString &RowIds, const RowRanges &Ranges) const
 {
     // The rows are chosen, sorted and cut first; only the rows shown are
     // joined to the journal. Equal sort texts keep the order of their row ids.
@@ -734,9 +734,16 @@ QString ListQuery::recordsSql(const ListLevel &L, const RecordsPlan &P, bool Thr
         // The rows picked beforehand are a superset of the rows shown: the
         // same conditions and order over them give the same rows. They are
         // looked up by row id (no index: the key index would walk the list).
-        const QString quelle = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten
-                               + QStringLiteral(" NOT INDEXED") + P.grund + QStringLiteral(" and rowid in (") + RowIds
-                               + QStringLiteral(")) ") + TableDaten + QStringLiteral(" where 1 ") + P.weitere;
+        // Rows of whole ranges of row ids (written after the walk, or where
+        // rows it picked went) are read as well.
+        QString zeilen = QStringLiteral("(select *, rowid as zZeile from ") + TableDaten
+                         + QStringLiteral(" NOT INDEXED") + P.grund + QStringLiteral(" and rowid in (") + RowIds
+                         + QStringLiteral(")");
+        for (const auto &[von, bis] : Ranges)
+            zeilen += QStringLiteral(" union all select *, rowid as zZeile from ") + TableDaten
+                      + QStringLiteral(" NOT INDEXED") + P.grund + QStringLiteral(" and rowid > ")
+                      + QString::number(von) + QStringLiteral(" and rowid <= ") + QString::number(bis);
+        const QString quelle = zeilen + QStringLiteral(") ") + TableDaten + QStringLiteral(" where 1 ") + P.weitere;
         auswahl = QStringLiteral("(select ") + innen + QStringLiteral(", zZeile from ") + quelle + ordnung + L.Limit
                   + QStringLiteral(")");
     } else {
@@ -751,10 +758,23 @@ QString ListQuery::recordsSliceSql(const ListLevel &L, const RecordsPlan &P, boo
 {
     // The table is walked by its row ids (no index): each slice reads only
     // its own rows, and every row is read once over all slices.
-    return QStringLiteral("select zZeile from (select *, rowid as zZeile from ") + TableDaten
-           + QStringLiteral(" NOT INDEXED ") + P.grund + QStringLiteral(" and rowid > :von and rowid <= :bis) ")
-           + TableDaten + QStringLiteral(" where 1 ") + P.weitere + QStringLiteral(" order by upper(Sortierung) ")
-           + sortDirection(Descending) + QStringLiteral(", zZeile ") + sortDirection(Descending) + L.Limit;
+    return QStringLiteral("select zZeile, OBJ_ID, SUB_ID, upper(Sortierung) from (select *, rowid as zZeile from ")
+           + TableDaten + QStringLiteral(" NOT INDEXED ") + P.grund
+           + QStringLiteral(" and rowid > :von and rowid <= :bis) ") + TableDaten + QStringLiteral(" where 1 ")
+           + P.weitere + QStringLiteral(" order by upper(Sortierung) ") + sortDirection(Descending)
+           + QStringLiteral(", zZeile ") + sortDirection(Descending) + L.Limit;
+}
+
+QString ListQuery::recordsByKeySql(const ListLevel &, const RecordsPlan &P, const QString &ObjIds,
+                                   const QString &Keys) const
+{
+    // Looked up through the key index, one record after the other: the
+    // list of OBJ_IDs leads it there (a row value list alone is tested on
+    // every row of the list).
+    return QStringLiteral("select zZeile, OBJ_ID, SUB_ID, upper(Sortierung) from (select *, rowid as zZeile from ")
+           + TableDaten + P.grund + QStringLiteral(" and OBJ_ID in (") + ObjIds
+           + QStringLiteral(") and (OBJ_ID, SUB_ID) in (values ") + Keys + QStringLiteral(")) ") + TableDaten
+           + QStringLiteral(" where 1 ") + P.weitere;
 }
 
 QString ListQuery::rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const QString &RowIds) const

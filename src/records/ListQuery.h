@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class KeyValueStores;
 
@@ -138,13 +140,19 @@ public:
         RecordRow read(const platform::sql::Query &q) const;
     };
     RecordsPlan recordsPlan(const ListLevel &L, int MaxRows, int CopyMaxRows) const;
+    // Row ids from the first (exclusive) to the second (inclusive).
+    using RowRanges = std::vector<std::pair<qint64, qint64>>;
     // The rows shown, picked from the sort-text index or read the plain way;
-    // with RowIds only from the rows of these row ids.
+    // with RowIds only from the rows of these row ids and of Ranges.
     QString recordsSql(const ListLevel &L, const RecordsPlan &P, bool ThroughIndex, bool Descending,
-                       const QString &RowIds = {}) const;
-    // The row ids of the rows shown from one slice of row ids (:von
-    // exclusive, :bis inclusive), in the order of recordsSql.
+                       const QString &RowIds = {}, const RowRanges &Ranges = {}) const;
+    // The rows shown from one slice of row ids (:von exclusive, :bis
+    // inclusive), in the order of recordsSql: row id, OBJ_ID, SUB_ID and
+    // the upper-cased sort text.
     QString recordsSliceSql(const ListLevel &L, const RecordsPlan &P, bool Descending) const;
+    // The same columns for the rows of the given records (ObjIds: their
+    // OBJ_IDs, "1,2,..."; Keys: "(OBJ_ID,SUB_ID),...") that belong to the list.
+    QString recordsByKeySql(const ListLevel &L, const RecordsPlan &P, const QString &ObjIds, const QString &Keys) const;
     // The rows of the given row ids (their row id after the plan's columns).
     QString rowsByIdSql(const ListLevel &L, const RecordsPlan &P, const QString &RowIds) const;
 

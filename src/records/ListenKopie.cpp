@@ -9,11 +9,40 @@
 using platform::sql::sqliteReadsAsIs;
 using platform::sql::unicodeFoldAppend;
 
+// text blocks
+
+quint32 TTextBloecke::Anhaengen(QStringView t)
+{
+    constexpr qsizetype block = qsizetype(1) << kBits;
+    if (m_bloecke.empty() || m_bloecke.back().size() >= block
+        || m_bloecke.back().size() + t.size() > m_bloecke.back().capacity()) {
+        // A text longer than a block gets a block of its own, and the next
+        // text a new one: an offset stays within kBits. The first blocks
+        // are small, for the many short lists.
+        const qsizetype groesse = std::min(block, qsizetype(4096) << std::min<size_t>(m_bloecke.size(), 8));
+        m_bloecke.emplace_back();
+        m_bloecke.back().reserve(std::max(groesse, t.size()));
+    }
+    QString &b = m_bloecke.back();
+    const quint32 stelle = (static_cast<quint32>(m_bloecke.size() - 1) << kBits) | static_cast<quint32>(b.size());
+    b.append(t);
+    m_einheiten += t.size();
+    return stelle;
+}
+
+qint64 TTextBloecke::Bytes() const
+{
+    qint64 n = static_cast<qint64>(m_bloecke.capacity() * sizeof(QString));
+    for (const QString &b : m_bloecke)
+        n += static_cast<qint64>(b.capacity()) * 2;
+    return n;
+}
+
 // searching
 
 qint64 TListenKopie::Bytes() const
 {
-    return static_cast<qint64>(m_zeilen.capacity() * sizeof(TZeile)) + static_cast<qint64>(m_texte.capacity()) * 2
+    return static_cast<qint64>(m_zeilen.capacity() * sizeof(TZeile)) + m_texte.Bytes()
            + static_cast<qint64>(sizeof(*this));
 }
 
@@ -116,7 +145,7 @@ std::vector<qint64> TListenKopie::Suchen(const TSuche &s) const
         if (suche) {
             if (z.ohneText)
                 continue;
-            const QStringView text(m_texte.constData() + z.text, z.laenge);
+            const QStringView text = m_texte.Text(z.text, z.laenge);
             bool alle = true;
             for (const WordTest &t : tests)
                 if (!t.matches(text)) {
@@ -193,23 +222,31 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
         r.ohneSortierung = s.isNull();
         const QString sortierung = r.ohneSortierung ? QString() : platform::sql::sqliteUpper(s.asString());
         r.praefix = prefixKey(sortierung);
-        r.sortierung = static_cast<quint32>(m_sortierungen.size());
+        r.sortierung = m_sortierungen.Anhaengen(sortierung);
         r.sortierungLaenge = static_cast<quint32>(sortierung.size());
-        m_sortierungen += sortierung;
-        r.text = static_cast<quint32>(m_texte.size());
+        m_text.clear();
         if (!r.ohneSortierung) {
             // The search text: sort text, a blank and the extra value, folded.
-            unicodeFoldAppend(s.asString(), m_texte);
+            unicodeFoldAppend(s.asString(), m_text);
             const platform::Field z = q->fields(2);
             if (!z.isNull()) {
-                m_texte += QLatin1Char(' ');
-                unicodeFoldAppend(z.asString(), m_texte);
+                m_text += QLatin1Char(' ');
+                unicodeFoldAppend(z.asString(), m_text);
             }
         }
-        r.laenge = static_cast<quint32>(m_texte.size()) - r.text;
+        r.text = m_texte.Anhaengen(m_text);
+        r.laenge = static_cast<quint32>(m_text.size());
         if (m_genau && !r.ohneSortierung)
             m_genau = sqliteReadsAsIs(s.asString()) && sqliteReadsAsIs(q->fields(2).asString());
-        m_roh.push_back(r);
+        if (m_roh.size() == m_roh.capacity()) {
+            // Growing, the rows are in the old and the new buffer for a moment.
+            const qint64 alt = static_cast<qint64>(m_roh.capacity()) * kRohBytes;
+            m_roh.push_back(r);
+            m_spitze = std::max(m_spitze, alt + static_cast<qint64>(m_roh.capacity()) * kRohBytes
+                                              + m_sortierungen.Bytes() + m_texte.Bytes());
+        } else {
+            m_roh.push_back(r);
+        }
         m_letzteObj = q->fields(3).asLargeInt();
         m_letzteSub = q->fields(4).asLargeInt();
     }
@@ -218,9 +255,17 @@ bool TListenKopieBau::Scheibe(const TQueryGet &query, int n)
     return m_komplett;
 }
 
-qint64 TListenKopieBau::KopieBytes() const
+qint64 TListenKopieBau::SpitzeBytes() const
 {
-    return static_cast<qint64>(m_roh.size() * sizeof(TListenKopie::TZeile)) + static_cast<qint64>(m_texte.size()) * 2;
+    static_assert(sizeof(TRoh) == kRohBytes, "a raw row changed its size");
+    const qint64 roh = static_cast<qint64>(m_roh.capacity()) * kRohBytes;
+    const qint64 texte = m_texte.Bytes();
+    // Reading and sorting hold the raw rows, their sort texts and the
+    // search texts; then the sort texts go and the copy's rows are made
+    // beside the raw ones.
+    const qint64 sortieren = roh + m_sortierungen.Bytes() + texte;
+    const qint64 umwandeln = roh + static_cast<qint64>(m_roh.size() * sizeof(TListenKopie::TZeile)) + texte;
+    return std::max({m_spitze, sortieren, umwandeln});
 }
 
 namespace {
@@ -247,15 +292,15 @@ int compareUtf16Le(QStringView a, QStringView b)
 std::shared_ptr<const TListenKopie> TListenKopieBau::Fertig()
 {
     static_assert(sizeof(TListenKopie::TZeile) == 16, "a row of the copy grew");
-    const QChar *sortierungen = m_sortierungen.constData();
-    std::sort(m_roh.begin(), m_roh.end(), [sortierungen](const TRoh &a, const TRoh &b) {
+    const TTextBloecke &sortierungen = m_sortierungen;
+    std::sort(m_roh.begin(), m_roh.end(), [&sortierungen](const TRoh &a, const TRoh &b) {
         if (a.ohneSortierung != b.ohneSortierung)
             return a.ohneSortierung > b.ohneSortierung; // NULL first
         if (!a.ohneSortierung) {
             if (a.praefix != b.praefix)
                 return a.praefix < b.praefix;
-            const int c = compareUtf16Le(QStringView(sortierungen + a.sortierung, a.sortierungLaenge),
-                                         QStringView(sortierungen + b.sortierung, b.sortierungLaenge));
+            const int c = compareUtf16Le(sortierungen.Text(a.sortierung, a.sortierungLaenge),
+                                         sortierungen.Text(b.sortierung, b.sortierungLaenge));
             if (c != 0)
                 return c < 0;
         }
@@ -266,12 +311,12 @@ std::shared_ptr<const TListenKopie> TListenKopieBau::Fertig()
     k->Mandant = m_mandant;
     k->PLD = m_pld;
     k->Stand = m_stand;
-    m_sortierungen = QString();
+    k->Spitze = SpitzeBytes();
+    m_sortierungen.Leeren();
     k->m_zeilen.reserve(m_roh.size());
     for (const TRoh &r : m_roh)
         k->m_zeilen.push_back(TListenKopie::TZeile{r.id, r.text, r.laenge, r.ohneSortierung});
     m_roh = std::vector<TRoh>();
-    m_texte.squeeze();
     k->m_texte = std::move(m_texte);
     return k;
 }

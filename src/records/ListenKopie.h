@@ -22,6 +22,31 @@ namespace platform::sql {
 class Query;
 }
 
+// Texts one after the other in blocks of a fixed size: the store never
+// copies itself to grow (a growing string holds its old and its new
+// buffer for a moment, and up to twice its texts afterwards), and holds at
+// most one block beyond its texts. A text's place is a block number and an
+// offset in one 32-bit number.
+class TTextBloecke {
+public:
+    static constexpr int kBits = 20; // at most 1 << 20 units a block (2 MB)
+    // Appends t, never split between blocks; answers its place.
+    quint32 Anhaengen(QStringView t);
+    QStringView Text(quint32 Stelle, quint32 Laenge) const
+    {
+        return QStringView(m_bloecke[Stelle >> kBits].constData() + (Stelle & ((1u << kBits) - 1)), Laenge);
+    }
+    // The bytes the blocks take, their unused room included.
+    qint64 Bytes() const;
+    // Units held.
+    qint64 Einheiten() const { return m_einheiten; }
+    void Leeren() { *this = TTextBloecke(); }
+
+private:
+    std::vector<QString> m_bloecke;
+    qint64 m_einheiten = 0;
+};
+
 class TListenKopie {
 public:
     // What a search asks: the words (as SuchWoerter gives them, the first
@@ -36,6 +61,11 @@ public:
     int Mandant = 0;
     int PLD = 0;
     quint64 Stand = 0;
+
+    // The most memory the copy took while it was built (the raw rows and
+    // their sort texts, both forms of the rows for a moment), in bytes: what
+    // the bound on a copy's memory is compared with.
+    qint64 Spitze = 0;
 
     int Anzahl() const { return static_cast<int>(m_zeilen.size()); }
     // The memory the copy holds, in bytes.
@@ -56,12 +86,12 @@ private:
     // 16 bytes a row: at millions of rows every byte of a row counts.
     struct TZeile {
         qint64 id = 0;
-        quint32 text = 0; // start of the folded search text in m_texte
+        quint32 text = 0; // place of the folded search text in m_texte
         quint32 laenge : 31 = 0;
         quint32 ohneText : 1 = 0; // the sort text is NULL: no search finds the row
     };
     std::vector<TZeile> m_zeilen;
-    QString m_texte;
+    TTextBloecke m_texte;
 };
 
 // Builds a copy slice by slice. Each slice reads the next rows of the list
@@ -81,8 +111,11 @@ public:
     // Errors of the statement reach the caller.
     bool Scheibe(const TQueryGet &query, int n);
     int Gelesen() const { return static_cast<int>(m_roh.size()); }
-    // The bytes the finished copy of the rows read so far will hold.
-    qint64 KopieBytes() const;
+    // The most bytes the copy of the rows read so far takes at any moment
+    // of its build: while they are read (the raw rows, growing, with their
+    // sort texts and search texts), sorted, and turned into the copy's rows
+    // (both forms at once), every buffer with its unused room.
+    qint64 SpitzeBytes() const;
     // All rows are read; Fertig() gives the copy.
     bool Komplett() const { return m_komplett; }
     // False once a row read holds a text that SQLite's text functions read
@@ -101,6 +134,7 @@ private:
     // A row read, until the copy is sorted. The sort texts (ASCII upper
     // case) lie one after the other in m_sortierungen: a string of its own
     // per row cost more than the row's text.
+    static constexpr qint64 kRohBytes = 32;
     struct TRoh {
         qint64 id;
         quint64 praefix; // the sort text's first four units in the order of the comparison
@@ -119,6 +153,8 @@ private:
     bool m_erste = true;
     bool m_komplett = false;
     std::vector<TRoh> m_roh;
-    QString m_sortierungen;
-    QString m_texte;
+    TTextBloecke m_sortierungen;
+    TTextBloecke m_texte;
+    QString m_text;      // the search text of the row being read
+    qint64 m_spitze = 0; // the most held while reading
 };

@@ -151,9 +151,11 @@ private:
     void DatensaetzeKopf(TFill &f);
     bool DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan &p);
     void DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPlan &p);
-    // A large list without rows picked yet: starts picking them and shows
-    // that it loads (true). vorab: the rows picked, when they are.
-    bool DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend, QString &vorab);
+    // A large list: the rows picked for it beforehand (vorab, with the
+    // ranges of row ids read whole), or, while they are picked, the rows it
+    // showed last or a notice that it loads (true).
+    bool DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend, QString &schluessel,
+                               QString &vorab, ListQuery::RowRanges &bereiche, bool &ruhig);
     void DatensatzEintragen(TFill &f, const ListQuery::RecordRow &r);
     void DetailFuellen(TFill &f);
     void DetailKnoepfe(TFill &f, bool &bDokumente);

@@ -456,19 +456,30 @@ bool TSorvantoListe::DatensaetzeAusKopie(TFill &f, const ListQuery::RecordsPlan 
     return true;
 }
 
-bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend, QString &vorab)
+bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPlan &p, bool absteigend,
+                                           QString &schluessel, QString &vorab, ListQuery::RowRanges &bereiche,
+                                           bool &ruhig)
 {
     if (f.PLD <= 0 || f.Limit.trimmed().isEmpty())
         return false;
-    // Everything that decides the rows: the statement, its values and the
-    // rows' change count.
-    QString schluessel = FAbfrage.recordsSql(f, p, false, absteigend);
+    // Everything that decides the rows: the statement and its values.
+    schluessel = FAbfrage.recordsSql(f, p, false, absteigend);
     for (auto it = f.SuchParameter.cbegin(); it != f.SuchParameter.cend(); ++it)
         schluessel += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value().toString();
-    const quint64 stand = DatenStand::Stand(MandantID, f.PLD);
-    if (FVorauswahl.result(schluessel, stand, vorab) || FVorauswahl.failed(schluessel, stand))
+    const ListPreselect::Answer a = FVorauswahl.answer(schluessel, DatenStand::Stand(MandantID, f.PLD));
+    if (a.kind == ListPreselect::Answer::AtOnce)
         return false;
-    if (!FVorauswahl.running(schluessel, stand)) {
+    if (a.kind == ListPreselect::Answer::Read) {
+        vorab = a.RowIds;
+        bereiche = a.Ranges;
+        ruhig = a.Settled;
+        return false;
+    }
+    // The rows changed since they were picked, or none are picked yet. A
+    // walk under way goes on (a new one would start over); a list whose
+    // rows are shown again while the lists are drawn because another walk
+    // ended waits for the next redraw.
+    if (!FVorauswahl.running(schluessel) && !(a.kind == ListPreselect::Answer::Kept && FVorauswahl.refilling())) {
         bool gross = false;
         try {
             gross = FVorauswahl.large(f.Mandant + f.ListenBed);
@@ -482,13 +493,27 @@ bool TSorvantoListe::DatensaetzeVorauswahl(TFill &f, const ListQuery::RecordsPla
         // filled again once they are.
         // The lists shown are drawn again then: the list that waits for its
         // rows (on either side) gets them, and a form that moved on meanwhile
-        // shows what it shows anyway. A newer run replaces this one and its
-        // call.
-        FVorauswahl.start(schluessel, MandantID, f.PLD, FAbfrage.recordsSliceSql(f, p, absteigend), f.SuchParameter,
-                          [this] {
-                              if (!bBinBeimListeFuellen)
-                                  StarteDatenanzeige(-1, false);
-                          });
+        // shows what it shows anyway.
+        ListPreselect::Statements s;
+        s.Slice = FAbfrage.recordsSliceSql(f, p, absteigend);
+        s.Limit = MaxListenEintraege;
+        s.ByKey = [sql = FAbfrage.recordsByKeySql(f, p, QStringLiteral("\x01"), QStringLiteral("\x02"))](
+                      const QString &objs, const QString &keys) {
+            QString r = sql;
+            return r.replace(QChar(1), objs).replace(QChar(2), keys);
+        };
+        s.Params = f.SuchParameter;
+        FVorauswahl.start(schluessel, MandantID, f.PLD, std::move(s), [this] {
+            if (!bBinBeimListeFuellen)
+                StarteDatenanzeige(-1, false);
+        });
+    }
+    if (a.kind == ListPreselect::Answer::Kept) {
+        if ((a.Rows->size() >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
+            SucheAnzeigen(true);
+        for (const ListQuery::RecordRow &r : *a.Rows)
+            DatensatzEintragen(f, r);
+        return true;
     }
     TListenEintrag &h = f.M->Add();
     h.IstHeader = true;
@@ -503,8 +528,10 @@ void TSorvantoListe::DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPla
     bool ueberIndex = f.PLD > 0 && !f.Limit.trimmed().isEmpty() && p.grund + p.weitere == f.Mandant + f.ListenBed
                       && FAbfrage.sortIndexPresent();
 
-    QString vorab; // the rows picked beforehand in slices; null: none
-    if (DatensaetzeVorauswahl(f, p, absteigend, vorab))
+    QString schluessel, vorab; // the rows picked beforehand in slices; null: none
+    ListQuery::RowRanges bereiche;
+    bool ruhig = true;
+    if (DatensaetzeVorauswahl(f, p, absteigend, schluessel, vorab, bereiche, ruhig))
         return;
     if (!vorab.isNull())
         ueberIndex = false;
@@ -513,7 +540,7 @@ void TSorvantoListe::DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPla
     dauer.start();
     auto q = QueryHolen();
     FAbfrage.beforeQuery(QStringLiteral("Datensaetze"));
-    q->setSql(FAbfrage.recordsSql(f, p, ueberIndex, absteigend, vorab));
+    q->setSql(FAbfrage.recordsSql(f, p, ueberIndex, absteigend, vorab, bereiche));
     for (auto it = f.SuchParameter.cbegin(); it != f.SuchParameter.cend(); ++it)
         q->setParam(it.key(), it.value());
     try {
@@ -533,11 +560,23 @@ void TSorvantoListe::DatensaetzeAusAbfrage(TFill &f, const ListQuery::RecordsPla
     if ((q->recordCount() >= 20 && Edit_AuswahlSearch->text().isEmpty()) || f.SuchtextGeladen)
         SucheAnzeigen(true);
 
-    for (; !q->eof(); q->next())
-        DatensatzEintragen(f, p.read(*q));
+    // Rows read from rows picked beforehand are kept, and shown again while
+    // the list's rows are picked anew after a change.
+    std::vector<ListQuery::RecordRow> gelesen;
+    for (; !q->eof(); q->next()) {
+        const ListQuery::RecordRow r = p.read(*q);
+        DatensatzEintragen(f, r);
+        if (!vorab.isNull())
+            gelesen.push_back(r);
+    }
+    if (!vorab.isNull())
+        FVorauswahl.keep(schluessel, std::move(gelesen));
 
     // A list that fills its row limit, or whose search took its time, gets
-    // a copy for its next fills and keys.
-    if (p.copyable && (q->recordCount() >= MaxListenEintraege || (!f.SuchSql.isEmpty() && dauer.elapsed() >= 50)))
+    // a copy for its next fills and keys; not while its rows are being
+    // written (they changed while it was walked): the copy would go at the
+    // next change and its reading would compete with the writer for the file.
+    if (p.copyable && ruhig
+        && (q->recordCount() >= MaxListenEintraege || (!f.SuchSql.isEmpty() && dauer.elapsed() >= 50)))
         FKopien.build(p.key, f.PLD, p.grund, p.weitereOhneSuche, f.ZusatzSpalte);
 }

@@ -156,13 +156,23 @@ public:
         return zeilen(f->ModellRechts());
     }
 
+    // The statement alone on a fresh form: no rows picked beforehand, no copy.
+    QList<Zeile> frisch(const Fall &c)
+    {
+        f = fx.neueListe();
+        return fuellen(c, false);
+    }
+
     // The statement alone, its first rows picked in slices of a few row
     // ids: the list shows that it loads, then the rows. Waehrend runs
-    // between the first fill and the picking.
-    QList<Zeile> fuellenVorab(const Fall &c, const std::function<void()> &Waehrend = {})
+    // between the first fill and the picking; Zwischen after every turn of
+    // the event loop (a slice each) while the picking is waited for, as
+    // long as it says so.
+    QList<Zeile> fuellenVorab(const Fall &c, const std::function<void()> &Waehrend = {},
+                              const std::function<bool()> &Zwischen = {}, int ScheibeIds = 37)
     {
         f->VorauswahlAbZeilen = 1;
-        f->VorauswahlScheibeIds = 37;
+        f->VorauswahlScheibeIds = ScheibeIds;
         einstellen(c);
         f->SchnellwegMaxZeilen = 0;
         f->StarteDatenanzeige(-1, false);
@@ -173,9 +183,44 @@ public:
             Waehrend();
         QElapsedTimer zeit;
         zeit.start();
-        while (f->ListeWirdGeladen() && zeit.elapsed() < 20000)
+        while (f->ListeWirdGeladen() && zeit.elapsed() < 20000) {
             QCoreApplication::processEvents();
+            if (Zwischen && f->ListeWirdGeladen() && !Zwischen())
+                break;
+        }
+        if (f->ListeWirdGeladen())
+            return {Zeile{-99, QStringLiteral("still loading"), {}, {}, {}}};
         return zeilen(m);
+    }
+
+    // The row of a record shown (z) moved to another row id.
+    void zeileNach(int pld, const Zeile &z, const QString &rowid)
+    {
+        fx.store().exec(QStringLiteral("update QXU_SyncTabelle set rowid = %1 where MandantID = %2 and PLD_ID = %3 "
+                                       "and OBJ_ID = %4 and SUB_ID = %5")
+                            .arg(rowid)
+                            .arg(RecordsFixture::M1)
+                            .arg(pld)
+                            .arg(z.tag)
+                            .arg(z.sub));
+    }
+
+    // As a sync run writes a page: the record at the list's lowest row id
+    // written again under a new row id (INSERT OR REPLACE), now and then
+    // with a new sort text (Neu), and the change reported.
+    void wieEinLauf(int pld, const QString &Neu = {})
+    {
+        const QString zeile = QStringLiteral("(select rowid from QXU_SyncTabelle where MandantID = %1 and PLD_ID = %2 "
+                                             "order by rowid limit 1)")
+                                  .arg(RecordsFixture::M1)
+                                  .arg(pld);
+        fx.store().exec(
+            QStringLiteral("insert or replace into QXU_SyncTabelle (MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, "
+                           "Sortierung, Text2, Text3) select MandantID, PLD_ID, OBJ_ID, PAR_ID, SUB_ID, %1, Text2, "
+                           "Text3 from QXU_SyncTabelle where rowid = ")
+                .arg(Neu.isNull() ? QStringLiteral("Sortierung") : QStringLiteral("'") + Neu + QStringLiteral("'"))
+            + zeile);
+        DatenStand::Geaendert(RecordsFixture::M1, pld);
     }
 
     // Fills once so that the copy of the case's list is read, and waits for it.
@@ -280,22 +325,42 @@ private slots:
         u.vergleiche(c);
     }
 
-    // A large list's first rows picked in slices are the statement's rows.
+    // A large list's first rows picked in slices are the statement's rows,
+    // the rows at the table's lowest row id and at the last row id of the
+    // first slice among them.
     void vorabInScheiben_data() { wieDieAnweisung_data(); }
 
     void vorabInScheiben()
     {
         Umgebung u(7, 400, true);
         const Fall c = fallDerZeile();
-        const QList<Zeile> vorab = u.fuellenVorab(c);
-        const QList<Zeile> erwartet = u.fuellen(c, false);
+        constexpr int scheibe = 37;
+        // The case's first records, found by the statement alone, moved
+        // where a walk is most easily wrong.
+        QList<Zeile> saetze = u.frisch(c);
+        saetze.removeIf([](const Zeile &z) { return z.tag == -1; });
+        if (!saetze.isEmpty())
+            u.zeileNach(c.pld, saetze[0], QStringLiteral("(select min(rowid) - 1 from QXU_SyncTabelle)"));
+        if (saetze.size() >= 2) {
+            const qint64 rand =
+                u.fx.store().value(QStringLiteral("select min(rowid) from QXU_SyncTabelle")).toLongLong() - 1 + scheibe;
+            u.fx.store().exec(
+                QStringLiteral("update QXU_SyncTabelle set rowid = (select max(rowid) + 1 from QXU_SyncTabelle) "
+                               "where rowid = %1")
+                    .arg(rand));
+            u.zeileNach(c.pld, saetze[1], QString::number(rand));
+        }
+        const QList<Zeile> erwartet = u.frisch(c);
         QVERIFY(!erwartet.isEmpty());
+        for (int i = 0; i < std::min<qsizetype>(2, saetze.size()); ++i)
+            QVERIFY2(erwartet.contains(saetze[i]), qPrintable(zeigen({saetze[i]})));
+        u.f = u.fx.neueListe();
+        const QList<Zeile> vorab = u.fuellenVorab(c, {}, {}, scheibe);
         QVERIFY2(vorab == erwartet,
                  qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
     }
 
-    // Rows changed while the first rows are picked: the picking starts again
-    // and shows the changed rows.
+    // Rows changed after the walk began, before it reached them, are shown.
     void vorabNachAenderung()
     {
         Umgebung u(3, 400);
@@ -307,12 +372,157 @@ private slots:
                                   .arg(Liste));
             DatenStand::Geaendert(RecordsFixture::M1, Liste);
         });
-        const QList<Zeile> erwartet = u.fuellen(c, false);
+        const QList<Zeile> erwartet = u.frisch(c);
         // After the rows without a sort text, which come first.
         QVERIFY(std::any_of(vorab.cbegin(), vorab.cend(),
                             [](const Zeile &z) { return z.text1 == QLatin1String("  zuerst"); }));
         QVERIFY2(vorab == erwartet,
                  qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
+    }
+
+    // A run writes the list while its first rows are picked, a page before
+    // every slice: records written again under new row ids, some with a sort
+    // text that puts them first or last. The walk does not start again: it
+    // ends within a bounded number of slices, and the list shows exactly
+    // what the statement gives then.
+    void vorabWaehrendLaufSchreibt_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("absteigend");
+        QTest::newRow("200") << 200 << false;
+        QTest::newRow("7") << 7 << false;
+        QTest::newRow("7 absteigend") << 7 << true;
+    }
+
+    void vorabWaehrendLaufSchreibt()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, absteigend);
+        Umgebung u(3, 400);
+        Fall c;
+        c.limit = limit;
+        c.absteigend = absteigend;
+        const int ids =
+            u.fx.store().value(QStringLiteral("select max(rowid) - min(rowid) from QXU_SyncTabelle")).toInt();
+        const int grenze = 2 * (ids / 37 + 1) + 10;
+        int scheiben = 0;
+        const QList<Zeile> vorab = u.fuellenVorab(c, {}, [&] {
+            ++scheiben;
+            u.wieEinLauf(Liste);
+            if (scheiben % 3 == 0)
+                u.wieEinLauf(Liste, scheiben % 2 ? QStringLiteral("!%1").arg(scheiben)
+                                                 : QStringLiteral("zzz %1").arg(scheiben));
+            return scheiben <= grenze;
+        });
+        QVERIFY2(scheiben <= grenze, qPrintable(QStringLiteral("%1 slices").arg(scheiben)));
+        const QList<Zeile> erwartet = u.frisch(c);
+        QVERIFY2(vorab == erwartet,
+                 qPrintable(QStringLiteral("statement:\n%1\npicked:\n%2").arg(zeigen(erwartet), zeigen(vorab))));
+    }
+
+    // A row changed in place after the walk read its slice is not seen by
+    // that walk; the next redraw shows records at once (those kept
+    // meanwhile) and then the change.
+    void vorabNichtFuerImmerAlt()
+    {
+        Umgebung u(5, 400);
+        Fall c;
+        c.limit = 7;
+        c.absteigend = true;
+        int scheiben = 0;
+        bool geaendert = false;
+        const QList<Zeile> vorab = u.fuellenVorab(c, {}, [&] {
+            if (++scheiben != 2)
+                return true;
+            geaendert = true;
+            // The last row of the first slice (read already) in the list's
+            // order, not kept by it, now first.
+            u.fx.store().exec(
+                QStringLiteral("update QXU_SyncTabelle set Sortierung = 'ÿÿÿ zuerst' where rowid = (select rowid from "
+                               "QXU_SyncTabelle where MandantID = %1 and PLD_ID = %2 and rowid <= (select min(rowid) "
+                               "+ 36 from QXU_SyncTabelle) order by upper(Sortierung), rowid limit 1)")
+                    .arg(RecordsFixture::M1)
+                    .arg(Liste));
+            DatenStand::Geaendert(RecordsFixture::M1, Liste);
+            return true;
+        });
+        QVERIFY(geaendert);
+        QVERIFY2(!vorab.isEmpty() && vorab.first().tag != -99, qPrintable(zeigen(vorab)));
+        // The redraw after the run's report shows records at once, then the
+        // rows the statement gives.
+        u.f->StarteDatenanzeige(-1, false);
+        const TListenModell *m = u.f->ModellRechts();
+        QVERIFY(m->Count() > 0 && !m->Eintrag(m->Count() - 1).IstHeader);
+        QTRY_VERIFY(!u.f->ListeWirdGeladen());
+        const QList<Zeile> danach = zeilen(u.f->ModellRechts());
+        const QList<Zeile> erwartet = u.frisch(c);
+        QVERIFY(std::any_of(erwartet.cbegin(), erwartet.cend(),
+                            [](const Zeile &z) { return z.text1 == QStringLiteral("ÿÿÿ zuerst"); }));
+        QVERIFY2(danach == erwartet,
+                 qPrintable(QStringLiteral("statement:\n%1\nshown:\n%2").arg(zeigen(erwartet), zeigen(danach))));
+    }
+
+    // A search right after another search of as many words (the same
+    // statement, other values) shows its own rows.
+    void vorabSucheNachSuche()
+    {
+        Umgebung u(8, 400);
+        Fall a;
+        a.suche = QStringLiteral("a z");
+        Fall b;
+        b.suche = QStringLiteral("ä 1");
+        const QList<Zeile> erwartetA = u.frisch(a);
+        const QList<Zeile> erwartetB = u.frisch(b);
+        QVERIFY(erwartetA != erwartetB);
+        u.f = u.fx.neueListe();
+        QCOMPARE(zeigen(u.fuellenVorab(a)), zeigen(erwartetA));
+        QCOMPARE(zeigen(u.fuellenVorab(b)), zeigen(erwartetB));
+        // Back to the first: its rows are known and shown at once.
+        u.einstellen(a);
+        u.f->StarteDatenanzeige(-1, false);
+        QVERIFY(!u.f->ListeWirdGeladen());
+        QCOMPARE(zeigen(zeilen(u.f->ModellRechts())), zeigen(erwartetA));
+    }
+
+    // Split view with a large list on each side (the left reached through
+    // a parent definition, the right another list): both wait for their
+    // first rows, their walks go on side by side, neither begun twice, and
+    // each side then shows what its statement gives.
+    void vorabLinksUndRechts()
+    {
+        Umgebung u(4, 400);
+        auto einrichten = [&u](int abZeilen) {
+            TSorvantoListe *f = u.fx.neueListe(false, QSize(1000, 700));
+            u.f = f;
+            f->VorauswahlAbZeilen = abZeilen;
+            f->VorauswahlScheibeIds = 37;
+            f->SchnellwegMaxZeilen = 0;
+            f->TableUserBerID = 6;
+            auto oben = TListenPosition::CreateMitWerten(Kinder, 0, 0, 0, true, false);
+            oben->leftPLD_ID = Liste;
+            oben->leftOBJ_ID = 5;
+            oben->leftbListenansicht = true;
+            oben->leftbIstParentDefEintrag = true;
+            oben->leftsFeldnameChildID = QStringLiteral("PAR_ID");
+            f->LPC().Add(std::move(oben));
+            f->LPC().StufeINC();
+            f->ListenID = Kinder;
+            f->bListenAnsicht = true;
+            f->StarteDatenanzeige(-1, false);
+            return f;
+        };
+        TSorvantoListe *f = einrichten(1'000'000);
+        const QList<Zeile> links = zeilen(f->ModellLinks()), rechts = zeilen(f->ModellRechts());
+        QVERIFY(links.size() > 1);
+        QVERIFY(rechts.size() > 1);
+
+        f = einrichten(1);
+        for (const TListenModell *m : {f->ModellLinks(), f->ModellRechts()})
+            QVERIFY(m->Count() >= 1 && m->Eintrag(m->Count() - 1).IstHeader);
+        QTRY_VERIFY(!f->ListeWirdGeladen());
+        QCOMPARE(f->VorauswahlGaenge(), 2);
+        QCOMPARE(zeilen(f->ModellLinks()), links);
+        QCOMPARE(zeilen(f->ModellRechts()), rechts);
     }
 
     void zufaellig()
@@ -535,6 +745,35 @@ private slots:
         QTRY_VERIFY(!u.f->ListenKopieImBau());
         QVERIFY(!u.f->ListenKopieAktiv(Liste));
         QCOMPARE(u.f->ListenKopienZeilen(), 0);
+    }
+
+    // The bound on a copy's memory holds for the most the copy takes while
+    // it is built: at least its raw rows and its own rows at once (32 and
+    // 16 bytes a row, the rows counted by SQLite) beside its texts. A list
+    // is refused a copy just below that and served just above.
+    void speicherSpitze()
+    {
+        Umgebung u(9, 3000);
+        Fall c;
+        QVERIFY(u.kopieLesen(c));
+        const qint64 spitze = u.f->ListenKopienSpitze();
+        const qint64 zeilen = u.fx.store()
+                                  .value(QStringLiteral("select count(*) from QXU_SyncTabelle where MandantID = %1 "
+                                                        "and PLD_ID = %2")
+                                             .arg(RecordsFixture::M1)
+                                             .arg(Liste))
+                                  .toLongLong();
+        QCOMPARE(qint64(u.f->ListenKopienZeilen()), zeilen);
+        QVERIFY2(
+            spitze >= u.f->ListenKopienBytes() + 32 * zeilen - 1024,
+            qPrintable(
+                QStringLiteral("peak %1, held %2, %3 rows").arg(spitze).arg(u.f->ListenKopienBytes()).arg(zeilen)));
+        for (const auto &[anteil, bedient] : {std::pair{0.9, false}, std::pair{1.1, true}}) {
+            u.f->ListenKopienVerwerfen();
+            u.f->KopieMaxBytes = static_cast<qint64>(static_cast<double>(spitze) * anteil);
+            QCOMPARE(u.kopieLesen(c), bedient);
+            QCOMPARE(u.f->ListenKopieAktiv(Liste), bedient);
+        }
     }
 
     // A list over the bound (of rows or of bytes) is not read again on
